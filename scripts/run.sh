@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs the program's main job.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+./scripts/build.sh -DBRELLIX_BUILD_BENCHMARKS=OFF
+./build/bin/brellix "$@"
