@@ -1,0 +1,57 @@
+#pragma once
+// Identification and metadata of one I/Q recording, for every supported format.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/utc_time.h"
+
+namespace brellix {
+
+// Construction failed: the file is missing, unreadable, malformed or truncated, or
+// no parser recognised it far enough to give a frame count and a rate.
+class SdrWavHeaderError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Bytes of one stored value for each supported sample encoding (libsndfile's names);
+// empty for an encoding that is not supported.
+std::optional<int> subtype_bytes(const std::string& subtype);
+
+class SdrWavHeader {
+public:
+    // `advanced_settings` is the import parameter set's "advanced_settings" mapping,
+    // or null. Throws SdrWavHeaderError; a file that lacks the marks of its format
+    // is built with `format` unset instead.
+    explicit SdrWavHeader(const std::string& file_path,
+                          const nlohmann::ordered_json* advanced_settings = nullptr);
+
+    std::optional<std::string> format;
+    std::string info;
+    double scale_factor = 1.0;
+    std::optional<std::int64_t> center_frequency_hz;
+    std::optional<std::int64_t> sampling_rate_hz;
+    std::optional<UtcTime> datetimeutc;
+    std::optional<std::int64_t> frames;
+    std::optional<std::int64_t> duration_seconds;
+    int num_iq_channels = 1;
+    std::optional<std::int64_t> data_start_pos;
+    std::optional<std::string> subtype;
+    std::optional<int> bytes_per_datavalue;
+    std::int64_t file_size_bytes = 0;
+
+private:
+    // One parser per extension; each sets what its format provides.
+    void _parse_wav(const std::string& file_path, const nlohmann::ordered_json* advanced_settings);
+    void _parse_raw(const std::string& file_path, const nlohmann::ordered_json* advanced_settings);
+    void _parse_rxw(const std::string& file_path, const nlohmann::ordered_json* advanced_settings);
+    void _parse_ddc(const std::string& file_path, const nlohmann::ordered_json* advanced_settings);
+    void _parse_p22(const std::string& file_path, const nlohmann::ordered_json* advanced_settings);
+};
+
+}  // namespace brellix
