@@ -5,11 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "platform/helpers.h"
 #include "recording/sdr_wav_header.h"
+#include "support/recording_writers.h"
+#include "support/scoped_time_zone.h"
+#include "support/temp_dir.h"
 
 namespace brellix::test {
 
@@ -50,5 +56,45 @@ inline void expect_header(const SdrWavHeader& h, const ExpectedHeader& e) {
 
 // How a table row's file must come out.
 enum class Outcome { built, fails };
+
+// One row of a table of generated recordings.
+struct HeaderCase {
+    using Writer = std::function<void(const std::filesystem::path&)>;
+    HeaderCase(std::string label, std::string file_name, Writer write, Outcome outcome, ExpectedHeader expected,
+               std::optional<nlohmann::ordered_json> settings = std::nullopt,
+               std::optional<UtcTime> modified = std::nullopt)
+        : label(std::move(label)), file_name(std::move(file_name)), write(std::move(write)), outcome(outcome),
+          expected(std::move(expected)), settings(std::move(settings)), modified(modified) {}
+
+    std::string label;
+    std::string file_name;  // may start with a folder
+    Writer write;
+    Outcome outcome;
+    ExpectedHeader expected;
+    std::optional<nlohmann::ordered_json> settings;
+    std::optional<UtcTime> modified;
+};
+
+inline void PrintTo(const HeaderCase& c, std::ostream* out) { *out << c.label; }
+inline std::string case_label(const ::testing::TestParamInfo<HeaderCase>& info) { return info.param.label; }
+
+// Writes the row's file and checks what the header makes of it, with the local time
+// zone set to `time_zone` (a POSIX rule).
+inline void check_header_case(const HeaderCase& c, const std::string& time_zone) {
+    const ScopedTimeZone zone(time_zone);
+    TempDir dir;
+    const std::filesystem::path path = dir / c.file_name;
+    std::filesystem::create_directories(path.parent_path());
+    c.write(path);
+    if (c.modified) set_modification_time(path, *c.modified);
+    const nlohmann::ordered_json* settings = c.settings ? &*c.settings : nullptr;
+    if (c.outcome == Outcome::fails) {
+        EXPECT_THROW(SdrWavHeader(path.string(), settings), SdrWavHeaderError);
+        return;
+    }
+    const SdrWavHeader header(path.string(), settings);
+    expect_header(header, c.expected);
+    EXPECT_EQ(header.file_size_bytes, static_cast<std::int64_t>(std::filesystem::file_size(path)));
+}
 
 }  // namespace brellix::test
