@@ -267,10 +267,9 @@ std::vector<WavCase> wav_cases() {
          wav_with({rcvr_chunk(7100000, 3, kPerseusStart)}, [](WavSpec& s) { s.container = WavContainer::rf64; }),
          Outcome::built, plain("Perseus SDR", 7100000, 1000000, kStartText, 80 + 20)},
         // After a 17-byte "fmt " the walk reads the next header at 37, libsndfile (which
-        // pads) at 38: the chunk at 37 is laid out so that both reach the "rcvr" at 146.
+        // pads) at 38; the bridge at 37 takes both to the "rcvr" at 146.
         {"odd_fmt_size_has_no_pad_byte", "a.wav",
-         wav_with({wav_chunk("xabc", std::string(1, '\0') + "pad " + le32(92) + std::string(92, '\0')),
-                   rcvr_chunk(7100000, 3, kPerseusStart)},
+         wav_with({pad_byte_bridge(), rcvr_chunk(7100000, 3, kPerseusStart)},
                   [](WavSpec& s) { s.fmt_size = 17; }),
          Outcome::built, plain("Perseus SDR", 7100000, 1000000, kStartText, 146 + 20 + 8)},
         {"vendor_chunk_after_data_is_not_read", "a.wav",

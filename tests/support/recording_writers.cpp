@@ -129,6 +129,12 @@ std::string utf16le(std::string_view ascii) {
 
 WavChunk wav_chunk(std::string id, std::string body) { return WavChunk{std::move(id), std::move(body), std::nullopt}; }
 
+WavChunk pad_byte_bridge() {
+    // Read at its start: id "xabc", size 101. Read one byte later: id "abce", size 0,
+    // then a chunk "pad " of 92 bytes, which ends where the 101 bytes end.
+    return wav_chunk("xabc", std::string(1, '\0') + "pad " + le32(92) + std::string(92, '\0'));
+}
+
 WrittenWav write_wav(const std::filesystem::path& path, const WavSpec& spec) {
     const Encoding& e = encoding_of(spec.subtype);
     const std::int64_t sample_bytes = spec.frames * spec.channels * e.bytes;

@@ -50,6 +50,11 @@ struct WavChunk {
 };
 WavChunk wav_chunk(std::string id, std::string body);
 
+// Placed right after a chunk of odd size (written without pad byte), this chunk of
+// 101 bytes lets libsndfile, which reads the next header one byte later, and a reader
+// that adds no pad byte both arrive at the chunk that follows it, 109 bytes on.
+WavChunk pad_byte_bridge();
+
 enum class WavContainer { riff, rf64 };
 
 struct WavSpec {
