@@ -71,7 +71,8 @@ std::optional<std::string_view> first_attribute(std::string_view text, std::stri
         std::size_t end = start;
         while (end < text.size() && text[end] != '"' && text[end] != '\n') ++end;
         if (end < text.size() && text[end] == '"') return text.substr(start, end - start);
-        from = at + 1;
+        // No later match can begin before this line ends: its key would hold a quote here.
+        from = end;
     }
 }
 
