@@ -37,29 +37,29 @@ int main(int argc, char** argv) {
     const std::filesystem::path scratch = folder / "scratch.bin";
     const UtcTime start = utc_time(2024, 3, 15, 6, 15, 0);
 
-    const auto wav_seed = [&](const std::string& name, char mode, WavLayout layout) {
-        write_wav(scratch, layout);
+    const auto wav_seed = [&](const std::string& name, char mode, WavSpec spec) {
+        write_wav(scratch, spec);
         seed(folder, name, mode, slurp(scratch));
     };
-    WavLayout plain;
+    WavSpec plain;
     plain.frames = 8;
     for (const auto& [name, vendor] : {std::pair{"perseus", WavVendor::perseus},
                                        std::pair{"sdr_console", WavVendor::sdr_console},
                                        std::pair{"winrad", WavVendor::winrad},
                                        std::pair{"spectravue", WavVendor::spectravue}}) {
-        WavLayout layout = plain;
-        layout.chunks = {vendor_chunk(vendor, 7100000, start, 1000000)};
-        wav_seed(std::string("wav_") + name, '\0', layout);
-        layout.container = WavContainer::rf64;
-        wav_seed(std::string("rf64_") + name, '\0', layout);
+        WavSpec spec = plain;
+        spec.chunks = {vendor_chunk(vendor, 7100000, start, 1000000)};
+        wav_seed(std::string("wav_") + name, '\0', spec);
+        spec.container = WavContainer::rf64;
+        wav_seed(std::string("rf64_") + name, '\0', spec);
     }
-    WavLayout winrad_large = plain;
+    WavSpec winrad_large = plain;
     winrad_large.riff_size = 0xFFFFFFF8;
     winrad_large.chunks = {winrad_auxi(system_time_of(start, 250), 7100000), wav_chunk("elad", "1234")};
     wav_seed("wav_winrad_large", '\0', winrad_large);
     wav_seed("wav_sdrconnect", '\1', plain);
     wav_seed("wav_sdrsharp", '\2', plain);
-    WavLayout odd = plain;
+    WavSpec odd = plain;
     odd.fmt_size = 17;
     odd.chunks = {pad_byte_bridge(), rcvr_chunk(7100000, 5, 1710483300)};
     wav_seed("wav_odd_fmt", '\0', odd);
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     linrad.rx_rf_channels = 2;
     seed(folder, "linrad", '\3', linrad_header(linrad) + std::string(32, '\1'));
     seed(folder, "raw_iq", '\4', std::string(64, '\2'));
-    WavLayout ddc = plain;
+    WavSpec ddc = plain;
     ddc.riff_size = 0xFFFFFFFF;
     wav_seed("ddc", '\5', ddc);
     P22Header p22;
@@ -78,10 +78,10 @@ int main(int argc, char** argv) {
     p22.center_frequency_hz[0] = 7100000.0;
     seed(folder, "p22", '\6', p22_header(p22) + std::string(32, '\3'));
 
-    RxwLayout rxw;
-    rxw.blocks = {RxwBlockLayout{3, std::nullopt, 305, 116444736000000000, 7100000},
-                  RxwBlockLayout{0, std::nullopt, 305, 116444736000000000, 7100000},
-                  RxwBlockLayout{2, std::nullopt, 305, 116444736000000000, 7100000}};
+    RxwSpec rxw;
+    rxw.blocks = {RxwBlockSpec{3, std::nullopt, 305, 116444736000000000, 7100000},
+                  RxwBlockSpec{0, std::nullopt, 305, 116444736000000000, 7100000},
+                  RxwBlockSpec{2, std::nullopt, 305, 116444736000000000, 7100000}};
     write_rxw(scratch, rxw);
     seed(folder, "rxw_g33", '\7', slurp(scratch));
     rxw.block_suffix_size = 108;

@@ -13,23 +13,23 @@ namespace {
 const char* const kZone = "CET-1CEST,M3.5.0,M10.5.0/3";
 const std::string kTime = "21-03-05_12'00'00";
 
-WavLayout ddc_layout() {
-    WavLayout layout;
-    layout.sampling_rate_hz = 2000000;
-    layout.channels = 2;
-    layout.frames = 100;
-    return layout;
+WavSpec ddc_spec() {
+    WavSpec spec;
+    spec.sampling_rate_hz = 2000000;
+    spec.channels = 2;
+    spec.frames = 100;
+    return spec;
 }
 
 template <typename Change>
 HeaderCase::Writer ddc_with(Change change) {
-    WavLayout layout = ddc_layout();
-    change(layout);
-    return [layout](const std::filesystem::path& p) { write_wav(p, layout); };
+    WavSpec spec = ddc_spec();
+    change(spec);
+    return [spec](const std::filesystem::path& p) { write_wav(p, spec); };
 }
 
 HeaderCase::Writer ddc() {
-    return ddc_with([](WavLayout&) {});
+    return ddc_with([](WavSpec&) {});
 }
 
 ExpectedHeader ddc_expected(std::int64_t center = 7200000, std::string start = "2021-03-05 11:00:00.000000") {
@@ -83,38 +83,38 @@ std::vector<HeaderCase> ddc_cases() {
          nlohmann::ordered_json::object()},
 
         // WAV structure.
-        {"four_channels", "rec-7.2MHz_" + kTime + ".ddc", ddc_with([](WavLayout& s) { s.channels = 4; }),
+        {"four_channels", "rec-7.2MHz_" + kTime + ".ddc", ddc_with([](WavSpec& s) { s.channels = 4; }),
          Outcome::built, ddc_expected_with([](ExpectedHeader& e) { e.num_iq_channels = 2; })},
-        {"pcm_32", "rec-7.2MHz_" + kTime + ".ddc", ddc_with([](WavLayout& s) { s.subtype = "PCM_32"; }),
+        {"pcm_32", "rec-7.2MHz_" + kTime + ".ddc", ddc_with([](WavSpec& s) { s.subtype = "PCM_32"; }),
          Outcome::built, ddc_expected_with([](ExpectedHeader& e) { e.subtype = "PCM_32"; })},
-        {"one_channel_is_refused", "rec-7.2MHz_" + kTime + ".ddc", ddc_with([](WavLayout& s) { s.channels = 1; }),
+        {"one_channel_is_refused", "rec-7.2MHz_" + kTime + ".ddc", ddc_with([](WavSpec& s) { s.channels = 1; }),
          Outcome::built, ddc_expected_with([](ExpectedHeader& e) {
              e.format.reset();
              e.num_iq_channels = 0;
          })},
         {"odd_chunk_has_no_pad_byte", "rec-7.2MHz_" + kTime + ".ddc",
-         ddc_with([](WavLayout& s) { s.chunks = {wav_chunk("junk", "j"), pad_byte_bridge()}; }), Outcome::built,
+         ddc_with([](WavSpec& s) { s.chunks = {wav_chunk("junk", "j"), pad_byte_bridge()}; }), Outcome::built,
          ddc_expected_with([](ExpectedHeader& e) { e.data_start_pos = 44 + 9 + 109; })},
         {"no_size_counts_frames_to_the_end", "rec-7.2MHz_" + kTime + ".ddc",
-         ddc_with([](WavLayout& s) {
+         ddc_with([](WavSpec& s) {
              s.riff_size = 0xFFFFFFFF;
              s.chunks_after_data = {wav_chunk("junk", std::string(8, 'j'))};
          }),
          Outcome::built, ddc_expected_with([](ExpectedHeader& e) { e.frames = 104; })},
         {"no_size_with_part_frame", "rec-7.2MHz_" + kTime + ".ddc",
-         ddc_with([](WavLayout& s) {
+         ddc_with([](WavSpec& s) {
              s.riff_size = 0xFFFFFFFF;
              s.trailing_bytes = "xx";
          }),
          Outcome::built, ddc_expected_with([](ExpectedHeader& e) { e.format.reset(); })},
         {"no_size_one_channel_fails", "rec-7.2MHz_" + kTime + ".ddc",
-         ddc_with([](WavLayout& s) {
+         ddc_with([](WavSpec& s) {
              s.riff_size = 0xFFFFFFFF;
              s.channels = 1;
          }),
          Outcome::fails, {}},
         {"rf64", "rec-7.2MHz_" + kTime + ".ddc",
-         ddc_with([](WavLayout& s) {
+         ddc_with([](WavSpec& s) {
              s.container = WavContainer::rf64;
              s.trailing_bytes = std::string(12, 't');
          }),

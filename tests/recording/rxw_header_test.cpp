@@ -11,23 +11,23 @@ constexpr std::uint64_t kFiletime1970 = 116444736000000000;
 // 2024-03-01 12:00:00 UTC.
 constexpr std::uint64_t kFiletimeStart = kFiletime1970 + 1709294400ULL * 10000000ULL;
 
-RxwLayout three_blocks() {
-    RxwLayout layout;
-    layout.blocks = {{100, std::nullopt, 305, kFiletimeStart, 7100000},
+RxwSpec three_blocks() {
+    RxwSpec spec;
+    spec.blocks = {{100, std::nullopt, 305, kFiletimeStart, 7100000},
                    {50, std::nullopt, 305, kFiletimeStart + 1000000, 7100000},
                    {200, std::nullopt, 305, kFiletimeStart + 1500000, 7100000}};
-    return layout;
+    return spec;
 }
 
 template <typename Change>
 HeaderCase::Writer rxw_with(Change change) {
-    RxwLayout layout = three_blocks();
-    change(layout);
-    return [layout](const std::filesystem::path& p) { write_rxw(p, layout); };
+    RxwSpec spec = three_blocks();
+    change(spec);
+    return [spec](const std::filesystem::path& p) { write_rxw(p, spec); };
 }
 
 HeaderCase::Writer rxw() {
-    return rxw_with([](RxwLayout&) {});
+    return rxw_with([](RxwSpec&) {});
 }
 
 ExpectedHeader rxw_expected(std::int64_t rate = 1000000, std::string start = "2024-03-01 12:00:00.000000") {
@@ -48,21 +48,21 @@ std::vector<HeaderCase> rxw_cases() {
         {"three_blocks", "a.rxw", rxw(), Outcome::built, rxw_expected()},
         {"extension_in_capitals", "A.RXW", rxw(), Outcome::built, rxw_expected()},
         {"frames_come_from_the_prefixes", "a.rxw",
-         rxw_with([](RxwLayout& s) { s.table = std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1, 8}, {1, 8}, {1, 8}}; }),
+         rxw_with([](RxwSpec& s) { s.table = std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1, 8}, {1, 8}, {1, 8}}; }),
          Outcome::built, rxw_expected()},
-        {"rate_code_813", "a.rxw", rxw_with([](RxwLayout& s) { s.blocks[0].rate_code = 813; }), Outcome::built,
+        {"rate_code_813", "a.rxw", rxw_with([](RxwSpec& s) { s.blocks[0].rate_code = 813; }), Outcome::built,
          rxw_expected(2500000)},
-        {"filetime_0_is_1601", "a.rxw", rxw_with([](RxwLayout& s) { s.blocks[0].filetime = 0; }), Outcome::built,
+        {"filetime_0_is_1601", "a.rxw", rxw_with([](RxwSpec& s) { s.blocks[0].filetime = 0; }), Outcome::built,
          rxw_expected(1000000, "1601-01-01 00:00:00.000000")},
         {"filetime_beyond_year_9999_fails", "a.rxw",
-         rxw_with([](RxwLayout& s) { s.blocks[0].filetime = ~std::uint64_t{0}; }), Outcome::fails, {}},
-        {"rate_code_not_in_table_fails", "a.rxw", rxw_with([](RxwLayout& s) { s.blocks[0].rate_code = 100; }),
+         rxw_with([](RxwSpec& s) { s.blocks[0].filetime = ~std::uint64_t{0}; }), Outcome::fails, {}},
+        {"rate_code_not_in_table_fails", "a.rxw", rxw_with([](RxwSpec& s) { s.blocks[0].rate_code = 100; }),
          Outcome::fails, {}},
-        {"other_winradio_id_fails", "a.rxw", rxw_with([](RxwLayout& s) { s.winradio_id = 1; }), Outcome::fails, {}},
-        {"other_identification_fails", "a.rxw", rxw_with([](RxwLayout& s) { s.rdx_id = "RDY"; }), Outcome::fails, {}},
-        {"identification_not_ascii_fails", "a.rxw", rxw_with([](RxwLayout& s) { s.rdx_id = "\xc3\xa9X"; }),
+        {"other_winradio_id_fails", "a.rxw", rxw_with([](RxwSpec& s) { s.winradio_id = 1; }), Outcome::fails, {}},
+        {"other_identification_fails", "a.rxw", rxw_with([](RxwSpec& s) { s.rdx_id = "RDY"; }), Outcome::fails, {}},
+        {"identification_not_ascii_fails", "a.rxw", rxw_with([](RxwSpec& s) { s.rdx_id = "\xc3\xa9X"; }),
          Outcome::fails, {}},
-        {"more_blocks_promised_than_held_fails", "a.rxw", rxw_with([](RxwLayout& s) { s.end_block = 4; }),
+        {"more_blocks_promised_than_held_fails", "a.rxw", rxw_with([](RxwSpec& s) { s.end_block = 4; }),
          Outcome::fails, {}},
         {"suffix_offset_beyond_the_file_fails", "a.rxw",
          [](const std::filesystem::path& p) {

@@ -28,12 +28,12 @@ TEST(SdrWavHeader, MissingFileFails) {
 
 TEST(SdrWavHeader, DurationIsRoundedDown) {
     TempDir dir;
-    WavLayout layout;
-    layout.sampling_rate_hz = 192000;
-    layout.frames = 1000000;
-    layout.sparse_samples = true;
+    WavSpec spec;
+    spec.sampling_rate_hz = 192000;
+    spec.frames = 1000000;
+    spec.sparse_samples = true;
     const auto path = dir / "SDRconnect_IQ_20240315_061500_9600000Hz.wav";
-    write_wav(path, layout);
+    write_wav(path, spec);
     const SdrWavHeader header(path.string());
     EXPECT_EQ(header.frames, 1000000);
     EXPECT_EQ(header.duration_seconds, 5);
@@ -57,11 +57,11 @@ TEST(SdrWavHeader, StartFromModificationTimeWhenTheFileGivesNone) {
 TEST(SdrWavHeader, FolderOfEveryFormat) {
     const ScopedTimeZone zone("UTC0");
     TempDir dir;
-    WavLayout perseus;
+    WavSpec perseus;
     perseus.frames = 10;
     perseus.chunks = {rcvr_chunk(7100000, 3, 1710483300)};
     write_wav(dir / "perseus.WAV", perseus);
-    WavLayout ddc;
+    WavSpec ddc;
     ddc.frames = 10;
     write_wav(dir / "rec-7.2MHz_21-03-05_12'00'00.ddc", ddc);
     write_sparse_file(dir / "iq_pcm16_sr48000_dt20240301-120000.raw", {}, 400);
@@ -72,8 +72,8 @@ TEST(SdrWavHeader, FolderOfEveryFormat) {
     P22Header p22;
     p22.dual_channel_flag = 1;
     write_sparse_file(dir / "rec.p22", p22_header(p22), 128 + 160);
-    RxwLayout rxw;
-    rxw.blocks = {RxwBlockLayout{10, std::nullopt, 305, 116444736000000000, 7100000}};
+    RxwSpec rxw;
+    rxw.blocks = {RxwBlockSpec{10, std::nullopt, 305, 116444736000000000, 7100000}};
     write_rxw(dir / "rec.rxw", rxw);
     write_file(dir / "notes.txt", "not a recording");
     write_sparse_file(dir / "rec.iq", {}, 400);

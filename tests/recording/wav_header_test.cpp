@@ -38,28 +38,28 @@ struct WavCase {
     std::optional<UtcTime> modified;
 };
 
-WavLayout base_layout(std::vector<WavChunk> chunks = {}) {
-    WavLayout layout;
-    layout.sampling_rate_hz = 192000;
-    layout.channels = 2;
-    layout.frames = 100;
-    layout.chunks = std::move(chunks);
-    return layout;
+WavSpec base_spec(std::vector<WavChunk> chunks = {}) {
+    WavSpec spec;
+    spec.sampling_rate_hz = 192000;
+    spec.channels = 2;
+    spec.frames = 100;
+    spec.chunks = std::move(chunks);
+    return spec;
 }
 
-std::function<WrittenWav(const std::filesystem::path&)> wav_layout(WavLayout layout) {
-    return [layout](const std::filesystem::path& path) { return write_wav(path, layout); };
+std::function<WrittenWav(const std::filesystem::path&)> wav_spec(WavSpec spec) {
+    return [spec](const std::filesystem::path& path) { return write_wav(path, spec); };
 }
 
 template <typename Change>
 std::function<WrittenWav(const std::filesystem::path&)> wav_with(std::vector<WavChunk> chunks, Change change) {
-    WavLayout layout = base_layout(std::move(chunks));
-    change(layout);
-    return wav_layout(layout);
+    WavSpec spec = base_spec(std::move(chunks));
+    change(spec);
+    return wav_spec(spec);
 }
 
 std::function<WrittenWav(const std::filesystem::path&)> wav(std::vector<WavChunk> chunks = {}) {
-    return wav_layout(base_layout(std::move(chunks)));
+    return wav_spec(base_spec(std::move(chunks)));
 }
 
 // An AIFF file: libsndfile reads it, but it is no RIFF file.
@@ -111,13 +111,13 @@ ExpectedHeader plain_with(std::optional<std::string> format, std::optional<std::
     return e;
 }
 
-WavLayout winrad_large_layout(std::vector<WavChunk> chunks, int channels = 2) {
-    WavLayout layout = base_layout(std::move(chunks));
-    layout.channels = channels;
-    layout.frames = 500000 / channels;  // 1,000,000 data bytes
-    layout.sparse_samples = true;
-    layout.riff_size = 0xFFFFFFF8;
-    return layout;
+WavSpec winrad_large_spec(std::vector<WavChunk> chunks, int channels = 2) {
+    WavSpec spec = base_spec(std::move(chunks));
+    spec.channels = channels;
+    spec.frames = 500000 / channels;  // 1,000,000 data bytes
+    spec.sparse_samples = true;
+    spec.riff_size = 0xFFFFFFF8;
+    return spec;
 }
 
 ExpectedHeader winrad_large(std::optional<std::string> format, std::optional<std::int64_t> data_start_pos) {
@@ -135,7 +135,7 @@ std::vector<WavCase> wav_cases() {
         {"perseus_rate_index_3", "a.wav", wav({rcvr_chunk(7100000, 3, kPerseusStart)}), Outcome::built,
          plain("Perseus SDR", 7100000, 1000000, kStartText, 64)},
         {"jaguar_rate_index_5_at_1600000", "a.wav",
-         wav_with({rcvr_chunk(7100000, 5, kPerseusStart)}, [](WavLayout& s) { s.sampling_rate_hz = 1600000; }),
+         wav_with({rcvr_chunk(7100000, 5, kPerseusStart)}, [](WavSpec& s) { s.sampling_rate_hz = 1600000; }),
          Outcome::built, plain("Jaguar", 7100000, 1600000, kStartText, 64)},
         {"perseus_rate_index_5_elsewhere", "a.wav", wav({rcvr_chunk(7100000, 5, kPerseusStart)}), Outcome::built,
          plain("Perseus SDR", 7100000, 4000000, kStartText, 64)},
@@ -144,25 +144,25 @@ std::vector<WavCase> wav_cases() {
         {"perseus_in_capital_extension", "A.WAV", wav({rcvr_chunk(7100000, 3, kPerseusStart)}), Outcome::built,
          plain("Perseus SDR", 7100000, 1000000, kStartText, 64)},
         {"perseus_double_samples", "a.wav",
-         wav_with({rcvr_chunk(7100000, 3, kPerseusStart)}, [](WavLayout& s) { s.subtype = "DOUBLE"; }), Outcome::built,
+         wav_with({rcvr_chunk(7100000, 3, kPerseusStart)}, [](WavSpec& s) { s.subtype = "DOUBLE"; }), Outcome::built,
          plain_with("Perseus SDR", 7100000, 1000000, kStartText, [](ExpectedHeader& e) {
              e.subtype = "DOUBLE";
              e.data_start_pos = 64;
          })},
         {"perseus_four_channels", "a.wav",
-         wav_with({rcvr_chunk(7100000, 3, kPerseusStart)}, [](WavLayout& s) { s.channels = 4; }), Outcome::built,
+         wav_with({rcvr_chunk(7100000, 3, kPerseusStart)}, [](WavSpec& s) { s.channels = 4; }), Outcome::built,
          plain_with("Perseus SDR", 7100000, 1000000, kStartText, [](ExpectedHeader& e) {
              e.num_iq_channels = 2;
              e.data_start_pos = 64;
          })},
         {"perseus_one_channel_is_refused", "a.wav",
-         wav_with({rcvr_chunk(7100000, 3, kPerseusStart)}, [](WavLayout& s) { s.channels = 1; }), Outcome::built,
+         wav_with({rcvr_chunk(7100000, 3, kPerseusStart)}, [](WavSpec& s) { s.channels = 1; }), Outcome::built,
          plain_with(std::nullopt, 7100000, 1000000, kStartText, [](ExpectedHeader& e) {
              e.num_iq_channels = 0;
              e.data_start_pos = 64;
          })},
         {"perseus_three_channels_are_refused", "a.wav",
-         wav_with({rcvr_chunk(7100000, 3, kPerseusStart)}, [](WavLayout& s) { s.channels = 3; }), Outcome::built,
+         wav_with({rcvr_chunk(7100000, 3, kPerseusStart)}, [](WavSpec& s) { s.channels = 3; }), Outcome::built,
          plain(std::nullopt, 7100000, 1000000, kStartText, 64)},
         {"settings_without_mode_leave_header_times_alone", "a.wav", wav({rcvr_chunk(7100000, 3, kPerseusStart)}),
          Outcome::built, plain("Perseus SDR", 7100000, 1000000, kStartText, 64), Json::object()},
@@ -226,18 +226,18 @@ std::vector<WavCase> wav_cases() {
          plain_with(std::nullopt, 9600000, 1000000, kStartText, [](ExpectedHeader& e) { e.data_start_pos.reset(); })},
 
         // WinRad recordings beyond 4 GiB: the samples run to the end of the file.
-        {"winrad_large_counts_frames_from_the_size", "a.wav", wav_layout(winrad_large_layout({winrad})), Outcome::built,
+        {"winrad_large_counts_frames_from_the_size", "a.wav", wav_spec(winrad_large_spec({winrad})), Outcome::built,
          winrad_large("WinRad", 216)},
         {"winrad_large_with_part_frame", "a.wav",
-         wav_layout([&] {
-             WavLayout s = winrad_large_layout({winrad});
+         wav_spec([&] {
+             WavSpec s = winrad_large_spec({winrad});
              s.trailing_bytes = "xx";
              return s;
          }()),
          Outcome::built, winrad_large(std::nullopt, 216)},
         {"winrad_large_skips_one_elad_chunk", "a.wav",
-         wav_layout([&] {
-             WavLayout s = winrad_large_layout({winrad, wav_chunk("elad", std::string(12, 'e'))});
+         wav_spec([&] {
+             WavSpec s = winrad_large_spec({winrad, wav_chunk("elad", std::string(12, 'e'))});
              s.frames -= 5;  // keeps the file at a whole number of frames
              return s;
          }()),
@@ -247,10 +247,10 @@ std::vector<WavCase> wav_cases() {
              return e;
          }()},
         {"winrad_large_needs_data_next", "a.wav",
-         wav_layout(winrad_large_layout({winrad, wav_chunk("junk", std::string(4, 'j'))})), Outcome::built,
+         wav_spec(winrad_large_spec({winrad, wav_chunk("junk", std::string(4, 'j'))})), Outcome::built,
          winrad_large(std::nullopt, std::nullopt)},
-        {"winrad_large_one_channel_fails", "a.wav", wav_layout(winrad_large_layout({winrad}, 1)), Outcome::fails, {}},
-        {"winrad_large_then_sdrsharp_name", "2024_03_15/06-15-00_9600000hz.wav", wav_layout(winrad_large_layout({winrad})),
+        {"winrad_large_one_channel_fails", "a.wav", wav_spec(winrad_large_spec({winrad}, 1)), Outcome::fails, {}},
+        {"winrad_large_then_sdrsharp_name", "2024_03_15/06-15-00_9600000hz.wav", wav_spec(winrad_large_spec({winrad})),
          Outcome::built, [] {
              ExpectedHeader e = winrad_large("SDR#", 216);
              e.center_frequency_hz = 9600000;
@@ -261,19 +261,19 @@ std::vector<WavCase> wav_cases() {
          Json{{"sdrsharp_filenametime_mode", "UTC"}}},
 
         // The walk.
-        {"rf64_without_vendor_chunk", "a.wav", wav_with({}, [](WavLayout& s) { s.container = WavContainer::rf64; }),
+        {"rf64_without_vendor_chunk", "a.wav", wav_with({}, [](WavSpec& s) { s.container = WavContainer::rf64; }),
          Outcome::built, plain(std::nullopt, std::nullopt, 192000, std::nullopt, 12 + 8 + 28 + 8 + 16 + 8)},
         {"rf64_with_perseus", "a.wav",
-         wav_with({rcvr_chunk(7100000, 3, kPerseusStart)}, [](WavLayout& s) { s.container = WavContainer::rf64; }),
+         wav_with({rcvr_chunk(7100000, 3, kPerseusStart)}, [](WavSpec& s) { s.container = WavContainer::rf64; }),
          Outcome::built, plain("Perseus SDR", 7100000, 1000000, kStartText, 80 + 20)},
         // After a 17-byte "fmt " the walk reads the next header at 37, libsndfile (which
         // pads) at 38; the bridge at 37 takes both to the "rcvr" at 146.
         {"odd_fmt_size_has_no_pad_byte", "a.wav",
          wav_with({pad_byte_bridge(), rcvr_chunk(7100000, 3, kPerseusStart)},
-                  [](WavLayout& s) { s.fmt_size = 17; }),
+                  [](WavSpec& s) { s.fmt_size = 17; }),
          Outcome::built, plain("Perseus SDR", 7100000, 1000000, kStartText, 146 + 20 + 8)},
         {"vendor_chunk_after_data_is_not_read", "a.wav",
-         wav_with({}, [&](WavLayout& s) { s.chunks_after_data = {winrad}; }), Outcome::built,
+         wav_with({}, [&](WavSpec& s) { s.chunks_after_data = {winrad}; }), Outcome::built,
          plain(std::nullopt, std::nullopt, 192000, std::nullopt, 44)},
         {"unknown_chunks_are_skipped", "a.wav",
          wav({wav_chunk("LIST", std::string(26, 'l')), rcvr_chunk(7100000, 3, kPerseusStart)}), Outcome::built,
@@ -290,7 +290,7 @@ std::vector<WavCase> wav_cases() {
          },
          Outcome::fails, {}},
         {"ulaw_samples_fail", "a.wav",
-         wav_with({rcvr_chunk(7100000, 3, kPerseusStart)}, [](WavLayout& s) { s.subtype = "ULAW"; }), Outcome::fails, {}},
+         wav_with({rcvr_chunk(7100000, 3, kPerseusStart)}, [](WavSpec& s) { s.subtype = "ULAW"; }), Outcome::fails, {}},
 
         // SDRconnect names: always UTC.
         {"sdrconnect_name", "SDRconnect_IQ_20240315_061500_9600000Hz.wav", wav(), Outcome::built,
@@ -314,7 +314,7 @@ std::vector<WavCase> wav_cases() {
 // folder), one hour long, last written 2024-03-15 08:00 local time at UTC+1.
 std::vector<WavCase> sdrsharp_cases() {
     const auto hour_long = [] {
-        WavLayout s = base_layout();
+        WavSpec s = base_spec();
         s.sampling_rate_hz = 1000;
         s.frames = 3600000;
         s.sparse_samples = true;
@@ -332,30 +332,30 @@ std::vector<WavCase> sdrsharp_cases() {
     const Json local_mode{{"sdrsharp_filenametime_mode", "LOCAL"}};
     const std::string name = "06-15-00_9600000Hz.wav";
     return {
-        {"sdrsharp_folder_date_utc_mode", "2024_03_15/" + name, wav_layout(hour_long()), Outcome::built,
+        {"sdrsharp_folder_date_utc_mode", "2024_03_15/" + name, wav_spec(hour_long()), Outcome::built,
          expected(kStartText, "date from filename & path"), utc_mode, utc_time(2030, 1, 1)},
-        {"sdrsharp_folder_date_local_mode", "2024_03_15/" + name, wav_layout(hour_long()), Outcome::built,
+        {"sdrsharp_folder_date_local_mode", "2024_03_15/" + name, wav_spec(hour_long()), Outcome::built,
          expected("2024-03-15 05:15:00.000000", "date from filename & path"), local_mode, utc_time(2030, 6, 1)},
-        {"sdrsharp_no_settings_is_local", "recordings/" + name, wav_layout(hour_long()), Outcome::built,
+        {"sdrsharp_no_settings_is_local", "recordings/" + name, wav_spec(hour_long()), Outcome::built,
          expected("2024-03-15 05:15:00.000000", "date from filename"), std::nullopt, written},
-        {"sdrsharp_local_mode", "recordings/" + name, wav_layout(hour_long()), Outcome::built,
+        {"sdrsharp_local_mode", "recordings/" + name, wav_spec(hour_long()), Outcome::built,
          expected("2024-03-15 05:15:00.000000", "date from filename"), local_mode, written},
-        {"sdrsharp_utc_mode", "recordings/" + name, wav_layout(hour_long()), Outcome::built,
+        {"sdrsharp_utc_mode", "recordings/" + name, wav_spec(hour_long()), Outcome::built,
          expected(kStartText, "date from filename"), utc_mode, written},
-        {"sdrsharp_false_mode_is_utc", "recordings/" + name, wav_layout(hour_long()), Outcome::built,
+        {"sdrsharp_false_mode_is_utc", "recordings/" + name, wav_spec(hour_long()), Outcome::built,
          expected(kStartText, "date from filename"), false_mode, written},
-        {"sdrsharp_recording_began_the_day_before", "recordings/" + name, wav_layout(hour_long()), Outcome::built,
+        {"sdrsharp_recording_began_the_day_before", "recordings/" + name, wav_spec(hour_long()), Outcome::built,
          expected("2024-03-14 06:15:00.000000", "date from filename"), utc_mode, utc_time(2024, 3, 14, 23, 30, 0)},
-        {"sdrsharp_bad_folder_date_is_ignored", "2024_13_01/" + name, wav_layout(hour_long()), Outcome::built,
+        {"sdrsharp_bad_folder_date_is_ignored", "2024_13_01/" + name, wav_spec(hour_long()), Outcome::built,
          expected(kStartText, "date from filename"), utc_mode, written},
-        {"sdrsharp_folder_with_two_parts_is_ignored", "2024_03/" + name, wav_layout(hour_long()), Outcome::built,
+        {"sdrsharp_folder_with_two_parts_is_ignored", "2024_03/" + name, wav_spec(hour_long()), Outcome::built,
          expected(kStartText, "date from filename"), utc_mode, written},
-        {"sdrsharp_settings_without_mode_fail", "recordings/" + name, wav_layout(hour_long()), Outcome::fails, {},
+        {"sdrsharp_settings_without_mode_fail", "recordings/" + name, wav_spec(hour_long()), Outcome::fails, {},
          Json::object(), written},
-        {"sdrsharp_hour_2024_fails", "2024-03-15_9600000hz.wav", wav_layout(hour_long()), Outcome::fails, {}, utc_mode,
+        {"sdrsharp_hour_2024_fails", "2024-03-15_9600000hz.wav", wav_spec(hour_long()), Outcome::fails, {}, utc_mode,
          written},
-        {"sdrsharp_three_parts_fail", "a_b-c_9600000hz.wav", wav_layout(hour_long()), Outcome::fails, {}, utc_mode, written},
-        {"sdrsharp_minute_60_fails", "06-60-00_9600000hz.wav", wav_layout(hour_long()), Outcome::fails, {}, utc_mode,
+        {"sdrsharp_three_parts_fail", "a_b-c_9600000hz.wav", wav_spec(hour_long()), Outcome::fails, {}, utc_mode, written},
+        {"sdrsharp_minute_60_fails", "06-60-00_9600000hz.wav", wav_spec(hour_long()), Outcome::fails, {}, utc_mode,
          written},
     };
 }

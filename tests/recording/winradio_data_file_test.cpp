@@ -13,11 +13,11 @@
 namespace brellix::test {
 namespace {
 
-RxwLayout blocks_of(std::vector<std::uint32_t> frames, std::uint64_t suffix_size = 104) {
-    RxwLayout layout;
-    for (const std::uint32_t n : frames) layout.blocks.push_back(RxwBlockLayout{n, std::nullopt, 305, 0, 0});
-    layout.block_suffix_size = suffix_size;
-    return layout;
+RxwSpec blocks_of(std::vector<std::uint32_t> frames, std::uint64_t suffix_size = 104) {
+    RxwSpec spec;
+    for (const std::uint32_t n : frames) spec.blocks.push_back(RxwBlockSpec{n, std::nullopt, 305, 0, 0});
+    spec.block_suffix_size = suffix_size;
+    return spec;
 }
 
 // Checks that the rows are frames first .. first + count - 1 of the default values.
@@ -35,8 +35,8 @@ void expect_frames(const SampleBlock& block, std::int64_t first, std::int64_t co
 
 class WinradioReader : public ::testing::Test {
 protected:
-    _WinradioDataFile open(const RxwLayout& layout, const std::string& format = "WiNRADIO-RXW-G33") {
-        write_rxw(path_, layout);
+    _WinradioDataFile open(const RxwSpec& spec, const std::string& format = "WiNRADIO-RXW-G33") {
+        write_rxw(path_, spec);
         return _WinradioDataFile(format, path_.string());
     }
 
@@ -60,9 +60,9 @@ TEST_F(WinradioReader, BlockTableOfG33AndG39) {
 }
 
 TEST_F(WinradioReader, FramesComeFromTheTable) {
-    RxwLayout layout = blocks_of({100, 50, 200});
-    layout.table = std::vector<std::pair<std::uint32_t, std::uint32_t>>{{100, 800}, {50, 400}, {20, 1600}};
-    EXPECT_EQ(open(layout).frames(), 170);
+    RxwSpec spec = blocks_of({100, 50, 200});
+    spec.table = std::vector<std::pair<std::uint32_t, std::uint32_t>>{{100, 800}, {50, 400}, {20, 1600}};
+    EXPECT_EQ(open(spec).frames(), 170);
 }
 
 TEST_F(WinradioReader, EndOfBlockContinuesInTheNext) {
@@ -121,12 +121,12 @@ TEST_F(WinradioReader, EmptyBlocksAreSteppedOver) {
 }
 
 TEST_F(WinradioReader, FullScale) {
-    RxwLayout layout = blocks_of({2});
-    layout.sample = [](std::int64_t frame, int channel) -> std::int32_t {
+    RxwSpec spec = blocks_of({2});
+    spec.sample = [](std::int64_t frame, int channel) -> std::int32_t {
         if (frame == 0) return channel == 0 ? INT32_MIN : INT32_MAX;
         return channel == 0 ? 1 : -1;
     };
-    auto reader = open(layout);
+    auto reader = open(spec);
     reader.seek(0);
     const SampleBlock block = reader.read(2, true);
     ASSERT_EQ(block.columns, 2u);
@@ -144,9 +144,9 @@ TEST_F(WinradioReader, TableCutOffIsRefused) {
 
 TEST_F(WinradioReader, ShortReadAtTheEndOfTheFile) {
     // One block whose table promises more frames than the file holds.
-    RxwLayout layout = blocks_of({20});
-    layout.table = std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1000, 8000}};
-    auto reader = open(layout);
+    RxwSpec spec = blocks_of({20});
+    spec.table = std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1000, 8000}};
+    auto reader = open(spec);
     reader.seek(0);
     // 20 frames of samples, then the suffix of the block, the file suffix and the table.
     const SampleBlock block = reader.read(1000);
@@ -155,9 +155,9 @@ TEST_F(WinradioReader, ShortReadAtTheEndOfTheFile) {
 }
 
 TEST_F(WinradioReader, OddValueCountAtTheEndOfTheFileFails) {
-    RxwLayout layout = blocks_of({20});
-    layout.table = std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1000, 8000}};
-    write_rxw(path_, layout);
+    RxwSpec spec = blocks_of({20});
+    spec.table = std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1000, 8000}};
+    write_rxw(path_, spec);
     { std::ofstream(path_, std::ios::app | std::ios::binary) << "abcd"; }
     _WinradioDataFile reader("WiNRADIO-RXW-G33", path_.string());
     reader.seek(0);
@@ -165,9 +165,9 @@ TEST_F(WinradioReader, OddValueCountAtTheEndOfTheFileFails) {
 }
 
 TEST_F(WinradioReader, DamagedTableIsRefusedWithoutAllocating) {
-    RxwLayout layout = blocks_of({10});
-    layout.end_block = 0xFFFFFFFE;
-    write_rxw(path_, layout);
+    RxwSpec spec = blocks_of({10});
+    spec.end_block = 0xFFFFFFFE;
+    write_rxw(path_, spec);
     EXPECT_THROW(_WinradioDataFile("WiNRADIO-RXW-G33", path_.string()), std::exception);
 }
 

@@ -135,41 +135,41 @@ WavChunk pad_byte_bridge() {
     return wav_chunk("xabc", std::string(1, '\0') + "pad " + le32(92) + std::string(92, '\0'));
 }
 
-WrittenWav write_wav(const std::filesystem::path& path, const WavLayout& layout) {
-    const Encoding& e = encoding_of(layout.subtype);
-    const std::int64_t sample_bytes = layout.frames * layout.channels * e.bytes;
+WrittenWav write_wav(const std::filesystem::path& path, const WavSpec& spec) {
+    const Encoding& e = encoding_of(spec.subtype);
+    const std::int64_t sample_bytes = spec.frames * spec.channels * e.bytes;
 
-    std::string fmt = le16(e.wav_format_tag) + le16(static_cast<std::uint16_t>(layout.channels)) +
-                      le32(static_cast<std::uint32_t>(layout.sampling_rate_hz)) +
-                      le32(static_cast<std::uint32_t>(layout.sampling_rate_hz * layout.channels * e.bytes)) +
-                      le16(static_cast<std::uint16_t>(layout.channels * e.bytes)) +
+    std::string fmt = le16(e.wav_format_tag) + le16(static_cast<std::uint16_t>(spec.channels)) +
+                      le32(static_cast<std::uint32_t>(spec.sampling_rate_hz)) +
+                      le32(static_cast<std::uint32_t>(spec.sampling_rate_hz * spec.channels * e.bytes)) +
+                      le16(static_cast<std::uint16_t>(spec.channels * e.bytes)) +
                       le16(static_cast<std::uint16_t>(e.bytes * 8));
-    fmt = padded(fmt, layout.fmt_size);
+    fmt = padded(fmt, spec.fmt_size);
 
     std::string middle;
-    for (const WavChunk& chunk : layout.chunks_before_fmt) middle += chunk_bytes(chunk);
-    middle += "fmt " + le32(layout.fmt_size) + fmt;
-    for (const WavChunk& chunk : layout.chunks) middle += chunk_bytes(chunk);
+    for (const WavChunk& chunk : spec.chunks_before_fmt) middle += chunk_bytes(chunk);
+    middle += "fmt " + le32(spec.fmt_size) + fmt;
+    for (const WavChunk& chunk : spec.chunks) middle += chunk_bytes(chunk);
 
     std::string after;
-    for (const WavChunk& chunk : layout.chunks_after_data) after += chunk_bytes(chunk);
-    after += layout.trailing_bytes;
+    for (const WavChunk& chunk : spec.chunks_after_data) after += chunk_bytes(chunk);
+    after += spec.trailing_bytes;
 
     std::string head;
-    if (layout.container == WavContainer::rf64) {
+    if (spec.container == WavContainer::rf64) {
         const std::int64_t ds64_total = 8 + 28;
         const std::int64_t file_size = 12 + ds64_total + static_cast<std::int64_t>(middle.size()) + 8 +
                                        sample_bytes + static_cast<std::int64_t>(after.size());
         const std::string ds64 = le64(static_cast<std::uint64_t>(file_size - 8)) +
                                  le64(static_cast<std::uint64_t>(sample_bytes)) +
-                                 le64(static_cast<std::uint64_t>(layout.frames)) + le32(0);
+                                 le64(static_cast<std::uint64_t>(spec.frames)) + le32(0);
         head = "RF64" + le32(0xFFFFFFFF) + "WAVE" + "ds64" + le32(28) + ds64 + middle + "data" +
-               le32(layout.data_size.value_or(0xFFFFFFFF));
+               le32(spec.data_size.value_or(0xFFFFFFFF));
     } else {
         const std::int64_t file_size = 12 + static_cast<std::int64_t>(middle.size()) + 8 + sample_bytes +
                                        static_cast<std::int64_t>(after.size());
-        head = "RIFF" + le32(layout.riff_size.value_or(static_cast<std::uint32_t>(file_size - 8))) + "WAVE" + middle +
-               "data" + le32(layout.data_size.value_or(static_cast<std::uint32_t>(sample_bytes)));
+        head = "RIFF" + le32(spec.riff_size.value_or(static_cast<std::uint32_t>(file_size - 8))) + "WAVE" + middle +
+               "data" + le32(spec.data_size.value_or(static_cast<std::uint32_t>(sample_bytes)));
     }
 
     WrittenWav written;
@@ -178,10 +178,10 @@ WrittenWav write_wav(const std::filesystem::path& path, const WavLayout& layout)
     {
         std::ofstream out = open_for_writing(path);
         out.write(head.data(), static_cast<std::streamsize>(head.size()));
-        if (layout.sparse_samples)
+        if (spec.sparse_samples)
             out.seekp(sample_bytes, std::ios::cur);
         else
-            write_samples(out, e, layout.channels, layout.frames, layout.sample);
+            write_samples(out, e, spec.channels, spec.frames, spec.sample);
         out.write(after.data(), static_cast<std::streamsize>(after.size()));
         if (!out) throw std::runtime_error("cannot write " + path.string());
     }
@@ -303,14 +303,14 @@ std::int32_t default_rxw_sample(std::int64_t frame, int channel) {
     return static_cast<std::int32_t>(channel == 0 ? 2 * frame : -(2 * frame + 1));
 }
 
-WrittenRxw write_rxw(const std::filesystem::path& path, const RxwLayout& layout) {
+WrittenRxw write_rxw(const std::filesystem::path& path, const RxwSpec& spec) {
     std::ofstream out = open_for_writing(path);
     WrittenRxw written;
     // The header is written last, once the suffix offset is known.
     out.write(std::string(4096, '\0').data(), 4096);
     std::int64_t position = 4096;
     std::int64_t frame = 0;
-    for (const RxwBlockLayout& block : layout.blocks) {
+    for (const RxwBlockSpec& block : spec.blocks) {
         std::string prefix(32, '\0');
         prefix.replace(8, 2, le16(block.rate_code));
         prefix.replace(20, 4, le32(block.frames));
@@ -320,12 +320,12 @@ WrittenRxw write_rxw(const std::filesystem::path& path, const RxwLayout& layout)
         data.reserve(data_bytes);
         for (std::uint32_t i = 0; data.size() + 8 <= data_bytes && i < block.frames; ++i, ++frame) {
             for (int channel = 0; channel < 2; ++channel) {
-                const std::int32_t value = layout.sample ? layout.sample(frame, channel) : default_rxw_sample(frame, channel);
+                const std::int32_t value = spec.sample ? spec.sample(frame, channel) : default_rxw_sample(frame, channel);
                 data += le32(static_cast<std::uint32_t>(value));
             }
         }
         data.resize(data_bytes, '\0');
-        std::string suffix(layout.block_suffix_size, '\0');
+        std::string suffix(spec.block_suffix_size, '\0');
         suffix.replace(12, 8, le64(block.filetime));
         suffix.replace(32, 4, le32(block.center_hz));
         out.write(prefix.data(), 32);
@@ -337,22 +337,22 @@ WrittenRxw write_rxw(const std::filesystem::path& path, const RxwLayout& layout)
     written.offset_filesuffix = static_cast<std::uint64_t>(position);
     std::string file_suffix(88, '\0');
     const std::uint32_t end_block =
-        layout.end_block.value_or(static_cast<std::uint32_t>(layout.blocks.empty() ? 0 : layout.blocks.size() - 1));
+        spec.end_block.value_or(static_cast<std::uint32_t>(spec.blocks.empty() ? 0 : spec.blocks.size() - 1));
     file_suffix.replace(56, 4, le32(end_block));
     out.write(file_suffix.data(), 88);
     std::string table;
-    if (layout.table) {
-        for (const auto& [frames, bytes] : *layout.table) table += le32(frames) + le32(bytes);
+    if (spec.table) {
+        for (const auto& [frames, bytes] : *spec.table) table += le32(frames) + le32(bytes);
     } else {
-        for (const RxwBlockLayout& block : layout.blocks)
+        for (const RxwBlockSpec& block : spec.blocks)
             table += le32(block.frames) + le32(block.data_bytes.value_or(block.frames * 8));
     }
     out.write(table.data(), static_cast<std::streamsize>(table.size()));
     written.file_size = position + 88 + static_cast<std::int64_t>(table.size());
 
     std::string header(4096, '\0');
-    header.replace(0, 4, padded(layout.rdx_id, 4));
-    header.replace(4, 4, le32(layout.winradio_id));
+    header.replace(0, 4, padded(spec.rdx_id, 4));
+    header.replace(4, 4, le32(spec.winradio_id));
     header.replace(64, 8, le64(written.offset_filesuffix));
     out.seekp(0);
     out.write(header.data(), 4096);

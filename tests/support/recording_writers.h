@@ -57,7 +57,7 @@ WavChunk pad_byte_bridge();
 
 enum class WavContainer { riff, rf64 };
 
-struct WavLayout {
+struct WavSpec {
     WavContainer container = WavContainer::riff;
     std::int64_t sampling_rate_hz = 48000;
     int channels = 2;
@@ -84,7 +84,7 @@ struct WrittenWav {
     std::int64_t data_start_pos = 0;  // offset of the first sample byte
     std::int64_t file_size = 0;
 };
-WrittenWav write_wav(const std::filesystem::path& path, const WavLayout& layout);
+WrittenWav write_wav(const std::filesystem::path& path, const WavSpec& spec);
 
 // ---- Vendor chunks --------------------------------------------------------------
 
@@ -140,7 +140,7 @@ std::string p22_header(const P22Header& header);  // 128 bytes
 
 // ---- WiNRADIO RXW -------------------------------------------------------------------
 
-struct RxwBlockLayout {
+struct RxwBlockSpec {
     std::uint32_t frames = 0;
     std::optional<std::uint32_t> data_bytes;  // default frames x 8
     std::uint16_t rate_code = 305;            // 1000000 Hz
@@ -148,8 +148,8 @@ struct RxwBlockLayout {
     std::uint32_t center_hz = 0;
 };
 
-struct RxwLayout {
-    std::vector<RxwBlockLayout> blocks;
+struct RxwSpec {
+    std::vector<RxwBlockSpec> blocks;
     std::uint64_t block_suffix_size = 104;  // 108 for G39
     std::string rdx_id = std::string("RDX\0", 4);
     std::uint32_t winradio_id = 0x8D8518EA;
@@ -165,7 +165,7 @@ struct WrittenRxw {
     std::uint64_t offset_filesuffix = 0;
     std::int64_t file_size = 0;
 };
-WrittenRxw write_rxw(const std::filesystem::path& path, const RxwLayout& layout);
+WrittenRxw write_rxw(const std::filesystem::path& path, const RxwSpec& spec);
 // The default stored values of write_rxw.
 std::int32_t default_rxw_sample(std::int64_t frame, int channel);
 
