@@ -29,24 +29,32 @@ static const double kPi = 3.141592653589793;
  * to the same float whatever its place in a block; the loops are written so the
  * compiler can vectorise them without changing a single result. */
 
+/* The same loops built for AVX2 where the processor has it; every step is an
+ * exact operation, so both builds give identical floats. */
+#if defined(__x86_64__) && defined(__GNUC__)
+#define QUARVEL_CONVERTER __attribute__((target_clones("avx2", "default")))
+#else
+#define QUARVEL_CONVERTER
+#endif
+
 typedef int16_t unaligned_int16 __attribute__((aligned(1), may_alias));
 typedef int32_t unaligned_int32 __attribute__((aligned(1), may_alias));
 typedef float unaligned_float __attribute__((aligned(1), may_alias));
 typedef double unaligned_double __attribute__((aligned(1), may_alias));
 
-static void convert_int8(const int8_t* restrict src, float* restrict dst, uint64_t count) {
+QUARVEL_CONVERTER static void convert_int8(const int8_t* restrict src, float* restrict dst, uint64_t count) {
     for (uint64_t i = 0; i < count; ++i) dst[i] = (float)src[i] * 0x1p-7f;
 }
 
-static void convert_uint8(const uint8_t* restrict src, float* restrict dst, uint64_t count) {
+QUARVEL_CONVERTER static void convert_uint8(const uint8_t* restrict src, float* restrict dst, uint64_t count) {
     for (uint64_t i = 0; i < count; ++i) dst[i] = (float)src[i] * 0x1p-7f - 1.0f;
 }
 
-static void convert_int16(const unaligned_int16* restrict src, float* restrict dst, uint64_t count) {
+QUARVEL_CONVERTER static void convert_int16(const unaligned_int16* restrict src, float* restrict dst, uint64_t count) {
     for (uint64_t i = 0; i < count; ++i) dst[i] = (float)src[i] * 0x1p-15f;
 }
 
-static void convert_int24(const uint8_t* restrict src, float* restrict dst, uint64_t count) {
+QUARVEL_CONVERTER static void convert_int24(const uint8_t* restrict src, float* restrict dst, uint64_t count) {
     for (uint64_t i = 0; i < count; ++i) {
         const uint8_t* p = src + 3 * i;
         /* The value in the top three bytes of an int32 keeps its sign; with the
@@ -56,12 +64,12 @@ static void convert_int24(const uint8_t* restrict src, float* restrict dst, uint
     }
 }
 
-static void convert_int32(const unaligned_int32* restrict src, float* restrict dst, uint64_t count) {
+QUARVEL_CONVERTER static void convert_int32(const unaligned_int32* restrict src, float* restrict dst, uint64_t count) {
     /* int32 -> float rounds to the nearest, ties to even; the scaling is exact. */
     for (uint64_t i = 0; i < count; ++i) dst[i] = (float)src[i] * 0x1p-31f;
 }
 
-static void convert_double(const unaligned_double* restrict src, float* restrict dst, uint64_t count) {
+QUARVEL_CONVERTER static void convert_double(const unaligned_double* restrict src, float* restrict dst, uint64_t count) {
     for (uint64_t i = 0; i < count; ++i) dst[i] = (float)src[i];
 }
 
@@ -150,22 +158,39 @@ static int _read_fully(int fd, uint8_t* buffer, uint64_t bytes, uint64_t positio
     return 1;
 }
 
+/* Large reads go in pieces of this size, each converted while it is still in
+ * the processor's cache; the raw buffer never grows beyond one piece. */
+#ifndef QUARVEL_READ_PIECE_BYTES
+#define QUARVEL_READ_PIECE_BYTES (1024u * 1024u)
+#endif
+
 QUARVEL_EXPORT int io_file_read(SyncFileHandle* handle, uint64_t file_pos, uint64_t data_value_count,
                                 float* dst) {
     assert(handle != NULL);
     assert(dst != NULL || data_value_count == 0);
     if (data_value_count == 0) return QUARVEL_READ_OK;
     if (data_value_count > (uint64_t)INT64_MAX / handle->nValueSize) return QUARVEL_READ_FAILED;
-    if (file_pos > (uint64_t)INT64_MAX) return QUARVEL_READ_FAILED;
-    const uint64_t bytes = handle->nValueSize * data_value_count;
-    if (bytes > handle->nBufferCapacity) {
-        uint8_t* grown = (uint8_t*)realloc(handle->pBuffer, bytes);
+    if (file_pos > (uint64_t)INT64_MAX - handle->nValueSize * data_value_count) return QUARVEL_READ_FAILED;
+
+    const uint64_t piece_values = QUARVEL_READ_PIECE_BYTES / handle->nValueSize;
+    const uint64_t buffer_bytes =
+        handle->nValueSize * (data_value_count < piece_values ? data_value_count : piece_values);
+    if (buffer_bytes > handle->nBufferCapacity) {
+        uint8_t* grown = (uint8_t*)realloc(handle->pBuffer, buffer_bytes);
         if (grown == NULL) return QUARVEL_READ_FAILED;
         handle->pBuffer = grown;
-        handle->nBufferCapacity = bytes;
+        handle->nBufferCapacity = buffer_bytes;
     }
-    if (!_read_fully(handle->fd, handle->pBuffer, bytes, file_pos)) return QUARVEL_READ_FAILED;
-    _copy_data(handle->nValueType, handle->nValueSize, data_value_count, handle->pBuffer, dst);
+    uint64_t remaining = data_value_count;
+    while (remaining > 0) {
+        const uint64_t values = remaining < piece_values ? remaining : piece_values;
+        const uint64_t bytes = values * handle->nValueSize;
+        if (!_read_fully(handle->fd, handle->pBuffer, bytes, file_pos)) return QUARVEL_READ_FAILED;
+        _copy_data(handle->nValueType, handle->nValueSize, values, handle->pBuffer, dst);
+        remaining -= values;
+        dst += values;
+        file_pos += bytes;
+    }
     return QUARVEL_READ_OK;
 }
 

@@ -79,6 +79,25 @@ TEST(SyncReader, BufferGrowsOnlyForLargerReads) {
     quarvel_lib::io_file_close(handle);
 }
 
+// A large read is served in pieces; 24-bit values make the piece borders fall
+// anywhere, and every value must still come out at its own place.
+TEST(SyncReader, LargeReadsComeOutWhole) {
+    test::TempDir folder;
+    const int count = 1500000;  // 4.5 MB
+    std::string bytes(7, 'H');
+    for (int i = 0; i < count; ++i) bytes += test::stored_value(i - (1 << 23), 3);
+    test::write_file(folder / "a.raw", bytes);
+    auto* handle = quarvel_lib::io_file_open(folder / "a.raw", 3, 0);
+    ASSERT_NE(handle, nullptr);
+    for (int first : {0, 1, 349524}) {
+        const auto got = quarvel_lib::io_file_read(handle, 7 + 3 * first, count - first);
+        for (int i = 0; i < count - first; ++i)
+            ASSERT_EQ(got[i], static_cast<float>(first + i - (1 << 23)) * 0x1p-23f) << first << " " << i;
+    }
+    EXPECT_THROW(quarvel_lib::io_file_read(handle, 7 + 3, count), NativeReadFailed);
+    quarvel_lib::io_file_close(handle);
+}
+
 TEST(SyncReader, OpenFailuresGiveNoHandle) {
     test::TempDir folder;
     EXPECT_EQ(quarvel_lib::io_file_open(folder / "missing.raw", 2, 0), nullptr);
