@@ -30,7 +30,9 @@ enum {
     QUARVEL_VALUE_DOUBLE = 3
 };
 
-/* Read results: every requested value was converted, or nothing usable was. */
+/* Read results: every requested value was converted into dst, or the read failed
+ * (it runs past the end of the file, the system refused it, memory ran out) and
+ * dst holds nothing usable. The handle stays usable after a failure. */
 enum { QUARVEL_READ_FAILED = 0, QUARVEL_READ_OK = 1 };
 
 typedef struct SyncFileHandle SyncFileHandle;
@@ -55,7 +57,7 @@ QUARVEL_EXPORT int asyncio_file_read(AsyncFileHandle* handle, uint64_t file_pos,
                                      float* dst);
 QUARVEL_EXPORT void asyncio_file_close(AsyncFileHandle* handle);
 
-/* Synchronous reader: one system read per call. */
+/* Synchronous reader: reads at the given byte position, no position kept. */
 QUARVEL_EXPORT SyncFileHandle* io_file_open(const char* path, uint8_t value_size, uint8_t value_type);
 QUARVEL_EXPORT int io_file_read(SyncFileHandle* handle, uint64_t file_pos, uint64_t data_value_count,
                                 float* dst);

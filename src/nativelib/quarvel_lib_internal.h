@@ -16,7 +16,7 @@ struct SyncFileHandle {
     int fd;
     uint8_t nValueSize;
     uint8_t nValueType;
-    uint8_t* pBuffer;         /* raw bytes of the last read; grows, never shrinks */
+    uint8_t* pBuffer;         /* raw bytes of one piece of a read; grows, never shrinks */
     uint64_t nBufferCapacity; /* bytes allocated in pBuffer */
 };
 
