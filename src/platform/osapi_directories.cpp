@@ -1,5 +1,7 @@
 #include "platform/osapi_directories.h"
 
+#include "platform/os_platform.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <pwd.h>
@@ -24,16 +26,6 @@ std::string home_folder() {
     return ".";
 }
 
-std::string running_system_name() {
-#if defined(_WIN32)
-    return "Windows";
-#elif defined(__APPLE__)
-    return "Darwin";
-#else
-    return "Linux";
-#endif
-}
-
 // Makes sure `folder` is a directory; false when it is not and cannot be made.
 bool ensure_directory(const fs::path& folder) {
     std::error_code error;
@@ -50,7 +42,7 @@ std::string in_program_directory(const char* name) {
 
 UserFolderEnvironment current_user_folder_environment() {
     if (environment_override()) return *environment_override();
-    return UserFolderEnvironment{home_folder(), running_system_name()};
+    return UserFolderEnvironment{home_folder(), operating_system_name()};
 }
 
 void set_user_folder_environment_for_testing(std::optional<UserFolderEnvironment> environment) {
