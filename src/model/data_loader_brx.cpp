@@ -449,6 +449,14 @@ std::optional<std::string> DataLoader::load_data_brx(const std::string& file_pat
             for (const Json& khz : hidden) analysis.hidden_channels_khz.push_back(as_whole_number(khz, "a hidden channel"));
         }
         analysis.frequency_list_khz = channel_frequencies(*analysis.khz_first, *analysis.khz_last, analysis_step_khz(name));
+        // Every reader of the levels indexes them by channel: a row that does not
+        // match the channel list would make them read past its end.
+        const std::size_t channels = analysis.frequency_list_khz->size();
+        for (std::size_t r = 0; r < analysis.data.size(); ++r) {
+            const AnalysisData& row = analysis.data[r];
+            if (row.signal.size() != channels || row.noise.size() != channels)
+                fault("row " + std::to_string(r) + " of " + std::string(name) + " does not hold one level per channel");
+        }
     }
     return std::nullopt;
 }

@@ -540,24 +540,78 @@ void JsonReader::skip_value() {
     }
 }
 
+// The plain decimal form that level lists use ("-87.3", "12", "0.125"): parsed in
+// place when it is complete in the buffer and exact with one division. Answers
+// the end of the token, or null when the general path must take it.
+const char* JsonReader::scan_plain_decimal(const char* p, const char* e, double& value) const {
+    const bool negative = p != e && *p == '-';
+    if (negative) ++p;
+    const char* const integer_start = p;
+    std::uint64_t mantissa = 0;
+    while (p != e && is_digit(*p)) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+    const auto integer_digits = p - integer_start;
+    if (integer_digits == 0 || integer_digits > 15 || (integer_digits > 1 && *integer_start == '0')) return nullptr;
+    std::ptrdiff_t fraction_digits = 0;
+    if (p != e && *p == '.') {
+        const char* const fraction_start = ++p;
+        while (p != e && is_digit(*p)) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+        fraction_digits = p - fraction_start;
+        if (fraction_digits == 0 || integer_digits + fraction_digits > 17) return nullptr;
+    }
+    if (p == e ? !at_eof_ : (*p == 'e' || *p == 'E')) return nullptr;
+    if (mantissa > (std::uint64_t{1} << 53)) return nullptr;
+    value = static_cast<double>(mantissa);
+    if (fraction_digits != 0) value /= kPowersOfTen[fraction_digits];
+    if (negative) value = -value;
+    return p;
+}
+
 bool JsonReader::read_float_array(std::vector<float>& out) {
     begin_array();
     bool all_numbers = true;
+    bool first = true;
     NumberToken token;
-    while (next_element()) {
+    for (;;) {
+        if (end_ - cur_ < 64) refill();
+        // Fast path: separator and a plain decimal, all within the buffer.
+        const char* p = cur_;
+        const char* const e = end_;
+        while (p != e && is_blank(*p)) ++p;
+        if (p != e && *p == ']') {
+            cur_ = p + 1;
+            first_in_level_.pop_back();
+            return all_numbers;
+        }
+        bool separated = first;
+        if (!first && p != e && *p == ',') {
+            ++p;
+            while (p != e && is_blank(*p)) ++p;
+            separated = true;
+        }
+        double value;
+        const char* const token_end = separated && p != e ? scan_plain_decimal(p, e, value) : nullptr;
+        if (token_end != nullptr) {
+            out.push_back(static_cast<float>(value));
+            cur_ = token_end;
+            first = false;
+            continue;
+        }
+        // General path for everything else, errors included.
+        first_in_level_.back() = first;
+        if (!next_element()) return all_numbers;
+        first = false;
         const int c = peek_char();
         if (c == '-' || (c >= '0' && c <= '9') || c == 'N' || c == 'I') {
             read_number_token(token);
-            double value = token.real;
-            if (token.is_integer) value = static_cast<double>(token.integer);
-            else if (token.is_unsigned) value = static_cast<double>(token.unsigned_integer);
-            out.push_back(static_cast<float>(value));
+            double number = token.real;
+            if (token.is_integer) number = static_cast<double>(token.integer);
+            else if (token.is_unsigned) number = static_cast<double>(token.unsigned_integer);
+            out.push_back(static_cast<float>(number));
         } else {
             all_numbers = false;
             skip_value();
         }
     }
-    return all_numbers;
 }
 
 void JsonReader::finish() {

@@ -107,11 +107,24 @@ void append_json_string(std::string& out, std::string_view text) {
 void append_json_real(std::string& out, double value) {
     if (std::isnan(value)) {
         out += "NaN";
-    } else if (std::isinf(value)) {
-        out += value < 0 ? "-Infinity" : "Infinity";
-    } else {
-        out += real_text(value);
+        return;
     }
+    if (std::isinf(value)) {
+        out += value < 0 ? "-Infinity" : "Infinity";
+        return;
+    }
+    const double magnitude = std::fabs(value);
+    if (magnitude == 0.0 || (magnitude >= 1e-4 && magnitude < 1e16)) {
+        // The positional range of the default text: the shortest fixed form that
+        // reads back the same has the same digits; the text wants a fraction.
+        char buffer[40];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+        const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+        out += text;
+        if (text.find('.') == std::string_view::npos) out += ".0";
+        return;
+    }
+    out += real_text(value);
 }
 
 void append_json_integer(std::string& out, std::int64_t value) {

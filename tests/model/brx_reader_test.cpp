@@ -196,6 +196,8 @@ TEST(BrxReader, ContentFaultsAreRaised) {
         [](Json& j) { j["analysis_10k"]["data"][1]["signal"][0] = "loud"; },
         [](Json& j) { j["analysis_10k"]["data"][1].erase("noise"); },
         [](Json& j) { j["analysis_10k"]["khz_last"] = 100000000000; },
+        [](Json& j) { j["analysis_10k"]["khz_last"] = 550; },  // three channels, rows of two
+        [](Json& j) { j["analysis_10k"]["data"][1]["noise"].erase(1); },
         [](Json& j) { j["general"]["have_calibration"] = true; j.erase("calibration"); },
         [](Json& j) {
             j["general"]["have_calibration"] = true;
@@ -277,6 +279,7 @@ TEST(BrxReader, HiddenChannelsOnlyForMediumWave) {
         content["analysis_list"] = Json::array({name});
         content[name] = content["analysis_10k"];
         content[name]["hidden_channels_khz"] = Json::array({535});
+        content[name]["khz_last"] = 530 + analysis_step_khz(name);  // two channels
         content.erase("analysis_10k");
         const auto dc = load_ok(test::write_brx(dir, content));
         ASSERT_TRUE(dc);

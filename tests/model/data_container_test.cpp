@@ -107,6 +107,13 @@ TEST(DateLookups, RecordingOfADate) {
     };
     for (const auto& c : cases) EXPECT_EQ(dc.get_file_list_index_for_date(at(c.time)), c.index) << c.time;
 
+    // Recordings sharing one start: never the end entry, never one starting later.
+    DataContainer ties;
+    for (const char* t : {"10:00:00.0", "10:00:00.0", "10:00:00.0", "11:00:00.0"}) ties.append_file("x.wav", at(t), 1);
+    ties.append_file(std::nullopt, at("12:00:00.0"), 0);
+    for (const char* t : {"10:00:00.0", "10:30:00.0"}) EXPECT_EQ(ties.get_file_list_index_for_date(at(t)), 2u) << t;
+    EXPECT_EQ(ties.get_file_list_index_for_date(at("11:30:00.0")), 3u);
+
     DataContainer only_end;
     only_end.append_file(std::nullopt, at("12:00:00.0"), 0);
     for (const char* t : {"11:00:00.0", "12:00:00.0", "13:00:00.0"})

@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 
 #include "platform/json_file.h"
 #include "platform/json_reader.h"
 #include "platform/json_writer.h"
+#include "platform/number_text.h"
 #include "support/temp_dir.h"
 
 namespace brellix {
@@ -49,6 +51,26 @@ TEST(JsonWriter, NumbersKeepTheirKind) {
     EXPECT_EQ(json_text(value),
               "[1, 1.0, -0.0, 0.1, 1e-05, 2.5e+16, 100000.0, -93.4, 0.000125, NaN, Infinity, -Infinity, "
               "-9223372036854775808, 18446744073709551615, true, false, null]");
+}
+
+TEST(JsonWriter, RealsAreWrittenInTheirDefaultText) {
+    std::mt19937_64 random(42);
+    std::uniform_real_distribution<double> exponent(-30.0, 30.0);
+    std::uniform_int_distribution<int> decimals(0, 17);
+    const auto check = [](double value) {
+        std::string out;
+        append_json_real(out, value);
+        ASSERT_EQ(out, real_text(value)) << value;
+    };
+    for (double value : {0.0, -0.0, 1e-4, 9.999999999999999e-5, 1e16, 9999999999999998.0, 5e15, 0.1, -87.2, 1e15 + 0.5,
+                         123456.789, 2.0 / 3.0, 1e-300, 1.7976931348623157e308})
+        check(value);
+    for (int i = 0; i < 200000; ++i) {
+        const double value = std::pow(10.0, exponent(random)) * (i % 2 ? -1 : 1);
+        check(value);
+        check(round_decimals(value, decimals(random)));
+        check(static_cast<double>(static_cast<float>(value)));
+    }
 }
 
 TEST(JsonWriter, OneLineWithSeparatorsAndMemberOrder) {
