@@ -114,7 +114,9 @@ DataLoader::Result DataLoader::load_data(const std::string& file_path) {
 void DataLoader::_prepare_wav_files(const std::string& file_path) {
     DataContainer& dc = *_data_container;
     const std::string data_folder = folder_of(file_path);
-    const std::optional<std::string> source_folder = import_folder(dc.import_path);
+    std::optional<std::string> source_folder = import_folder(dc.import_path);
+    // An import of selected files always has a folder to look in.
+    if (!source_folder && dc.import_path.is_array()) source_folder = data_folder;
 
     // The folder counts when the first recording present in it has the stored start.
     const auto verified = [&](const std::string& folder) {

@@ -180,7 +180,7 @@ JsonReader::JsonReader(std::string_view text, JsonReadOptions options)
 
 JsonReader::JsonReader(std::istream& stream, JsonReadOptions options, std::size_t chunk_size)
     : options_(options), stream_(&stream), chunk_size_(chunk_size < 4096 ? 4096 : chunk_size), at_eof_(false) {
-    buffer_.resize(chunk_size_);
+    buffer_.resize(2 * chunk_size_);
     cur_ = end_ = base_ = buffer_.data();
     while (end_ - cur_ < 3 && refill()) {
     }
@@ -200,8 +200,8 @@ bool JsonReader::refill() {
     const std::size_t kept = static_cast<std::size_t>(end_ - cur_);
     base_offset_ += static_cast<std::size_t>(cur_ - base_);
     if (kept + chunk_size_ > buffer_.size()) {
-        // A token longer than the free space: grow instead of moving in place.
-        std::vector<char> larger(kept + chunk_size_);
+        // Only a token longer than a chunk gets here: grow for it.
+        std::vector<char> larger(kept + 2 * chunk_size_);
         std::memcpy(larger.data(), cur_, kept);
         buffer_.swap(larger);
     } else if (kept != 0 && cur_ != buffer_.data()) {
@@ -541,9 +541,15 @@ void JsonReader::skip_value() {
 }
 
 // The plain decimal form that level lists use ("-87.3", "12", "0.125"): parsed in
-// place when it is complete in the buffer and exact with one division. Answers
-// the end of the token, or null when the general path must take it.
-const char* JsonReader::scan_plain_decimal(const char* p, const char* e, double& value) const {
+// place when it is complete in the buffer, to the float nearest to the double the
+// text gives. Answers the end of the token, or null when the general path must take it.
+const char* JsonReader::scan_plain_decimal(const char* p, const char* e, float& value) const {
+    // 10^-k as doubles. For a mantissa below 2^24 and k <= 6, m * 10^-k rounded to
+    // float equals m / 10^k rounded to double and then to float: the product's
+    // error (about 2^-52 relative) is far below the distance of any such decimal
+    // from a float rounding midpoint (at least 2^-25 / 10^6 relative). A test
+    // checks every mantissa.
+    static constexpr double kInversePowersOfTen[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6};
     const bool negative = p != e && *p == '-';
     if (negative) ++p;
     const char* const integer_start = p;
@@ -559,10 +565,15 @@ const char* JsonReader::scan_plain_decimal(const char* p, const char* e, double&
         if (fraction_digits == 0 || integer_digits + fraction_digits > 17) return nullptr;
     }
     if (p == e ? !at_eof_ : (*p == 'e' || *p == 'E')) return nullptr;
-    if (mantissa > (std::uint64_t{1} << 53)) return nullptr;
-    value = static_cast<double>(mantissa);
-    if (fraction_digits != 0) value /= kPowersOfTen[fraction_digits];
-    if (negative) value = -value;
+    double magnitude;
+    if (mantissa < (std::uint64_t{1} << 24) && fraction_digits <= 6) {
+        magnitude = static_cast<double>(mantissa) * kInversePowersOfTen[fraction_digits];
+    } else if (mantissa <= (std::uint64_t{1} << 53)) {
+        magnitude = static_cast<double>(mantissa) / kPowersOfTen[fraction_digits];
+    } else {
+        return nullptr;
+    }
+    value = static_cast<float>(negative ? -magnitude : magnitude);
     return p;
 }
 
@@ -588,10 +599,10 @@ bool JsonReader::read_float_array(std::vector<float>& out) {
             while (p != e && is_blank(*p)) ++p;
             separated = true;
         }
-        double value;
+        float value;
         const char* const token_end = separated && p != e ? scan_plain_decimal(p, e, value) : nullptr;
         if (token_end != nullptr) {
-            out.push_back(static_cast<float>(value));
+            out.push_back(value);
             cur_ = token_end;
             first = false;
             continue;

@@ -109,7 +109,7 @@ private:
         double real = 0.0;
     };
     void read_number_token(NumberToken& token);
-    const char* scan_plain_decimal(const char* p, const char* e, double& value) const;
+    const char* scan_plain_decimal(const char* p, const char* e, float& value) const;
 
     JsonReadOptions options_;
     std::istream* stream_ = nullptr;

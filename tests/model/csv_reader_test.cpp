@@ -3,6 +3,7 @@
 #include "model/data_loader.h"
 #include "model_fixtures.h"
 #include "platform/helpers.h"
+#include "platform/version.h"
 
 namespace brellix {
 namespace {
@@ -218,6 +219,17 @@ TEST(LoaderEntry, EachLoadGivesANewContainer) {
     EXPECT_EQ(first.value()->analysis_list.size(), 1u);
     EXPECT_EQ(first.value()->file_list.size(), 2u);
     EXPECT_EQ(first.value()->analysis_10k.parent, first.value().get());
+}
+
+TEST(LoaderEntry, ReleaseFlagOfTheBuildDecides) {
+    TempDir dir;
+    DataLoader loader;
+    const std::string missing = (dir / "missing.brx").string();
+    if (version::is_release()) {
+        EXPECT_EQ(loader.load_file(missing).message(), "Incompatible or corrupt file");
+    } else {
+        EXPECT_ANY_THROW(loader.load_file(missing));
+    }
 }
 
 TEST(LoaderEntry, LoadDataCatchesNothing) {

@@ -229,6 +229,43 @@ TEST(JsonReader, PullReadingWithFloatArraysAcrossChunkEdges) {
     EXPECT_NO_THROW(reader.finish());
 }
 
+// The level-list fast path multiplies by 10^-k instead of dividing by 10^k; for
+// every mantissa below 2^24 and k <= 6 the float must come out the same.
+TEST(JsonReader, FloatShortcutIsExactForEveryShortDecimal) {
+    const double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    const double inverses[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6};
+    long mismatches = 0;
+    for (int k = 0; k <= 6; ++k)
+        for (std::uint32_t m = 0; m < (1u << 24); ++m)
+            mismatches += static_cast<float>(static_cast<double>(m) / powers[k]) !=
+                          static_cast<float>(static_cast<double>(m) * inverses[k]);
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(JsonReader, FloatArraysMatchTheDoubleOfEachNumber) {
+    std::mt19937_64 random(7);
+    std::uniform_int_distribution<std::uint64_t> mantissa(0, (std::uint64_t{1} << 60));
+    std::uniform_int_distribution<int> digits(0, 19);
+    std::uniform_int_distribution<int> point(0, 12);
+    std::string text = "[";
+    std::vector<std::string> numbers;
+    for (int i = 0; i < 200000; ++i) {
+        std::string number = std::to_string(mantissa(random) % static_cast<std::uint64_t>(std::pow(10.0, digits(random))));
+        const int fraction = std::min<int>(point(random), static_cast<int>(number.size()) - 1);
+        if (fraction > 0 && i % 5 != 0) number.insert(number.size() - static_cast<std::size_t>(fraction), ".");
+        if (i % 2 != 0) number.insert(0, "-");
+        numbers.push_back(number);
+        text += (i != 0 ? ", " : "") + number;
+    }
+    text += "]";
+    JsonReader reader(text);
+    std::vector<float> values;
+    ASSERT_TRUE(reader.read_float_array(values));
+    ASSERT_EQ(values.size(), numbers.size());
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        ASSERT_EQ(values[i], static_cast<float>(std::stod(numbers[i]))) << numbers[i];
+}
+
 TEST(JsonReader, TruncatedStreamGivesAnError) {
     const std::string text = R"({"a": [1.5, 2.5, 3.5]})";
     for (std::size_t cut = 0; cut < text.size(); ++cut) {
