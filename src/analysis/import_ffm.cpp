@@ -41,7 +41,7 @@ Outcome<AnalysisRowRecord> measure_row(const AnalysisJob& job, const AnalysisJob
     // Each channel's noise piece: the 50 bins just below its centre bin.
     if (raster.channels >= 1)
         geometry.reads(raster.first_slot - noise_piece_bins,
-                       raster.first_slot + (raster.channels - 1) * channel_step_bins - 1, "FM noise pieces");
+                       raster.first_slot + (raster.channels - 1) * channel_step_bins - 1, "the noise search of the FM raster");
     if (auto problem = geometry.problem()) return Result::failure(*problem);
 
     const auto channels = static_cast<std::size_t>(raster.channels);

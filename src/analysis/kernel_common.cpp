@@ -80,7 +80,8 @@ void Geometry::channel_count(const Raster& raster) {
 
 void Geometry::reads(std::int64_t first, std::int64_t last_inclusive, std::string_view what) {
     if (first < 0 || last_inclusive >= n_) {
-        fail("the " + std::string(what) + " reads bins " + text(first) + " to " + text(last_inclusive));
+        fail(std::string(what) + " reaches " +
+             (first == last_inclusive ? "bin " + text(first) : "bins " + text(first) + " to " + text(last_inclusive)));
         return;
     }
     lowest_ = any_read_ ? std::min(lowest_, first) : first;
@@ -92,7 +93,7 @@ void Geometry::channel_search(const Raster& raster, std::int64_t h) {
     const std::int64_t positions = run_length(raster);
     if (positions < 1 || h < 0) return;
     const std::int64_t last_centre = raster.first_slot + (positions - 1) * raster.step;
-    reads(raster.first_slot - h, last_centre + h, std::string(raster.name) + " signal search");
+    reads(raster.first_slot - h, last_centre + h, "the signal search of the " + std::string(raster.name) + " raster");
 }
 
 void Geometry::pieces(const Raster& raster, std::int64_t p, std::int64_t b, std::int64_t piece_step) {
@@ -108,7 +109,7 @@ void Geometry::pieces(const Raster& raster, std::int64_t p, std::int64_t b, std:
     const std::int64_t first_slot = raster.first_slot - envelope_size_khz * p;
     const std::int64_t last_slot = raster.last_slot + envelope_size_khz * p;
     const std::int64_t count = (last_slot - first_slot) / p + 1;
-    reads(first_slot, first_slot + count * p - 1, std::string(raster.name) + " 1-kHz pieces");
+    reads(first_slot, first_slot + count * p - 1, "the noise search of the " + std::string(raster.name) + " raster");
     const std::int64_t inner = count - 2 * envelope_size_khz;
     const std::int64_t groups = inner > 0 ? (inner + piece_step - 1) / piece_step : 0;
     if (groups != raster.channels)
@@ -118,8 +119,8 @@ void Geometry::pieces(const Raster& raster, std::int64_t p, std::int64_t b, std:
 
 void Geometry::off_channel_includes(const std::vector<OffChannelInclude>& includes) {
     for (const OffChannelInclude& include : includes) {
-        reads(include.src, include.src, "off-channel include");
-        reads(include.dst, include.dst, "off-channel include");
+        reads(include.src, include.src, "an off-channel include");
+        reads(include.dst, include.dst, "an off-channel include");
     }
 }
 
