@@ -99,7 +99,7 @@ private:
 
     std::mutex mutex_;
     FftPlanning planning_ = FftPlanning::measure;
-    double time_limit_ = 10.0;
+    double time_limit_ = 60.0;
     std::map<std::tuple<std::size_t, Precision, bool>, void*> plans_;
 };
 

@@ -13,13 +13,16 @@
 namespace brellix {
 
 // How hard FFTW searches for a fast plan the first time a size is used. A measured
-// plan costs up to the time limit once per size and process and then runs faster;
-// every kind gives the same numbers up to rounding.
+// plan costs planning time once per size and process (about 1 s at 40 000 points,
+// 3 s at 200 000 and 17 s at 2^21) and then runs 1.3 to 2.7 times faster than an
+// estimated one; every kind gives the same numbers up to rounding. The default is
+// measure. A search cut short by the time limit keeps the best plan found so far,
+// which for large sizes can be little better than an estimate.
 enum class FftPlanning { estimate, measure, patient };
 
 // Applies to plans made from now on; plans made before stay. A time limit of zero
 // or less means none.
-void set_fft_planning(FftPlanning planning, double time_limit_seconds = 10.0);
+void set_fft_planning(FftPlanning planning, double time_limit_seconds = 60.0);
 
 namespace fft_detail {
 void* allocate(std::size_t bytes);
