@@ -10,11 +10,14 @@
 #include <chrono>
 #include <complex>
 #include <functional>
+#include <limits>
 #include <map>
+#include <string>
 #include <random>
 #include <vector>
 
 #include "analysis/import_f10k.h"
+#include "signal/fft.h"
 #include "signal/spectrum.h"
 #include "signal/window.h"
 
@@ -69,15 +72,15 @@ std::vector<double> baseline_spectrum(const std::vector<std::complex<float>>& sa
 
 // Seconds the first transform of each size took, plan making included. The
 // benchmark library calls each function several times; only the first call plans.
-double first_call_seconds(std::size_t n, const std::function<void()>& call) {
-    static std::map<std::size_t, double> seconds;
-    if (auto it = seconds.find(n); it != seconds.end()) {
+double first_call_seconds(const std::string& key, const std::function<void()>& call) {
+    static std::map<std::string, double> seconds;
+    if (auto it = seconds.find(key); it != seconds.end()) {
         call();
         return it->second;
     }
     const auto start = std::chrono::steady_clock::now();
     call();
-    return seconds[n] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return seconds[key] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void F10kMeasurement(benchmark::State& state) {
@@ -90,7 +93,7 @@ void F10kMeasurement(benchmark::State& state) {
         return Outcome<std::span<double>>::success(spectrum.magnitudes(
             samples.data(), window, static_cast<std::size_t>(needed.first), static_cast<std::size_t>(needed.last)));
     };
-    state.counters["plan_s"] = first_call_seconds(n, [&] {
+    state.counters["plan_s"] = first_call_seconds("f10k " + std::to_string(n), [&] {
         benchmark::DoNotOptimize(import_f10k::measure_row(job, job, static_cast<std::int64_t>(n), source));
     });
     for (auto _ : state) benchmark::DoNotOptimize(import_f10k::measure_row(job, job, static_cast<std::int64_t>(n), source));
@@ -109,17 +112,28 @@ void F10kMeasurementBaseline(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(import_f10k::measure_row(job, job, static_cast<std::int64_t>(n), source));
 }
 
-void CalibrationSpectrum(benchmark::State& state) {
+void calibration_spectrum(benchmark::State& state, const std::string& label) {
     const auto n = static_cast<std::size_t>(state.range(0));
     const auto samples = noise_samples(n);
     const auto window = blackman_window(n);
     WindowedSpectrum spectrum;
     std::vector<double> sum(n, 0.0);
-    state.counters["plan_s"] = first_call_seconds(n, [&] { spectrum.accumulate(samples.data(), window, sum); });
+    state.counters["plan_s"] =
+        first_call_seconds(label + std::to_string(n), [&] { spectrum.accumulate(samples.data(), window, sum); });
     for (auto _ : state) {
         spectrum.accumulate(samples.data(), window, sum);
         benchmark::DoNotOptimize(sum.data());
     }
+}
+
+void CalibrationSpectrum(benchmark::State& state) { calibration_spectrum(state, "default planning "); }
+
+// The same with a measured plan, which the default planning leaves to sizes up to
+// 2^20 (an import makes too few transforms of this size to win the planning back).
+void CalibrationSpectrumMeasuredPlan(benchmark::State& state) {
+    set_fft_planning(FftPlanning::measure, 60.0, std::numeric_limits<std::size_t>::max());
+    calibration_spectrum(state, "measured plan ");
+    set_fft_planning(FftPlanning::measure);
 }
 
 void CalibrationSpectrumBaseline(benchmark::State& state) {
@@ -139,6 +153,7 @@ BENCHMARK(F10kMeasurementBaseline)->Arg(40000)->Arg(200000)->Unit(benchmark::kMi
 BENCHMARK(CalibrationSpectrumBaseline)->Arg(1 << 21)->Unit(benchmark::kMillisecond);
 BENCHMARK(F10kMeasurement)->Arg(40000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(CalibrationSpectrum)->Arg(1 << 21)->Unit(benchmark::kMillisecond);
+BENCHMARK(CalibrationSpectrumMeasuredPlan)->Arg(1 << 21)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace brellix
