@@ -1,0 +1,68 @@
+#include "analysis/import_f5k.h"
+
+#include "analysis/import_helpers.h"
+#include "platform/number_text.h"
+
+namespace brellix::import_f5k {
+
+using namespace kernel;
+
+Outcome<AnalysisRowRecord> do_analysis(const AnalysisJob& job, KernelWorkData& work_data) {
+    if (Status ready = prepare_work_data(work_data, job); !ready)
+        return Outcome<AnalysisRowRecord>::failure(ready.message());
+    return measure_row(job, work_data.params, static_cast<std::int64_t>(work_data.window->size()),
+                       recorded_spectra(job, work_data));
+}
+
+Outcome<AnalysisRowRecord> measure_row(const AnalysisJob& job, const AnalysisJob& params,
+                                       std::int64_t spectrum_length, const SpectrumSource& spectra) {
+    using Result = Outcome<AnalysisRowRecord>;
+    const std::int64_t p = params.fft_measurements_per_khz;
+    const std::int64_t b = params.noise_bandwidth_khz;
+    JobValues values;
+    const std::int64_t khz_per_channel = values.get(job.khz_per_channel, "khz_per_channel");
+    const Raster raster{"short-wave", values.get(params.fft_first_slot_sw, "fft_first_slot_sw"),
+                        values.get(params.fft_last_slot_sw, "fft_last_slot_sw"),
+                        values.get(params.num_channels_sw, "num_channels_sw"), khz_per_channel * p};
+    if (auto problem = values.problem()) return Result::failure(*problem);
+    const auto h = signal_half_width(params.dbw_width_multiplier);
+    if (!h) return Result::failure(h.message());
+    if (job.measurement_list.empty()) return Result::failure("The analysis job has no measurements");
+
+    Geometry geometry(spectrum_length);
+    if (khz_per_channel < 1) geometry.fail("khz_per_channel " + integer_text(khz_per_channel) + " is below 1");
+    geometry.channel_count(raster);
+    geometry.channel_search(raster, h.value());
+    geometry.pieces(raster, p, b, khz_per_channel);
+    if (auto problem = geometry.problem()) return Result::failure(*problem);
+
+    const auto channels = static_cast<std::size_t>(raster.channels);
+    std::vector<double> signal_strength_sum(channels, 0.0);
+    std::vector<double> noise_floor_sum(channels, 0.0);
+    double noise_floor_avg_sum = 0.0;
+    const double m = static_cast<double>(job.measurement_list.size());
+
+    for (std::size_t i = 0; i < job.measurement_list.size(); ++i) {
+        auto spectrum = spectra(i, geometry.needed());
+        if (!spectrum) return Result::failure(spectrum.message());
+        std::span<const double> s = spectrum.value();
+        add_channel_maxima(s, raster, h.value(), m, signal_strength_sum);
+        const std::vector<double> pieces = piece_maxima(s, raster, p);
+        add_noise_floors(pieces, khz_per_channel, b, raster.channels, m, noise_floor_sum);
+        noise_floor_avg_sum += smallest(pieces) / m * 8.0;
+    }
+
+    // The job's own scale factor: its block's, whichever job the worker ran first.
+    const double scale_factor = job.scale_factor;
+    const std::vector<double> signal_dbm = numpy_array_to_dbm(scaled(signal_strength_sum, scale_factor));
+    const std::vector<double> noise_dbm = numpy_array_to_dbm(scaled(noise_floor_sum, scale_factor));
+
+    AnalysisRowRecord record = row_record_for(job);
+    record.noise_average_dbm = rounded_level(value_to_dbm(noise_floor_avg_sum * scale_factor));
+    const std::string name = "analysis_" + integer_text(khz_per_channel) + "k";
+    record.levels.emplace_back(name, LevelLists{rounded_levels(signal_dbm), rounded_levels(noise_dbm)});
+    record.analysis_list = {name};
+    return Result::success(std::move(record));
+}
+
+}  // namespace brellix::import_f5k

@@ -1,0 +1,98 @@
+#include "analysis/import_fmw.h"
+
+#include "analysis/import_helpers.h"
+
+namespace brellix::import_fmw {
+
+using namespace kernel;
+
+Outcome<AnalysisRowRecord> do_analysis(const AnalysisJob& job, KernelWorkData& work_data) {
+    if (Status ready = prepare_work_data(work_data, job); !ready)
+        return Outcome<AnalysisRowRecord>::failure(ready.message());
+    return measure_row(job, work_data.params, static_cast<std::int64_t>(work_data.window->size()),
+                       recorded_spectra(job, work_data));
+}
+
+Outcome<AnalysisRowRecord> measure_row(const AnalysisJob& job, const AnalysisJob& params,
+                                       std::int64_t spectrum_length, const SpectrumSource& spectra) {
+    using Result = Outcome<AnalysisRowRecord>;
+    const std::int64_t p = job.fft_measurements_per_khz;
+    const std::int64_t b = job.noise_bandwidth_khz;
+    JobValues values;
+    const Raster raster10{"10 kHz", values.get(job.fft_first_slot_10k, "fft_first_slot_10k"),
+                          values.get(job.fft_last_slot_10k, "fft_last_slot_10k"),
+                          values.get(job.num_channels_10k, "num_channels_10k"), 10 * p};
+    const Raster raster9{"9 kHz", values.get(job.fft_first_slot_9k, "fft_first_slot_9k"),
+                         values.get(job.fft_last_slot_9k, "fft_last_slot_9k"),
+                         values.get(job.num_channels_9k, "num_channels_9k"), 9 * p};
+    const std::vector<OffChannelInclude> includes =
+        values.get(job.off_channel_includes_index_10k, "off_channel_includes_index_10k");
+    const FrequencyRangeKhz range9 = values.get(params.frequency_range_9k_khz, "frequency_range_9k_khz");
+    const FrequencyRangeKhz range10 = values.get(params.frequency_range_10k_khz, "frequency_range_10k_khz");
+    if (auto problem = values.problem()) return Result::failure(*problem);
+    const auto h = signal_half_width(job.dbw_width_multiplier);
+    if (!h) return Result::failure(h.message());
+    if (job.measurement_list.empty()) return Result::failure("The analysis job has no measurements");
+
+    Geometry geometry(spectrum_length);
+    geometry.channel_count(raster10);
+    geometry.channel_count(raster9);
+    geometry.channel_search(raster10, h.value());
+    geometry.channel_search(raster9, h.value());
+    geometry.pieces(raster10, p, b, 10);
+    geometry.pieces(raster9, p, b, 9);
+    geometry.off_channel_includes(includes);
+    if (auto problem = geometry.problem()) return Result::failure(*problem);
+
+    const auto channels10 = static_cast<std::size_t>(raster10.channels);
+    const auto channels9 = static_cast<std::size_t>(raster9.channels);
+    std::vector<double> signal_strength_10k_sum(channels10, 0.0);
+    std::vector<double> signal_strength_9k_sum(channels9, 0.0);
+    std::vector<double> noise_floor_10k_sum(channels10, 0.0);
+    std::vector<double> noise_floor_9k_sum(channels9, 0.0);
+    double noise_floor_avg_sum = 0.0;
+    const double m = static_cast<double>(job.measurement_list.size());
+
+    for (std::size_t i = 0; i < job.measurement_list.size(); ++i) {
+        auto spectrum = spectra(i, geometry.needed());
+        if (!spectrum) return Result::failure(spectrum.message());
+        std::span<double> s = spectrum.value();
+        // One changed spectrum for both rasters: an included carrier reaches the 9 kHz
+        // search too wherever it covers the raised bin.
+        apply_off_channel_includes(s, includes);
+        add_channel_maxima(s, raster10, h.value(), m, signal_strength_10k_sum);
+        add_channel_maxima(s, raster9, h.value(), m, signal_strength_9k_sum);
+        const std::vector<double> pieces10 = piece_maxima(s, raster10, p);
+        add_noise_floors(pieces10, 10, b, raster10.channels, m, noise_floor_10k_sum);
+        noise_floor_avg_sum += smallest(pieces10) / m * 8.0;
+        const std::vector<double> pieces9 = piece_maxima(s, raster9, p);
+        add_noise_floors(pieces9, 9, b, raster9.channels, m, noise_floor_9k_sum);
+    }
+
+    const double scale_factor = job.scale_factor;
+    const std::vector<double> signal_9k_dbm = numpy_array_to_dbm(scaled(signal_strength_9k_sum, scale_factor));
+    const std::vector<double> signal_10k_dbm = numpy_array_to_dbm(scaled(signal_strength_10k_sum, scale_factor));
+    const std::vector<double> noise_9k_dbm = numpy_array_to_dbm(scaled(noise_floor_9k_sum, scale_factor));
+    const std::vector<double> noise_10k_dbm = numpy_array_to_dbm(scaled(noise_floor_10k_sum, scale_factor));
+    const double noise_avg_dbm = value_to_dbm(noise_floor_avg_sum * scale_factor);
+
+    LevelAverage average_9k;
+    for (std::size_t k = 0; k < channels9; ++k)
+        if (counts_for_9k_average(range9.first + 9 * static_cast<std::int64_t>(k))) average_9k.add(signal_9k_dbm[k]);
+    LevelAverage average_10k;
+    for (std::size_t k = 0; k < channels10; ++k)
+        if (counts_for_10k_average(range10.first + 10 * static_cast<std::int64_t>(k)))
+            average_10k.add(signal_10k_dbm[k]);
+
+    AnalysisRowRecord record = row_record_for(job);
+    record.signal_average_9k = average_9k.rounded_mean();
+    record.signal_average_10k = average_10k.rounded_mean();
+    record.noise_average_dbm = rounded_level(noise_avg_dbm);
+    record.levels.emplace_back("analysis_10k",
+                               LevelLists{rounded_levels(signal_10k_dbm), rounded_levels(noise_10k_dbm)});
+    record.levels.emplace_back("analysis_9k", LevelLists{rounded_levels(signal_9k_dbm), rounded_levels(noise_9k_dbm)});
+    record.analysis_list = {"analysis_9k", "analysis_10k"};
+    return Result::success(std::move(record));
+}
+
+}  // namespace brellix::import_fmw

@@ -1,0 +1,71 @@
+#include "analysis/import_helpers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "recording/sdr_data_file.h"
+
+namespace brellix {
+
+namespace {
+
+constexpr float _smallest_normal32 = std::numeric_limits<float>::min();
+
+// Appends the first I/Q pair of every row of a block.
+void append_samples(ComplexSamples& samples, SampleBlock&& block) {
+    if (block.columns == 2) {
+        if (samples.iq.empty())
+            samples.iq = std::move(block.values);
+        else
+            samples.iq.insert(samples.iq.end(), block.values.begin(), block.values.end());
+        return;
+    }
+    if (block.columns < 2) return;
+    const std::size_t rows = block.rows();
+    samples.iq.reserve(samples.iq.size() + 2 * rows);
+    for (std::size_t row = 0; row < rows; ++row) {
+        samples.iq.push_back(block.at(row, 0));
+        samples.iq.push_back(block.at(row, 1));
+    }
+}
+
+}  // namespace
+
+ComplexSamples load_data(SampleLoaderState& work_data, const Measurement& measurement) {
+    if (!work_data.current_filepath) {
+        work_data.current_filepath = std::string();
+        work_data.file.reset();
+    }
+    ComplexSamples samples;
+    for (const Chunk& chunk : measurement) {
+        // A reader lost to a failed open is made again rather than used empty.
+        if (chunk.path != *work_data.current_filepath || !work_data.file) {
+            work_data.current_filepath = chunk.path;
+            if (work_data.file) {
+                work_data.file->close();
+                work_data.file.reset();
+            }
+            work_data.file = get_data_file(chunk.path, work_data.file_format);
+        }
+        work_data.file->seek(chunk.frame_pos);
+        append_samples(samples, work_data.file->read(chunk.frame_count));
+    }
+    return samples;
+}
+
+std::vector<double> numpy_array_to_dbm(const std::vector<double>& values) {
+    std::vector<double> levels(values.size());
+    const double floor = _smallest_normal32;
+    for (std::size_t i = 0; i < values.size(); ++i) levels[i] = 20.0 * std::log10(std::max(values[i], floor));
+    return levels;
+}
+
+double value_to_dbm(double value) {
+    if (value > 0) return 20.0 * std::log10(value);
+    return 20.0 * std::log10(static_cast<double>(_smallest_normal32));
+}
+
+double get_smallest_normal32() { return _smallest_normal32; }
+
+}  // namespace brellix

@@ -1,0 +1,148 @@
+#pragma once
+// The pieces the channel level kernels share: the work data set-up, the spectrum of
+// each measurement, the geometry checks, raster maxima, 1-kHz piece maxima, noise
+// floors and the levels in dB.
+//
+// Each kernel is split in two: do_analysis (samples from the recordings → spectra)
+// and measure_row (spectra → levels), so the numeric part runs on spectra given in
+// memory.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/import_jobs.h"
+#include "platform/outcome.h"
+
+namespace brellix::kernel {
+
+// Spectrum bins first ≤ i < last.
+struct BinRange {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+};
+
+// The centred magnitude spectrum of measurement `index` of a job. The bins of
+// `needed` are valid; the kernel may change them (off-channel includes).
+using SpectrumSource = std::function<Outcome<std::span<double>>(std::size_t index, BinRange needed)>;
+
+// First call on a work data: reader state emptied and the window of the job's
+// fft_frames points made; later calls keep both.
+Status prepare_work_data(KernelWorkData& work_data, const AnalysisJob& job);
+
+// Spectra of the job's measurements, read through load_data and windowed with the
+// work data's window.
+SpectrumSource recorded_spectra(const AnalysisJob& job, KernelWorkData& work_data);
+
+// A channel raster in the spectrum: channel k's centre bin is first_slot + k·step.
+struct Raster {
+    std::string_view name;  // for messages: "10 kHz", "9 kHz", ...
+    std::int64_t first_slot = 0;
+    std::int64_t last_slot = 0;
+    std::int64_t channels = 0;
+    std::int64_t step = 1;
+};
+
+// Values of the strided run first_slot, first_slot + step, … up to and including last_slot.
+std::int64_t run_length(const Raster& raster);
+
+// Half-width h = int(dbw_width_multiplier / 2) of the signal search.
+Outcome<std::int64_t> signal_half_width(const ParameterNumber& dbw_width_multiplier);
+
+// Checks that every bin a kernel reads lies in the spectrum, and collects the range
+// of bins it needs.
+class Geometry {
+public:
+    explicit Geometry(std::int64_t spectrum_length) : n_(spectrum_length) {}
+
+    // The raster's run must give one value per channel.
+    void channel_count(const Raster& raster);
+    // Bins first … last_inclusive.
+    void reads(std::int64_t first, std::int64_t last_inclusive, std::string_view what);
+    // Channel centres with ±h bins.
+    void channel_search(const Raster& raster, std::int64_t h);
+    // 1-kHz pieces of p bins from 5 kHz below the first to 5 kHz beyond the last
+    // channel, and noise groups of ±b pieces around every channel.
+    void pieces(const Raster& raster, std::int64_t p, std::int64_t b, std::int64_t piece_step);
+    void off_channel_includes(const std::vector<OffChannelInclude>& includes);
+    void fail(std::string problem);
+
+    // The first problem found, as the text of a failed outcome.
+    std::optional<std::string> problem() const;
+    BinRange needed() const { return {lowest_, highest_ + 1}; }
+
+private:
+    std::int64_t n_;
+    std::int64_t lowest_ = 0;
+    std::int64_t highest_ = -1;
+    bool any_read_ = false;
+    std::optional<std::string> problem_;
+};
+
+// Reads the optional values of a job, remembering the first one that is missing.
+class JobValues {
+public:
+    template <typename T>
+    T get(const std::optional<T>& value, std::string_view key) {
+        if (value) return *value;
+        if (!missing_) missing_ = std::string(key);
+        return T{};
+    }
+    // "The analysis job has no <key>" for the first missing value.
+    std::optional<std::string> problem() const;
+
+private:
+    std::optional<std::string> missing_;
+};
+
+// The kernels' failure when a raster's run has another length than its channel count.
+std::string array_size_mismatch_message(std::int64_t dstlen, std::int64_t srclen, std::int64_t fft_frames,
+                                        std::int64_t fft_measurements_per_khz, std::int64_t fft_result_len,
+                                        const ParameterNumber& dbw_width_multiplier);
+
+// sum[k] += (largest of the 2h + 1 bins around channel k's centre) / m.
+void add_channel_maxima(std::span<const double> spectrum, const Raster& raster, std::int64_t h, double m,
+                        std::vector<double>& sum);
+// sum[k] += (channel k's centre bin) / m.
+void add_channel_centres(std::span<const double> spectrum, const Raster& raster, double m,
+                         std::vector<double>& sum);
+// Maxima of the 1-kHz pieces of p bins starting 5 kHz below the first channel, up
+// to the piece starting 5 kHz above the last one.
+std::vector<double> piece_maxima(std::span<const double> spectrum, const Raster& raster, std::int64_t p);
+// sum[k] += (smallest of the pieces c − b … c + b, c = 5 + k·piece_step) / m.
+void add_noise_floors(const std::vector<double>& pieces, std::int64_t piece_step, std::int64_t b,
+                      std::int64_t channels, double m, std::vector<double>& sum);
+double smallest(const std::vector<double>& values);
+
+// Raises bin dst to bin src where that is larger, entry by entry.
+void apply_off_channel_includes(std::span<double> spectrum, const std::vector<OffChannelInclude>& includes);
+
+std::vector<double> scaled(const std::vector<double>& values, double factor);
+// Levels rounded to 0.1 dB, halves to even.
+std::vector<double> rounded_levels(const std::vector<double>& levels);
+double rounded_level(double level);
+
+// Mean of the counted levels, none when nothing counted.
+struct LevelAverage {
+    double total = 0.0;
+    std::int64_t count = 0;
+    void add(double level) {
+        total += level;
+        ++count;
+    }
+    std::optional<double> rounded_mean() const;
+};
+
+// Channel frequencies (kHz) counted for the row averages: on the 9 kHz raster
+// (531 kHz origin) but not a multiple of 10, or a multiple of 10 but not on it.
+bool counts_for_9k_average(std::int64_t frequency_khz);
+bool counts_for_10k_average(std::int64_t frequency_khz);
+
+// The leading keys of a row record, copied from its job.
+AnalysisRowRecord row_record_for(const AnalysisJob& job);
+
+}  // namespace brellix::kernel

@@ -1,0 +1,79 @@
+#pragma once
+// Forward FFT over FFTW. A plan is made once per size and precision, under the one
+// planner lock (FFTW's planner is not thread-safe), and then run from any thread
+// with the new-array execute functions (which are).
+
+#include <complex>
+#include <cstddef>
+#include <cstring>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace brellix {
+
+// How hard FFTW searches for a fast plan the first time a size is used. A measured
+// plan costs planning time once per size and process (here about 1 s at 40 000
+// points, 3 s at 200 000, 17 s at 2^21, blocking every other thread that needs a new
+// plan meanwhile) and then runs 1.3 to 2.7 times faster than an estimated one. Every
+// kind gives the same numbers up to rounding.
+enum class FftPlanning { estimate, measure, patient };
+
+// Applies to plans made from now on; plans made before stay in use. Sizes above
+// `largest_measured_size` are estimated whatever `planning` says: an import makes
+// too few transforms of calibration size (2^21 points at 2 MHz) to win back 17 s of
+// planning. A search cut short by the time limit keeps the best plan found so far,
+// which for large sizes can be little better than an estimate; zero or less means
+// no limit. Defaults: measure, 60 s, 2^20 points.
+void set_fft_planning(FftPlanning planning, double time_limit_seconds = 60.0,
+                      std::size_t largest_measured_size = std::size_t{1} << 20);
+
+namespace fft_detail {
+void* allocate(std::size_t bytes);
+void release(void* memory) noexcept;
+}  // namespace fft_detail
+
+// Zero-filled memory for transform data, aligned the way FFTW's SIMD code wants it.
+template <typename T>
+class FftBuffer {
+public:
+    FftBuffer() = default;
+    explicit FftBuffer(std::size_t size) : size_(size) {
+        if (size_ == 0) return;
+        data_ = static_cast<T*>(fft_detail::allocate(size_ * sizeof(T)));
+        std::memset(static_cast<void*>(data_), 0, size_ * sizeof(T));
+    }
+    ~FftBuffer() { fft_detail::release(data_); }
+    FftBuffer(FftBuffer&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+    FftBuffer& operator=(FftBuffer&& other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        return *this;
+    }
+    FftBuffer(const FftBuffer&) = delete;
+    FftBuffer& operator=(const FftBuffer&) = delete;
+
+    T* data() { return data_; }
+    const T* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    T& operator[](std::size_t i) { return data_[i]; }
+    const T& operator[](std::size_t i) const { return data_[i]; }
+    std::span<T> span() { return {data_, size_}; }
+    std::span<const T> span() const { return {data_, size_}; }
+
+private:
+    T* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// X(m) = sum over k of x(k)·exp(−2πi·m·k/n), in place, without scaling. Any pointer
+// works; memory from FftBuffer runs the SIMD code.
+void fft_forward_in_place(std::complex<double>* data, std::size_t n);
+void fft_forward_in_place(std::complex<float>* data, std::size_t n);
+
+// The same into a new array.
+std::vector<std::complex<double>> fft_forward(std::span<const std::complex<double>> input);
+std::vector<std::complex<float>> fft_forward(std::span<const std::complex<float>> input);
+
+}  // namespace brellix

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "reference_vectors.h"
+#include "signal/fft.h"
+
+namespace brellix {
+namespace {
+
+using test::complex_values;
+using test::largest_magnitude;
+using test::reference_vectors;
+
+template <typename T>
+void expect_close(const std::vector<std::complex<T>>& actual, const std::vector<std::complex<double>>& expected,
+                  double relative_tolerance) {
+    ASSERT_EQ(actual.size(), expected.size());
+    const double tolerance = relative_tolerance * largest_magnitude(expected);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(actual[i].real(), expected[i].real(), tolerance) << "bin " << i << " of " << expected.size();
+        EXPECT_NEAR(actual[i].imag(), expected[i].imag(), tolerance) << "bin " << i << " of " << expected.size();
+    }
+}
+
+TEST(Fft, DoublePrecisionMatchesReference) {
+    for (const auto& vector : reference_vectors()["fft_double"]) {
+        const auto input = complex_values<double>(vector["input"]);
+        expect_close(fft_forward(input), complex_values<double>(vector["output"]), 1e-13);
+    }
+}
+
+TEST(Fft, SinglePrecisionMatchesReference) {
+    for (const auto& vector : reference_vectors()["fft_single"]) {
+        const auto input = complex_values<float>(vector["input"]);
+        expect_close(fft_forward(input), complex_values<double>(vector["output"]), 2e-6);
+    }
+}
+
+TEST(Fft, EveryPlanningKindAndUnalignedMemoryGiveTheSameTransform) {
+    const auto& vector = reference_vectors()["fft_double"][8];  // 1000 points
+    const auto input = complex_values<double>(vector["input"]);
+    const auto expected = complex_values<double>(vector["output"]);
+    for (FftPlanning planning : {FftPlanning::estimate, FftPlanning::measure}) {
+        set_fft_planning(planning, 1.0);
+        // Memory one float past FFTW's alignment takes the unaligned plan.
+        std::vector<float> storage(2 * input.size() + 1);
+        auto* shifted = reinterpret_cast<std::complex<float>*>(storage.data() + 1);
+        const auto& single = reference_vectors()["fft_single"][2];  // 512 points
+        const auto single_input = complex_values<float>(single["input"]);
+        std::copy(single_input.begin(), single_input.end(), shifted);
+        fft_forward_in_place(shifted, single_input.size());
+        expect_close(std::vector<std::complex<float>>(shifted, shifted + single_input.size()),
+                     complex_values<double>(single["output"]), 2e-6);
+
+        FftBuffer<std::complex<double>> aligned(input.size());
+        std::copy(input.begin(), input.end(), aligned.data());
+        fft_forward_in_place(aligned.data(), aligned.size());
+        expect_close(std::vector<std::complex<double>>(aligned.data(), aligned.data() + aligned.size()), expected,
+                     1e-13);
+    }
+    set_fft_planning(FftPlanning::measure);
+}
+
+TEST(Fft, EmptyInputGivesEmptyOutput) {
+    EXPECT_TRUE(fft_forward(std::vector<std::complex<double>>{}).empty());
+}
+
+TEST(Fft, ThreadsPlanningNewSizesAtOnceGetCorrectTransforms) {
+    // Every thread asks for sizes no plan exists for yet; planning is serialised.
+    const std::vector<std::size_t> sizes = {96, 250, 360, 486, 640, 750, 882, 960};
+    std::vector<std::vector<std::complex<double>>> results(sizes.size());
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < sizes.size(); ++t)
+        threads.emplace_back([&, t] {
+            std::vector<std::complex<double>> impulse(sizes[t]);
+            impulse[1] = 1.0;  // transform: exp(−2πi·m/n)
+            for (int repeat = 0; repeat < 20; ++repeat) results[t] = fft_forward(impulse);
+        });
+    for (auto& thread : threads) thread.join();
+    for (std::size_t t = 0; t < sizes.size(); ++t) {
+        const double n = static_cast<double>(sizes[t]);
+        for (std::size_t m = 0; m < sizes[t]; m += 7) {
+            const double phase = -2.0 * 3.141592653589793 * static_cast<double>(m) / n;
+            EXPECT_NEAR(results[t][m].real(), std::cos(phase), 1e-12);
+            EXPECT_NEAR(results[t][m].imag(), std::sin(phase), 1e-12);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace brellix

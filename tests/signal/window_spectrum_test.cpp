@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "reference_vectors.h"
+#include "signal/line_fit.h"
+#include "signal/spectrum.h"
+#include "signal/window.h"
+
+namespace brellix {
+namespace {
+
+using test::complex_values;
+using test::reference_vectors;
+
+TEST(BlackmanWindow, MatchesReference) {
+    for (const auto& [size, expected] : reference_vectors()["blackman"].items()) {
+        const auto window = blackman_window(std::stoul(size));
+        ASSERT_EQ(window.size(), expected.size());
+        for (std::size_t i = 0; i < window.size(); ++i)
+            EXPECT_NEAR(window[i], expected[i].get<double>(), 1e-15) << "point " << i << " of " << size;
+    }
+    EXPECT_TRUE(blackman_window(0).empty());
+}
+
+TEST(BlackmanWindow, SumsToItsClosedForm) {
+    // The sum 0.42·(n − 1) gives the windowed magnitude of a tone on a bin.
+    for (std::size_t n : {16u, 4000u, 40000u}) {
+        const auto window = blackman_window(n);
+        double sum = 0.0;
+        for (double w : window) sum += w;
+        EXPECT_NEAR(sum, 0.42 * static_cast<double>(n - 1), 1e-9 * static_cast<double>(n));
+    }
+}
+
+TEST(Fftshift, MatchesReference) {
+    for (const auto& [size, expected] : reference_vectors()["fftshift"].items()) {
+        std::vector<int> in(std::stoul(size));
+        for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<int>(i);
+        EXPECT_EQ(fftshift<int>(in), expected.get<std::vector<int>>()) << size;
+    }
+}
+
+TEST(WindowedSpectrum, MagnitudesMatchReference) {
+    WindowedSpectrum spectrum;
+    for (const auto& vector : reference_vectors()["windowed_magnitudes"]) {
+        const auto samples = complex_values<float>(vector["input"]);
+        const auto expected = vector["output"].get<std::vector<double>>();
+        const auto window = blackman_window(samples.size());
+        const auto magnitudes = spectrum.magnitudes(samples.data(), window, 0, samples.size());
+        ASSERT_EQ(magnitudes.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(magnitudes[i], expected[i], 1e-12) << i;
+    }
+}
+
+TEST(WindowedSpectrum, PartialRangeComputesOnlyThoseBinsAndAccumulateAdds) {
+    const auto& vector = reference_vectors()["windowed_magnitudes"][2];  // 1000 points
+    const auto samples = complex_values<float>(vector["input"]);
+    const auto expected = vector["output"].get<std::vector<double>>();
+    const auto window = blackman_window(samples.size());
+    WindowedSpectrum spectrum;
+    // The range crosses the centre bin, where the two halves of the transform meet.
+    const auto magnitudes = spectrum.magnitudes(samples.data(), window, 480, 530);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (i >= 480 && i < 530)
+            EXPECT_NEAR(magnitudes[i], expected[i], 1e-12);
+        else
+            EXPECT_EQ(magnitudes[i], 0.0);
+    }
+    std::vector<double> sum(samples.size(), 1.0);
+    spectrum.accumulate(samples.data(), window, sum);
+    spectrum.accumulate(samples.data(), window, sum);
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(sum[i], 1.0 + 2.0 * expected[i], 1e-11);
+}
+
+TEST(LineFit, MatchesReference) {
+    for (const auto& vector : reference_vectors()["line_fit"]) {
+        const auto x = vector["x"].get<std::vector<double>>();
+        const auto y = vector["y"].get<std::vector<double>>();
+        const auto line = fit_line(x, y);
+        ASSERT_TRUE(line.has_value());
+        EXPECT_NEAR(line->slope, vector["slope"].get<double>(), 1e-18 + 1e-10 * std::fabs(vector["slope"].get<double>()));
+        EXPECT_NEAR(line->intercept, vector["intercept"].get<double>(), 1e-10);
+    }
+}
+
+TEST(LineFit, UndeterminedLinesGiveNone) {
+    const std::vector<double> one = {1.0};
+    const std::vector<double> same_x = {531000.0, 531000.0, 531000.0};
+    const std::vector<double> y = {1.0, 2.0, 3.0};
+    EXPECT_FALSE(fit_line(one, one).has_value());
+    EXPECT_FALSE(fit_line(same_x, y).has_value());
+}
+
+}  // namespace
+}  // namespace brellix
