@@ -1,6 +1,6 @@
 #include "analysis/import_f9k.h"
 
-#include "analysis/import_helpers.h"
+#include "analysis/mw_single_raster.h"
 
 namespace brellix::import_f9k {
 
@@ -15,79 +15,7 @@ Outcome<AnalysisRowRecord> do_analysis(const AnalysisJob& job, KernelWorkData& w
 
 Outcome<AnalysisRowRecord> measure_row(const AnalysisJob& job, const AnalysisJob& params,
                                        std::int64_t spectrum_length, const SpectrumSource& spectra) {
-    using Result = Outcome<AnalysisRowRecord>;
-    const std::int64_t p = params.fft_measurements_per_khz;
-    const std::int64_t b = params.noise_bandwidth_khz;
-    JobValues values;
-    const Raster raster9{"9 kHz", values.get(params.fft_first_slot_9k, "fft_first_slot_9k"),
-                         values.get(params.fft_last_slot_9k, "fft_last_slot_9k"),
-                         values.get(params.num_channels_9k, "num_channels_9k"), 9 * p};
-    const Raster raster10{"10 kHz", values.get(params.fft_first_slot_10k, "fft_first_slot_10k"),
-                          values.get(params.fft_last_slot_10k, "fft_last_slot_10k"),
-                          values.get(params.num_channels_10k, "num_channels_10k"), 10 * p};
-    const FrequencyRangeKhz range9 = values.get(params.frequency_range_9k_khz, "frequency_range_9k_khz");
-    const FrequencyRangeKhz range10 = values.get(params.frequency_range_10k_khz, "frequency_range_10k_khz");
-    const std::vector<OffChannelInclude> includes =
-        values.get(params.off_channel_includes_index_9k, "off_channel_includes_index_9k");
-    if (auto problem = values.problem()) return Result::failure(*problem);
-    const auto h = signal_half_width(params.dbw_width_multiplier);
-    if (!h) return Result::failure(h.message());
-    if (job.measurement_list.empty()) return Result::failure("The analysis job has no measurements");
-
-    if (p >= 1 && run_length(raster9) != raster9.channels)
-        return Result::failure(array_size_mismatch_message(raster9.channels, run_length(raster9), job.fft_frames,
-                                                           p, spectrum_length, params.dbw_width_multiplier));
-    Geometry geometry(spectrum_length);
-    geometry.channel_count(raster9);
-    geometry.channel_count(raster10);
-    geometry.channel_search(raster9, h.value());
-    geometry.channel_search(raster10, 0);
-    geometry.pieces(raster9, p, b, 9);
-    geometry.off_channel_includes(includes);
-    if (auto problem = geometry.problem()) return Result::failure(*problem);
-
-    const auto channels9 = static_cast<std::size_t>(raster9.channels);
-    const auto channels10 = static_cast<std::size_t>(raster10.channels);
-    std::vector<double> signal_strength_sum(channels9, 0.0);
-    std::vector<double> signal_strength_10k_sum(channels10, 0.0);
-    std::vector<double> noise_floor_sum(channels9, 0.0);
-    double noise_floor_avg_sum = 0.0;
-    const double m = static_cast<double>(job.measurement_list.size());
-
-    for (std::size_t i = 0; i < job.measurement_list.size(); ++i) {
-        auto spectrum = spectra(i, geometry.needed());
-        if (!spectrum) return Result::failure(spectrum.message());
-        std::span<double> s = spectrum.value();
-        apply_off_channel_includes(s, includes);
-        add_channel_maxima(s, raster9, h.value(), m, signal_strength_sum);
-        add_channel_centres(s, raster10, m, signal_strength_10k_sum);
-        const std::vector<double> pieces = piece_maxima(s, raster9, p);
-        add_noise_floors(pieces, 9, b, raster9.channels, m, noise_floor_sum);
-        noise_floor_avg_sum += smallest(pieces) / m * 8.0;
-    }
-
-    // The job's own scale factor: its block's, whichever job the worker ran first.
-    const double scale_factor = job.scale_factor;
-    const std::vector<double> signal_dbm = numpy_array_to_dbm(scaled(signal_strength_sum, scale_factor));
-    const std::vector<double> noise_dbm = numpy_array_to_dbm(scaled(noise_floor_sum, scale_factor));
-    const double noise_avg_dbm = value_to_dbm(noise_floor_avg_sum * scale_factor);
-
-    LevelAverage average_9k;
-    for (std::size_t k = 0; k < channels9; ++k)
-        if (counts_for_9k_average(range9.first + 9 * static_cast<std::int64_t>(k))) average_9k.add(signal_dbm[k]);
-    // The 10 kHz slots' average stays unscaled, as stored data files have it.
-    LevelAverage average_10k;
-    for (std::size_t k = 0; k < channels10; ++k)
-        if (counts_for_10k_average(range10.first + 10 * static_cast<std::int64_t>(k)))
-            average_10k.add(value_to_dbm(signal_strength_10k_sum[k]));
-
-    AnalysisRowRecord record = row_record_for(job);
-    record.signal_average_9k = average_9k.rounded_mean();
-    record.signal_average_10k = average_10k.rounded_mean();
-    record.noise_average_dbm = rounded_level(noise_avg_dbm);
-    record.levels.emplace_back("analysis_9k", LevelLists{rounded_levels(signal_dbm), rounded_levels(noise_dbm)});
-    record.analysis_list = {"analysis_9k"};
-    return Result::success(std::move(record));
+    return measure_single_raster_row(kKernel9k, job, params, spectrum_length, spectra);
 }
 
 }  // namespace brellix::import_f9k
