@@ -1,17 +1,125 @@
-// Placeholder until the native readers land.
 #include "recording/sdr_data_file.h"
 
+#include <limits>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
+#include "recording/quarvel_lib.h"
+#include "recording/sdr_wav_header.h"
 #include "recording/winradio_data_file.h"
 
 namespace brellix {
 
+namespace {
+
+// Value type codes of the native readers, by libsndfile's subtype name.
+int value_type_of(const std::string& subtype) {
+    if (subtype == "PCM_U8") return 1;
+    if (subtype == "FLOAT") return 2;
+    if (subtype == "DOUBLE") return 3;
+    return 0;
+}
+
+// Keeps the first `columns` values of every row of `row_length` values.
+void keep_leading_columns(std::vector<float>& values, std::size_t row_length, std::size_t columns) {
+    const std::size_t rows = values.size() / row_length;
+    for (std::size_t row = 0; row < rows; ++row)
+        for (std::size_t column = 0; column < columns; ++column)
+            values[row * columns + column] = values[row * row_length + column];
+    values.resize(rows * columns);
+}
+
+}  // namespace
+
 std::unique_ptr<SampleReader> get_data_file(const std::string& file_path, const std::string& file_format,
-                                            std::optional<std::int64_t>) {
-    if (file_format.rfind("WiNRADIO-RXW-", 0) == 0)
-        return std::make_unique<_WinradioDataFile>(file_format, file_path);
-    throw BRLXFileOpenFailedException();
+                                            std::optional<std::int64_t> prefetch_sample_count) {
+    if (file_format.starts_with("WiNRADIO-RXW-")) return std::make_unique<_WinradioDataFile>(file_format, file_path);
+    return std::make_unique<_BRLXDataFile>(file_path, prefetch_sample_count.value_or(0));
+}
+
+SampleLayout sample_layout(const SdrWavHeader& header) {
+    if (!header.frames || !header.data_start_pos || !header.subtype || !header.bytes_per_datavalue)
+        throw SdrWavHeaderError("the recording does not tell where its samples are");
+    // A one-channel WAV file has half an I/Q channel: nothing to read as I/Q frames.
+    if (header.num_iq_channels < 1) throw SdrWavHeaderError("the recording holds no I/Q channel");
+    return SampleLayout{*header.frames,           *header.data_start_pos, *header.bytes_per_datavalue,
+                        header.num_iq_channels,   header.file_size_bytes, *header.subtype};
+}
+
+_BRLXDataFile::_BRLXDataFile(const std::string& file_path, std::int64_t prefetch_frame_count)
+    : _BRLXDataFile(file_path, prefetch_frame_count, sample_layout(SdrWavHeader(file_path))) {}
+
+_BRLXDataFile::_BRLXDataFile(const std::string& file_path, std::int64_t prefetch_frame_count,
+                             const SampleLayout& layout)
+    : frames_(layout.frames),
+      data_start_pos_(layout.data_start_pos),
+      bytes_per_datavalue_(layout.bytes_per_datavalue),
+      num_iq_channels_(layout.num_iq_channels),
+      num_datavalues_per_frame_(2 * layout.num_iq_channels),
+      bytes_per_frame_(static_cast<std::int64_t>(layout.bytes_per_datavalue) * 2 * layout.num_iq_channels),
+      prefetch_frame_count_(prefetch_frame_count),
+      file_size_(layout.file_size),
+      file_path_(file_path),
+      value_type_(value_type_of(layout.subtype)) {
+    if (layout.num_iq_channels < 1 || layout.bytes_per_datavalue < 1 || layout.bytes_per_datavalue > 255 ||
+        layout.data_start_pos < 0)
+        throw std::invalid_argument("sample layout without whole frames");
+}
+
+_BRLXDataFile::~_BRLXDataFile() { close(); }
+
+void _BRLXDataFile::seek(std::int64_t frame_pos) {
+    // Positions outside the file, a negative one included, are refused alike.
+    const std::int64_t largest = (std::numeric_limits<std::int64_t>::max() - data_start_pos_) / bytes_per_frame_;
+    file_pos_ = frame_pos > largest ? std::numeric_limits<std::int64_t>::max()
+                                    : data_start_pos_ + frame_pos * bytes_per_frame_;
+    if (frame_pos < 0 || file_pos_ >= file_size_) throw BRLXSeekBeyondFileEndException();
+    if (file_is_open()) return;  // every native read names its own position
+
+    const auto value_size = static_cast<std::uint8_t>(bytes_per_datavalue_);
+    const auto value_type = static_cast<std::uint8_t>(value_type_);
+    if (prefetching()) {
+        async_file_ = quarvel_lib::asyncio_file_open(
+            file_path_, static_cast<std::uint64_t>(file_pos_), value_size, value_type,
+            static_cast<std::uint64_t>(prefetch_frame_count_) * static_cast<std::uint64_t>(num_datavalues_per_frame_));
+    } else {
+        sync_file_ = quarvel_lib::io_file_open(file_path_, value_size, value_type);
+    }
+    if (!file_is_open()) throw BRLXFileOpenFailedException();
+}
+
+SampleBlock _BRLXDataFile::read(std::int64_t frame_count, bool read_dual_channel) {
+    if (!file_is_open()) throw BRLXFileNotOpenException();
+    if (frame_count < 0) throw std::invalid_argument("negative frame count");
+    const std::int64_t remaining_bytes = file_size_ - file_pos_;
+    if (remaining_bytes < 0 || frame_count > remaining_bytes / bytes_per_frame_)
+        throw BRLXReadBeyondFileEndException();
+
+    const auto position = static_cast<std::uint64_t>(file_pos_);
+    const auto value_count = static_cast<std::uint64_t>(frame_count) * static_cast<std::uint64_t>(num_datavalues_per_frame_);
+    std::vector<float> values;
+    try {
+        values = prefetching() ? quarvel_lib::asyncio_file_read(async_file_, position, value_count)
+                               : quarvel_lib::io_file_read(sync_file_, position, value_count);
+    } catch (const std::exception&) {
+        throw BRLXFileReadFailedException();
+    }
+    file_pos_ += frame_count * bytes_per_frame_;
+
+    SampleBlock block;
+    block.columns = num_iq_channels_ >= 2 && read_dual_channel ? 4 : 2;
+    if (block.columns != static_cast<std::size_t>(num_datavalues_per_frame_))
+        keep_leading_columns(values, static_cast<std::size_t>(num_datavalues_per_frame_), block.columns);
+    block.values = std::move(values);
+    return block;
+}
+
+void _BRLXDataFile::close() {
+    if (async_file_ != nullptr) quarvel_lib::asyncio_file_close(async_file_);
+    if (sync_file_ != nullptr) quarvel_lib::io_file_close(sync_file_);
+    async_file_ = nullptr;
+    sync_file_ = nullptr;
 }
 
 }  // namespace brellix

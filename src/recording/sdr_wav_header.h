@@ -12,6 +12,8 @@
 
 namespace brellix {
 
+class BinaryFile;
+
 // Construction failed: the file is missing, unreadable, malformed or truncated, or
 // no parser recognised it far enough to give a frame count and a rate.
 class SdrWavHeaderError : public std::runtime_error {
@@ -52,6 +54,12 @@ private:
     void _parse_rxw(const std::string& file_path, const nlohmann::ordered_json* advanced_settings);
     void _parse_ddc(const std::string& file_path, const nlohmann::ordered_json* advanced_settings);
     void _parse_p22(const std::string& file_path, const nlohmann::ordered_json* advanced_settings);
+
+    // The three kinds of raw recording.
+    void _parse_raw_iq(const std::string& file_path, const nlohmann::ordered_json* advanced_settings);
+    void _parse_raw_gqrx(const std::string& file_path, const nlohmann::ordered_json* advanced_settings);
+    void _parse_raw_linrad(const std::string& file_path, BinaryFile& f,
+                           const nlohmann::ordered_json* advanced_settings);
 };
 
 }  // namespace brellix

@@ -1,23 +1,62 @@
 #pragma once
-// Sample reader of WiNRADIO RXW block files.
+// Sample reader of WiNRADIO RXW block files: the blocks of the file read as one
+// continuous run of frames, each frame two signed 32-bit values (I, Q).
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "recording/sample_reader.h"
 
 namespace brellix {
 
+class BinaryFile;
+
 class _WinradioDataFile : public SampleReader {
 public:
+    // Opens the file and loads its block table. `file_format` ("WiNRADIO-RXW-G33" or
+    // "WiNRADIO-RXW-G39") selects the block geometry. Throws std::system_error when
+    // the file cannot be opened and RecordingDataError when its table is damaged.
     _WinradioDataFile(const std::string& file_format, const std::string& file_path);
+    ~_WinradioDataFile() override;
 
     std::int64_t frames() const override { return frames_; }
+    // std::out_of_range for a position before 0 or after the last frame.
     void seek(std::int64_t frame_pos) override;
+    // The next frames as (I, Q) rows, full scale 1.0; `read_dual_channel` is ignored
+    // (one channel). std::out_of_range when the recording ends first; fewer rows when
+    // the file itself ends inside a block.
     SampleBlock read(std::int64_t frame_count, bool read_dual_channel = false) override;
     void close() override;
 
+    struct Block {
+        std::int64_t offset = 0;     // file offset of the block's first data byte
+        std::int64_t frame_pos = 0;  // number of its first frame in the recording
+        std::int64_t num_frames = 0;
+    };
+    const std::vector<Block>& block_list() const { return block_list_; }
+    std::size_t current_block_index() const { return current_block_index_; }
+    std::int64_t current_block_remaining_frames() const { return current_block_remaining_frames_; }
+
+    static constexpr std::int64_t frame_size = 8;
+    static constexpr std::int64_t file_header_size = 4096;
+    static constexpr std::int64_t block_prefix_size = 32;
+    std::int64_t block_suffix_size() const { return block_suffix_size_; }
+
 private:
+    void load_block_list();
+    BinaryFile& open_file();
+    // Appends the complete 32-bit values of `frame_count` frames at a file offset.
+    void read_values(std::int64_t offset, std::int64_t frame_count, std::vector<std::int32_t>& values);
+
     std::int64_t frames_ = 0;
+    std::int64_t block_suffix_size_ = 0;
+    std::size_t current_block_index_ = 0;
+    std::int64_t current_block_remaining_frames_ = 0;
+    std::int64_t file_position_ = 0;
+    std::unique_ptr<BinaryFile> file_;
+    std::vector<Block> block_list_;
 };
 
 }  // namespace brellix

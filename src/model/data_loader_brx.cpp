@@ -1,0 +1,464 @@
+// Reader of the program's analysis data files. The file is read in one streaming
+// pass: the level tables go straight into float rows, everything else (a few
+// thousand values at most) into a small document tree. The container is filled
+// only after the whole text has parsed, in the order the format's generations need.
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "model/data_loader.h"
+#include "platform/helpers.h"
+#include "platform/json_reader.h"
+#include "platform/number_text.h"
+
+namespace brellix {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr std::int64_t kOldestReadableBuild = 1010;
+
+constexpr std::array<std::string_view, 5> kAnalysisNames = {
+    AnalysisName::ANALYSIS_10K, AnalysisName::ANALYSIS_9K, AnalysisName::ANALYSIS_5K,
+    AnalysisName::ANALYSIS_1K, AnalysisName::ANALYSIS_FM};
+
+std::optional<std::size_t> analysis_index(std::string_view name) {
+    for (std::size_t i = 0; i < kAnalysisNames.size(); ++i)
+        if (kAnalysisNames[i] == name) return i;
+    return std::nullopt;
+}
+
+[[noreturn]] void fault(const std::string& what) { throw DataFileError(what); }
+
+struct StagedRow {
+    std::optional<UtcTime> date;
+    bool new_block = false;
+    bool has_signal = false;
+    bool has_noise = false;
+    std::vector<float> signal;
+    std::vector<float> noise;
+};
+
+// One analysis object as read from the file, before it goes into the container.
+struct StagedAnalysis {
+    bool present = false;
+    bool has_data = false;
+    std::vector<StagedRow> rows;
+    Json members = Json::object();  // every member but the rows
+    std::optional<std::string> fault;  // first fault in the rows, raised when the analysis is loaded
+};
+
+void note_fault(StagedAnalysis& analysis, std::string what) {
+    if (!analysis.fault) analysis.fault = std::move(what);
+}
+
+// Reads a level list straight into an exactly sized float row.
+void read_levels(JsonReader& reader, StagedAnalysis& analysis, std::vector<float>& scratch,
+                 std::vector<float>& row_levels, const char* name) {
+    if (reader.peek_kind() != JsonKind::array) {
+        reader.skip_value();
+        note_fault(analysis, std::string("row member ") + name + " is not a list");
+        return;
+    }
+    scratch.clear();
+    if (!reader.read_float_array(scratch)) note_fault(analysis, std::string("row member ") + name + " holds a non-number");
+    row_levels.assign(scratch.begin(), scratch.end());
+}
+
+void read_row(JsonReader& reader, StagedAnalysis& analysis, std::vector<float>& scratch, std::string& key) {
+    StagedRow row;
+    if (reader.peek_kind() != JsonKind::object) {
+        reader.skip_value();
+        note_fault(analysis, "an analysis row is not an object");
+        return;
+    }
+    reader.begin_object();
+    while (reader.next_member(key)) {
+        if (key == "date") {
+            if (reader.peek_kind() != JsonKind::string) {
+                reader.skip_value();
+                note_fault(analysis, "a row date is not a text");
+                continue;
+            }
+            const std::string text = reader.read_string();
+            try {
+                row.date = string_to_date(text);
+            } catch (const std::exception&) {
+                note_fault(analysis, "row date not in the date format: " + text);
+            }
+        } else if (key == "new_block") {
+            if (reader.peek_kind() != JsonKind::boolean) {
+                reader.skip_value();
+                note_fault(analysis, "a row's new_block is not true or false");
+                continue;
+            }
+            row.new_block = reader.read_bool();
+        } else if (key == "signal") {
+            row.has_signal = true;
+            read_levels(reader, analysis, scratch, row.signal, "signal");
+        } else if (key == "noise") {
+            row.has_noise = true;
+            read_levels(reader, analysis, scratch, row.noise, "noise");
+        } else {
+            reader.skip_value();
+        }
+    }
+    if (!row.date) note_fault(analysis, "an analysis row without a date");
+    if (!row.has_signal || !row.has_noise) note_fault(analysis, "an analysis row without signal or noise");
+    analysis.rows.push_back(std::move(row));
+}
+
+void read_analysis(JsonReader& reader, StagedAnalysis& analysis) {
+    analysis = StagedAnalysis{};
+    analysis.present = true;
+    if (reader.peek_kind() != JsonKind::object) {
+        reader.skip_value();
+        note_fault(analysis, "an analysis is not an object");
+        return;
+    }
+    std::string key;
+    std::string row_key;
+    std::vector<float> scratch;
+    reader.begin_object();
+    while (reader.next_member(key)) {
+        if (key != "data") {
+            analysis.members[key] = reader.read_value();
+            continue;
+        }
+        analysis.has_data = true;
+        analysis.rows.clear();
+        if (reader.peek_kind() != JsonKind::array) {
+            reader.skip_value();
+            note_fault(analysis, "analysis data is not a list");
+            continue;
+        }
+        reader.begin_array();
+        while (reader.next_element()) read_row(reader, analysis, scratch, row_key);
+    }
+}
+
+// Typed access to the small members; a missing key or a value of another kind is
+// a fault of the file.
+const Json& member(const Json& object, std::string_view key) {
+    if (!object.is_object()) fault("expected an object holding " + std::string(key));
+    const auto it = object.find(std::string(key));
+    if (it == object.end()) fault("missing key " + std::string(key));
+    return *it;
+}
+
+bool has_member(const Json& object, std::string_view key) {
+    return object.is_object() && object.contains(std::string(key));
+}
+
+double as_number(const Json& value, std::string_view what) {
+    if (!value.is_number()) fault(std::string(what) + " is not a number");
+    return value.get<double>();
+}
+
+// A whole number; a real counts when it has no fraction.
+std::int64_t as_whole_number(const Json& value, std::string_view what) {
+    if (value.is_number_integer()) return value.get<std::int64_t>();
+    if (value.is_number_float()) {
+        const double v = value.get<double>();
+        if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9.2e18) return static_cast<std::int64_t>(v);
+    }
+    fault(std::string(what) + " is not a whole number");
+}
+
+// An integer as written (a range of channels cannot start at a real).
+std::int64_t as_integer(const Json& value, std::string_view what) {
+    if (!value.is_number_integer()) fault(std::string(what) + " is not an integer");
+    return value.get<std::int64_t>();
+}
+
+bool as_bool(const Json& value, std::string_view what) {
+    if (!value.is_boolean()) fault(std::string(what) + " is not true or false");
+    return value.get<bool>();
+}
+
+std::string as_text(const Json& value, std::string_view what) {
+    if (!value.is_string()) fault(std::string(what) + " is not a text");
+    return value.get<std::string>();
+}
+
+UtcTime as_date(const Json& value, std::string_view what) {
+    const std::string text = as_text(value, what);
+    try {
+        return string_to_date(text);
+    } catch (const std::exception&) {
+        fault(std::string(what) + " not in the date format: " + text);
+    }
+}
+
+// The build number: a whole number, a real cut to its whole part, or a text of a
+// whole number (blanks, a sign and single underscores between digits allowed).
+std::int64_t build_number(const Json& value) {
+    if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
+    if (value.is_number_integer()) return value.get<std::int64_t>();
+    if (value.is_number_unsigned()) return std::numeric_limits<std::int64_t>::max();
+    if (value.is_number_float()) {
+        const double v = value.get<double>();
+        if (!std::isfinite(v)) fault("quarvel_version is not a whole number");
+        if (v >= 9.2e18) return std::numeric_limits<std::int64_t>::max();
+        if (v <= -9.2e18) return std::numeric_limits<std::int64_t>::min();
+        return static_cast<std::int64_t>(v);
+    }
+    if (value.is_string()) {
+        std::string_view text = value.get_ref<const std::string&>();
+        const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+        while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+        while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+        bool negative = false;
+        if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+            negative = text.front() == '-';
+            text.remove_prefix(1);
+        }
+        std::string digits;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c >= '0' && c <= '9') {
+                digits.push_back(c);
+            } else if (c != '_' || i == 0 || i + 1 >= text.size() || text[i + 1] == '_') {
+                fault("quarvel_version is not a whole number");
+            }
+        }
+        const auto parsed = parse_digits(digits);
+        if (!parsed) fault("quarvel_version is not a whole number");
+        return negative ? -*parsed : *parsed;
+    }
+    fault("quarvel_version is not a whole number");
+}
+
+}  // namespace
+
+std::vector<std::int64_t> channel_frequencies(std::int64_t first, std::int64_t last, std::int64_t step) {
+    std::vector<std::int64_t> list;
+    if (last < first) return list;
+    // A damaged range must not make us allocate without bound.
+    const auto span = static_cast<std::uint64_t>(last) - static_cast<std::uint64_t>(first);
+    if (span / static_cast<std::uint64_t>(step) >= kMaxChannels)
+        throw DataFileError("channel range too large: " + std::to_string(first) + " to " + std::to_string(last));
+    list.reserve(span / static_cast<std::uint64_t>(step) + 1);
+    for (std::uint64_t offset = 0; offset <= span; offset += static_cast<std::uint64_t>(step))
+        list.push_back(first + static_cast<std::int64_t>(offset));
+    return list;
+}
+
+namespace {
+
+}  // namespace
+
+void correct_calibration_outliers(std::vector<CalibrationData>& points) {
+    const std::size_t n = points.size();
+    if (n < 5) return;
+    for (std::size_t i = 2; i + 2 < n; ++i) {
+        const std::array<const CalibrationData*, 4> neighbours = {&points[i - 2], &points[i - 1], &points[i + 1],
+                                                                  &points[i + 2]};
+        struct Check {
+            double mean;
+            bool outlier;
+        };
+        const auto check = [&](double centre, double CalibrationData::*field) {
+            double sum = 0.0;
+            double low = neighbours[0]->*field;
+            double high = low;
+            for (const CalibrationData* p : neighbours) {
+                const double v = p->*field;
+                sum += v;
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+            const double mean = sum / 4;
+            const double allowed = (high - low) * 2;
+            return Check{mean, std::fabs(centre - mean) > allowed};
+        };
+        CalibrationData& point = points[i];
+        const Check absolute = check(point.deviation_absolute, &CalibrationData::deviation_absolute);
+        const Check linear = check(point.deviation_linear, &CalibrationData::deviation_linear);
+        if (absolute.outlier || linear.outlier) {
+            point.deviation_absolute = absolute.mean;
+            point.deviation_linear = linear.mean;
+            point.diagnostics["correction"] = Json::array({"loading"});
+        }
+    }
+}
+
+std::optional<std::string> DataLoader::load_data_brx(const std::string& file_path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file_path, ec)) fault("not a file: " + file_path);
+    std::ifstream file(file_path, std::ios::binary);
+    if (!file) fault("cannot open " + file_path);
+
+    // Step 1: the whole text, parsed; analyses not listed are only checked.
+    Json top = Json::object();
+    std::array<StagedAnalysis, kAnalysisNames.size()> staged;
+    try {
+        JsonReader reader(file);
+        if (reader.peek_kind() != JsonKind::object) {
+            reader.skip_value();
+            reader.finish();
+            fault("the data file holds no object");
+        }
+        reader.begin_object();
+        std::string key;
+        while (reader.next_member(key)) {
+            const auto index = analysis_index(key);
+            if (!index) {
+                top[key] = reader.read_value();
+                continue;
+            }
+            const auto listed = top.find("analysis_list");
+            if (listed != top.end() && listed->is_array() &&
+                std::find(listed->begin(), listed->end(), Json(key)) == listed->end()) {
+                reader.skip_value();
+                staged[*index] = StagedAnalysis{};
+                continue;
+            }
+            read_analysis(reader, staged[*index]);
+        }
+        reader.finish();
+    } catch (const JsonParseError&) {
+        return std::string(DataLoaderMessage::CORRUPT);
+    }
+    file.close();
+
+    // Step 2: files of builds before the current format are refused.
+    if (build_number(member(top, "quarvel_version")) < kOldestReadableBuild)
+        return std::string(DataLoaderMessage::TOO_OLD_BRELLIX);
+
+    DataContainer& dc = *_data_container;
+
+    // Step 3.
+    const Json& analysis_list = member(top, "analysis_list");
+    if (!analysis_list.is_array()) fault("analysis_list is not a list");
+    dc.analysis_list.clear();
+    for (const Json& name : analysis_list) dc.analysis_list.push_back(as_text(name, "an analysis name"));
+
+    // Step 4: general facts; older files keep some keys elsewhere or by another name.
+    const Json& general = member(top, "general");
+    if (!general.is_object()) fault("general is not an object");
+    if (has_member(general, "have_calibration")) {
+        dc.have_calibration = as_bool(member(general, "have_calibration"), "have_calibration");
+    } else {
+        dc.have_calibration = as_bool(member(top, "have_calibration"), "have_calibration");
+    }
+    if (has_member(general, "num_gaps")) dc.num_gaps = as_whole_number(member(general, "num_gaps"), "num_gaps");
+    if (has_member(general, "num_iq_channels")) {
+        dc.num_iq_channels = as_whole_number(member(general, "num_iq_channels"), "num_iq_channels");
+    } else if (has_member(general, "num_channels")) {
+        dc.num_iq_channels = as_whole_number(member(general, "num_channels"), "num_channels");
+    }
+    if (has_member(general, "source_file_format"))
+        file_format_ = as_text(member(general, "source_file_format"), "source_file_format");
+    dc.import_path = member(general, "import_path");
+    dc.sampling_rate_hz = as_number(member(general, "sampling_rate_hz"), "sampling_rate_hz");
+    dc.center_frequency_hz = as_number(member(general, "center_frequency_hz"), "center_frequency_hz");
+    if (has_member(general, "calibration_method")) {
+        const Json& method = member(general, "calibration_method");
+        if (method.is_null()) {
+            dc.calibration.calibration_method.reset();
+        } else {
+            dc.calibration.calibration_method = as_text(method, "calibration_method");
+        }
+    }
+    if (dc.have_calibration) {
+        for (const char* key : {"calibration_reference1_hz", "calibration_reference2_hz"})
+            if (has_member(general, key))
+                dc.calibration.reference_frequencies_hz.push_back(as_number(member(general, key), key));
+    }
+    if (has_member(general, "qth_name")) dc.qth_name = as_text(member(general, "qth_name"), "qth_name");
+
+    // Step 5.
+    const Json& file_list = member(top, "file_list");
+    if (!file_list.is_array()) fault("file_list is not a list");
+    for (const Json& entry : file_list) {
+        const Json& name = member(entry, "name");
+        std::optional<std::string> file_name;
+        if (!name.is_null()) file_name = as_text(name, "a recording name");
+        const UtcTime date = as_date(member(entry, "date"), "a recording date");
+        dc.append_file(std::move(file_name), date, as_whole_number(member(entry, "num_frames"), "num_frames"),
+                       file_format_);
+    }
+
+    // Steps 6 and 7.
+    _prepare_wav_files(file_path);
+    if (dc.file_list.empty()) fault("file_list is empty");
+    dc.date_begin = dc.file_list.front().date;
+    dc.date_end = dc.file_list.back().date;
+
+    // Step 8.
+    dc.averages = has_member(top, "averages") ? member(top, "averages") : Json::array();
+
+    // Step 9: the calibration table in the layout of its version, then outliers.
+    if (dc.have_calibration) {
+        const double version = has_member(general, "calibration_version")
+                                   ? as_number(member(general, "calibration_version"), "calibration_version")
+                                   : 1.0;
+        const Json& rows = member(top, "calibration");
+        if (!rows.is_array()) fault("calibration is not a list");
+        for (const Json& row : rows) {
+            const UtcTime date = as_date(member(row, "date"), "a calibration date");
+            double absolute = as_number(member(row, "deviation_absolute"), "deviation_absolute");
+            const double linear = as_number(member(row, "deviation_linear"), "deviation_linear");
+            Json diagnostics = Json::object();
+            if (version >= 2) {
+                for (std::string_view key : calibration_diagnostics_keys)
+                    if (has_member(row, key)) diagnostics[std::string(key)] = member(row, key);
+            }
+            // Version 2 stored the deviation at the band centre; rebase it to 0 Hz.
+            if (version == 2) absolute = absolute - linear * *dc.sampling_rate_hz / 2000000;
+            dc.calibration.append_data(date, absolute, linear, std::move(diagnostics));
+        }
+        correct_calibration_outliers(dc.calibration.data);
+    }
+
+    // Step 10: the analyses that the list names, in a fixed order.
+    for (std::size_t i = 0; i < kAnalysisNames.size(); ++i) {
+        const std::string_view name = kAnalysisNames[i];
+        if (std::find(dc.analysis_list.begin(), dc.analysis_list.end(), name) == dc.analysis_list.end()) continue;
+        StagedAnalysis& source = staged[i];
+        if (!source.present) fault("missing analysis " + std::string(name));
+        if (source.fault) fault(*source.fault);
+        if (!source.has_data) fault("analysis " + std::string(name) + " has no data");
+        AnalysisInfo10K& analysis = *dc.analysis(name);
+        analysis.data.reserve(source.rows.size());
+        for (StagedRow& row : source.rows)
+            analysis.append_data(*row.date, row.new_block, std::move(row.signal), std::move(row.noise));
+        source.rows.clear();
+        source.rows.shrink_to_fit();
+
+        const Json& members = source.members;
+        analysis.khz_first = as_integer(member(members, "khz_first"), "khz_first");
+        analysis.khz_last = as_integer(member(members, "khz_last"), "khz_last");
+        if (analysis.data.empty()) fault("analysis " + std::string(name) + " has no rows");
+        analysis.num_channels = static_cast<std::int64_t>(analysis.data.front().signal.size());
+        analysis.contrast.db_min = as_number(member(members, "contrast_minimum"), "contrast_minimum");
+        analysis.contrast.db_hil = as_number(member(members, "contrast_highlight"), "contrast_highlight");
+        analysis.contrast.db_max = as_number(member(members, "contrast_maximum"), "contrast_maximum");
+        analysis.hidden_channels_khz.clear();
+        if (name == AnalysisName::ANALYSIS_10K || name == AnalysisName::ANALYSIS_9K) {
+            const Json& hidden = member(members, "hidden_channels_khz");
+            if (!hidden.is_array()) fault("hidden_channels_khz is not a list");
+            for (const Json& khz : hidden) analysis.hidden_channels_khz.push_back(as_whole_number(khz, "a hidden channel"));
+        }
+        analysis.frequency_list_khz = channel_frequencies(*analysis.khz_first, *analysis.khz_last, analysis_step_khz(name));
+        // Every reader of the levels indexes them by channel: a row that does not
+        // match the channel list would make them read past its end.
+        const std::size_t channels = analysis.frequency_list_khz->size();
+        for (std::size_t r = 0; r < analysis.data.size(); ++r) {
+            const AnalysisData& row = analysis.data[r];
+            if (row.signal.size() != channels || row.noise.size() != channels)
+                fault("row " + std::to_string(r) + " of " + std::string(name) + " does not hold one level per channel");
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace brellix

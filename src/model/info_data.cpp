@@ -1,0 +1,243 @@
+#include "model/info_data.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/debug.h"
+#include "platform/helpers.h"
+#include "platform/json_file.h"
+#include "platform/number_text.h"
+
+namespace brellix {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+[[noreturn]] void fault(const std::string& what) { throw SidecarError(what); }
+
+UtcTime date_from_text(const Json& value, std::string_view what) {
+    if (!value.is_string()) fault(std::string(what) + " is not a date text");
+    try {
+        return string_to_date(value.get_ref<const std::string&>());
+    } catch (const std::exception&) {
+        fault(std::string(what) + " not in the date format: " + value.get<std::string>());
+    }
+}
+
+const Json& entry_member(const Json& entry, const char* key) {
+    if (!entry.is_object()) fault("a carrier view entry is not an object");
+    const auto it = entry.find(key);
+    if (it == entry.end()) fault(std::string("a carrier view entry lacks ") + key);
+    return *it;
+}
+
+// Date members rewritten as this program writes dates, as a load and save would.
+void normalise_carrier_view_entry(Json& entry) {
+    const CarrierViewDates dates = carrier_view_dates(entry);
+    Json date_list = Json::array();
+    for (UtcTime date : dates.date_list) date_list.push_back(date_to_string(date));
+    entry["date_list"] = std::move(date_list);
+    entry["time_begin"] = date_to_string(dates.time_begin);
+    entry["time_end"] = date_to_string(dates.time_end);
+}
+
+}  // namespace
+
+std::string frequency_key(const Json& frequency_khz) {
+    if (frequency_khz.is_number_integer()) return integer_text(frequency_khz.get<std::int64_t>());
+    if (frequency_khz.is_number_unsigned()) return std::to_string(frequency_khz.get<std::uint64_t>());
+    if (frequency_khz.is_number_float()) return real_text(frequency_khz.get<double>());
+    throw std::invalid_argument("a frequency must be a number");
+}
+
+CarrierViewDates carrier_view_dates(const Json& entry) {
+    CarrierViewDates dates;
+    const Json& date_list = entry_member(entry, "date_list");
+    if (!date_list.is_array()) fault("date_list of a carrier view entry is not a list");
+    for (const Json& text : date_list) dates.date_list.push_back(date_from_text(text, "a carrier view date"));
+    dates.time_begin = date_from_text(entry_member(entry, "time_begin"), "time_begin");
+    dates.time_end = date_from_text(entry_member(entry, "time_end"), "time_end");
+    return dates;
+}
+
+AnalysisDependentData& InfoData::_ensure_analysis_exists(std::string_view analysis) {
+    const auto it = analysis_dependent_data.find(analysis);
+    if (it != analysis_dependent_data.end()) return it->second;
+    analysis_list.emplace_back(analysis);
+    return analysis_dependent_data.emplace(std::string(analysis), AnalysisDependentData{}).first->second;
+}
+
+void InfoData::set_active_analysis(std::string_view analysis) {
+    _ensure_analysis_exists(analysis);
+    active_analysis = std::string(analysis);
+}
+
+std::pair<Json, std::optional<UtcTime>> InfoData::get_player_data(std::string_view analysis) {
+    const AnalysisDependentData& record = _ensure_analysis_exists(analysis);
+    return {record.player_frequency, record.player_date};
+}
+
+void InfoData::set_player_data(const Json& frequency_khz, std::optional<UtcTime> date, std::string_view analysis) {
+    AnalysisDependentData& record = _ensure_analysis_exists(analysis);
+    record.player_frequency = frequency_khz;
+    record.player_date = date;
+}
+
+Json& InfoData::get_bookmark_list(std::string_view analysis) {
+    return _ensure_analysis_exists(analysis).bookmark_list;
+}
+
+Json& InfoData::get_fsam_offset_list(std::string_view analysis) {
+    return _ensure_analysis_exists(analysis).fsam_offset_list;
+}
+
+Json& InfoData::get_carrierview_datastorage(std::string_view analysis) {
+    return _ensure_analysis_exists(analysis).carrier_view_datastorage;
+}
+
+void InfoData::set_phasing_default(std::string_view phasing_default) {
+    if (phasing_default == "A") {
+        default_phase = 0;
+        default_balance = "A";
+    } else if (phasing_default == "B") {
+        default_phase = 0;
+        default_balance = "B";
+    } else if (phasing_default == "AB") {
+        default_phase = 0;
+        default_balance = 0;
+    } else {
+        default_phase = 180;
+        default_balance = 0;
+    }
+}
+
+std::pair<Json, Json> InfoData::get_phasing_data(const Json& frequency_khz) const {
+    const auto it = phasing_data.find(frequency_key(frequency_khz));
+    if (it == phasing_data.end() || !it->is_object()) return {default_phase, default_balance};
+    return {it->value("phase", default_phase), it->value("balance", default_balance)};
+}
+
+void InfoData::set_phasing_data(const Json& frequency_khz, const Json& phase, const Json& balance) {
+    // Numbers compare by value (0 == 0.0); a text equals only the same text.
+    if (phase == default_phase && balance == default_balance) return;
+    Json& entry = phasing_data[frequency_key(frequency_khz)];
+    if (!entry.is_object()) entry = Json::object();
+    entry["phase"] = phase;
+    entry["balance"] = balance;
+}
+
+void InfoData::load(const std::string& path) {
+    info_file_path = path;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return;
+    try {
+        load_from(path);
+    } catch (...) {
+        load_failed_ = true;
+        throw;
+    }
+}
+
+void InfoData::load_from(const std::string& path) {
+    Json top;
+    try {
+        // A byte-order mark, as editors add one, does no harm here.
+        top = read_json_file(path, JsonReadOptions{.allow_byte_order_mark = true});
+    } catch (const std::exception& e) {
+        fault(std::string("cannot read the sidecar: ") + e.what());
+    }
+    if (!top.is_object()) fault("the sidecar holds no object");
+
+    if (const auto it = top.find("selected_analysis"); it != top.end()) {
+        if (it->is_null()) {
+            active_analysis.reset();
+        } else if (it->is_string()) {
+            active_analysis = it->get<std::string>();
+        } else {
+            fault("selected_analysis is not a text");
+        }
+    }
+    if (const auto it = top.find("analysis_list"); it != top.end()) {
+        if (!it->is_array()) fault("analysis_list is not a list");
+        std::vector<std::string> names;
+        for (const Json& name : *it) {
+            if (!name.is_string()) fault("an analysis name is not a text");
+            names.push_back(name.get<std::string>());
+        }
+        analysis_list = std::move(names);
+    }
+    if (const auto it = top.find("phasing_data"); it != top.end()) {
+        if (!it->is_object()) fault("phasing_data is not a mapping");
+        phasing_data = *it;
+    }
+
+    for (const std::string& name : analysis_list) {
+        AnalysisDependentData& record = analysis_dependent_data[name];
+        record = AnalysisDependentData{};
+        const auto it = top.find(name);
+        if (it == top.end()) fault("the sidecar lacks the member " + name);
+        const Json& source = *it;
+        if (!source.is_object()) fault("the member " + name + " is not a mapping");
+        if (const auto m = source.find("bookmark_list"); m != source.end()) {
+            if (!m->is_array()) fault("bookmark_list is not a list");
+            record.bookmark_list = *m;
+        }
+        if (const auto m = source.find("player_frequency"); m != source.end()) {
+            if (!m->is_null() && !m->is_number()) fault("player_frequency is not a number");
+            record.player_frequency = *m;
+        }
+        if (const auto m = source.find("player_date"); m != source.end())
+            record.player_date = date_from_text(*m, "player_date");
+        if (const auto m = source.find("carrierview_datastorage"); m != source.end()) {
+            if (!m->is_object()) fault("carrierview_datastorage is not a mapping");
+            record.carrier_view_datastorage = *m;
+            for (auto& [key, entry] : record.carrier_view_datastorage.items()) normalise_carrier_view_entry(entry);
+        }
+        if (const auto m = source.find("fsam_offset_list"); m != source.end()) {
+            if (!m->is_object()) fault("fsam_offset_list is not a mapping");
+            record.fsam_offset_list = *m;
+        }
+    }
+}
+
+void InfoData::save() {
+    if (!info_file_path) fault("the sidecar has no path");
+    const std::string& path = *info_file_path;
+
+    Json top = Json::object();
+    if (active_analysis) top["selected_analysis"] = *active_analysis;
+    top["analysis_list"] = analysis_list;
+    top["phasing_data"] = phasing_data;
+    const AnalysisDependentData empty_record;
+    for (const std::string& name : analysis_list) {
+        const auto found = analysis_dependent_data.find(name);
+        const AnalysisDependentData& record = found != analysis_dependent_data.end() ? found->second : empty_record;
+        Json member = Json::object();
+        if (!record.player_frequency.is_null()) member["player_frequency"] = record.player_frequency;
+        if (record.player_date) member["player_date"] = date_to_string(*record.player_date);
+        member["bookmark_list"] = record.bookmark_list;
+        member["fsam_offset_list"] = record.fsam_offset_list;
+        member["carrierview_datastorage"] = record.carrier_view_datastorage;
+        top[name] = std::move(member);
+    }
+
+    std::error_code ec;
+    if (load_failed_ && std::filesystem::exists(path, ec)) {
+        // The user's earlier state may still be in there: keep it aside.
+        std::string copy = path + ".unreadable";
+        for (int n = 1; std::filesystem::exists(copy, ec); ++n) copy = path + ".unreadable." + std::to_string(n);
+        std::filesystem::rename(path, copy, ec);
+        if (ec) fault("the unreadable sidecar " + path + " could not be kept aside: " + ec.message());
+        debug_print("InfoData.save: unreadable sidecar kept as", copy);
+        unreadable_copy_path_ = copy;
+    }
+    load_failed_ = false;
+    try {
+        write_json_file(path, top);
+    } catch (const std::exception& e) {
+        fault(std::string("cannot write the sidecar: ") + e.what());
+    }
+}
+
+}  // namespace brellix

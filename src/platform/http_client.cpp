@@ -1,0 +1,109 @@
+#include "platform/http_client.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+namespace brellix {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void initialise_curl_once() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw std::runtime_error("cannot initialise libcurl");
+    });
+}
+
+struct CurlHandleDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct HeaderListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+struct Transfer {
+    CURL* handle = nullptr;
+    std::string body;
+    std::chrono::milliseconds read_timeout{};
+    Clock::time_point last_activity = Clock::now();
+    curl_off_t last_received = 0;
+};
+
+std::size_t collect_body(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    transfer->body.append(data, size * count);
+    transfer->last_activity = Clock::now();
+    return size * count;
+}
+
+// libcurl has no read time-out of its own: the progress callback, called at
+// least about once a second, ends a transfer that has been silent too long.
+// The connection phase is governed by the connect time-out instead.
+int watch_silence(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const auto now = Clock::now();
+    curl_off_t request_sent_at = 0;
+    curl_easy_getinfo(transfer->handle, CURLINFO_PRETRANSFER_TIME_T, &request_sent_at);
+    if (request_sent_at == 0 || received != transfer->last_received) {
+        transfer->last_received = received;
+        transfer->last_activity = now;
+        return 0;
+    }
+    return now - transfer->last_activity > transfer->read_timeout ? 1 : 0;
+}
+
+}  // namespace
+
+Outcome<HttpReply> http_get(const HttpGetRequest& request) {
+    initialise_curl_once();
+    std::unique_ptr<CURL, CurlHandleDeleter> handle(curl_easy_init());
+    if (!handle) throw std::runtime_error("cannot create a libcurl handle");
+
+    std::unique_ptr<curl_slist, HeaderListDeleter> headers;
+    for (const auto& header : request.headers) {
+        curl_slist* extended = curl_slist_append(headers.get(), header.c_str());
+        if (extended == nullptr) throw std::runtime_error("cannot build the request headers");
+        headers.release();
+        headers.reset(extended);
+    }
+
+    Transfer transfer;
+    transfer.handle = handle.get();
+    transfer.read_timeout = request.read_timeout;
+    const bool secure = request.url.rfind("https://", 0) == 0;
+
+    CURL* h = handle.get();
+    curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 30L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_timeout.count()));
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect_body);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &watch_silence);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+
+    const CURLcode code = curl_easy_perform(h);
+    if (code != CURLE_OK) {
+        if (code == CURLE_ABORTED_BY_CALLBACK) return Outcome<HttpReply>::failure("No reply within the time-out");
+        return Outcome<HttpReply>::failure(curl_easy_strerror(code));
+    }
+    HttpReply reply;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply.status);
+    reply.body = std::move(transfer.body);
+    return Outcome<HttpReply>::success(std::move(reply));
+}
+
+}  // namespace brellix

@@ -1,0 +1,31 @@
+#pragma once
+// Blocking HTTP(S) GET over libcurl, with separate connect and read time-outs,
+// certificate checks on and redirects followed (never from HTTPS down to HTTP).
+// Called on the GUI thread; it blocks until the reply or a time-out.
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/outcome.h"
+
+namespace brellix {
+
+struct HttpGetRequest {
+    std::string url;
+    std::vector<std::string> headers;  // "Name: value"
+    std::chrono::milliseconds connect_timeout{10000};
+    // Longest wait for the next bytes of the reply once connected.
+    std::chrono::milliseconds read_timeout{10000};
+};
+
+struct HttpReply {
+    long status = 0;
+    std::string body;  // the bytes as received
+};
+
+// A failure (no connection, time-out, certificate, protocol) comes back as a
+// message; an error status is a reply like any other.
+Outcome<HttpReply> http_get(const HttpGetRequest& request);
+
+}  // namespace brellix

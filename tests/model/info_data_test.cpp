@@ -1,0 +1,242 @@
+#include "model/info_data.h"
+
+#include <gtest/gtest.h>
+
+#include "model_fixtures.h"
+#include "platform/helpers.h"
+
+namespace brellix {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using test::TempDir;
+
+TEST(InfoData, NewObjectAndRegistration) {
+    InfoData info;
+    EXPECT_FALSE(info.get_active_analysis());
+    const auto [frequency, date] = info.get_player_data("analysis_9k");
+    EXPECT_TRUE(frequency.is_null());
+    EXPECT_FALSE(date);
+    EXPECT_EQ(info.analysis_list, (std::vector<std::string>{"analysis_9k"}));
+    EXPECT_EQ(info.analysis_dependent_data.count("analysis_9k"), 1u);
+
+    const UtcTime when = utc_time(2024, 3, 5, 21, 7);
+    info.set_player_data(1000, when, "analysis_10k");
+    EXPECT_EQ(info.analysis_list, (std::vector<std::string>{"analysis_9k", "analysis_10k"}));
+    const auto [f, d] = info.get_player_data("analysis_10k");
+    EXPECT_EQ(f, 1000);
+    EXPECT_TRUE(f.is_number_integer());
+    EXPECT_EQ(d, when);
+
+    info.set_active_analysis("analysis_5k");
+    EXPECT_EQ(info.get_active_analysis(), "analysis_5k");
+    EXPECT_EQ(info.analysis_list.back(), "analysis_5k");
+}
+
+TEST(InfoData, LiveContainersAreShared) {
+    InfoData info;
+    info.get_bookmark_list("analysis_10k").push_back(999);
+    EXPECT_EQ(info.get_bookmark_list("analysis_10k"), Json::array({999}));
+    info.get_fsam_offset_list("analysis_10k")[frequency_key(999)] = -12.5;
+    EXPECT_EQ(info.get_fsam_offset_list("analysis_10k").dump(), R"({"999":-12.5})");
+    info.get_carrierview_datastorage("analysis_10k")["k"] = Json::object();
+    EXPECT_EQ(info.get_carrierview_datastorage("analysis_10k").size(), 1u);
+}
+
+TEST(InfoData, FrequencyKeys) {
+    EXPECT_EQ(frequency_key(1000), "1000");
+    EXPECT_EQ(frequency_key(1000.0), "1000.0");
+    EXPECT_EQ(frequency_key(999.5), "999.5");
+    EXPECT_EQ(frequency_key(-5), "-5");
+    EXPECT_EQ(frequency_key(1e16), "1e+16");
+    EXPECT_THROW(frequency_key("1000"), std::invalid_argument);
+}
+
+TEST(InfoData, DefaultPhasing) {
+    InfoData info;
+    const struct { const char* preference; Json phase, balance; } cases[] = {
+        {"B", 0, "B"}, {"ANB", 180, 0}, {"AB", 0, 0}, {"A", 0, "A"}, {"other", 180, 0},
+    };
+    for (const auto& c : cases) {
+        info.set_phasing_default(c.preference);
+        const auto [phase, balance] = info.get_phasing_data(999);
+        EXPECT_EQ(phase, c.phase) << c.preference;
+        EXPECT_EQ(balance, c.balance) << c.preference;
+    }
+}
+
+TEST(InfoData, PhasingStore) {
+    InfoData info;
+    info.set_phasing_default("A");
+    info.set_phasing_data(999, 0, "A");
+    EXPECT_TRUE(info.phasing_data.empty());
+    info.set_phasing_data(999, 30, "A");
+    EXPECT_EQ(info.phasing_data.dump(), R"({"999":{"phase":30,"balance":"A"}})");
+    info.set_phasing_data(999, 0, "A");  // equals the defaults: the stored entry stays
+    EXPECT_EQ(info.get_phasing_data(999), std::make_pair(Json(30), Json("A")));
+    info.set_phasing_default("B");  // entries keep their values, others follow at once
+    EXPECT_EQ(info.get_phasing_data(999), std::make_pair(Json(30), Json("A")));
+    EXPECT_EQ(info.get_phasing_data(1000), std::make_pair(Json(0), Json("B")));
+
+    InfoData other;
+    other.set_phasing_data(999, 30, 5);
+    EXPECT_EQ(other.get_phasing_data(999.0), std::make_pair(Json(0), Json(0)));  // 999 and 999.0 differ
+    other.set_phasing_data(998, 0.0, 0);  // 0.0 equals 0
+    EXPECT_EQ(other.phasing_data.size(), 1u);
+    other.set_phasing_data(997, 0, "0");  // a text is never a number
+    EXPECT_EQ(other.phasing_data.size(), 2u);
+}
+
+TEST(Sidecar, NoFileYetThenSave) {
+    TempDir dir;
+    InfoData info;
+    info.load((dir / "set.bri").string());
+    EXPECT_EQ(info.info_file_path, (dir / "set.bri").string());
+    info.save();
+    EXPECT_EQ(test::read_file(dir / "set.bri"), R"({"analysis_list": [], "phasing_data": {}})");
+}
+
+TEST(Sidecar, UnsetValuesAreNotWritten) {
+    TempDir dir;
+    InfoData info;
+    info.load((dir / "set.bri").string());
+    info.get_bookmark_list("analysis_9k");
+    info.save();
+    EXPECT_EQ(test::read_file(dir / "set.bri"),
+              R"({"analysis_list": ["analysis_9k"], "phasing_data": {}, )"
+              R"("analysis_9k": {"bookmark_list": [], "fsam_offset_list": {}, "carrierview_datastorage": {}}})");
+}
+
+TEST(Sidecar, PlayerPositionRoundTrip) {
+    TempDir dir;
+    const auto path = (dir / "set.bri").string();
+    for (const Json& frequency : {Json(1000), Json(1000.0)}) {
+        InfoData info;
+        info.load(path);
+        info.set_player_data(frequency, utc_time(2024, 3, 5, 21, 7), "analysis_10k");
+        info.save();
+        EXPECT_NE(test::read_file(path).find(R"("player_frequency": )" + json_text(frequency) +
+                                              R"(, "player_date": "2024-03-05 21:07:00.000000")"),
+                  std::string::npos);
+        InfoData back;
+        back.load(path);
+        const auto [f, d] = back.get_player_data("analysis_10k");
+        EXPECT_EQ(f.is_number_integer(), frequency.is_number_integer());
+        EXPECT_EQ(frequency_key(f), frequency_key(frequency));
+        EXPECT_EQ(d, utc_time(2024, 3, 5, 21, 7));
+    }
+}
+
+TEST(Sidecar, GoldenFileRoundTripsByteForByte) {
+    TempDir dir;
+    const std::string golden = test::read_file(test::model_fixture("golden.bri"));
+    ASSERT_FALSE(golden.empty());
+    test::write_file(dir / "set.bri", golden);
+    InfoData info;
+    info.load((dir / "set.bri").string());
+    EXPECT_EQ(info.get_active_analysis(), "analysis_10k");
+    const Json& storage = info.get_carrierview_datastorage("analysis_10k");
+    const Json& entry = storage["cv_999_20240305"];
+    EXPECT_EQ(entry["title"], "R\xc3\xa9union \xe2\x80\x93 Saint-Denis \xf0\x9f\x93\xbb");
+    const CarrierViewDates dates = carrier_view_dates(entry);
+    EXPECT_EQ(dates.date_list.at(1), string_to_date("2024-03-05 21:00:10.5"));
+    EXPECT_EQ(dates.time_end, string_to_date("2024-03-05 21:10:00.0"));
+    EXPECT_EQ(info.get_phasing_data(1000.0), std::make_pair(Json(12.5), Json(0.25)));
+    EXPECT_EQ(info.get_phasing_data(1602), std::make_pair(Json(-45), Json("B")));
+    EXPECT_EQ(info.get_fsam_offset_list("analysis_10k")["1000.0"], 3);
+
+    info.save();
+    EXPECT_EQ(test::read_file(dir / "set.bri"), golden);
+    info.save();
+    EXPECT_EQ(test::read_file(dir / "set.bri"), golden);
+    EXPECT_EQ(info.analysis_list, (std::vector<std::string>{"analysis_9k", "analysis_10k"}));  // unchanged by save
+}
+
+TEST(Sidecar, CarrierViewDatesAreNormalisedAndChecked) {
+    TempDir dir;
+    const auto path = dir / "set.bri";
+    test::write_file(path, R"({"analysis_list": ["analysis_10k"], "phasing_data": {}, "analysis_10k": {)"
+                           R"("carrierview_datastorage": {"k": {"time_end": "2024-3-5 1:2:3.5", )"
+                           R"("date_list": ["2024-03-05 01:02:03.25"], "time_begin": "2024-03-05 01:02:03.0", "x": 1}}}})");
+    InfoData info;
+    info.load(path.string());
+    info.save();
+    EXPECT_EQ(test::read_file(path),
+              R"({"analysis_list": ["analysis_10k"], "phasing_data": {}, "analysis_10k": {"bookmark_list": [], )"
+              R"("fsam_offset_list": {}, "carrierview_datastorage": {"k": {"time_end": "2024-03-05 01:02:03.500000", )"
+              R"("date_list": ["2024-03-05 01:02:03.250000"], "time_begin": "2024-03-05 01:02:03.000000", "x": 1}}}})");
+    for (const char* missing : {"date_list", "time_begin", "time_end"}) {
+        Json entry = {{"date_list", Json::array()}, {"time_begin", "2024-03-05 01:02:03.0"}, {"time_end", "2024-03-05 01:02:03.0"}};
+        entry.erase(missing);
+        EXPECT_THROW(carrier_view_dates(entry), SidecarError) << missing;
+    }
+}
+
+TEST(Sidecar, FailedLoadKeepsWhatWasTaken) {
+    TempDir dir;
+    const auto path = dir / "set.bri";
+    test::write_file(path, R"({"selected_analysis": "analysis_9k", "analysis_list": ["analysis_10k", "analysis_9k"], )"
+                           R"("phasing_data": {"999": {"phase": 30, "balance": "A"}}, "analysis_10k": {"bookmark_list": [999]}})");
+    InfoData info;
+    EXPECT_THROW(info.load(path.string()), SidecarError);
+    EXPECT_TRUE(info.load_failed());
+    EXPECT_EQ(info.get_active_analysis(), "analysis_9k");
+    EXPECT_EQ(info.analysis_list, (std::vector<std::string>{"analysis_10k", "analysis_9k"}));
+    EXPECT_EQ(info.phasing_data.size(), 1u);
+    EXPECT_EQ(info.get_bookmark_list("analysis_10k"), Json::array({999}));
+}
+
+TEST(Sidecar, MembersNotListedAreDropped) {
+    TempDir dir;
+    const auto path = dir / "set.bri";
+    test::write_file(path, R"({"analysis_list": [], "phasing_data": {}, "analysis_5k": {"bookmark_list": [1]}})");
+    InfoData info;
+    info.load(path.string());
+    EXPECT_TRUE(info.analysis_list.empty());
+    info.save();
+    EXPECT_EQ(test::read_file(path), R"({"analysis_list": [], "phasing_data": {}})");
+}
+
+TEST(Sidecar, UnreadableSidecarIsKeptAsideNotOverwritten) {
+    TempDir dir;
+    const auto path = dir / "set.bri";
+    const char* broken[] = {"{\"analysis_list\": [", "not json", "[1, 2]",
+                            R"({"analysis_list": ["analysis_10k"], "analysis_10k": {"player_date": "2024-03-05 21:07:00"}})"};
+    for (const char* text : broken) {
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directories(dir.path());
+        test::write_file(path, text);
+        InfoData info;
+        EXPECT_THROW(info.load(path.string()), SidecarError) << text;
+        info.get_bookmark_list("analysis_10k").push_back(1000);
+        info.save();
+        ASSERT_TRUE(info.unreadable_copy_path()) << text;
+        EXPECT_EQ(test::read_file(*info.unreadable_copy_path()), text);
+        EXPECT_NE(test::read_file(path).find("[1000]"), std::string::npos) << text;
+        info.save();  // once kept aside, later saves simply replace the new file
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 2);
+    }
+}
+
+TEST(Sidecar, ByteOrderMarkIsAccepted) {
+    TempDir dir;
+    const auto path = dir / "set.bri";
+    test::write_file(path, "\xEF\xBB\xBF{\"selected_analysis\": \"analysis_9k\", \"analysis_list\": []}");
+    InfoData info;
+    info.load(path.string());
+    EXPECT_EQ(info.get_active_analysis(), "analysis_9k");
+}
+
+TEST(Sidecar, SaveFailureIsReported) {
+    TempDir dir;
+    InfoData info;
+    info.load((dir / "missing" / "set.bri").string());
+    info.get_bookmark_list("analysis_10k").push_back(1);
+    EXPECT_THROW(info.save(), SidecarError);
+    EXPECT_EQ(info.get_bookmark_list("analysis_10k"), Json::array({1}));
+    InfoData no_path;
+    EXPECT_THROW(no_path.save(), SidecarError);
+}
+
+}  // namespace
+}  // namespace brellix

@@ -1,0 +1,128 @@
+#include "platform/version_check.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/osapi_user_agent.h"
+#include "platform/os_platform.h"
+#include "platform/version.h"
+#include "support/loopback_http_server.h"
+
+namespace brellix {
+namespace {
+
+using namespace std::chrono_literals;
+using test::LoopbackHttpServer;
+
+UpdateCheckSettings loopback(const std::string& host) {
+    UpdateCheckSettings settings;
+    settings.scheme = "http";
+    settings.host = host;
+    settings.os_name = "Linux";
+    settings.connect_timeout = 2s;
+    settings.read_timeout = 2s;
+    return settings;
+}
+
+TEST(UserAgent, Text) {
+    EXPECT_EQ(user_agent_text(1492, "Linux-6.1.0-18-amd64-x86_64", "x86_64"),
+              "Brellix/1492 (Linux-6.1.0-18-amd64-x86_64; x86_64)");
+    EXPECT_EQ(get_user_agent_string(), "Brellix/" + std::to_string(version::program_build()) + " (" +
+                                           platform_description() + "; " + machine_type() + ")");
+}
+
+TEST(VersionCheck, VersionFilePerSystem) {
+    EXPECT_EQ(version_file_path("Windows", "AMD64"), "/software/brellix.version");
+    EXPECT_EQ(version_file_path("Linux", "aarch64"), "/software/brellix_linux.version");
+    EXPECT_EQ(version_file_path("Darwin", "x86_64"), "/software/brellix_darwin_x86_64.version");
+    EXPECT_EQ(version_file_path("Darwin", "arm64"), "/software/brellix_darwin_arm64.version");
+    EXPECT_EQ(version_file_path("Darwin", "ppc"), "/software/brellix_darwin_arm64.version");
+    EXPECT_EQ(version_file_path("FreeBSD", "x86_64"), "/software/brellix_other.version");
+}
+
+TEST(VersionCheck, FirstLineOfTheReply) {
+    const std::vector<std::pair<std::string, std::optional<std::int64_t>>> cases = {
+        {"1500\nrelease notes\n", 1500},
+        {"  1500 \r\nmore", 1500},
+        {"+1_500", 1500},
+        {"-3", -3},
+        {"1500", 1500},
+        {"", std::nullopt},
+        {"\n1500", std::nullopt},
+        {"15 00", std::nullopt},
+        {"1__500", std::nullopt},
+        {"1500_", std::nullopt},
+        {"<html><body>Not Found</body></html>", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"1.5", std::nullopt},
+    };
+    for (const auto& [body, expected] : cases) EXPECT_EQ(parse_version_reply(body), expected) << body;
+}
+
+TEST(VersionCheck, ReadsTheNumberAndSendsTheUserAgent) {
+    LoopbackHttpServer server(LoopbackHttpServer::reply_with(" 1500 \r\nsecond line\r\n"));
+    const auto result = get_version(loopback(server.host()));
+    EXPECT_EQ(result.kind, "VERSION");
+    EXPECT_EQ(result.build, 1500);
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].rfind("GET /software/brellix_linux.version HTTP/1.1\r\n", 0), 0u) << requests[0];
+    EXPECT_NE(requests[0].find("\r\nUser-Agent: " + get_user_agent_string() + "\r\n"), std::string::npos)
+        << requests[0];
+}
+
+TEST(VersionCheck, UnreadableRepliesGiveZero) {
+    const std::vector<std::string> replies = {
+        LoopbackHttpServer::reply_with(""),
+        LoopbackHttpServer::reply_with("<!DOCTYPE html><html><body>Not Found</body></html>", 404, "text/html"),
+        "garbage that is no HTTP\r\n\r\n",
+    };
+    for (const auto& reply : replies) {
+        LoopbackHttpServer server(reply);
+        const auto result = get_version(loopback(server.host()));
+        EXPECT_EQ(result.kind, "VERSION") << reply;
+        EXPECT_EQ(result.build, 0) << reply;
+    }
+}
+
+TEST(VersionCheck, AnErrorStatusWithANumberCounts) {
+    LoopbackHttpServer server(LoopbackHttpServer::reply_with("1600\n", 500));
+    EXPECT_EQ(get_version(loopback(server.host())).build, 1600);
+}
+
+TEST(VersionCheck, ClosedPortAndSilentServerGiveZero) {
+    const auto refused = get_version(loopback("127.0.0.1:" + std::to_string(test::closed_loopback_port())));
+    EXPECT_EQ(refused.kind, "VERSION");
+    EXPECT_EQ(refused.build, 0);
+
+    LoopbackHttpServer silent("", /*answer=*/false);
+    auto settings = loopback(silent.host());
+    settings.read_timeout = 200ms;
+    const auto result = get_version(settings);
+    EXPECT_EQ(result.kind, "VERSION");
+    EXPECT_EQ(result.build, 0);
+    // The server holds the connection until it ends: only the read time-out
+    // brings the check back.
+    EXPECT_EQ(silent.requests().size(), 1u);
+}
+
+TEST(VersionCheck, AFailureBeforeTheRequestIsAnError) {
+    auto settings = loopback("");
+    const auto result = get_version(settings);
+    EXPECT_EQ(result.kind, "ERROR");
+    EXPECT_EQ(result.error_text,
+              "Crash in process get_version\nstd::invalid_argument: No web host set for the update check\n");
+    settings = loopback("127.0.0.1:1");
+    settings.scheme = "file";
+    EXPECT_EQ(get_version(settings).kind, "ERROR");
+}
+
+TEST(VersionCheck, DefaultsAreTheMakersHostOverHttpsWithTenSeconds) {
+    const UpdateCheckSettings settings;
+    EXPECT_EQ(settings.scheme, "https");
+    EXPECT_EQ(settings.host, kMakerWebHost);
+    EXPECT_EQ(settings.connect_timeout, 10s);
+    EXPECT_EQ(settings.read_timeout, 10s);
+}
+
+}  // namespace
+}  // namespace brellix

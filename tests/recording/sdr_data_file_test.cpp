@@ -1,0 +1,272 @@
+// The generic sample reader: seek/read/close contract, its exceptions and the
+// shaping of frames into I/Q rows.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "recording/sdr_data_file.h"
+#include "recording/sdr_wav_header.h"
+#include "support/temp_dir.h"
+
+namespace brellix {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string little_endian(std::int64_t value, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((static_cast<std::uint64_t>(value) >> (8 * i)) & 0xFF));
+    return out;
+}
+
+// Raw recording: a header of `header` bytes, then 16-bit values 1, 2, 3, ...
+struct RawRecording {
+    fs::path path;
+    SampleLayout layout;
+};
+
+RawRecording write_counting_recording(const fs::path& path, int frames, int channels, int header = 44,
+                                      std::string trailing = "") {
+    std::string bytes(header, 'H');
+    for (int i = 1; i <= frames * 2 * channels; ++i) bytes += little_endian(i, 2);
+    bytes += trailing;
+    test::write_file(path, bytes);
+    return {path, SampleLayout{frames, header, 2, channels, static_cast<std::int64_t>(bytes.size()), "PCM_16"}};
+}
+
+float value(int stored) { return static_cast<float>(stored) * 0x1p-15f; }
+
+std::vector<float> values(std::initializer_list<int> stored) {
+    std::vector<float> out;
+    for (int s : stored) out.push_back(value(s));
+    return out;
+}
+
+// Every case runs on the synchronous and on the prefetching reader.
+class SampleReaderContract : public ::testing::TestWithParam<std::int64_t> {
+protected:
+    std::unique_ptr<_BRLXDataFile> open_reader(const RawRecording& recording) {
+        return std::make_unique<_BRLXDataFile>(recording.path.string(), GetParam(), recording.layout);
+    }
+    test::TempDir folder_;
+};
+
+TEST_P(SampleReaderContract, ReadsFramesAtTheSoughtPosition) {
+    auto recording = write_counting_recording(folder_ / "a.raw", 100, 1);
+    auto reader = open_reader(recording);
+    EXPECT_EQ(reader->frames(), 100);
+    EXPECT_EQ(reader->bytes_per_frame(), 4);
+    EXPECT_EQ(reader->file_pos(), 0);
+    reader->seek(10);
+    EXPECT_EQ(reader->file_pos(), 44 + 40);
+    auto block = reader->read(3);
+    EXPECT_EQ(block.columns, 2u);
+    EXPECT_EQ(block.rows(), 3u);
+    EXPECT_EQ(block.values, values({21, 22, 23, 24, 25, 26}));
+    EXPECT_EQ(reader->file_pos(), 44 + 52);
+    EXPECT_EQ(reader->read(1).values, values({27, 28}));  // reads go on from there
+    reader->seek(0);
+    EXPECT_EQ(reader->read(1).values, values({1, 2}));
+}
+
+TEST_P(SampleReaderContract, ReadBeforeSeekAndAfterCloseAreRefused) {
+    auto reader = open_reader(write_counting_recording(folder_ / "a.raw", 10, 1));
+    EXPECT_THROW(reader->read(1), BRLXFileNotOpenException);
+    reader->seek(2);
+    EXPECT_TRUE(reader->file_is_open());
+    reader->close();
+    reader->close();  // a second close does nothing
+    EXPECT_FALSE(reader->file_is_open());
+    EXPECT_THROW(reader->read(1), BRLXFileNotOpenException);
+    reader->seek(3);  // opens a new native reader
+    EXPECT_EQ(reader->read(1).values, values({7, 8}));
+}
+
+TEST_P(SampleReaderContract, ReadsUpToTheLastFrameAndNoFurther) {
+    auto reader = open_reader(write_counting_recording(folder_ / "a.raw", 10, 1));
+    reader->seek(9);
+    EXPECT_THROW(reader->read(2), BRLXReadBeyondFileEndException);
+    EXPECT_EQ(reader->file_pos(), 44 + 36);  // unchanged
+    EXPECT_EQ(reader->read(1).values, values({19, 20}));
+    EXPECT_THROW(reader->read(1), BRLXReadBeyondFileEndException);
+    const auto nothing = reader->read(0);
+    EXPECT_EQ(nothing.rows(), 0u);
+    EXPECT_EQ(reader->file_pos(), 44 + 40);
+}
+
+TEST_P(SampleReaderContract, SeekAtOrPastTheEndIsRefusedAndKeepsThePosition) {
+    auto reader = open_reader(write_counting_recording(folder_ / "a.raw", 10, 1));
+    EXPECT_THROW(reader->seek(10), BRLXSeekBeyondFileEndException);
+    EXPECT_EQ(reader->file_pos(), 44 + 40);
+    EXPECT_FALSE(reader->file_is_open());  // the first seek failed: nothing opened
+    EXPECT_THROW(reader->read(1), BRLXFileNotOpenException);
+    EXPECT_THROW(reader->seek(-1), BRLXSeekBeyondFileEndException);
+    EXPECT_THROW(reader->seek(std::int64_t{1} << 62), BRLXSeekBeyondFileEndException);
+
+    reader->seek(4);
+    EXPECT_THROW(reader->seek(11), BRLXSeekBeyondFileEndException);
+    EXPECT_TRUE(reader->file_is_open());  // an open reader stays open
+    EXPECT_THROW(reader->read(0), BRLXReadBeyondFileEndException);
+    reader->seek(4);
+    EXPECT_EQ(reader->read(1).values, values({9, 10}));
+}
+
+// Both bounds use the whole file: trailing bytes after the samples may be read.
+TEST_P(SampleReaderContract, BoundsAreThoseOfTheWholeFile) {
+    auto reader = open_reader(write_counting_recording(folder_ / "a.raw", 10, 1, 44, std::string(4, '\0')));
+    reader->seek(10);
+    EXPECT_EQ(reader->read(1).values, values({0, 0}));
+}
+
+TEST_P(SampleReaderContract, UnopenableFileIsRefusedAtEachSeek) {
+    auto recording = write_counting_recording(folder_ / "a.raw", 10, 1);
+    recording.path = folder_ / "moved.raw";
+    auto reader = open_reader(recording);
+    EXPECT_THROW(reader->seek(1), BRLXFileOpenFailedException);
+    EXPECT_FALSE(reader->file_is_open());
+    fs::rename(folder_ / "a.raw", folder_ / "moved.raw");
+    reader->seek(1);
+    EXPECT_EQ(reader->read(1).values, values({3, 4}));
+}
+
+// A file that became shorter than its header says: the read fails, reported.
+TEST_P(SampleReaderContract, FailedNativeReadIsReported) {
+    auto recording = write_counting_recording(folder_ / "a.raw", 10, 1);
+    fs::resize_file(recording.path, 44 + 20);
+    auto reader = open_reader(recording);
+    reader->seek(3);
+    EXPECT_THROW(reader->read(4), BRLXFileReadFailedException);
+    EXPECT_EQ(reader->file_pos(), 44 + 12);
+    EXPECT_EQ(reader->read(2).values, values({7, 8, 9, 10}));
+}
+
+TEST_P(SampleReaderContract, TwoChannelFramesAsOneOrTwoChannels) {
+    auto reader = open_reader(write_counting_recording(folder_ / "dual.raw", 4, 2));
+    EXPECT_EQ(reader->num_datavalues_per_frame(), 4);
+    reader->seek(0);
+    const auto first = reader->read(2);
+    EXPECT_EQ(first.columns, 2u);
+    EXPECT_EQ(first.values, values({1, 2, 5, 6}));
+    reader->seek(0);
+    const auto both = reader->read(2, true);
+    EXPECT_EQ(both.columns, 4u);
+    EXPECT_EQ(both.values, values({1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(reader->read(0, true).columns, 4u);
+
+    auto single = open_reader(write_counting_recording(folder_ / "single.raw", 4, 1));
+    single->seek(0);
+    EXPECT_EQ(single->read(2, true).columns, 2u);  // one channel has nothing more to give
+}
+
+// More than two channels: the first channel, or the first two with the flag.
+TEST_P(SampleReaderContract, WiderFramesGiveTheirLeadingChannels) {
+    auto reader = open_reader(write_counting_recording(folder_ / "three.raw", 3, 3));
+    reader->seek(1);
+    EXPECT_EQ(reader->read(2).values, values({7, 8, 13, 14}));
+    reader->seek(1);
+    EXPECT_EQ(reader->read(2, true).values, values({7, 8, 9, 10, 13, 14, 15, 16}));
+}
+
+TEST_P(SampleReaderContract, FrontToBackInBlocks) {
+    // 24-bit values that encode their index, read in blocks of 7 frames.
+    const int frames = 5000;
+    std::string bytes(17, 'H');
+    for (int i = 0; i < 2 * frames; ++i) bytes += little_endian(i, 3);
+    test::write_file(folder_ / "b.raw", bytes);
+    _BRLXDataFile reader((folder_ / "b.raw").string(), GetParam(),
+                         SampleLayout{frames, 17, 3, 1, static_cast<std::int64_t>(bytes.size()), "PCM_24"});
+    reader.seek(0);
+    for (int frame = 0; frame + 7 <= frames; frame += 7) {
+        const auto block = reader.read(7);
+        for (std::size_t i = 0; i < block.values.size(); ++i)
+            ASSERT_EQ(block.values[i], static_cast<float>(2 * frame + static_cast<int>(i)) * 0x1p-23f) << frame;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SyncAndPrefetching, SampleReaderContract, ::testing::Values(0, 3),
+                         [](const auto& info) { return info.param > 0 ? "Prefetching" : "Synchronous"; });
+
+TEST(SampleReaderLayout, ValueTypeFollowsTheSubtype) {
+    const std::pair<const char*, int> cases[] = {{"PCM_U8", 1}, {"FLOAT", 2}, {"DOUBLE", 3}, {"PCM_16", 0},
+                                                 {"PCM_24", 0}, {"PCM_32", 0}, {"PCM_S8", 0}};
+    for (const auto& [subtype, type] : cases) {
+        const _BRLXDataFile reader("x.raw", 0, SampleLayout{1, 0, 1, 1, 2, subtype});
+        EXPECT_EQ(reader.value_type(), type) << subtype;
+    }
+    EXPECT_THROW(_BRLXDataFile("x.raw", 0, SampleLayout{1, 0, 2, 0, 4, "PCM_16"}), std::invalid_argument);
+}
+
+// A plain RIFF WAV file: "fmt " and "data" chunks only.
+std::string riff_wav(int channels, int bits, int format_tag, const std::string& data) {
+    const int block_align = channels * bits / 8;
+    std::string fmt = little_endian(format_tag, 2) + little_endian(channels, 2) + little_endian(48000, 4) +
+                      little_endian(48000 * block_align, 4) + little_endian(block_align, 2) + little_endian(bits, 2);
+    std::string body = "WAVE";
+    body += "fmt " + little_endian(static_cast<std::int64_t>(fmt.size()), 4) + fmt;
+    body += "data" + little_endian(static_cast<std::int64_t>(data.size()), 4) + data;
+    return "RIFF" + little_endian(static_cast<std::int64_t>(body.size()), 4) + body;
+}
+
+TEST(GetDataFile, ReadsWavRecordingsThroughTheNativeReaders) {
+    test::TempDir folder;
+    std::string data;
+    for (int i = 1; i <= 16; ++i) data += little_endian(i * 1024, 2);
+    const auto path = (folder / "dual.wav").string();
+    test::write_file(path, riff_wav(4, 16, 1, data));
+
+    for (std::optional<std::int64_t> prefetch : {std::optional<std::int64_t>{}, std::optional<std::int64_t>{-2},
+                                                 std::optional<std::int64_t>{20}}) {
+        auto reader = get_data_file(path, "P22-dual", prefetch);
+        auto* native = dynamic_cast<_BRLXDataFile*>(reader.get());
+        ASSERT_NE(native, nullptr);
+        EXPECT_EQ(native->prefetch_frame_count(), prefetch.value_or(0));
+        EXPECT_EQ(reader->frames(), 4);
+        EXPECT_EQ(native->data_start_pos(), 44);
+        EXPECT_EQ(native->num_iq_channels(), 2);
+        reader->seek(1);
+        const auto block = reader->read(2, true);
+        EXPECT_EQ(block.columns, 4u);
+        EXPECT_EQ(block.values.front(), 5 * 1024 * 0x1p-15f);
+        EXPECT_EQ(block.values.back(), 12 * 1024 * 0x1p-15f);
+    }
+}
+
+TEST(GetDataFile, UnsignedAndFloatWavValues) {
+    test::TempDir folder;
+    const auto u8 = (folder / "u8.wav").string();
+    test::write_file(u8, riff_wav(2, 8, 1, std::string("\x00\x80\xFF\x40", 4)));
+    auto reader = get_data_file(u8, "SDR#");
+    reader->seek(0);
+    EXPECT_EQ(reader->read(2).values, (std::vector<float>{-1.0f, 0.0f, 0.9921875f, -0.5f}));
+
+    std::string floats;
+    for (float f : {0.25f, -1.5f}) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &f, 4);
+        floats += little_endian(bits, 4);
+    }
+    const auto fl = (folder / "float.wav").string();
+    test::write_file(fl, riff_wav(2, 32, 3, floats));
+    reader = get_data_file(fl, "SDR#", 4);
+    reader->seek(0);
+    EXPECT_EQ(reader->read(1).values, (std::vector<float>{0.25f, -1.5f}));
+}
+
+TEST(GetDataFile, BlockFilesGoToTheirOwnReaderWhateverThePrefetch) {
+    test::TempDir folder;
+    const auto path = (folder / "plain.wav").string();
+    test::write_file(path, riff_wav(2, 16, 1, std::string(8, '\0')));
+    EXPECT_NE(dynamic_cast<_BRLXDataFile*>(get_data_file(path, "SDR#", 20).get()), nullptr);
+    // The block reader cannot take a WAV file, the native reader could.
+    EXPECT_ANY_THROW(get_data_file(path, "WiNRADIO-RXW-G33", 20));
+    EXPECT_ANY_THROW(get_data_file(path, "WiNRADIO-RXW-G39"));
+}
+
+TEST(GetDataFile, HeaderFailuresPassThrough) {
+    EXPECT_THROW(get_data_file("/nonexistent/recording.wav", "SDR#"), SdrWavHeaderError);
+}
+
+}  // namespace
+}  // namespace brellix
