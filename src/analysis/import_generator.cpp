@@ -202,10 +202,13 @@ void Generator::shutdown_processes() {
     for (auto& block : processing_blocks_) block->cancel();
     for (auto& block : processing_blocks_) block->send_end();
     const auto deadline = std::chrono::steady_clock::now() + shutdown_timeout_;
+    workers_left_running_ = 0;
     for (auto& block : processing_blocks_) {
         const auto left = std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration(0));
-        if (!block->join_for(left))
+        if (!block->join_for(left)) {
+            ++workers_left_running_;
             debug_print("Import worker", block->idstring(), "still busy; it ends after its current job");
+        }
     }
     processing_blocks_.clear();
     osapi_hibernation_inhibit::disable();

@@ -80,6 +80,9 @@ public:
     // Workers of the running import (none before start and after its end).
     std::size_t worker_count() const { return processing_blocks_.size(); }
     std::size_t job_count() const { return result_table_.size(); }
+    // Workers that had not ended when the last shutdown stopped waiting for them;
+    // they end by themselves after their current job.
+    std::size_t workers_left_running() const { return workers_left_running_; }
 
     // How long stopping the workers waits for them in all (10 s by default). A
     // worker still busy then is left to end by itself after its current job.
@@ -113,6 +116,7 @@ private:
     QueueHandle<ResultMessage> queue_processor_out_;
     std::shared_ptr<WorkerControls> controls_;
     std::vector<std::unique_ptr<ProcessingBlock>> processing_blocks_;
+    std::size_t workers_left_running_ = 0;
 };
 
 }  // namespace brellix

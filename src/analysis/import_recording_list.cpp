@@ -120,6 +120,8 @@ std::optional<std::int64_t> ddc_part_number(const std::string& stem) {
     return *number;
 }
 
+}  // namespace
+
 Status chain_ddc_parts(std::vector<RecordingEntry>& list) {
     if (list.size() < 2 || list.front().file_format != kDdcFormat) return succeeded();
     for (RecordingEntry& entry : list) {
@@ -141,8 +143,6 @@ Status chain_ddc_parts(std::vector<RecordingEntry>& list) {
     }
     return succeeded();
 }
-
-}  // namespace
 
 UtcTime RecordingEntry::end_date() const { return date + seconds_to_microseconds(duration_seconds); }
 

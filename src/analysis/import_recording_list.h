@@ -41,6 +41,12 @@ struct RecordingEntry {
 // `import_path`: a single recording's path becomes its folder, a list is sorted.
 Outcome<std::vector<RecordingEntry>> get_file_list(nlohmann::ordered_json& parameters);
 
+// Split WiNRADIO DDC recordings (a first file B.ddc and parts B-^001.ddc, ...):
+// every part starts where its predecessor ends. Only for a list of more than one
+// recording whose first is a DDC recording; a missing predecessor is the failure
+// "Could not find '<name>',\nwhich is needed to import '<part>'".
+Status chain_ddc_parts(std::vector<RecordingEntry>& list);
+
 // The folder part of a path (before its last separator), empty for a bare name.
 std::string folder_of(const std::string& path);
 // A folder and a name joined the way the recording paths are made.
