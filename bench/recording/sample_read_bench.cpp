@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "recording/sdr_data_file.h"
-#include "recording/sdr_wav_header.h"
 
 namespace {
 
@@ -82,20 +81,9 @@ double plain_read_seconds(const fs::path& path, std::size_t chunk_bytes) {
     });
 }
 
-std::unique_ptr<SampleReader> open_reader(const fs::path& path, std::optional<std::int64_t> prefetch) {
-    try {
-        return get_data_file(path.string(), "SDR#", prefetch);
-    } catch (const SdrWavHeaderError&) {
-        // Without the WAV parser the layout of our own file is known all the same.
-        return std::make_unique<_BRLXDataFile>(
-            path.string(), prefetch.value_or(0),
-            SampleLayout{kDataBytes / 4, kHeaderBytes, 2, 1, kDataBytes + kHeaderBytes, "PCM_16"});
-    }
-}
-
 double reader_seconds(const fs::path& path, std::optional<std::int64_t> prefetch, std::int64_t block_frames) {
     return seconds_of([&] {
-        auto reader = open_reader(path, prefetch);
+        auto reader = get_data_file(path.string(), "SDR#", prefetch);
         reader->seek(0);
         float sink = 0.0f;
         for (std::int64_t frame = 0; frame + block_frames <= reader->frames(); frame += block_frames)

@@ -48,21 +48,22 @@ public:
         return cache;
     }
 
-    void configure(FftPlanning planning, double time_limit_seconds) {
+    void configure(FftPlanning planning, double time_limit_seconds, std::size_t largest_measured_size) {
         std::lock_guard lock(mutex_);
         planning_ = planning;
         time_limit_ = time_limit_seconds > 0 ? time_limit_seconds : FFTW_NO_TIMELIMIT;
+        largest_measured_size_ = largest_measured_size;
     }
 
     fftw_plan double_plan(std::size_t n, bool aligned) {
         std::lock_guard lock(mutex_);
-        auto key = std::make_tuple(n, Precision::double_precision, aligned);
+        auto key = std::make_tuple(n, Precision::double_precision, aligned, planning_for(n));
         if (auto it = plans_.find(key); it != plans_.end()) return static_cast<fftw_plan>(it->second);
         // Measuring overwrites the array, so plans are made on scratch memory.
         FftBuffer<std::complex<double>> scratch(n);
         auto* data = reinterpret_cast<fftw_complex*>(scratch.data());
         fftw_set_timelimit(time_limit_);
-        fftw_plan plan = fftw_plan_dft_1d(static_cast<int>(n), data, data, FFTW_FORWARD, flags(aligned));
+        fftw_plan plan = fftw_plan_dft_1d(static_cast<int>(n), data, data, FFTW_FORWARD, flags(n, aligned));
         if (plan == nullptr) throw std::runtime_error("No FFT plan for " + std::to_string(n) + " points");
         plans_.emplace(key, plan);
         return plan;
@@ -70,12 +71,12 @@ public:
 
     fftwf_plan single_plan(std::size_t n, bool aligned) {
         std::lock_guard lock(mutex_);
-        auto key = std::make_tuple(n, Precision::single_precision, aligned);
+        auto key = std::make_tuple(n, Precision::single_precision, aligned, planning_for(n));
         if (auto it = plans_.find(key); it != plans_.end()) return static_cast<fftwf_plan>(it->second);
         FftBuffer<std::complex<float>> scratch(n);
         auto* data = reinterpret_cast<fftwf_complex*>(scratch.data());
         fftwf_set_timelimit(time_limit_);
-        fftwf_plan plan = fftwf_plan_dft_1d(static_cast<int>(n), data, data, FFTW_FORWARD, flags(aligned));
+        fftwf_plan plan = fftwf_plan_dft_1d(static_cast<int>(n), data, data, FFTW_FORWARD, flags(n, aligned));
         if (plan == nullptr) throw std::runtime_error("No FFT plan for " + std::to_string(n) + " points");
         plans_.emplace(key, plan);
         return plan;
@@ -93,14 +94,20 @@ public:
 private:
     PlanCache() = default;
 
-    unsigned flags(bool aligned) const {
-        return planner_flags(planning_) | (aligned ? 0u : static_cast<unsigned>(FFTW_UNALIGNED));
+    FftPlanning planning_for(std::size_t n) const {
+        return n > largest_measured_size_ ? FftPlanning::estimate : planning_;
+    }
+
+    unsigned flags(std::size_t n, bool aligned) const {
+        return planner_flags(planning_for(n)) | (aligned ? 0u : static_cast<unsigned>(FFTW_UNALIGNED));
     }
 
     std::mutex mutex_;
     FftPlanning planning_ = FftPlanning::measure;
-    double time_limit_ = 10.0;
-    std::map<std::tuple<std::size_t, Precision, bool>, void*> plans_;
+    double time_limit_ = 60.0;
+    std::size_t largest_measured_size_ = std::size_t{1} << 20;
+    // One plan per size, precision, alignment and planning kind.
+    std::map<std::tuple<std::size_t, Precision, bool, FftPlanning>, void*> plans_;
 };
 
 void check_size(std::size_t n) {
@@ -110,8 +117,8 @@ void check_size(std::size_t n) {
 
 }  // namespace
 
-void set_fft_planning(FftPlanning planning, double time_limit_seconds) {
-    PlanCache::instance().configure(planning, time_limit_seconds);
+void set_fft_planning(FftPlanning planning, double time_limit_seconds, std::size_t largest_measured_size) {
+    PlanCache::instance().configure(planning, time_limit_seconds, largest_measured_size);
 }
 
 void fft_forward_in_place(std::complex<double>* data, std::size_t n) {

@@ -13,13 +13,20 @@
 namespace brellix {
 
 // How hard FFTW searches for a fast plan the first time a size is used. A measured
-// plan costs up to the time limit once per size and process and then runs faster;
-// every kind gives the same numbers up to rounding.
+// plan costs planning time once per size and process (here about 1 s at 40 000
+// points, 3 s at 200 000, 17 s at 2^21, blocking every other thread that needs a new
+// plan meanwhile) and then runs 1.3 to 2.7 times faster than an estimated one. Every
+// kind gives the same numbers up to rounding.
 enum class FftPlanning { estimate, measure, patient };
 
-// Applies to plans made from now on; plans made before stay. A time limit of zero
-// or less means none.
-void set_fft_planning(FftPlanning planning, double time_limit_seconds = 10.0);
+// Applies to plans made from now on; plans made before stay in use. Sizes above
+// `largest_measured_size` are estimated whatever `planning` says: an import makes
+// too few transforms of calibration size (2^21 points at 2 MHz) to win back 17 s of
+// planning. A search cut short by the time limit keeps the best plan found so far,
+// which for large sizes can be little better than an estimate; zero or less means
+// no limit. Defaults: measure, 60 s, 2^20 points.
+void set_fft_planning(FftPlanning planning, double time_limit_seconds = 60.0,
+                      std::size_t largest_measured_size = std::size_t{1} << 20);
 
 namespace fft_detail {
 void* allocate(std::size_t bytes);

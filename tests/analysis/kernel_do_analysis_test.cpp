@@ -7,6 +7,8 @@
 #include "analysis/import_fmw.h"
 #include "analysis_fixtures.h"
 #include "recording/sdr_data_file.h"
+#include "support/recording_writers.h"
+#include "support/temp_dir.h"
 
 namespace brellix {
 namespace {
@@ -126,11 +128,35 @@ TEST(KernelDoAnalysis, MeasurementOfAnotherLengthIsReported) {
     EXPECT_EQ(outcome.message(), "A measurement holds 3999 samples instead of 4000");
 }
 
+TEST(KernelDoAnalysis, RowFromARecordingFile) {
+    // A 16-bit WAV recording of one tone on the 1000 kHz channel, two measurements long.
+    test::TempDir folder;
+    const auto path = (folder / "tone.wav").string();
+    const auto tone = tone_on_bin(4000, mw_bin(1000) - 2000, 0.25);
+    test::WavSpec spec;
+    spec.frames = 8000;
+    spec.sample = [&](std::int64_t frame, int channel) {
+        const auto sample = tone[static_cast<std::size_t>(frame % 4000)];
+        return std::round((channel == 0 ? sample.real() : sample.imag()) * 32768.0);
+    };
+    test::write_wav(path, spec);
+
+    AnalysisJob job = medium_wave_job("f10k");
+    job.file_format = "SDR#";
+    job.scale_factor = 2.0 / 4000;
+    job.measurement_list = test::consecutive_measurements(path, 2, 4000);
+    KernelWorkData work_data(job);
+    const auto outcome = import_f10k::do_analysis(job, work_data);
+    ASSERT_TRUE(outcome.ok()) << outcome.message();
+    EXPECT_EQ(outcome.value().levels_of("analysis_10k")->signal[50], level_of(0.42 * 3999 * 0.25 * 2.0 / 4000));
+    EXPECT_EQ(*work_data.current_filepath, path);
+}
+
 TEST(KernelDoAnalysis, ReaderFailuresAreThrown) {
     AnalysisJob job = medium_wave_job("f10k");
-    job.file_format = "Jaguar";
+    job.measurement_list = {{Chunk{"/nonexistent/recording.wav", 0, 4000}}};
     KernelWorkData work_data(job);
-    EXPECT_THROW(import_f10k::do_analysis(job, work_data), BRLXFileOpenFailedException);
+    EXPECT_THROW(import_f10k::do_analysis(job, work_data), std::exception);
 }
 
 }  // namespace

@@ -220,9 +220,11 @@ TEST(Worker, ImportStyleWorkersWithSharedOutputQueue) {
     }
     EXPECT_EQ(squares, (std::vector<int>{1, 4, 9, 16, -1, 36, 49, 64, 81}));
     EXPECT_EQ(ends, 2);
-    ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[0], "empty recording");
-    EXPECT_EQ(errors[1], "Crash in process _worker_func\nstd::invalid_argument: negative value\n");
+    // The two workers run side by side, so their errors may come in either order.
+    std::sort(errors.begin(), errors.end());
+    EXPECT_EQ(errors, (std::vector<std::string>{
+                          "Crash in process _worker_func\nstd::invalid_argument: negative value\n",
+                          "empty recording"}));
     for (auto& worker : workers) EXPECT_TRUE(worker.join_for(5s));
     EXPECT_FALSE(workers[0].crashed());
     EXPECT_TRUE(workers[2].crashed());

@@ -8,6 +8,8 @@
 
 #include "recording/sdr_data_file.h"
 #include "recording/sdr_wav_header.h"
+#include "recording/winradio_data_file.h"
+#include "support/recording_writers.h"
 #include "support/temp_dir.h"
 
 namespace brellix {
@@ -198,74 +200,90 @@ TEST(SampleReaderLayout, ValueTypeFollowsTheSubtype) {
     EXPECT_THROW(_BRLXDataFile("x.raw", 0, SampleLayout{1, 0, 2, 0, 4, "PCM_16"}), std::invalid_argument);
 }
 
-// A plain RIFF WAV file: "fmt " and "data" chunks only.
-std::string riff_wav(int channels, int bits, int format_tag, const std::string& data) {
-    const int block_align = channels * bits / 8;
-    std::string fmt = little_endian(format_tag, 2) + little_endian(channels, 2) + little_endian(48000, 4) +
-                      little_endian(48000 * block_align, 4) + little_endian(block_align, 2) + little_endian(bits, 2);
-    std::string body = "WAVE";
-    body += "fmt " + little_endian(static_cast<std::int64_t>(fmt.size()), 4) + fmt;
-    body += "data" + little_endian(static_cast<std::int64_t>(data.size()), 4) + data;
-    return "RIFF" + little_endian(static_cast<std::int64_t>(body.size()), 4) + body;
-}
+// Each value of a frame encodes frame and place: 64 x frame + channel + 1.
+double indexed_sample(std::int64_t frame, int channel) { return static_cast<double>(64 * frame + channel + 1); }
 
 TEST(GetDataFile, ReadsWavRecordingsThroughTheNativeReaders) {
     test::TempDir folder;
-    std::string data;
-    for (int i = 1; i <= 16; ++i) data += little_endian(i * 1024, 2);
     const auto path = (folder / "dual.wav").string();
-    test::write_file(path, riff_wav(4, 16, 1, data));
+    test::WavSpec spec;
+    spec.channels = 4;
+    spec.frames = 300;
+    spec.sample = indexed_sample;
+    spec.chunks = {test::vendor_chunk(test::WavVendor::sdr_console, 6000000, utc_time(2024, 3, 15, 6, 15, 0), 48000)};
+    const auto written = test::write_wav(path, spec);
 
     for (std::optional<std::int64_t> prefetch : {std::optional<std::int64_t>{}, std::optional<std::int64_t>{-2},
                                                  std::optional<std::int64_t>{20}}) {
-        auto reader = get_data_file(path, "P22-dual", prefetch);
+        auto reader = get_data_file(path, "SDR Console", prefetch);
         auto* native = dynamic_cast<_BRLXDataFile*>(reader.get());
         ASSERT_NE(native, nullptr);
         EXPECT_EQ(native->prefetch_frame_count(), prefetch.value_or(0));
-        EXPECT_EQ(reader->frames(), 4);
-        EXPECT_EQ(native->data_start_pos(), 44);
+        EXPECT_EQ(reader->frames(), 300);
+        EXPECT_EQ(native->data_start_pos(), written.data_start_pos);
+        EXPECT_EQ(native->file_size(), written.file_size);
         EXPECT_EQ(native->num_iq_channels(), 2);
-        reader->seek(1);
-        const auto block = reader->read(2, true);
-        EXPECT_EQ(block.columns, 4u);
-        EXPECT_EQ(block.values.front(), 5 * 1024 * 0x1p-15f);
-        EXPECT_EQ(block.values.back(), 12 * 1024 * 0x1p-15f);
+        for (std::int64_t frame : {1, 250, 0}) {
+            reader->seek(frame);
+            const auto block = reader->read(50, true);
+            ASSERT_EQ(block.rows(), 50u);
+            for (std::size_t row = 0; row < 50; ++row)
+                for (int column = 0; column < 4; ++column)
+                    ASSERT_EQ(block.at(row, column),
+                              static_cast<float>(indexed_sample(frame + static_cast<std::int64_t>(row), column)) *
+                                  0x1p-15f);
+        }
     }
 }
 
-TEST(GetDataFile, UnsignedAndFloatWavValues) {
+// Every encoding reaches the reader with its value type and size.
+TEST(GetDataFile, EveryWavEncodingReadsAtFullScaleOne) {
     test::TempDir folder;
-    const auto u8 = (folder / "u8.wav").string();
-    test::write_file(u8, riff_wav(2, 8, 1, std::string("\x00\x80\xFF\x40", 4)));
-    auto reader = get_data_file(u8, "SDR#");
-    reader->seek(0);
-    EXPECT_EQ(reader->read(2).values, (std::vector<float>{-1.0f, 0.0f, 0.9921875f, -0.5f}));
-
-    std::string floats;
-    for (float f : {0.25f, -1.5f}) {
-        std::uint32_t bits;
-        std::memcpy(&bits, &f, 4);
-        floats += little_endian(bits, 4);
+    const std::pair<const char*, double> cases[] = {{"PCM_U8", 1.0 / 128}, {"PCM_16", 1.0 / 32768},
+                                                    {"PCM_24", 1.0 / 8388608}, {"PCM_32", 1.0 / 2147483648.0},
+                                                    {"FLOAT", 1.0},          {"DOUBLE", 1.0}};
+    for (const auto& [subtype, scale] : cases) {
+        SCOPED_TRACE(subtype);
+        const auto path = (folder / (std::string(subtype) + ".wav")).string();
+        test::WavSpec spec;
+        spec.subtype = subtype;
+        spec.frames = 5;
+        // Halves of full scale: exact in every encoding.
+        spec.sample = [&, subtype](std::int64_t frame, int channel) {
+            const double value = (channel == 0 ? 0.5 : -0.25) * static_cast<double>(frame % 2 == 0 ? 1 : -1);
+            return std::string(subtype) == "PCM_U8" ? value * 128 + 128 : value / scale;
+        };
+        test::write_wav(path, spec);
+        auto reader = get_data_file(path, "SDR#", 2);
+        reader->seek(3);
+        EXPECT_EQ(reader->read(2).values, (std::vector<float>{-0.5f, 0.25f, 0.5f, -0.25f}));
     }
-    const auto fl = (folder / "float.wav").string();
-    test::write_file(fl, riff_wav(2, 32, 3, floats));
-    reader = get_data_file(fl, "SDR#", 4);
-    reader->seek(0);
-    EXPECT_EQ(reader->read(1).values, (std::vector<float>{0.25f, -1.5f}));
 }
 
 TEST(GetDataFile, BlockFilesGoToTheirOwnReaderWhateverThePrefetch) {
     test::TempDir folder;
-    const auto path = (folder / "plain.wav").string();
-    test::write_file(path, riff_wav(2, 16, 1, std::string(8, '\0')));
-    EXPECT_NE(dynamic_cast<_BRLXDataFile*>(get_data_file(path, "SDR#", 20).get()), nullptr);
-    // The block reader cannot take a WAV file, the native reader could.
-    EXPECT_ANY_THROW(get_data_file(path, "WiNRADIO-RXW-G33", 20));
-    EXPECT_ANY_THROW(get_data_file(path, "WiNRADIO-RXW-G39"));
+    const auto path = (folder / "blocks.rxw").string();
+    test::RxwSpec spec;
+    test::RxwBlockSpec block;
+    block.frames = 100;
+    spec.blocks = {block};
+    test::write_rxw(path, spec);
+    for (const char* format : {"WiNRADIO-RXW-G33", "WiNRADIO-RXW-G39"}) {
+        EXPECT_NE(dynamic_cast<_WinradioDataFile*>(get_data_file(path, format).get()), nullptr) << format;
+        EXPECT_NE(dynamic_cast<_WinradioDataFile*>(get_data_file(path, format, 20).get()), nullptr) << format;
+    }
 }
 
-TEST(GetDataFile, HeaderFailuresPassThrough) {
+TEST(GetDataFile, HeaderFailuresPassThroughAndHalfChannelsAreRefused) {
     EXPECT_THROW(get_data_file("/nonexistent/recording.wav", "SDR#"), SdrWavHeaderError);
+
+    test::TempDir folder;
+    const auto mono = (folder / "mono.wav").string();
+    test::WavSpec spec;
+    spec.channels = 1;
+    spec.frames = 10;
+    test::write_wav(mono, spec);
+    EXPECT_THROW(get_data_file(mono, "SDR#"), SdrWavHeaderError);
 }
 
 }  // namespace
