@@ -11,6 +11,7 @@
 #include "analysis/import_f9k.h"
 #include "analysis/import_ffm.h"
 #include "analysis/import_fmw.h"
+#include "analysis/import_read_ahead.h"
 #include "platform/osapi_process.h"
 
 namespace brellix {
@@ -109,6 +110,7 @@ void _worker_func(const std::string& idstring, MessageQueue<JobMessage>& queue_i
     // A refusal leaves the worker at the priority it has.
     (void)osapi_process::set_priority(osapi_process::PRIO_BELOW_NORMAL);
     WorkData work;
+    ReadAhead read_ahead;
     while (!controls.stop.load()) {
         JobMessage request = queue_in.get();
         if (!request.is_data() || !request.data) {
@@ -125,12 +127,14 @@ void _worker_func(const std::string& idstring, MessageQueue<JobMessage>& queue_i
                 continue;
             }
             if (!*choice.work_data) choice.work_data->emplace(*job);
+            read_ahead.announce(job->file_format, job->measurement_list);
             queue_out.put(outcome_message(choice.kernel(*job, **choice.work_data)));
         } else {
             const auto& calibration_job = std::get<CalibrationJob>(*request.data);
             if (!controls.slots.acquire(controls.stop)) return;
             SlotGuard slot(controls.slots);
             if (!work.calibration) work.calibration.emplace(calibration_job);
+            read_ahead.announce(calibration_job.file_format, calibration_job.measurement_list);
             queue_out.put(outcome_message(import_calibration::do_calibration(calibration_job, *work.calibration)));
         }
     }
