@@ -1,0 +1,338 @@
+#include "analysis/import_data_file_writer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <unistd.h>
+
+#include "analysis/import_constants.h"
+#include "platform/debug.h"
+#include "platform/helpers.h"
+#include "platform/json_writer.h"
+#include "platform/number_text.h"
+
+namespace brellix {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr std::string_view kFileId = "quarvel data file v1";
+constexpr std::int64_t kCalibrationVersion = 3;
+
+// Parameter keys behind each analysis, in the order their members get them.
+struct AnalysisKeys {
+    std::string_view name;
+    std::string_view range;
+    std::string_view num_channels;
+    std::string_view contrast;
+    std::string_view hidden;  // empty: no hidden channels
+};
+constexpr AnalysisKeys kAnalysisKeys[] = {
+    {"analysis_9k", "frequency_range_9k_khz", "num_channels_9k", "9k", "hidden_channels_9k_khz"},
+    {"analysis_10k", "frequency_range_10k_khz", "num_channels_10k", "10k", "hidden_channels_10k_khz"},
+    {"analysis_5k", "frequency_range_sw_khz", "num_channels_sw", "sw", ""},
+    {"analysis_1k", "frequency_range_sw_khz", "num_channels_sw", "sw", ""},
+    {"analysis_fm", "frequency_range_fm_khz", "num_channels_fm", "fm", ""},
+};
+
+const AnalysisKeys* keys_of(std::string_view analysis_name) {
+    for (const AnalysisKeys& keys : kAnalysisKeys)
+        if (keys.name == analysis_name) return &keys;
+    return nullptr;
+}
+
+const Json& parameter(const Json& parameters, std::string_view key) {
+    const auto found = parameters.find(std::string(key));
+    if (found == parameters.end())
+        throw DataFileWriteError("the import parameters have no " + std::string(key));
+    return *found;
+}
+
+bool finite_point(const CalibrationRecord& record) {
+    for (const std::optional<double>& value :
+         {std::optional<double>(record.deviation_absolute), std::optional<double>(record.deviation_linear),
+          record.measured_ref_1_hz, record.measured_snr_1_db, record.measured_ref_2_hz, record.measured_snr_2_db})
+        if (value && !std::isfinite(*value)) return false;
+    return true;
+}
+
+// What the results give beside the rows themselves.
+struct ResultSummary {
+    std::vector<const AnalysisRowRecord*> rows;             // by job index
+    std::vector<const CalibrationRecord*> calibration;      // measured points, by date
+    std::vector<std::string> analysis_list{"analysis_10k"};  // the last row's list
+    std::vector<std::string> analysis_members;               // in order of first appearance
+    std::int64_t num_gaps = 0;
+};
+
+ResultSummary summarise(std::span<const std::optional<ImportResult>> results) {
+    ResultSummary summary;
+    for (const auto& result : results) {
+        if (!result) continue;
+        if (const auto* row = std::get_if<AnalysisRowRecord>(&*result)) {
+            summary.rows.push_back(row);
+            if (row->new_block) ++summary.num_gaps;
+            summary.analysis_list = row->analysis_list;
+            for (const std::string& name : row->analysis_list)
+                if (std::find(summary.analysis_members.begin(), summary.analysis_members.end(), name) ==
+                    summary.analysis_members.end())
+                    summary.analysis_members.push_back(name);
+        } else {
+            const auto& point = std::get<CalibrationRecord>(*result);
+            if (point.no_measurement) {
+                debug_print("Calibration point", point.index, "left out:", *point.no_measurement);
+            } else if (!finite_point(point)) {
+                debug_print("Calibration point", point.index, "left out: a value is not finite");
+            } else {
+                summary.calibration.push_back(&point);
+            }
+        }
+    }
+    std::stable_sort(summary.calibration.begin(), summary.calibration.end(),
+                     [](const CalibrationRecord* a, const CalibrationRecord* b) { return a->date < b->date; });
+    return summary;
+}
+
+// Every row of an analysis has one level per channel of its raster.
+void check_rows(const ResultSummary& summary, const Json& parameters) {
+    for (const std::string& name : summary.analysis_members) {
+        const AnalysisKeys* keys = keys_of(name);
+        if (!keys) throw DataFileWriteError("the results name an unknown analysis " + name);
+        const Json& channels = parameter(parameters, keys->num_channels);
+        if (!channels.is_number_integer()) throw DataFileWriteError(std::string(keys->num_channels) + " is not a count");
+        const auto expected = channels.get<std::int64_t>();
+        for (const AnalysisRowRecord* row : summary.rows) {
+            const LevelLists* levels = row->levels_of(name);
+            if (!levels) continue;
+            if (static_cast<std::int64_t>(levels->signal.size()) != expected ||
+                static_cast<std::int64_t>(levels->noise.size()) != expected)
+                throw DataFileWriteError("row " + integer_text(row->index) + " of " + name + " has " +
+                                         integer_text(static_cast<std::int64_t>(levels->signal.size())) +
+                                         " levels for " + integer_text(expected) + " channels");
+        }
+    }
+}
+
+void write_general(JsonTextWriter& w, const DataFileContent& content, const ResultSummary& summary) {
+    const Json& p = content.parameters;
+    const RecordingEntry& first = content.file_list.front();
+    w.key("general");
+    w.begin_object();
+    w.key("import_path");
+    w.json_value(parameter(p, "import_path"));
+    w.key("source_file_format");
+    w.json_value(parameter(p, "file_format"));
+    w.key("qth_name");
+    const auto qth_name = p.find("qth_name");
+    if (qth_name != p.end())
+        w.json_value(*qth_name);
+    else
+        w.string_value("not set");
+    if (const auto locator = p.find("qth_locator"); locator != p.end()) {
+        w.key("qth_locator");
+        w.json_value(*locator);
+    }
+    w.key("sampling_rate_hz");
+    w.integer_value(first.sampling_rate_hz);
+    w.key("center_frequency_hz");
+    w.integer_value(first.center_frequency_hz);
+    w.key("num_iq_channels");
+    w.json_value(parameter(p, "num_iq_channels"));
+    const Json& method = parameter(p, "calibration_method");
+    w.key("calibration_method");
+    w.json_value(method);
+    w.key("calibration_version");
+    w.integer_value(kCalibrationVersion);
+    if (method == std::string(CalibrationMethod::KNOWN_1)) {
+        w.key("calibration_reference1_hz");
+        w.json_value(parameter(p, "calibration_reference1_hz"));
+        w.key("calibration_sdr_clock_deviation");
+        w.json_value(parameter(p, "calibration_sdr_clock_deviation"));
+    } else if (method == std::string(CalibrationMethod::KNOWN_2)) {
+        w.key("calibration_reference1_hz");
+        w.json_value(parameter(p, "calibration_reference1_hz"));
+        w.key("calibration_reference2_hz");
+        w.json_value(parameter(p, "calibration_reference2_hz"));
+    }
+    w.key("have_calibration");
+    w.bool_value(!summary.calibration.empty());
+    w.key("num_gaps");
+    w.integer_value(summary.num_gaps);
+    w.end_object();
+}
+
+void write_file_list(JsonTextWriter& w, std::span<const RecordingEntry> file_list) {
+    w.key("file_list");
+    w.begin_array();
+    for (std::size_t i = 0; i < file_list.size(); ++i) {
+        const RecordingEntry& entry = file_list[i];
+        w.begin_object();
+        w.key("name");
+        w.string_value(entry.name);
+        w.key("date");
+        w.string_value(date_to_string(entry.date));
+        w.key("num_frames");
+        w.integer_value(entry.num_frames);
+        w.key("time_gap_seconds");
+        if (i == 0) {
+            w.integer_value(0);
+        } else {
+            // Three decimals from the exact value of the real, ties to even.
+            const auto rounded = parse_real(fixed_text(entry.time_gap_seconds, 3));
+            w.real_value(rounded.value_or(entry.time_gap_seconds));
+        }
+        w.end_object();
+    }
+    w.begin_object();
+    w.key("name");
+    w.null_value();
+    w.key("date");
+    w.string_value(date_to_string(file_list.back().end_date()));
+    w.key("num_frames");
+    w.integer_value(0);
+    w.end_object();
+    w.end_array();
+}
+
+void write_averages(JsonTextWriter& w, const ResultSummary& summary) {
+    w.key("averages");
+    w.begin_array();
+    for (const AnalysisRowRecord* row : summary.rows) {
+        w.begin_object();
+        if (row->signal_average_9k) {
+            w.key("signal_average_9k");
+            w.real_value(*row->signal_average_9k);
+        }
+        if (row->signal_average_10k) {
+            w.key("signal_average_10k");
+            w.real_value(*row->signal_average_10k);
+        }
+        w.key("noise_average_dbm");
+        w.real_value(row->noise_average_dbm);
+        w.end_object();
+    }
+    w.end_array();
+}
+
+void write_analysis(JsonTextWriter& w, const std::string& name, const ResultSummary& summary, const Json& p) {
+    const AnalysisKeys& keys = *keys_of(name);
+    w.key(name);
+    w.begin_object();
+    w.key("data");
+    w.begin_array();
+    for (const AnalysisRowRecord* row : summary.rows) {
+        const LevelLists* levels = row->levels_of(name);
+        if (!levels) continue;
+        w.begin_object();
+        w.key("date");
+        w.string_value(date_to_string(row->date));
+        w.key("new_block");
+        w.bool_value(row->new_block);
+        w.key("signal");
+        w.real_array(levels->signal);
+        w.key("noise");
+        w.real_array(levels->noise);
+        w.end_object();
+    }
+    w.end_array();
+    const Json& range = parameter(p, keys.range);
+    w.key("khz_first");
+    w.json_value(parameter(range, "first"));
+    w.key("khz_last");
+    w.json_value(parameter(range, "last"));
+    const std::string suffix(keys.contrast);
+    w.key("contrast_minimum");
+    w.json_value(parameter(p, "contrast_minimum_" + suffix));
+    w.key("contrast_highlight");
+    w.json_value(parameter(p, "contrast_highlight_" + suffix));
+    w.key("contrast_maximum");
+    w.json_value(parameter(p, "contrast_maximum_" + suffix));
+    if (!keys.hidden.empty()) {
+        w.key("hidden_channels_khz");
+        w.json_value(parameter(p, keys.hidden));
+    }
+    w.end_object();
+}
+
+std::string temporary_path_beside(const std::string& path) {
+    static std::atomic<unsigned> counter{0};
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return folder + "." + name + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+}
+
+[[noreturn]] void fail_writing(const std::string& path, int error) {
+    throw DataFileWriteError("cannot write " + path + ": " + std::strerror(error));
+}
+
+}  // namespace
+
+void write_data_file_text(std::ostream& out, const DataFileContent& content) {
+    if (content.file_list.empty()) throw DataFileWriteError("the import has no recordings");
+    const ResultSummary summary = summarise(content.results);
+    check_rows(summary, content.parameters);
+    // Every value taken from the parameters is looked up before the first byte is
+    // written, so a missing one leaves nothing behind.
+    for (const std::string& name : summary.analysis_members) {
+        const AnalysisKeys& keys = *keys_of(name);
+        parameter(parameter(content.parameters, keys.range), "first");
+        parameter(parameter(content.parameters, keys.range), "last");
+    }
+
+    JsonTextWriter w(out);
+    w.begin_object();
+    w.key("id");
+    w.string_value(kFileId);
+    w.key("quarvel_version");
+    w.integer_value(content.program_build);
+    w.key("analysis_list");
+    w.begin_array();
+    for (const std::string& name : summary.analysis_list) w.string_value(name);
+    w.end_array();
+    write_general(w, content, summary);
+    w.key("calibration");
+    w.begin_array();
+    for (const CalibrationRecord* point : summary.calibration) w.json_value(calibration_row_json(*point));
+    w.end_array();
+    write_file_list(w, content.file_list);
+    write_averages(w, summary);
+    for (const std::string& name : summary.analysis_members) write_analysis(w, name, summary, content.parameters);
+    w.end_object();
+    w.flush();
+}
+
+void write_data_file(const std::string& path, const DataFileContent& content) {
+    const std::string temporary = temporary_path_beside(path);
+    try {
+        {
+            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+            if (!out) fail_writing(temporary, errno != 0 ? errno : EIO);
+            write_data_file_text(out, content);
+            out.close();
+            if (!out) fail_writing(temporary, errno != 0 ? errno : EIO);
+        }
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) != 0) {
+            const int error = errno;
+            if (fd >= 0) ::close(fd);
+            fail_writing(temporary, error);
+        }
+        ::close(fd);
+        if (::rename(temporary.c_str(), path.c_str()) != 0) fail_writing(path, errno);
+    } catch (const DataFileWriteError&) {
+        std::remove(temporary.c_str());
+        throw;
+    } catch (const std::exception& error) {
+        std::remove(temporary.c_str());
+        throw DataFileWriteError(error.what());
+    }
+}
+
+}  // namespace brellix

@@ -1,0 +1,302 @@
+#include "analysis/import_generator.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "analysis/import_data_file_writer.h"
+#include "analysis/import_frequency_grid.h"
+#include "analysis/import_job_planning.h"
+#include "analysis/import_output_file.h"
+#include "analysis/import_settings.h"
+#include "platform/debug.h"
+#include "platform/osapi_hibernation_inhibit.h"
+#include "platform/version.h"
+
+namespace brellix {
+
+namespace {
+
+// A block must give at least this many rows.
+constexpr std::size_t kMinimumAnalysisJobs = 8;
+
+std::string text_or(const nlohmann::ordered_json& parameters, std::string_view key, std::string fallback) {
+    const auto found = parameters.find(std::string(key));
+    if (found != parameters.end() && found->is_string()) return found->get<std::string>();
+    return fallback;
+}
+
+}  // namespace
+
+std::string_view PollResult::tag() const {
+    switch (state) {
+        case PollState::WAIT: return "WAIT";
+        case PollState::DONE: return "DONE";
+        case PollState::ERROR: return "ERROR";
+        case PollState::QUITTING: return "QUITTING";
+    }
+    return "ERROR";
+}
+
+PollResult PollResult::wait(double fraction) {
+    PollResult result;
+    result.state = PollState::WAIT;
+    result.fraction = fraction;
+    return result;
+}
+
+PollResult PollResult::done(std::string data_file_path, std::optional<std::string> warning) {
+    PollResult result;
+    result.state = PollState::DONE;
+    result.data_file_path = std::move(data_file_path);
+    result.warning = std::move(warning);
+    return result;
+}
+
+PollResult PollResult::error(std::string text) {
+    PollResult result;
+    result.state = PollState::ERROR;
+    result.text = std::move(text);
+    return result;
+}
+
+PollResult PollResult::quitting() {
+    PollResult result;
+    result.state = PollState::QUITTING;
+    return result;
+}
+
+Generator::Generator(nlohmann::ordered_json parameters, int max_threads, std::shared_ptr<ImageExporter> image_exporter)
+    : parameters_(std::move(parameters)),
+      max_threads_(max_threads),
+      image_exporter_(image_exporter ? std::move(image_exporter) : std::make_shared<NoImageExporter>()) {}
+
+Generator::~Generator() {
+    try {
+        if (busy_ || !processing_blocks_.empty()) cancel();
+    } catch (...) {
+        // Nothing may escape a destructor; the workers end by themselves.
+    }
+}
+
+Status Generator::start() {
+    if (busy_) return failed("Error: This import is running already.");
+    try {
+        Status started = start_import();
+        if (!started) {
+            // Nothing of a refused import stays behind.
+            if (!processing_blocks_.empty()) shutdown_processes();
+            if (test_file_written_) remove_test_file(data_file_path_);
+            test_file_written_ = false;
+        }
+        return started;
+    } catch (const std::exception& error) {
+        if (!processing_blocks_.empty()) shutdown_processes();
+        if (test_file_written_) remove_test_file(data_file_path_);
+        test_file_written_ = false;
+        busy_ = false;
+        return failed(std::string("Error: ") + error.what());
+    }
+}
+
+Status Generator::start_import() {
+    const auto settings_read = read_import_settings(parameters_);
+    if (!settings_read) return failed(settings_read.message());
+    const ImportSettings& settings = settings_read.value();
+
+    // The recordings, checked as one set and grouped into blocks.
+    auto listed = get_file_list(parameters_);
+    if (!listed) return failed("Error: " + listed.message() + ".");
+    file_list_ = std::move(listed).value();
+    if (file_list_.empty()) return failed("Error: File list is empty.");
+    if (file_list_.front().file_format.empty()) return failed("Error: Unknown file format.");
+    if (Status consistent = check_file_set(file_list_); !consistent) return consistent;
+    blocks_ = form_recording_blocks(file_list_);
+    if (Status long_enough = check_block_lengths(file_list_, blocks_, settings.time_interval_ms); !long_enough)
+        return long_enough;
+
+    const RecordingEntry& first = file_list_.front();
+    parameters_["file_format"] = first.file_format;
+    parameters_["num_iq_channels"] = first.num_iq_channels;
+    parameters_["center_frequency_hz"] = first.center_frequency_hz;
+
+    const auto grid = frequency_grid(GridInputs{settings.analysis_name, first.sampling_rate_hz,
+                                                first.center_frequency_hz, settings.fft_resolution_hz,
+                                                settings.khz_per_channel, settings.calibration_method});
+    if (!grid) return failed(grid.message());
+    store_frequency_grid(grid.value(), parameters_);
+
+    // The data file's name, proven writable.
+    data_file_path_ = free_data_file_path(OutputNameInputs{first.path, file_list_.size(), file_list_.back().end_date(),
+                                                           settings.analysis_name, settings.file_suffix});
+    if (Status writable = test_write_data_file(data_file_path_, folder_of(first.path),
+                                               import_path_text(parameters_["import_path"]));
+        !writable)
+        return writable;
+    test_file_written_ = true;
+
+    // Every job of every block, numbered through the import.
+    const PlanContext context{settings, grid.value(), first.file_format, first.sampling_rate_hz,
+                              first.center_frequency_hz};
+    std::vector<ImportJob> calibration_jobs;
+    std::vector<ImportJob> analysis_jobs;
+    std::int64_t job_count = 0;
+    bool new_block = false;
+    for (const RecordingBlock& block : blocks_) {
+        const auto entries = block.of(file_list_);
+        const BlockTiming timing = align_block_times(entries, settings.time_interval_ms);
+        if (settings.plans_calibration()) {
+            auto planned = create_calibration_jobs(context, entries, timing);
+            if (!planned) return failed(planned.message());
+            for (CalibrationJob& job : planned.value()) {
+                job.index += job_count;
+                calibration_jobs.emplace_back(std::move(job));
+            }
+            job_count += static_cast<std::int64_t>(planned.value().size());
+        }
+        auto planned = create_analysis_jobs(context, entries, new_block, timing);
+        if (!planned) return failed(planned.message());
+        if (planned.value().size() < kMinimumAnalysisJobs)
+            return failed(
+                "Error: Recording is too short for analysis.\nTry to set 'video resolution' to '2.5s' in the import "
+                "dialog.");
+        for (AnalysisJob& job : planned.value()) {
+            job.index += job_count;
+            analysis_jobs.emplace_back(std::move(job));
+        }
+        job_count += static_cast<std::int64_t>(planned.value().size());
+        new_block = true;
+    }
+
+    result_table_.assign(static_cast<std::size_t>(job_count), std::nullopt);
+    jobs_done_ = 0;
+    start_processes(calibration_fft_frames(first.sampling_rate_hz));
+    distribute_jobs(std::move(calibration_jobs));
+    distribute_jobs(std::move(analysis_jobs));
+    quitting_ = false;
+    busy_ = true;
+    return succeeded();
+}
+
+void Generator::start_processes(std::int64_t calibration_fft_frames) {
+    std::size_t count = cpu_count();
+    if (max_threads_ > 0) count = std::min<std::size_t>(count, static_cast<std::size_t>(max_threads_));
+    queue_processor_out_ = make_queue<ResultMessage>();
+    controls_ = std::make_shared<WorkerControls>(
+        calibration_slot_count(calibration_fft_frames, count, physical_memory_bytes()));
+    processing_blocks_.clear();
+    for (std::size_t i = 0; i < count; ++i)
+        processing_blocks_.push_back(
+            std::make_unique<ProcessingBlock>(worker_id_string(i), queue_processor_out_, controls_));
+    osapi_hibernation_inhibit::enable();
+}
+
+void Generator::distribute_jobs(std::vector<ImportJob> jobs) {
+    const std::size_t n_jobs = jobs.size();
+    const std::size_t n_workers = processing_blocks_.size();
+    for (std::size_t n = 0; n < n_jobs; ++n)
+        processing_blocks_[worker_for_job(n, n_jobs, n_workers)]->set_job(JobMessage::data_message(std::move(jobs[n])));
+}
+
+void Generator::shutdown_processes() {
+    if (controls_) controls_->request_stop();
+    for (auto& block : processing_blocks_) block->cancel();
+    for (auto& block : processing_blocks_) block->send_end();
+    const auto deadline = std::chrono::steady_clock::now() + shutdown_timeout_;
+    workers_left_running_ = 0;
+    for (auto& block : processing_blocks_) {
+        const auto left = std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration(0));
+        if (!block->join_for(left)) {
+            ++workers_left_running_;
+            debug_print("Import worker", block->idstring(), "still busy; it ends after its current job");
+        }
+    }
+    processing_blocks_.clear();
+    osapi_hibernation_inhibit::disable();
+}
+
+void Generator::cancel() {
+    quitting_ = true;
+    shutdown_processes();
+    busy_ = false;
+    if (test_file_written_) remove_test_file(data_file_path_);
+    test_file_written_ = false;
+}
+
+std::optional<std::string> Generator::ended_worker_failure() const {
+    for (const auto& block : processing_blocks_) {
+        if (!block->ended()) continue;
+        if (block->crashed()) return block->crash_report();
+        return "Error: Import worker " + block->idstring() + " ended before its jobs were done.";
+    }
+    return std::nullopt;
+}
+
+bool Generator::store_result(ResultMessage& message) {
+    if (!message.data) return false;
+    const std::int64_t index =
+        std::visit([](const auto& record) { return record.index; }, *message.data);
+    if (index < 0 || static_cast<std::size_t>(index) >= result_table_.size()) return false;
+    auto& place = result_table_[static_cast<std::size_t>(index)];
+    if (!place) ++jobs_done_;
+    place = std::move(*message.data);
+    return true;
+}
+
+PollResult Generator::poll_result() {
+    if (quitting_) {
+        busy_ = false;
+        return PollResult::quitting();
+    }
+    if (!queue_processor_out_) return PollResult::error("Error: The import was not started.");
+    while (true) {
+        if (jobs_done_ == result_table_.size()) return finish_import();
+        std::optional<ResultMessage> message = queue_processor_out_->try_get();
+        if (!message) {
+            // A worker that ended by itself answers no more; what it said last is
+            // already on the queue.
+            const auto failure = ended_worker_failure();
+            if (!failure) return PollResult::wait(static_cast<double>(jobs_done_) /
+                                                  static_cast<double>(result_table_.size()));
+            message = queue_processor_out_->try_get();
+            if (!message) return fail(*failure);
+        }
+        if (message->is_error()) return fail(message->text);
+        if (!message->is_data()) return fail("Unknown result");
+        if (!store_result(*message)) return fail("Unknown result");
+    }
+}
+
+PollResult Generator::fail(std::string text) {
+    shutdown_processes();
+    busy_ = false;
+    if (test_file_written_) remove_test_file(data_file_path_);
+    test_file_written_ = false;
+    return PollResult::error(std::move(text));
+}
+
+PollResult Generator::finish_import() {
+    shutdown_processes();
+    busy_ = false;
+    try {
+        write_data_file(data_file_path_, DataFileContent{parameters_, file_list_, result_table_,
+                                                         version::program_build()});
+    } catch (const std::exception& error) {
+        remove_test_file(data_file_path_);
+        test_file_written_ = false;
+        return PollResult::error("Error: Could not write the analysis data file " + data_file_path_ + "\n" +
+                                 error.what());
+    }
+    test_file_written_ = false;
+    // The data file is complete: a report that cannot be drawn is only a warning.
+    std::optional<std::string> warning;
+    try {
+        Status exported = image_exporter_->start(data_file_path_, text_or(parameters_, "title", ""),
+                                                 text_or(parameters_, "qth_name", "not set"));
+        if (!exported) warning = exported.message();
+    } catch (const std::exception& error) {
+        warning = std::string("Error: The report image could not be drawn: ") + error.what();
+    }
+    return PollResult::done(data_file_path_, std::move(warning));
+}
+
+}  // namespace brellix

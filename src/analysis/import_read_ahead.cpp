@@ -1,0 +1,49 @@
+#include "analysis/import_read_ahead.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "recording/sdr_data_file.h"
+#include "recording/sdr_wav_header.h"
+
+namespace brellix {
+
+ReadAhead::~ReadAhead() {
+    for (auto& [path, file] : files_)
+        if (file.fd >= 0) ::close(file.fd);
+}
+
+const ReadAhead::File& ReadAhead::file_of(const std::string& file_format, const std::string& path) {
+    const auto found = files_.find(path);
+    if (found != files_.end()) return found->second;
+    File file;
+    // Block files spread their frames over blocks: no plain byte range to announce.
+    if (!file_format.starts_with("WiNRADIO-RXW-")) {
+        try {
+            const SampleLayout layout = sample_layout(SdrWavHeader(path));
+            file.data_start = layout.data_start_pos;
+            file.bytes_per_frame = std::int64_t{2} * layout.num_iq_channels * layout.bytes_per_datavalue;
+            file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        } catch (...) {
+            file.fd = -1;  // the reader reports what is wrong with the recording
+        }
+    }
+    return files_.emplace(path, file).first->second;
+}
+
+void ReadAhead::announce(const std::string& file_format, const std::vector<Measurement>& measurements) {
+#if defined(POSIX_FADV_WILLNEED)
+    for (const Measurement& measurement : measurements)
+        for (const Chunk& chunk : measurement) {
+            const File& file = file_of(file_format, chunk.path);
+            if (file.fd < 0 || chunk.frame_pos < 0 || chunk.frame_count <= 0) continue;
+            ::posix_fadvise(file.fd, file.data_start + chunk.frame_pos * file.bytes_per_frame,
+                            chunk.frame_count * file.bytes_per_frame, POSIX_FADV_WILLNEED);
+        }
+#else
+    (void)file_format;
+    (void)measurements;
+#endif
+}
+
+}  // namespace brellix

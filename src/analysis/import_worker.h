@@ -1,0 +1,108 @@
+#pragma once
+// The workers of an import: the messages between the generator and its workers,
+// the job loop that runs each job through the kernel of its method or the clock
+// calibration, and one worker with its own input queue.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <variant>
+
+#include "analysis/import_jobs.h"
+#include "platform/message_queue.h"
+#include "platform/worker.h"
+#include "platform/worker_message.h"
+
+namespace brellix {
+
+using ImportJob = std::variant<AnalysisJob, CalibrationJob>;
+using ImportResult = std::variant<AnalysisRowRecord, CalibrationRecord>;
+// ("DATA", job) to a worker, ("END") to end it.
+using JobMessage = TaggedMessage<ImportJob>;
+// ("DATA", result) or ("ERROR", text) from a worker; its end message comes back too.
+using ResultMessage = TaggedMessage<ImportResult>;
+
+// Every worker's process name in its crash report.
+inline constexpr std::string_view kImportWorkerName = "_worker_func";
+
+// "_A" for worker 0 ... "_P" for worker 15, then "_A" again.
+std::string worker_id_string(std::size_t worker_index);
+
+// A limit on the large calibration transforms running at once: each needs memory
+// in proportion to its length (2^24 points at 10 MS/s), however many workers run.
+class CalibrationSlots {
+public:
+    explicit CalibrationSlots(std::size_t slots) : available_(slots) {}
+
+    // Waits for a free slot; false when `stop` was set while waiting.
+    bool acquire(const std::atomic<bool>& stop);
+    void release();
+    // Wakes every waiter so that it sees a stop request.
+    void wake_all();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable freed_;
+    std::size_t available_;
+};
+
+// How many calibration jobs of `fft_frames` points may run at once: as many as
+// half the physical memory holds, at least one, at most one per worker.
+std::size_t calibration_slot_count(std::int64_t fft_frames, std::size_t workers, std::uint64_t physical_memory_bytes);
+std::uint64_t physical_memory_bytes();
+
+// What the workers of one import share besides their queues: the stop request and
+// the calibration slots.
+struct WorkerControls {
+    explicit WorkerControls(std::size_t calibration_slots) : slots(calibration_slots) {}
+
+    void request_stop() {
+        stop.store(true);
+        slots.wake_all();
+    }
+
+    std::atomic<bool> stop{false};
+    CalibrationSlots slots;
+};
+
+// The job loop of one worker: lowers its priority, then runs the jobs of its input
+// queue one by one and puts one outcome message per job on the output queue. The
+// first message that is not a job is put back on the output queue and ends the
+// loop; a stop request ends it after the current job. Failures of the kernels and
+// readers are thrown (the worker's crash wrapper reports them).
+void _worker_func(const std::string& idstring, MessageQueue<JobMessage>& queue_in,
+                  MessageQueue<ResultMessage>& queue_out, WorkerControls& controls);
+
+// One worker thread with its own input queue and the import's shared output queue.
+class ProcessingBlock {
+public:
+    ProcessingBlock(std::string idstring, QueueHandle<ResultMessage> queue_output,
+                    std::shared_ptr<WorkerControls> controls);
+
+    // Puts a message on the worker's input queue; never waits.
+    void set_job(JobMessage task);
+    // Drops every message still waiting in the input queue.
+    void cancel();
+    // Asks the worker to end after its current job.
+    void send_end();
+    // Waits at most `timeout` for the worker to end.
+    bool join_for(std::chrono::nanoseconds timeout);
+
+    bool ended() const { return worker_.ended(); }
+    bool crashed() const { return worker_.crashed(); }
+    std::string crash_report() const { return worker_.crash_report(); }
+    const std::string& idstring() const { return idstring_; }
+
+private:
+    std::string idstring_;
+    QueueHandle<JobMessage> queue_input_;
+    QueueHandle<ResultMessage> queue_output_;
+    Worker worker_;
+};
+
+}  // namespace brellix

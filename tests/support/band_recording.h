@@ -1,0 +1,43 @@
+#pragma once
+// Recordings of a synthetic band for import tests, the demo and the benchmark:
+// carriers at known frequencies and amplitudes plus noise, written as 16-bit I/Q
+// WAV files with an SDR Console chunk that gives centre frequency and start time.
+// Samples are made block by block, so recordings of gigabytes cost little memory.
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "platform/utc_time.h"
+#include "support/recording_writers.h"
+
+namespace brellix::test {
+
+struct BandCarrier {
+    double frequency_hz = 0.0;  // nominal frequency of the carrier
+    double amplitude = 0.0;     // full scale 1.0
+    double phase = 0.0;         // radians at frame 0 of the signal
+};
+
+struct BandRecording {
+    std::int64_t sampling_rate_hz = 0;
+    std::int64_t center_frequency_hz = 0;
+    UtcTime start{};  // whole seconds (the chunk keeps no fraction)
+    std::int64_t frames = 0;
+    std::vector<BandCarrier> carriers;
+    // The recorder's clock error: a carrier of nominal frequency f appears at
+    // f · (1 + clock_error).
+    double clock_error = 0.0;
+    double noise_rms = 0.0;  // per component, full scale 1.0
+    // Frame number of the first frame within a longer signal, so that recordings
+    // that follow each other continue the carriers' phases.
+    std::int64_t first_frame = 0;
+};
+
+WrittenWav write_band_recording(const std::filesystem::path& path, const BandRecording& spec);
+
+// The level the analysis gives for a carrier of this amplitude exactly on an FFT bin
+// of a Blackman window of fft_frames points: 20·log10(amplitude · Σw · 2 / N).
+double band_carrier_level_db(double amplitude, std::int64_t fft_frames);
+
+}  // namespace brellix::test

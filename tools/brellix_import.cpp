@@ -1,0 +1,216 @@
+// brellix-import: runs one import from the command line.
+//
+//   brellix-import                          makes a short demo recording set and imports it
+//   brellix-import [options] PATH [PATH...]  imports a folder, one recording or several
+//
+// Options: --method CODE (f10k, f9k, fmw, f5k, f1k, ffm; default f10k) and
+// --max-threads N (0: one worker per processor, the default).
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "analysis/import_constants.h"
+#include "analysis/import_generator.h"
+#include "model/data_loader.h"
+#include "platform/number_text.h"
+#include "platform/worker.h"
+#include "support/band_recording.h"
+
+namespace {
+
+using namespace brellix;
+namespace fs = std::filesystem;
+
+std::atomic<bool> interrupted{false};
+
+void on_interrupt(int) { interrupted.store(true); }
+
+struct Options {
+    std::string method = std::string(ImportMethod::CARRIER_10K);
+    int max_threads = 0;
+    std::vector<std::string> paths;
+};
+
+void print_usage() {
+    std::cerr << "usage: brellix-import [--method CODE] [--max-threads N] [PATH ...]\n"
+                 "  without PATH: makes a demo recording set and imports it\n"
+                 "  CODE: f10k, f9k, fmw, f5k, f1k or ffm (default f10k)\n";
+}
+
+std::optional<Options> parse_options(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if ((arg == "--method" || arg == "-m") && i + 1 < argc) {
+            options.method = argv[++i];
+            if (!default_parameters_of(options.method)) {
+                std::cerr << "Unknown import method " << options.method << "\n";
+                return std::nullopt;
+            }
+        } else if ((arg == "--max-threads" || arg == "-t") && i + 1 < argc) {
+            const auto n = parse_digits(argv[++i]);
+            if (!n || *n > 4096) {
+                std::cerr << "--max-threads needs a whole number\n";
+                return std::nullopt;
+            }
+            options.max_threads = static_cast<int>(*n);
+        } else if (arg == "--help" || arg == "-h" || arg.starts_with("-")) {
+            return std::nullopt;
+        } else {
+            options.paths.push_back(arg);
+        }
+    }
+    return options;
+}
+
+// The parameter set an unattended import uses: the method's defaults, no location.
+nlohmann::ordered_json import_parameters(const Options& options) {
+    nlohmann::ordered_json parameters = nlohmann::ordered_json::object();
+    parameters["advanced_settings"] = import_advanced_settings();
+    parameters["command"] = options.method;
+    for (const auto& [key, value] : default_parameters_of(options.method)->items()) parameters[key] = value;
+    if (options.paths.size() == 1)
+        parameters["import_path"] = options.paths.front();
+    else
+        parameters["import_path"] = options.paths;
+    parameters["qth_name"] = "not set";
+    return parameters;
+}
+
+// ---- Demo recordings -----------------------------------------------------------------
+
+constexpr std::int64_t kDemoRate = 192000;
+constexpr std::int64_t kDemoCentre = 1000000;
+constexpr std::int64_t kDemoPartFrames = kDemoRate * 90;  // two parts of 90 s, one after the other
+
+struct DemoCarrier {
+    double khz;
+    double amplitude;
+};
+// On the 10 kHz raster, each at its own level; two on the 9 kHz raster besides.
+const std::vector<DemoCarrier> kDemoCarriers = {
+    {930, 0.1}, {1000, 0.02}, {1060, 0.004}, {1080, 0.0008}, {954, 0.05}, {1053, 0.01}};
+
+fs::path make_demo_recordings() {
+    const fs::path folder = fs::temp_directory_path() / "brellix-demo";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    test::BandRecording spec;
+    spec.sampling_rate_hz = kDemoRate;
+    spec.center_frequency_hz = kDemoCentre;
+    spec.frames = kDemoPartFrames;
+    spec.noise_rms = 3e-5;
+    for (std::size_t i = 0; i < kDemoCarriers.size(); ++i)
+        spec.carriers.push_back({kDemoCarriers[i].khz * 1000, kDemoCarriers[i].amplitude, 0.9 * static_cast<double>(i)});
+    const UtcTime start = utc_time(2024, 1, 15, 22, 0, 0);
+    for (int part = 0; part < 2; ++part) {
+        spec.start = start + std::chrono::seconds(90 * part);
+        spec.first_frame = kDemoPartFrames * part;
+        test::write_band_recording(folder / ("demo_band_" + std::to_string(part + 1) + ".wav"), spec);
+    }
+    std::cout << "Demo recordings: two parts of 90 s of 16-bit I/Q at " << kDemoRate << " Hz around "
+              << kDemoCentre / 1000 << " kHz in " << folder.string() << "\n";
+    return folder;
+}
+
+// The written and the measured level of each demo carrier on the 10 kHz raster.
+void report_demo_levels(const std::string& data_file_path, const nlohmann::ordered_json& parameters) {
+    DataLoader loader;
+    const auto loaded = loader.load_file(data_file_path);
+    if (!loaded) {
+        std::cout << "The data file does not load: " << loaded.message() << "\n";
+        return;
+    }
+    const AnalysisInfo10K& analysis = loaded.value()->analysis_10k;
+    if (!analysis.frequency_list_khz || analysis.data.empty()) return;
+    const std::int64_t fft_frames = static_cast<std::int64_t>(kDemoRate / parameters["fft_resolution_hz"].get<double>());
+    std::cout << "Carrier   written   measured (mean over " << analysis.data.size() << " rows)\n";
+    for (const DemoCarrier& carrier : kDemoCarriers) {
+        const auto& channels = *analysis.frequency_list_khz;
+        const auto found = std::find(channels.begin(), channels.end(), static_cast<std::int64_t>(carrier.khz));
+        if (found == channels.end()) continue;
+        const auto channel = static_cast<std::size_t>(found - channels.begin());
+        double sum = 0.0;
+        for (const AnalysisData& row : analysis.data) sum += row.signal[channel];
+        std::cout << "  " << integer_text(static_cast<std::int64_t>(carrier.khz)) << " kHz  "
+                  << fixed_text(test::band_carrier_level_db(carrier.amplitude, fft_frames), 1) << " dB  "
+                  << fixed_text(sum / static_cast<double>(analysis.data.size()), 1) << " dB\n";
+    }
+}
+
+int run_import(const Options& options, bool demo) {
+    Generator generator(import_parameters(options), options.max_threads);
+    const auto started_at = std::chrono::steady_clock::now();
+    if (Status started = generator.start(); !started) {
+        std::cerr << started.message() << "\n";
+        return 1;
+    }
+    std::cout << "Importing " << generator.file_list().size() << " recording(s) with method " << options.method
+              << ": " << generator.job_count() << " jobs on " << generator.worker_count() << " workers\n";
+    int last_percent = -1;
+    while (true) {
+        if (interrupted.load()) {
+            generator.cancel();
+            std::cerr << "Import cancelled\n";
+            return 130;
+        }
+        const PollResult result = generator.poll_result();
+        if (result.state == PollState::WAIT) {
+            const int percent = static_cast<int>(result.fraction * 100);
+            if (percent != last_percent) std::cout << "  " << percent << " %\n" << std::flush;
+            last_percent = percent;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            continue;
+        }
+        if (result.state == PollState::DONE) {
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started_at).count();
+            std::cout << "  100 %\nDone in " << fixed_text(seconds, 2) << " s.\nAnalysis data file: "
+                      << result.data_file_path << "\n";
+            if (result.warning) std::cout << "Warning: " << *result.warning << "\n";
+            if (demo) report_demo_levels(result.data_file_path, generator.parameters());
+            return 0;
+        }
+        if (result.state == PollState::QUITTING) {
+            std::cerr << "Import cancelled\n";
+            return 130;
+        }
+        std::cerr << result.text << "\n";
+        return 1;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    auto options = parse_options(argc, argv);
+    if (!options) {
+        print_usage();
+        return 2;
+    }
+    std::signal(SIGINT, on_interrupt);
+    std::signal(SIGTERM, on_interrupt);
+    const bool demo = options->paths.empty();
+    try {
+        if (demo) {
+            if (options->method != ImportMethod::CARRIER_10K && options->method != ImportMethod::CARRIER_9K &&
+                options->method != ImportMethod::CARRIER_MW) {
+                std::cerr << "The demo recordings hold medium wave: use f10k, f9k or fmw\n";
+                return 2;
+            }
+            options->paths.push_back(make_demo_recordings().string());
+        }
+        return run_import(*options, demo);
+    } catch (const std::exception& error) {
+        std::cerr << "Error: " << error.what() << "\n";
+        return 1;
+    }
+}
