@@ -17,10 +17,7 @@ constexpr double noise_factor = 5.0;
 }  // namespace
 
 Outcome<AnalysisRowRecord> do_analysis(const AnalysisJob& job, KernelWorkData& work_data) {
-    if (Status ready = prepare_work_data(work_data, job); !ready)
-        return Outcome<AnalysisRowRecord>::failure(ready.message());
-    return measure_row(job, work_data.params, static_cast<std::int64_t>(work_data.window->size()),
-                       recorded_spectra(job, work_data));
+    return analyse_recorded_job(job, work_data, measure_row);
 }
 
 Outcome<AnalysisRowRecord> measure_row(const AnalysisJob& job, const AnalysisJob& params,

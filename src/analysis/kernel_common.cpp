@@ -32,6 +32,14 @@ Status prepare_work_data(KernelWorkData& work_data, const AnalysisJob& job) {
     return succeeded();
 }
 
+Outcome<AnalysisRowRecord> analyse_recorded_job(const AnalysisJob& job, KernelWorkData& work_data,
+                                                MeasureRow measure_row) {
+    if (Status ready = prepare_work_data(work_data, job); !ready)
+        return Outcome<AnalysisRowRecord>::failure(ready.message());
+    return measure_row(job, work_data.params, static_cast<std::int64_t>(work_data.window->size()),
+                       recorded_spectra(job, work_data));
+}
+
 SpectrumSource recorded_spectra(const AnalysisJob& job, KernelWorkData& work_data) {
     return [&job, &work_data](std::size_t index, BinRange needed) -> Outcome<std::span<double>> {
         const ComplexSamples samples = load_data(work_data, job.measurement_list[index]);

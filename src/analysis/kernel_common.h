@@ -38,6 +38,15 @@ Status prepare_work_data(KernelWorkData& work_data, const AnalysisJob& job);
 // work data's window.
 SpectrumSource recorded_spectra(const AnalysisJob& job, KernelWorkData& work_data);
 
+// The numeric part of a kernel: the row from the spectra of the job's measurements,
+// with the import's parameters from `params` (the work data's first job).
+using MeasureRow = Outcome<AnalysisRowRecord> (*)(const AnalysisJob& job, const AnalysisJob& params,
+                                                  std::int64_t spectrum_length, const SpectrumSource& spectra);
+
+// A kernel's do_analysis: prepares the work data, then measures the job's recorded spectra.
+Outcome<AnalysisRowRecord> analyse_recorded_job(const AnalysisJob& job, KernelWorkData& work_data,
+                                                MeasureRow measure_row);
+
 // A channel raster in the spectrum: channel k's centre bin is first_slot + k·step.
 struct Raster {
     std::string_view name;  // for messages: "10 kHz", "9 kHz", ...
