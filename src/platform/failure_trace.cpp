@@ -24,7 +24,10 @@ void append_current_failure(std::string& lines, int depth) {
     try {
         throw;
     } catch (const std::exception& e) {
-        lines += type + ": " + e.what() + "\n";
+        // Failures that carry no text of their own (what() is the base class's
+        // generic text) are named by their type alone.
+        const std::string text = e.what();
+        lines += text.empty() || text == "std::exception" ? type + "\n" : type + ": " + text + "\n";
         if (depth < 32) {
             try {
                 std::rethrow_if_nested(e);

@@ -129,6 +129,8 @@ TEST(Worker, CrashReportLinesForNestedAndForeignFailures) {
     EXPECT_EQ(foreign.rfind("Crash in process radioOutputStage\n", 0), 0u);
     EXPECT_NE(foreign.find("NotAStdException\n"), std::string::npos);
     EXPECT_EQ(report_of([] { throw 42; }), "Crash in process radioOutputStage\nint\n");
+    struct NoText : std::exception {};
+    EXPECT_EQ(report_of([] { throw NoText{}; }).find(": std::exception"), std::string::npos);
 }
 
 TEST(Worker, AHangingWorkerIsSeenByJoinWithTimeOut) {
