@@ -1,5 +1,7 @@
 #include "analysis/import_constants.h"
 
+#include "recording/sdr_wav_header.h"
+
 namespace brellix {
 
 namespace {
@@ -89,9 +91,6 @@ const nlohmann::ordered_json* default_parameters_of(std::string_view method) {
     return found == all.end() ? nullptr : &*found;
 }
 
-const nlohmann::ordered_json& import_advanced_settings() {
-    static const Json settings = Json{{"sdrsharp_filenametime_mode", false}};
-    return settings;
-}
+const nlohmann::ordered_json& import_advanced_settings() { return default_import_header_settings(); }
 
 }  // namespace brellix

@@ -16,8 +16,10 @@
 
 #include "analysis/import_file_set.h"
 #include "analysis/import_image_export.h"
+#include "analysis/import_output_file.h"
 #include "analysis/import_recording_list.h"
 #include "analysis/import_worker.h"
+#include "platform/atomic_file.h"
 #include "platform/outcome.h"
 
 namespace brellix {
@@ -56,9 +58,9 @@ public:
     Generator(const Generator&) = delete;
     Generator& operator=(const Generator&) = delete;
 
-    // Checks the recordings, plans every job, test-writes the data file and starts
-    // the workers. The failure message is shown to the user unchanged; after a
-    // failure nothing runs and no test file is left behind.
+    // Checks the recordings, plans every job, creates the data file's temporary
+    // file (the test write) and starts the workers. The failure message is shown to
+    // the user unchanged; after a failure nothing runs and no file is left behind.
     Status start();
 
     // Collects what the workers finished since the last poll; never waits for a
@@ -69,7 +71,7 @@ public:
     bool is_busy() const { return busy_; }
 
     // Stops the workers (waiting a bounded time for each to finish its current
-    // job), removes the test-written data file, and makes every later poll answer
+    // job), removes the data file's temporary file, and makes every later poll answer
     // QUITTING. Harmless when nothing runs.
     void cancel();
 
@@ -94,7 +96,7 @@ private:
     void distribute_jobs(std::vector<ImportJob> jobs);
     void shutdown_processes();
     PollResult finish_import();
-    // Ends a failed import: workers stopped, test file removed.
+    // Ends a failed import: workers stopped, temporary file removed.
     PollResult fail(std::string text);
     // The crash report (or a plain note) of a worker that ended by itself.
     std::optional<std::string> ended_worker_failure() const;
@@ -107,8 +109,10 @@ private:
 
     std::vector<RecordingEntry> file_list_;
     std::vector<RecordingBlock> blocks_;
+    OutputNameInputs output_name_;
     std::string data_file_path_;
-    bool test_file_written_ = false;
+    // The data file's temporary file, from the start until the file is written.
+    std::unique_ptr<AtomicFileWriter> data_file_;
     std::size_t jobs_done_ = 0;
     std::vector<std::optional<ImportResult>> result_table_;
     bool quitting_ = false;

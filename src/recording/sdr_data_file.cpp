@@ -1,6 +1,7 @@
 #include "recording/sdr_data_file.h"
 
 #include <limits>
+#include <string>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -74,7 +75,8 @@ void _BRLXDataFile::seek(std::int64_t frame_pos) {
     const std::int64_t largest = (std::numeric_limits<std::int64_t>::max() - data_start_pos_) / bytes_per_frame_;
     file_pos_ = frame_pos > largest ? std::numeric_limits<std::int64_t>::max()
                                     : data_start_pos_ + frame_pos * bytes_per_frame_;
-    if (frame_pos < 0 || file_pos_ >= file_size_) throw BRLXSeekBeyondFileEndException();
+    if (frame_pos < 0 || file_pos_ >= file_size_)
+        throw BRLXSeekBeyondFileEndException(where("seek to frame " + std::to_string(frame_pos) + " outside the samples"));
     if (file_is_open()) return;  // every native read names its own position
 
     const auto value_size = static_cast<std::uint8_t>(bytes_per_datavalue_);
@@ -86,15 +88,15 @@ void _BRLXDataFile::seek(std::int64_t frame_pos) {
     } else {
         sync_file_ = quarvel_lib::io_file_open(file_path_, value_size, value_type);
     }
-    if (!file_is_open()) throw BRLXFileOpenFailedException();
+    if (!file_is_open()) throw BRLXFileOpenFailedException(where("cannot open the recording"));
 }
 
 SampleBlock _BRLXDataFile::read(std::int64_t frame_count, bool read_dual_channel) {
-    if (!file_is_open()) throw BRLXFileNotOpenException();
+    if (!file_is_open()) throw BRLXFileNotOpenException(where("read before the recording was opened"));
     if (frame_count < 0) throw std::invalid_argument("negative frame count");
     const std::int64_t remaining_bytes = file_size_ - file_pos_;
     if (remaining_bytes < 0 || frame_count > remaining_bytes / bytes_per_frame_)
-        throw BRLXReadBeyondFileEndException();
+        throw BRLXReadBeyondFileEndException(where("read of " + std::to_string(frame_count) + " frames beyond the end"));
 
     const auto position = static_cast<std::uint64_t>(file_pos_);
     const auto value_count = static_cast<std::uint64_t>(frame_count) * static_cast<std::uint64_t>(num_datavalues_per_frame_);
@@ -102,8 +104,9 @@ SampleBlock _BRLXDataFile::read(std::int64_t frame_count, bool read_dual_channel
     try {
         values = prefetching() ? quarvel_lib::asyncio_file_read(async_file_, position, value_count)
                                : quarvel_lib::io_file_read(sync_file_, position, value_count);
-    } catch (const std::exception&) {
-        throw BRLXFileReadFailedException();
+    } catch (const std::exception& failure) {
+        throw BRLXFileReadFailedException(where(std::string("read of ") + std::to_string(frame_count) +
+                                                " frames failed (" + failure.what() + ")"));
     }
     file_pos_ += frame_count * bytes_per_frame_;
 
@@ -113,6 +116,13 @@ SampleBlock _BRLXDataFile::read(std::int64_t frame_count, bool read_dual_channel
         keep_leading_columns(values, static_cast<std::size_t>(num_datavalues_per_frame_), block.columns);
     block.values = std::move(values);
     return block;
+}
+
+std::string _BRLXDataFile::where(std::string_view what) const {
+    return std::string(what) + " in " + file_path_ + " at byte " +
+           (file_pos_ == std::numeric_limits<std::int64_t>::max() ? std::string("beyond any file")
+                                                                  : std::to_string(file_pos_)) +
+           " of " + std::to_string(file_size_);
 }
 
 void _BRLXDataFile::close() {

@@ -49,6 +49,8 @@ private:
     BinaryFile& open_file();
     // Appends the complete 32-bit values of `frame_count` frames at a file offset.
     void read_values(std::int64_t offset, std::int64_t frame_count, std::vector<std::int32_t>& values);
+    // "<what> in <file> at frame <n>", for the texts of failures.
+    std::string where(const std::string& what, std::int64_t frame) const;
 
     std::int64_t frames_ = 0;
     std::int64_t block_suffix_size_ = 0;
@@ -57,6 +59,7 @@ private:
     std::int64_t file_position_ = 0;
     std::unique_ptr<BinaryFile> file_;
     std::vector<Block> block_list_;
+    std::string file_path_;
 };
 
 }  // namespace brellix
