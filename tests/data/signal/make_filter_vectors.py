@@ -64,6 +64,13 @@ x = np.abs(rng.standard_normal(1000))
 peaks, _ = signal.find_peaks(x, height=1.5)
 out["peaks"].append({"input": floats(x), "height": 1.5, "peaks": [int(p) for p in peaks]})
 
+# Conversion to the audio rate: resampling by 1/r with the default anti-aliasing
+# filter, as the receiver's audio decimator does it.
+out["decimate"] = []
+for factor, n in ((2, 301), (4, 402), (4, 17)):
+    x = rng.standard_normal(n)
+    out["decimate"].append({"factor": factor, "input": floats(x), "output": floats(signal.resample_poly(x, 1, factor))})
+
 with open("filter_vectors.json", "w") as f:
     json.dump(out, f)
     f.write("\n")
