@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/filter_vectors.h"
+
 #include "radio/audio_decimator.h"
 #include "radio/carrier_analyzer.h"
 #include "radio/fm_demodulator.h"
@@ -79,14 +81,7 @@ TEST(IfFilter, EqualsTheDirectCentredConvolution) {
     EXPECT_EQ(centred_convolution(ramp, even), ramp);
 }
 
-const nlohmann::json& filter_vectors() {
-    static const nlohmann::json vectors = [] {
-        const char* folder = std::getenv("BRELLIX_TEST_DATA");
-        std::ifstream in(std::string(folder ? folder : BRELLIX_SOURCE_TEST_DATA) + "/signal/filter_vectors.json");
-        return nlohmann::json::parse(in);
-    }();
-    return vectors;
-}
+using test::filter_vectors;
 
 TEST(AudioDecimator, MatchesPolyphaseResamplingReference) {
     for (const auto& c : filter_vectors()["decimate"]) {

@@ -7,20 +7,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/filter_vectors.h"
+
 #include "signal/analytic.h"
 #include "signal/butterworth.h"
 
 namespace brellix {
 namespace {
 
-const nlohmann::json& filter_vectors() {
-    static const nlohmann::json vectors = [] {
-        const char* folder = std::getenv("BRELLIX_TEST_DATA");
-        std::ifstream in(std::string(folder ? folder : BRELLIX_SOURCE_TEST_DATA) + "/signal/filter_vectors.json");
-        return nlohmann::json::parse(in);
-    }();
-    return vectors;
-}
+using test::filter_vectors;
 
 std::vector<double> doubles(const nlohmann::json& values) { return values.get<std::vector<double>>(); }
 
