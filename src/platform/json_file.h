@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/atomic_file.h"  // replace_file_atomically, for other files
 #include "platform/json_reader.h"
 
 namespace brellix {
