@@ -4,30 +4,18 @@
 // Data files and sidecars come from the test fixtures, recordings from the writers
 // of the test recordings.
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
+#include "seed_files.h"
 #include "support/recording_writers.h"
 
 using namespace brellix;
 using namespace brellix::test;
+using brellix::fuzz::seed;
+using brellix::fuzz::slurp;
 
 namespace {
-
-std::string slurp(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void seed(const std::filesystem::path& folder, const std::string& name, char mode, const std::string& bytes) {
-    std::filesystem::create_directories(folder);
-    std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
-    out << mode << bytes;
-}
 
 const char kLegacyCsv[] =
     "Pallimor,601,2019-11-03\n\"C:\\recordings\\mw\",\"/legacy/recordings\"\n500,520,48000,500000,1\n3,10,30\n"
