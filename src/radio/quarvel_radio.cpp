@@ -56,6 +56,7 @@ quarvelRadio::Timing quarvelRadio::Timing::system() {
 quarvelRadio::quarvelRadio(StageEntries stages, OutputBandpassDesigner design_output_bandpass, Timing timing)
     : stages_(std::move(stages)), design_output_bandpass_(std::move(design_output_bandpass)), timing_(std::move(timing)) {
     if (!stages_.input) stages_.input = radioInputStage::start;
+    if (!design_output_bandpass_) design_output_bandpass_ = design_output_bandpass;
     if (!stages_.processing || !stages_.output || !stages_.carrier_analyzer)
         throw std::invalid_argument("The receiver needs all four stages");
     player_settings_.demodulator = demodulator_list_.front();
@@ -251,7 +252,7 @@ void quarvelRadio::on_update_output_bandpass() {
                  const auto [low, high] = output_bandpass_edges(demodulator, bandpass_center_, bandpass_bandwidth_,
                                                                 output_highpass_am_, rate);
                  if (!(low > 0.0 && low < high)) throw std::invalid_argument("audio band-pass edges out of order");
-                 if (design_output_bandpass_) player_settings_live_.output_bandpass = design_output_bandpass_(low, high, rate);
+                 player_settings_live_.output_bandpass = design_output_bandpass_(low, high, rate);
              });
 }
 

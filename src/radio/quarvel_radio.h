@@ -38,8 +38,10 @@ public:
         static Timing system();
     };
 
-    // Without an input entry the stage of radio_input_stage.h runs.
-    quarvelRadio(StageEntries stages, OutputBandpassDesigner design_output_bandpass, Timing timing = Timing::system());
+    // Without an input entry the stage of radio_input_stage.h runs; without a
+    // designer the audio band-pass is the order-4 Butterworth of radio_filter_design.h.
+    explicit quarvelRadio(StageEntries stages, OutputBandpassDesigner design_output_bandpass = {},
+                          Timing timing = Timing::system());
     ~quarvelRadio();
     quarvelRadio(const quarvelRadio&) = delete;
     quarvelRadio& operator=(const quarvelRadio&) = delete;

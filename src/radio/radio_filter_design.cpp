@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "platform/debug.h"
+#include "signal/butterworth.h"
 #include "signal/convolution.h"
 #include "signal/fir_design.h"
 
@@ -32,6 +33,13 @@ std::pair<double, double> output_bandpass_edges(std::string_view demodulator, do
         high = af_rate_hz / 2.0 - 1.0;
     }
     return {highpass_hz, high};
+}
+
+OutputBandpass design_output_bandpass(double low_hz, double high_hz, double rate_hz) {
+    OutputBandpass bandpass;
+    bandpass.sections = butterworth_bandpass_sos(4, low_hz, high_hz, rate_hz);
+    bandpass.initial_state = sos_step_state(bandpass.sections);
+    return bandpass;
 }
 
 ComplexTaps design_carrier_oscillator(double carrier_offset_hz, std::int64_t if_rate_hz,

@@ -51,6 +51,7 @@ std::pair<double, double> output_bandpass_edges(std::string_view demodulator, do
 // Order-4 Butterworth band-pass in second-order sections with their step-response
 // initial state, between two edges in Hz at a rate in Hz.
 using OutputBandpassDesigner = std::function<OutputBandpass(double low_hz, double high_hz, double rate_hz)>;
+OutputBandpass design_output_bandpass(double low_hz, double high_hz, double rate_hz);
 
 // One second of exp(j·2π·offset·n/R), cut where it comes closest to whole periods
 // and doubled until it covers two blocks and one sample.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "signal/fft.h"
+
 namespace brellix {
 
 namespace {
@@ -67,30 +69,6 @@ ComplexSamples convolve_same(std::span<const std::complex<double>> x, std::span<
     ComplexSamples out(x.size());
     for (std::size_t k = 0; k < x.size(); ++k) out[k] = full[k + centre];
     return out;
-}
-
-SameConvolver::SameConvolver(std::span<const std::complex<double>> taps, std::size_t block_length)
-    : block_length_(block_length), centre_(taps.empty() ? 0 : (taps.size() - 1) / 2) {
-    if (taps.empty() || block_length == 0) throw std::invalid_argument("Convolution needs taps and a block length");
-    const std::size_t n = fast_fft_length(block_length + taps.size() - 1);
-    filter_spectrum_ = FftBuffer<std::complex<double>>(n);
-    work_ = FftBuffer<std::complex<double>>(n);
-    // The 1/n of the inverse transform is folded into the filter once.
-    const double scale = 1.0 / static_cast<double>(n);
-    for (std::size_t i = 0; i < taps.size(); ++i) filter_spectrum_[i] = taps[i] * scale;
-    fft_forward_in_place(filter_spectrum_.data(), n);
-}
-
-void SameConvolver::process(std::span<const std::complex<double>> in, std::span<std::complex<double>> out) {
-    if (in.size() != block_length_ || out.size() != block_length_)
-        throw std::invalid_argument("Block length differs from the convolver's");
-    const std::size_t n = work_.size();
-    std::copy(in.begin(), in.end(), work_.data());
-    std::fill(work_.data() + block_length_, work_.data() + n, std::complex<double>{});
-    fft_forward_in_place(work_.data(), n);
-    for (std::size_t i = 0; i < n; ++i) work_[i] *= filter_spectrum_[i];
-    unscaled_inverse_in_place(work_.data(), n);
-    std::copy(work_.data() + centre_, work_.data() + centre_ + block_length_, out.begin());
 }
 
 }  // namespace brellix

@@ -6,8 +6,6 @@
 #include <span>
 #include <vector>
 
-#include "signal/fft.h"
-
 namespace brellix {
 
 using ComplexSamples = std::vector<std::complex<double>>;
@@ -21,22 +19,5 @@ ComplexSamples convolve_same(std::span<const std::complex<double>> x, std::span<
 
 // The smallest length ≥ n whose only prime factors are 2, 3, 5 and 7 (fast for FFTW).
 std::size_t fast_fft_length(std::size_t n);
-
-// convolve_same for one filter and blocks of one length, the filter's spectrum
-// made once. Reusable from block to block without allocating.
-class SameConvolver {
-public:
-    SameConvolver(std::span<const std::complex<double>> taps, std::size_t block_length);
-
-    std::size_t block_length() const { return block_length_; }
-    // in and out hold block_length values; they may be the same memory.
-    void process(std::span<const std::complex<double>> in, std::span<std::complex<double>> out);
-
-private:
-    std::size_t block_length_;
-    std::size_t centre_;
-    FftBuffer<std::complex<double>> filter_spectrum_;
-    FftBuffer<std::complex<double>> work_;
-};
 
 }  // namespace brellix

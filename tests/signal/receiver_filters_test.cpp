@@ -93,14 +93,6 @@ TEST(Convolution, FullAndSameModesMatchReference) {
         const std::vector<std::complex<double>> same(full.begin() + static_cast<std::ptrdiff_t>(centre),
                                                      full.begin() + static_cast<std::ptrdiff_t>(centre + a.size()));
         expect_complex_near(convolve_same(a, b), same, tolerance, "same " + what);
-        if (a.size() >= b.size()) {
-            SameConvolver convolver(b, a.size());
-            std::vector<std::complex<double>> out(a.size());
-            convolver.process(a, out);
-            expect_complex_near(out, same, tolerance, "block same " + what);
-            convolver.process(a, out);  // a second block gives the same again
-            expect_complex_near(out, same, tolerance, "second block same " + what);
-        }
     }
     EXPECT_TRUE(convolve_full({}, std::vector<std::complex<double>>{{1.0, 0.0}}).empty());
 }
