@@ -85,9 +85,9 @@ void OverviewImageMaker::start_lowres(OverviewJobPool& pool, std::shared_ptr<con
     }
     zoom_levels_y_ = {1, 2, 3};
     for (const int zoom_y : {3, 2, 1}) {
-        jobs_.push_back(pool.submit([generation = generation_, data_container, contrast = *contrast, visible, zoom_y] {
+        jobs_.push_back(pool.submit([generation = generation_, data_container, colouring = *contrast, visible, zoom_y] {
             return OverviewJobResult{generation, draw_overview_lowres(data_container->analysis_10k, *data_container,
-                                                                      contrast.scale, *contrast.colors, zoom_y, *visible)};
+                                                                      colouring.scale, *colouring.colors, zoom_y, *visible)};
         }));
     }
 }
@@ -116,11 +116,11 @@ void OverviewImageMaker::start_hires(OverviewJobPool& pool, std::shared_ptr<cons
     const CopyDates copies = with_hidden ? CopyDates::half_step_later : CopyDates::same;
     zoom_levels_y_ = hires_zoom_levels(analysis.data.size());
     for (const int zoom_y : zoom_levels_y_) {
-        jobs_.push_back(pool.submit([generation = generation_, data_container, member, channels, contrast = *contrast,
+        jobs_.push_back(pool.submit([generation = generation_, data_container, member, channels, colouring = *contrast,
                                      visible, zoom_y, copies] {
             const AnalysisInfo10K& rows_of = (*data_container).*member;
-            const LevelRows rows(rows_of.data, channels, contrast.scale, zoom_y, copies);
-            return OverviewJobResult{generation, draw_overview_hires(channels, rows, *contrast.colors, zoom_y, *visible)};
+            const LevelRows rows(rows_of.data, channels, colouring.scale, zoom_y, copies);
+            return OverviewJobResult{generation, draw_overview_hires(channels, rows, *colouring.colors, zoom_y, *visible)};
         }));
     }
 }
