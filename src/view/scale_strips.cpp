@@ -47,20 +47,23 @@ void edge_tick(Image& image, StripSide side, int x, int width, bool long_tick) {
 
 int text_offset(StripSide side, int height) { return side == StripSide::top ? 0 : height - kLabelOffsetFromBottom; }
 
+// What a raster visits and marks: labels, long ticks and short ticks at
+// multiples of these kHz values (the 9-kHz raster picks its own, see below).
 struct RasterRule {
     double slot_step;
     int visit_step;  // kHz between visited values
+    long long label_every, tick_every, long_tick_every;
 };
 
 RasterRule rule_of(FrequencyRaster raster) {
     switch (raster) {
-        case FrequencyRaster::f10k: return {10, 1};
-        case FrequencyRaster::f9k: return {9, 1};
-        case FrequencyRaster::f5k: return {5, 1};
-        case FrequencyRaster::f1k: return {1, 1};
-        case FrequencyRaster::ffm: return {100, 100};
+        case FrequencyRaster::f10k: return {10, 1, 100, 10, 50};
+        case FrequencyRaster::f9k: return {9, 1, 0, 9, 0};
+        case FrequencyRaster::f5k: return {5, 1, 100, 10, 50};
+        case FrequencyRaster::f1k: return {1, 1, 50, 5, 10};
+        case FrequencyRaster::ffm: return {100, 100, 1000, 100, 500};
     }
-    return {10, 1};
+    return {10, 1, 100, 10, 50};
 }
 
 }  // namespace
@@ -101,37 +104,20 @@ Image create_scale_tb(FrequencyRaster raster, StripSide side, int height, int zo
         if (bookmarks.count(static_cast<double>(khz)))
             image.fill_rect(x - zoom_factor_x - 2, mark_top, x + 2 * zoom_factor_x + 1, mark_bottom, colors::red);
 
-        bool label = false;
-        bool tick = false;
-        bool long_tick = false;
-        switch (raster) {
-            case FrequencyRaster::f10k:
-            case FrequencyRaster::f5k:
-                label = khz % 100 == 0;
-                tick = khz % 10 == 0;
-                long_tick = khz % 50 == 0;
-                break;
-            case FrequencyRaster::f1k:
-                label = khz % 50 == 0;
-                tick = khz % 5 == 0;
-                long_tick = khz % 10 == 0;
-                break;
-            case FrequencyRaster::ffm:
-                label = khz % 1000 == 0;
-                tick = khz % 100 == 0;
-                long_tick = khz % 500 == 0;
-                break;
-            case FrequencyRaster::f9k:
-                label = (khz - khz_first) % 9 == 0 && khz / 100 != khz_full_previous / 100;
-                tick = khz % 9 == 0;
-                if (label) {
-                    khz_full_previous = khz;
-                    khz_half_next = (khz / 100) * 100 + 50;
-                } else if (tick && khz >= khz_half_next) {
-                    long_tick = true;
-                    khz_half_next += 100;
-                }
-                break;
+        bool label = khz % std::max(1LL, rule.label_every) == 0;
+        const bool tick = khz % rule.tick_every == 0;
+        bool long_tick = khz % std::max(1LL, rule.long_tick_every) == 0;
+        if (raster == FrequencyRaster::f9k) {
+            // A label on the first channel of each new hundred, a long tick on the
+            // first channel at or above each fifty.
+            label = (khz - khz_first) % 9 == 0 && khz / 100 != khz_full_previous / 100;
+            long_tick = !label && tick && khz >= khz_half_next;
+            if (label) {
+                khz_full_previous = khz;
+                khz_half_next = (khz / 100) * 100 + 50;
+            } else if (long_tick) {
+                khz_half_next += 100;
+            }
         }
         if (label) {
             vertical_mark(image, x, zoom_factor_x, 0, height - 1);
