@@ -35,7 +35,7 @@ void parse(const std::filesystem::path& path, const nlohmann::ordered_json* sett
 
 void read_blocks(const std::filesystem::path& path, bool g39) {
     try {
-        brellix::_WinradioDataFile reader(g39 ? "WiNRADIO-RXW-G39" : "WiNRADIO-RXW-G33", path.string());
+        brellix::WinradioDataFile reader(g39 ? "WiNRADIO-RXW-G39" : "WiNRADIO-RXW-G33", path.string());
         const std::int64_t frames = reader.frames();
         const std::int64_t positions[] = {frames / 2, 0, frames, frames > 0 ? frames - 1 : 0, -1, frames + 1};
         for (const std::int64_t position : positions) {
