@@ -19,30 +19,36 @@ namespace brellix {
 
 class SdrWavHeader;
 
-// Failures of the sample readers: the type says what failed, the text names the
-// recording and the byte position, so a crash report tells the user which file.
+// Failures of the sample readers: the type says what failed, the text of the
+// readers' own failures names the recording and the byte position, so a crash
+// report tells the user which file.
 class BRLXReaderException : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 class BRLXFileOpenFailedException : public BRLXReaderException {
 public:
+    BRLXFileOpenFailedException() : BRLXReaderException("cannot open the recording") {}
     using BRLXReaderException::BRLXReaderException;
 };
 class BRLXSeekBeyondFileEndException : public BRLXReaderException {
 public:
+    BRLXSeekBeyondFileEndException() : BRLXReaderException("seek outside the samples") {}
     using BRLXReaderException::BRLXReaderException;
 };
 class BRLXReadBeyondFileEndException : public BRLXReaderException {
 public:
+    BRLXReadBeyondFileEndException() : BRLXReaderException("read beyond the end") {}
     using BRLXReaderException::BRLXReaderException;
 };
 class BRLXFileNotOpenException : public BRLXReaderException {
 public:
+    BRLXFileNotOpenException() : BRLXReaderException("read before the recording was opened") {}
     using BRLXReaderException::BRLXReaderException;
 };
 class BRLXFileReadFailedException : public BRLXReaderException {
 public:
+    BRLXFileReadFailedException() : BRLXReaderException("read failed") {}
     using BRLXReaderException::BRLXReaderException;
 };
 
