@@ -56,7 +56,7 @@ quarvelRadio::Timing quarvelRadio::Timing::system() {
 quarvelRadio::quarvelRadio(StageEntries stages, OutputBandpassDesigner design_output_bandpass, Timing timing)
     : stages_(std::move(stages)), design_output_bandpass_(std::move(design_output_bandpass)), timing_(std::move(timing)) {
     if (!stages_.input) stages_.input = radioInputStage::start;
-    if (!design_output_bandpass_) design_output_bandpass_ = design_output_bandpass;
+    if (!design_output_bandpass_) design_output_bandpass_ = ::brellix::design_output_bandpass;
     if (!stages_.processing || !stages_.output || !stages_.carrier_analyzer)
         throw std::invalid_argument("The receiver needs all four stages");
     player_settings_.demodulator = demodulator_list_.front();
