@@ -181,12 +181,13 @@ void Generator::start_processes(std::int64_t calibration_fft_frames) {
     std::size_t count = cpu_count();
     if (max_threads_ > 0) count = std::min<std::size_t>(count, static_cast<std::size_t>(max_threads_));
     queue_processor_out_ = make_queue<ResultMessage>();
-    controls_ = std::make_shared<WorkerControls>(
+    if (wake_up_) queue_processor_out_->set_wake_up(wake_up_);
+    calibration_slots_ = std::make_shared<CalibrationSlots>(
         calibration_slot_count(calibration_fft_frames, count, physical_memory_bytes()));
     processing_blocks_.clear();
     for (std::size_t i = 0; i < count; ++i)
         processing_blocks_.push_back(
-            std::make_unique<ProcessingBlock>(worker_id_string(i), queue_processor_out_, controls_));
+            std::make_unique<ProcessingBlock>(worker_id_string(i), queue_processor_out_, calibration_slots_));
     osapi_hibernation_inhibit::enable();
 }
 
@@ -198,9 +199,10 @@ void Generator::distribute_jobs(std::vector<ImportJob> jobs) {
 }
 
 void Generator::shutdown_processes() {
-    if (controls_) controls_->request_stop();
-    for (auto& block : processing_blocks_) block->cancel();
-    for (auto& block : processing_blocks_) block->send_end();
+    for (auto& block : processing_blocks_) {
+        block->request_stop();
+        block->cancel();
+    }
     const auto deadline = std::chrono::steady_clock::now() + shutdown_timeout_;
     workers_left_running_ = 0;
     for (auto& block : processing_blocks_) {
@@ -232,13 +234,13 @@ std::optional<std::string> Generator::ended_worker_failure() const {
 }
 
 bool Generator::store_result(ResultMessage& message) {
-    if (!message.data) return false;
+    if (!message.data()) return false;
     const std::int64_t index =
-        std::visit([](const auto& record) { return record.index; }, *message.data);
+        std::visit([](const auto& record) { return record.index; }, *message.data());
     if (index < 0 || static_cast<std::size_t>(index) >= result_table_.size()) return false;
     auto& place = result_table_[static_cast<std::size_t>(index)];
     if (!place) ++jobs_done_;
-    place = std::move(*message.data);
+    place = std::move(*message.data());
     return true;
 }
 
@@ -260,7 +262,7 @@ PollResult Generator::poll_result() {
             message = queue_processor_out_->try_get();
             if (!message) return fail(*failure);
         }
-        if (message->is_error()) return fail(message->text);
+        if (message->is_error()) return fail(std::string(message->error_text()));
         if (!message->is_data()) return fail("Unknown result");
         if (!store_result(*message)) return fail("Unknown result");
     }

@@ -19,6 +19,7 @@
 #include "analysis/import_recording_list.h"
 #include "analysis/import_worker.h"
 #include "platform/outcome.h"
+#include "platform/wake_up.h"
 
 namespace brellix {
 
@@ -68,6 +69,10 @@ public:
 
     bool is_busy() const { return busy_; }
 
+    // Runs on a worker thread whenever a result is ready for poll_result(); set it
+    // before start(). Polling without it keeps working.
+    void set_wake_up(WakeUp wake_up) { wake_up_ = std::move(wake_up); }
+
     // Stops the workers (waiting a bounded time for each to finish its current
     // job), removes the test-written data file, and makes every later poll answer
     // QUITTING. Harmless when nothing runs.
@@ -104,6 +109,7 @@ private:
     int max_threads_ = 0;
     std::shared_ptr<ImageExporter> image_exporter_;
     std::chrono::milliseconds shutdown_timeout_{10000};
+    WakeUp wake_up_;
 
     std::vector<RecordingEntry> file_list_;
     std::vector<RecordingBlock> blocks_;
@@ -114,7 +120,7 @@ private:
     bool quitting_ = false;
     bool busy_ = false;
     QueueHandle<ResultMessage> queue_processor_out_;
-    std::shared_ptr<WorkerControls> controls_;
+    std::shared_ptr<CalibrationSlots> calibration_slots_;
     std::vector<std::unique_ptr<ProcessingBlock>> processing_blocks_;
     std::size_t workers_left_running_ = 0;
 };
