@@ -29,7 +29,7 @@ struct FakeStages {
     quarvelRadio::StageEntries entries(bool serve = false) {
         quarvelRadio::StageEntries e;
         auto h = handles;
-        e.input = [h, serve](InputQueue in, ProcessingQueue, InfoQueue info) {
+        e.input = [h, serve](InputQueue in, ProcessingQueue, InfoQueue info, std::stop_token) {
             {
                 std::lock_guard lock(h->mutex);
                 h->input = in;
@@ -37,21 +37,21 @@ struct FakeStages {
             }
             while (serve && !std::holds_alternative<StageEnd>(in->get())) {}
         };
-        e.processing = [h, serve](ProcessingQueue in, OutputQueue, InfoQueue, CarrierAnalyzerQueue) {
+        e.processing = [h, serve](ProcessingQueue in, OutputQueue, InfoQueue, CarrierAnalyzerQueue, std::stop_token) {
             {
                 std::lock_guard lock(h->mutex);
                 h->processing = in;
             }
             while (serve && !std::holds_alternative<StageEnd>(in->get())) {}
         };
-        e.output = [h, serve](OutputQueue in, InputQueue, InfoQueue) {
+        e.output = [h, serve](OutputQueue in, InputQueue, InfoQueue, std::stop_token) {
             {
                 std::lock_guard lock(h->mutex);
                 h->output = in;
             }
             while (serve && !std::holds_alternative<StageEnd>(in->get())) {}
         };
-        e.carrier_analyzer = [h, serve](CarrierAnalyzerQueue in, InfoQueue) {
+        e.carrier_analyzer = [h, serve](CarrierAnalyzerQueue in, InfoQueue, std::stop_token) {
             {
                 std::lock_guard lock(h->mutex);
                 h->carrier = in;
@@ -266,7 +266,7 @@ TEST(QuarvelRadio, ShutdownEndsEveryStageInOrderAndOnlyOnce) {
 TEST(QuarvelRadio, AStageThatThrowsReportsItsCrashText) {
     FakeStages fakes;
     auto entries = fakes.entries(true);
-    entries.output = [](OutputQueue, InputQueue, InfoQueue) { throw std::runtime_error("no sound device"); };
+    entries.output = [](OutputQueue, InputQueue, InfoQueue, std::stop_token) { throw std::runtime_error("no sound device"); };
     quarvelRadio radio(entries);
     radio.radio_startup();
     const InfoQueue info = radio.get_radio_data_queue(true);
@@ -285,7 +285,7 @@ TEST(QuarvelRadio, AStuckStageIsNamedWhenTheBudgetRunsOut) {
     FakeStages fakes;
     auto entries = fakes.entries(true);
     auto release = fakes.release_stuck;
-    entries.input = [release](InputQueue, ProcessingQueue, InfoQueue) {
+    entries.input = [release](InputQueue, ProcessingQueue, InfoQueue, std::stop_token) {
         while (!release->load()) std::this_thread::sleep_for(1ms);
     };
     auto fake_now = std::make_shared<std::chrono::steady_clock::time_point>();
