@@ -283,7 +283,7 @@ TEST(QuarvelRadio, AStuckStageIsNamedWhenTheBudgetRunsOut) {
     // The fake clock moves one second per look, so the 5-second budget runs out
     // while the input stage still waits.
     FakeStages fakes;
-    auto entries = fakes.entries(true);
+    auto entries = fakes.entries();  // the other stages end at once
     auto release = fakes.release_stuck;
     entries.input = [release](InputQueue, ProcessingQueue, InfoQueue, std::stop_token) {
         while (!release->load()) std::this_thread::sleep_for(1ms);
@@ -292,13 +292,22 @@ TEST(QuarvelRadio, AStuckStageIsNamedWhenTheBudgetRunsOut) {
     quarvelRadio::Timing timing{[fake_now] { return *fake_now += 1s; }, [](std::chrono::milliseconds) {}};
     quarvelRadio radio(entries, {}, timing);
     radio.radio_startup();
+    // The input stage never hands over its queues; wait for the other three to end.
+    for (int i = 0; i < 2000; ++i) {
+        {
+            std::lock_guard lock(fakes.handles->mutex);
+            if (fakes.handles->processing && fakes.handles->output && fakes.handles->carrier) break;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    std::this_thread::sleep_for(50ms);
     const auto [ok, message] = radio.radio_shutdown();
     EXPECT_FALSE(ok);
     EXPECT_EQ(message, "Some processes failed to exit:\n- proc_mainloop\n");
     EXPECT_TRUE(radio.is_radio_running());
     release->store(true);
     // A later shut-down, with a fresh budget, succeeds once the stage has ended.
-    for (int i = 0; i < 100 && !radio.radio_shutdown().first; ++i) {}
+    for (int i = 0; i < 1000 && !radio.radio_shutdown().first; ++i) {}
     EXPECT_FALSE(radio.is_radio_running());
 }
 
