@@ -66,8 +66,8 @@ Outcome<std::unique_ptr<AtomicFileWriter>> test_write_data_file(const std::strin
         "Error: No write access to " + folder + "\nImport path: " + std::string(import_path_shown);
     if (::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0) return Result::failure(refusal);
     // A folder of the name would only refuse the file at the very end.
-    std::error_code error;
-    if (std::filesystem::is_directory(data_file_path, error)) return Result::failure(refusal);
+    std::error_code ignored;
+    if (std::filesystem::is_directory(data_file_path, ignored)) return Result::failure(refusal);
     try {
         return Result::success(std::make_unique<AtomicFileWriter>(data_file_path));
     } catch (const std::exception& error) {
