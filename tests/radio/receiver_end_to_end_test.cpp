@@ -63,8 +63,8 @@ public:
         set_fft_planning(FftPlanning::estimate);
         quarvelRadio::StageEntries entries;
         entries.processing = radioProcessingStage::start;
-        entries.output = [backend = backend_](OutputQueue in, InputQueue out, InfoQueue info) {
-            radioOutputStage::start(std::move(in), std::move(out), std::move(info), backend);
+        entries.output = [backend = backend_](OutputQueue in, InputQueue out, InfoQueue info, std::stop_token stop) {
+            radioOutputStage::start(std::move(in), std::move(out), std::move(info), backend, stop);
         };
         entries.carrier_analyzer = radioCarrierAnalyzer::start;
         radio_ = std::make_unique<quarvelRadio>(entries, design_output_bandpass);
