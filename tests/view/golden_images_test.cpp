@@ -22,8 +22,7 @@ using namespace std::chrono_literals;
 using test::at;
 
 std::filesystem::path golden_path(const std::string& name) {
-    const char* data = std::getenv("BRELLIX_TEST_DATA");
-    return std::filesystem::path(data ? data : "tests/data") / "view" / (name + ".png");
+    return std::filesystem::path(BRELLIX_SOURCE_TEST_DATA) / "view" / (name + ".png");
 }
 
 void expect_matches_golden(const Image& actual, const std::string& name) {
