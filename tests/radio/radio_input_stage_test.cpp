@@ -340,6 +340,19 @@ TEST(RadioInputStage, RunEndsOnTheEndWordAfterTheRequestsBeforeIt) {
     EXPECT_EQ(rig.in->size(), 1u);
 }
 
+TEST(RadioInputStage, RunEndsOnAStopRequestAndClosesTheReader) {
+    StageRig rig;
+    rig.store.add("a.wav", single_channel(noise(10 * 2400, 13)));
+    auto& stage = rig.make();
+    rig.start(start_settings({entry("a.wav", 10 * 2400, kStart), closing_entry(kStart)}, 48000));
+    stage.player();
+    ASSERT_TRUE(stage.reader_open());
+    std::stop_source stop;
+    stop.request_stop();
+    stage.run(stop.get_token());  // the program's end: returns without an end word
+    EXPECT_FALSE(stage.reader_open());
+}
+
 TEST(RadioInputStage, OscillatorPhaseWrapsForNegativeFrequencies) {
     StageRig rig;
     rig.store.add("a.wav", single_channel(noise(30, 12)));
