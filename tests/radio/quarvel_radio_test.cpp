@@ -301,7 +301,10 @@ TEST(QuarvelRadio, PlaysAGeneratedRecordingThroughTheRealInputStage) {
 
     std::vector<UtcTime> dates;
     std::optional<ProcessInfo> end;
-    for (auto deadline = std::chrono::steady_clock::now() + 20s; !end && std::chrono::steady_clock::now() < deadline;) {
+    // The end notice and the last blocks' play reports come from different stages,
+    // in either order.
+    for (auto deadline = std::chrono::steady_clock::now() + 20s;
+         (!end || dates.size() < 30) && std::chrono::steady_clock::now() < deadline;) {
         auto message = info->get(100ms);
         if (!message) continue;
         if (auto* played = std::get_if<RadioInfo>(&*message)) dates.push_back(played->date);
