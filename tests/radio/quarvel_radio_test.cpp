@@ -193,11 +193,23 @@ TEST(QuarvelRadio, ControlOperationsSendOneMessageToTheirStage) {
 
 TEST(QuarvelRadio, ShutdownEndsEveryStageInOrderAndOnlyOnce) {
     FakeStages fakes;
-    quarvelRadio radio(fakes.entries(true));
+    auto entries = fakes.entries(true);
+    auto seen = std::make_shared<std::vector<std::size_t>>();  // alternatives the input stage took
+    entries.input = [seen](InputQueue in, ProcessingQueue, InfoQueue, std::stop_token) {
+        for (;;) {
+            const InputRequest request = in->get();
+            seen->push_back(request.index());
+            if (std::holds_alternative<StageEnd>(request)) return;
+        }
+    };
+    quarvelRadio radio(entries);
     radio.radio_startup();
-    fakes.ready();
     radio.start_playback(recordings(), 0, 0, 2000000, 1000000, 1001000, "AM", 1);
     EXPECT_EQ(radio.radio_shutdown(), std::make_pair(true, std::string()));
+    // halt, start, then the shut-down's halt (disable) before the end word.
+    const std::vector<std::size_t> expected{InputRequest(HaltRequest{}).index(), InputRequest(StartRequest{}).index(),
+                                            InputRequest(HaltRequest{}).index(), InputRequest(StageEnd{}).index()};
+    EXPECT_EQ(*seen, expected);
     EXPECT_FALSE(radio.is_radio_running());
     EXPECT_FALSE(radio.is_radio_playing());
     EXPECT_EQ(radio.radio_shutdown(), std::make_pair(true, std::string()));
