@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "fake_radio_stages.h"
-#include "support/band_recording.h"
+#include "recording/band_recording.h"
 #include "support/temp_dir.h"
 #include "radio/quarvel_radio.h"
 
@@ -284,14 +284,14 @@ TEST(QuarvelRadio, PlaysAGeneratedRecordingThroughTheRealInputStage) {
     // blocks straight through: 1.5 s at 192 kHz are exactly 30 blocks of 50 ms,
     // then the end of the recording.
     test::TempDir folder;
-    test::BandRecording spec;
+    BandRecording spec;
     spec.sampling_rate_hz = 192000;
     spec.center_frequency_hz = 1000000;
     spec.start = utc_time(2026, 3, 4, 5, 6, 7);
     spec.frames = 192000 * 3 / 2;
     spec.carriers = {{1010000.0, 0.3, 0.0}};
     const auto path = folder.path() / "band.wav";
-    test::write_band_recording(path, spec);
+    write_band_recording(path, spec);
     FileInfo file;
     file.path = path.string();
     file.name = "band.wav";
