@@ -1,9 +1,10 @@
 // Entry point of the program.
-#include <iostream>
+#include <string>
+#include <vector>
 
-#include "platform/version.h"
+#include "app/gui/main_func.h"
 
-int main() {
-    std::cout << "Brellix " << brellix::version::program_version() << "\n";
-    return 0;
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    return brellix::app::main_func(argv[0], arguments);
 }
