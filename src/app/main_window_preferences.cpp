@@ -108,15 +108,17 @@ bool preference_has_expected_form(std::string_view key, const PrefValue& value, 
 }
 
 PrefValue read_pref(const PreferenceStore& store, std::string_view key, const PrefValue& defaults) {
-    const PrefValue& fallback = defaults.at(std::string(key));
+    const auto entry = defaults.find(std::string(key));
+    if (entry == defaults.end()) throw std::out_of_range("no default for the preference " + std::string(key));
+    const PrefValue& fallback = *entry;
     const auto stored = store.get(key);
     if (!stored || !preference_has_expected_form(key, *stored, defaults)) return fallback;
     return *stored;
 }
 
-void write_pref(PreferenceStore& store, std::string_view key, const PrefValue& value) {
-    if (value.is_null()) return;
-    store.update(key, value);
+Status write_pref(PreferenceStore& store, std::string_view key, const PrefValue& value) {
+    if (value.is_null()) return succeeded();
+    return store.update(key, value);
 }
 
 WindowSettings read_window_settings(const PreferenceStore& store, const PrefValue& defaults) {

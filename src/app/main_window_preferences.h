@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/outcome.h"
 #include "platform/utc_time.h"
 
 namespace brellix::app {
@@ -25,9 +26,9 @@ public:
     // The stored value, or nothing when the key is absent.
     virtual std::optional<PrefValue> get(std::string_view key) const = 0;
     // Adds or replaces one key and writes the file.
-    virtual void update(std::string_view key, const PrefValue& value) = 0;
+    virtual Status update(std::string_view key, const PrefValue& value) = 0;
     // Replaces the whole stored set (an object, in key order) and writes the file.
-    virtual void replace(const PrefValue& entries) = 0;
+    virtual Status replace(const PrefValue& entries) = 0;
 };
 
 // Every key the window reads, with its default, in the order of the table. The
@@ -42,7 +43,7 @@ const PrefValue& config_defaults();
 // file never stops the window). A key outside the table throws std::out_of_range.
 PrefValue read_pref(const PreferenceStore& store, std::string_view key, const PrefValue& defaults = config_defaults());
 // Stores one key at once; a null value is skipped.
-void write_pref(PreferenceStore& store, std::string_view key, const PrefValue& value);
+Status write_pref(PreferenceStore& store, std::string_view key, const PrefValue& value);
 
 // True when `value` has the form the key takes.
 bool preference_has_expected_form(std::string_view key, const PrefValue& value, const PrefValue& defaults);

@@ -24,7 +24,7 @@ void MessageBoxQueue::message_box(std::string title, std::string text) {
     message_box(std::move(request));
 }
 
-void MessageBoxQueue::press(const std::shared_ptr<OpenMessageBox>& box, int button) {
+void MessageBoxQueue::press(std::shared_ptr<OpenMessageBox> box, int button) {
     if (!box || !box->open) return;
     presenter_.dismiss(box);
     box->open = false;

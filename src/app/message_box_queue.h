@@ -50,7 +50,7 @@ public:
     // then shows the oldest waiting request. The flag is cleared before the
     // action runs, so a box the action asks for comes up at once and the waiting
     // request goes back to the end of the queue.
-    void press(const std::shared_ptr<OpenMessageBox>& box, int button);
+    void press(std::shared_ptr<OpenMessageBox> box, int button);
 
     bool box_open() const { return box_open_; }
     std::size_t waiting() const { return waiting_.size(); }

@@ -10,6 +10,7 @@
 #include "app/gui/application.h"
 #include "app/gui/main_window.h"
 #include "app/gui/preference_file.h"
+#include "app/gui/termination_request.h"
 #include "platform/crash_notifier.h"
 #include "platform/failure_trace.h"
 #include "platform/os_platform.h"
@@ -52,6 +53,7 @@ void run_main_window(const std::string& program_path, const StartMode& mode, Pre
         services.option_nostart = mode.nostart;
         services.load_file_path = mode.start_file;
         MainWindow window(std::move(services));
+        TerminationRequest termination([&window] { window.close(); });
         if (run.on_window) run.on_window(window);
         window.show();
         application.run();

@@ -239,6 +239,7 @@ void MainWindow::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
     if (painted_) return;
     painted_ = true;
+    debug_print("Main window shown");
     if (on_first_paint_) QTimer::singleShot(0, this, [this] { on_first_paint_(); });
 }
 
@@ -443,11 +444,9 @@ void MainWindow::on_request_close_late() {
     facts.database_panel_open = database_panel_open_;
     facts.logbook_panel_open = logbook_panel_open_;
     facts.flist_active_locations = read_pref(*services_.preferences, "flist_active_locations");
-    try {
-        services_.preferences->replace(close_entries(settings_, facts, services_.program_build));
-    } catch (const std::exception& failure) {
-        close_errors_.push_back(std::string("The settings could not be saved: ") + failure.what());
-    }
+    const Status written = services_.preferences->replace(close_entries(settings_, facts, services_.program_build));
+    if (!written) close_errors_.push_back("The settings could not be saved: " + written.message());
+    debug_print(written ? "Preferences written" : "Preferences not written:", written ? "" : written.message());
     const auto [stopped, text] = services_.radio->radio_shutdown();
     if (!stopped && services_.show_crash_report) services_.show_crash_report(text);
     if (close_errors_.empty()) {

@@ -12,8 +12,14 @@ public:
         if (!entries_.contains(std::string(key))) return std::nullopt;
         return entries_.at(std::string(key));
     }
-    void update(std::string_view key, const PrefValue& value) override { entries_[std::string(key)] = value; }
-    void replace(const PrefValue& entries) override { entries_ = entries; }
+    Status update(std::string_view key, const PrefValue& value) override {
+        entries_[std::string(key)] = value;
+        return succeeded();
+    }
+    Status replace(const PrefValue& entries) override {
+        entries_ = entries;
+        return succeeded();
+    }
 
 private:
     PrefValue entries_ = PrefValue::object();
