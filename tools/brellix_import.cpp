@@ -21,6 +21,7 @@
 #include "analysis/import_generator.h"
 #include "model/data_loader.h"
 #include "platform/number_text.h"
+#include "platform/program_end.h"
 #include "platform/worker.h"
 #include "support/band_recording.h"
 
@@ -149,7 +150,7 @@ void report_demo_levels(const std::string& data_file_path, const nlohmann::order
 int run_import(const Options& options, bool demo) {
     Generator generator(import_parameters(options), options.max_threads);
     const auto started_at = std::chrono::steady_clock::now();
-    if (Status started = generator.start(); !started) {
+    if (Status started = start_and_wait(generator); !started) {
         std::cerr << started.message() << "\n";
         return 1;
     }
@@ -188,6 +189,25 @@ int run_import(const Options& options, bool demo) {
     }
 }
 
+
+// The demo set or the given recordings, imported; the exit code.
+int run(Options& options, bool demo) {
+    try {
+        if (demo) {
+            if (options.method != ImportMethod::CARRIER_10K && options.method != ImportMethod::CARRIER_9K &&
+                options.method != ImportMethod::CARRIER_MW) {
+                std::cerr << "The demo recordings hold medium wave: use f10k, f9k or fmw\n";
+                return 2;
+            }
+            options.paths.push_back(make_demo_recordings().string());
+        }
+        return run_import(options, demo);
+    } catch (const std::exception& error) {
+        std::cerr << "Error: " << error.what() << "\n";
+        return 1;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -199,18 +219,6 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, on_interrupt);
     std::signal(SIGTERM, on_interrupt);
     const bool demo = options->paths.empty();
-    try {
-        if (demo) {
-            if (options->method != ImportMethod::CARRIER_10K && options->method != ImportMethod::CARRIER_9K &&
-                options->method != ImportMethod::CARRIER_MW) {
-                std::cerr << "The demo recordings hold medium wave: use f10k, f9k or fmw\n";
-                return 2;
-            }
-            options->paths.push_back(make_demo_recordings().string());
-        }
-        return run_import(*options, demo);
-    } catch (const std::exception& error) {
-        std::cerr << "Error: " << error.what() << "\n";
-        return 1;
-    }
+    // Every worker stops and is joined before the statics go.
+    return end_program(run(*options, demo));
 }

@@ -8,7 +8,8 @@
 #include <clocale>
 #include <cstdlib>
 
-#include "app/gui/main_window.h"
+#include "app/widgets/main_window.h"
+#include "platform/widgets/qt_scheduler.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 
@@ -28,10 +29,12 @@ public:
 void BM_FirstPaintedWindow(benchmark::State& state) {
     MemoryStore store;
     RadioControl radio;
+    brellix::QtScheduler scheduler;
     for (auto _ : state) {
         MainWindowServices services;
         services.preferences = &store;
         services.radio = &radio;
+        services.scheduler = &scheduler;
         services.option_nostart = true;  // close right after the first layout
         bool painted = false;
         auto window = std::make_unique<MainWindow>(services);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/status_bar.h"
+#include "support/fake_scheduler.h"
 
 namespace brellix::app {
 namespace {
@@ -99,33 +100,35 @@ TEST(MessageBoxQueue, Sizes) {
 }
 
 TEST(StatusBar, InfoTextOverTheTaskTextOnTheClock) {
-    double now = 1000.0;
+    using namespace std::chrono_literals;
+    test::FakeScheduler scheduler;
     std::vector<std::string> writes;
-    StatusBar bar([&] { return now; }, [&](const std::string& text) { writes.push_back(text); });
-    bar.update();
+    StatusBar bar([&] { return std::chrono::duration<double>(scheduler.now().time_since_epoch()).count(); },
+                  [&](const std::string& text) { writes.push_back(text); });
+    // The window's refresh every 0.25 s.
+    ScheduledTimer refresh = scheduler.repeating(250ms, [&] { bar.update(); });
+    scheduler.advance(1s);
     EXPECT_EQ(bar.label_text(), "");  // no stale info text at start
     EXPECT_TRUE(writes.empty());
 
     bar.set_task_text("Press F1 for help.");
     bar.set_info_text("Test enabled");
     struct Step {
-        double at;
+        std::chrono::milliseconds advance;
         std::string shown;
     };
-    for (const Step& step : std::vector<Step>{{1001.9, "Test enabled"}, {1002.0, "Press F1 for help."}}) {
-        now = step.at;
-        bar.update();
-        EXPECT_EQ(bar.label_text(), step.shown) << step.at;
+    // Shown for 2 s; the refresh at most 0.25 s later brings the task text back.
+    for (const Step& step : std::vector<Step>{{1750ms, "Test enabled"}, {250ms, "Press F1 for help."}}) {
+        scheduler.advance(step.advance);
+        EXPECT_EQ(bar.label_text(), step.shown) << step.advance.count();
     }
 
     bar.set_info_text("long notice", true);
-    now = 1011.9;
-    bar.update();
+    scheduler.advance(9750ms);
     EXPECT_EQ(bar.label_text(), "long notice");
-    // The same text again restarts its period.
-    bar.set_info_text("long notice", false);
-    now = 1013.8;
-    bar.update();
+    // The same text again restarts its period from now.
+    bar.set_info_text("long notice");
+    scheduler.advance(1750ms);
     EXPECT_EQ(bar.label_text(), "long notice");
     bar.clear_info_text();
     EXPECT_EQ(bar.label_text(), "Press F1 for help.");
@@ -133,8 +136,7 @@ TEST(StatusBar, InfoTextOverTheTaskTextOnTheClock) {
     EXPECT_EQ(bar.label_text(), "");
     // The label is written only when its text changes.
     const auto count = writes.size();
-    bar.update();
-    bar.update();
+    scheduler.advance(2s);
     EXPECT_EQ(writes.size(), count);
 }
 
