@@ -2,31 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/memory_preferences.h"
 #include "app/update_check_flow.h"
+#include "platform/preferences_store.h"
+#include "support/temp_dir.h"
 
 namespace brellix::app {
 namespace {
 
-// A store in memory that counts its writes.
-class MemoryStore : public PreferenceStore {
-public:
-    std::optional<PrefValue> get(std::string_view key) const override {
-        if (!entries.contains(std::string(key))) return std::nullopt;
-        return entries.at(std::string(key));
-    }
-    Status update(std::string_view key, const PrefValue& value) override {
-        ++writes;
-        entries[std::string(key)] = value;
-        return succeeded();
-    }
-    Status replace(const PrefValue& all) override {
-        ++writes;
-        entries = all;
-        return succeeded();
-    }
-    PrefValue entries = PrefValue::object();
-    int writes = 0;
-};
+using MemoryStore = MemoryPreferences;
 
 const PrefValue kDefaults = config_defaults_for("2024-05-17", "Linux");
 
@@ -149,6 +136,42 @@ TEST(WindowPreferences, VolumeIsStoredWithThreeDecimals) {
     for (const auto& [level, stored] : std::vector<std::pair<double, double>>{
              {0.123456, 0.123}, {0.5, 0.5}, {0.0005, 0.001}, {0.0015, 0.002}, {2.675, 2.675}, {1.0, 1.0}})
         EXPECT_EQ(round_to_three_decimals(level), stored) << level;
+}
+
+}  // namespace
+}  // namespace brellix::app
+
+namespace brellix::app {
+namespace {
+
+// The whole preferences file after an orderly close, byte for byte.
+TEST(WindowPreferences, GoldenFileAfterAClose) {
+    MemoryStore store;
+    store.entries["qth"] = "Home";
+    store.entries["demodulator"] = "USB";
+    store.entries["volume"] = 0.7777;
+    store.entries["player_parameters"] = {{"6095", {{"bandwidth", 4000}}}};
+    store.entries["recording_path"] = "C:\\Users\\dx's \"radio\"";
+    store.entries["import_path"] = PrefValue::array({"/rec/a.wav", "/rec/b.wav"});
+    store.entries["mwlist_email"] = "dx@example.org";
+    store.entries["lru_countries"] = PrefValue::array({"NZL", "AUS"});
+    WindowSettings s = read_window_settings(store, kDefaults);
+    read_cat_settings(store, s, kDefaults);
+    s.update_check_state = "yes";
+    s.update_check_next = utc_time(2024, 5, 18);
+    const CloseFacts facts{{1280, 850}, {12, 34}, false, true, PrefValue::array({"All"})};
+    const PrefValue written = close_entries(s, facts, 1492);
+    PreferencesStore::Entries entries;
+    for (const auto& [key, value] : written.items()) entries.emplace_back(key, value);
+
+    const std::string text = preferences_text(entries);
+    const char* data = std::getenv("BRELLIX_TEST_DATA");
+    const auto golden_path =
+        std::filesystem::path(data != nullptr ? data : BRELLIX_SOURCE_TEST_DATA) / "app/preferences_after_close.py";
+    if (std::getenv("BRELLIX_WRITE_GOLDEN") != nullptr) test::write_file(golden_path, text);
+    EXPECT_EQ(text, test::read_file(golden_path));
+    // The file reads back as it was written.
+    EXPECT_EQ(parse_preferences_text(text), entries);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/loopback_http_server.h"
+#include "support/loopback_version_server.h"
 
 namespace brellix::app {
 namespace {
@@ -30,15 +31,7 @@ TEST(UpdateCheck, WhatTheStartSchedules) {
     for (const auto& c : cases) EXPECT_EQ(update_action_at_start(c.state, c.next, kNow), c.action) << c.state;
 }
 
-UpdateCheckSettings loopback(const std::string& host) {
-    UpdateCheckSettings settings;
-    settings.scheme = "http";
-    settings.host = host;
-    settings.os_name = "Linux";
-    settings.connect_timeout = 2s;
-    settings.read_timeout = 2s;
-    return settings;
-}
+UpdateCheckSettings loopback(const std::string& host) { return test::loopback_update_check(host); }
 
 TEST(UpdateCheck, OutcomesOfTheVersionServer) {
     struct Case {

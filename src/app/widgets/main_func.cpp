@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "app/display_density.h"
+#include "app/receiving_locations.h"
 #include "app/start_file.h"
 #include "app/widgets/application.h"
 #include "app/widgets/main_window.h"
@@ -53,6 +54,8 @@ void run_main_window(const std::string& program_path, const StartMode& mode, Pre
         services.preferences = &preferences;
         services.radio = &radio;
         services.scheduler = &scheduler;
+        ReceivingLocations locations;
+        if (services.locations == nullptr) services.locations = &locations;
         services.option_nostart = mode.nostart;
         services.load_file_path = mode.start_file;
         MainWindow window(std::move(services));

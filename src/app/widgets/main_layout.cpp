@@ -26,6 +26,19 @@ QWidget* spacer(int width, QWidget* parent) {
     return space;
 }
 
+// A row of a frequency scale: the strip between two corner spacers.
+QWidget* scale_row(const QString& area_name, const QString& layer_name, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    row->setFixedHeight(scale_height_tb);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(spacer(scale_width_lr, row));
+    layout->addWidget(new ClipArea(area_name, layer_name, row), 1);
+    layout->addWidget(spacer(scale_width_lr, row));
+    return row;
+}
+
 // Every child covers the whole area; later children are drawn over earlier ones.
 class FreePlacementArea : public QWidget {
 public:
@@ -165,16 +178,9 @@ MainLayout build_main_layout(QWidget* window) {
     view_box->setSpacing(0);
     main_view->addWidget(l.view_box, 1);
 
-    auto* top_row_widget = new QWidget(l.view_box);
-    top_row_widget->setFixedHeight(scale_height_tb);
-    auto* top_row = new QHBoxLayout(top_row_widget);
-    top_row->setContentsMargins(0, 0, 0, 0);
-    top_row->setSpacing(0);
-    top_row->addWidget(spacer(scale_width_lr, top_row_widget));
-    l.scaleview_top_abs = new ClipArea("scaleview_top_abs", "scaleview_top", top_row_widget);
-    top_row->addWidget(l.scaleview_top_abs, 1);
-    top_row->addWidget(spacer(scale_width_lr, top_row_widget));
-    view_box->addWidget(top_row_widget);
+    auto* top_row = scale_row("scaleview_top_abs", "scaleview_top", l.view_box);
+    l.scaleview_top_abs = static_cast<ClipArea*>(top_row->findChild<QWidget*>("scaleview_top_abs"));
+    view_box->addWidget(top_row);
 
     auto* middle_row_widget = new QWidget(l.view_box);
     auto* middle_row = new QHBoxLayout(middle_row_widget);
@@ -193,16 +199,9 @@ MainLayout build_main_layout(QWidget* window) {
     middle_row->addWidget(l.scaleview_right_abs);
     view_box->addWidget(middle_row_widget, 1);
 
-    auto* bottom_row_widget = new QWidget(l.main_view);
-    bottom_row_widget->setFixedHeight(scale_height_tb);
-    auto* bottom_row = new QHBoxLayout(bottom_row_widget);
-    bottom_row->setContentsMargins(0, 0, 0, 0);
-    bottom_row->setSpacing(0);
-    bottom_row->addWidget(spacer(scale_width_lr, bottom_row_widget));
-    l.scaleview_bottom_abs = new ClipArea("scaleview_bottom_abs", "scaleview_bottom", bottom_row_widget);
-    bottom_row->addWidget(l.scaleview_bottom_abs, 1);
-    bottom_row->addWidget(spacer(scale_width_lr, bottom_row_widget));
-    main_view->addWidget(bottom_row_widget);
+    auto* bottom_row = scale_row("scaleview_bottom_abs", "scaleview_bottom", l.main_view);
+    l.scaleview_bottom_abs = static_cast<ClipArea*>(bottom_row->findChild<QWidget*>("scaleview_bottom_abs"));
+    main_view->addWidget(bottom_row);
 
     l.database_widget_space = new QWidget(l.main_view);
     l.database_widget_space->setObjectName("database_widget_space");

@@ -1,33 +1,33 @@
 #include "app/widgets/preference_file.h"
 
-#include <map>
+#include <filesystem>
+
+#include "platform/preferences_store.h"
 
 namespace brellix::app {
 
 namespace {
-// Held in memory until the preferences file store is wired in.
-class MemoryPreferences : public PreferenceStore {
+// The window's view of the preferences file.
+class PreferenceFile : public PreferenceStore {
 public:
-    std::optional<PrefValue> get(std::string_view key) const override {
-        if (!entries_.contains(std::string(key))) return std::nullopt;
-        return entries_.at(std::string(key));
-    }
-    Status update(std::string_view key, const PrefValue& value) override {
-        entries_[std::string(key)] = value;
-        return succeeded();
-    }
+    PreferenceFile(const std::string& folder, const std::string& file_name)
+        : store_(std::filesystem::path(folder), file_name) {}
+
+    std::optional<PrefValue> get(std::string_view key) const override { return store_.get(key); }
+    Status update(std::string_view key, const PrefValue& value) override { return store_.update(key, value); }
     Status replace(const PrefValue& entries) override {
-        entries_ = entries;
-        return succeeded();
+        PreferencesStore::Entries all;
+        for (const auto& [key, value] : entries.items()) all.emplace_back(key, value);
+        return store_.replace(all);
     }
 
 private:
-    PrefValue entries_ = PrefValue::object();
+    PreferencesStore store_;
 };
 }  // namespace
 
-std::unique_ptr<PreferenceStore> open_preference_file(const std::string&, const std::string&) {
-    return std::make_unique<MemoryPreferences>();
+std::unique_ptr<PreferenceStore> open_preference_file(const std::string& folder, const std::string& file_name) {
+    return std::make_unique<PreferenceFile>(folder, file_name);
 }
 
 }  // namespace brellix::app

@@ -1,5 +1,5 @@
 #pragma once
-// The preferences file as the window's store.
+// The preferences file (preferences.py) as the window's store.
 
 #include <memory>
 #include <string>

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "app/widgets/popup_stack.h"
+#include "app/memory_preferences.h"
 #include "app/update_check_flow.h"
 #include "platform/widgets/qt_scheduler.h"
 
@@ -17,27 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class MemoryStore : public PreferenceStore {
-public:
-    std::optional<PrefValue> get(std::string_view key) const override {
-        if (!entries.contains(std::string(key))) return std::nullopt;
-        return entries.at(std::string(key));
-    }
-    Status update(std::string_view key, const PrefValue& value) override {
-        entries[std::string(key)] = value;
-        ++writes;
-        return succeeded();
-    }
-    Status replace(const PrefValue& all) override {
-        if (refuse) return failed("disk full");
-        entries = all;
-        ++writes;
-        return succeeded();
-    }
-    PrefValue entries = PrefValue::object();
-    int writes = 0;
-    bool refuse = false;
-};
+using MemoryStore = MemoryPreferences;
 
 class CountingRadio : public RadioControl {
 public:

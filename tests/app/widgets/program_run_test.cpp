@@ -28,7 +28,9 @@ TEST(ProgramRun, NostartExitsAndWritesNoPreference) {
 }
 
 TEST(ProgramRun, AForcedFailureShowsTheCrashText) {
-    const auto result = run_child({own_program_folder() + "/app_crash_probe"}, {{"QT_QPA_PLATFORM", "offscreen"}});
+    TempDir home;
+    const auto result = run_child({own_program_folder() + "/app_crash_probe"},
+                                  {{"HOME", home.path().string()}, {"QT_QPA_PLATFORM", "offscreen"}});
     EXPECT_EQ(result.exit_code, 0);
     const std::string& out = result.standard_output;
     // The receiver is shut down before the report opens; the report ends with the
@@ -87,7 +89,9 @@ TEST(ProgramRun, OpensAnXWindowAndClosesOnRequest) {
     EXPECT_NE(test::read_file(output).find("Main window shown"), std::string::npos) << test::read_file(output);
     ASSERT_NE(ended, 0) << "the program did not close on request";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_NE(test::read_file(output).find("Preferences written"), std::string::npos);
+    const std::string preferences = test::read_file(home / ".brellix/preferences.py");
+    EXPECT_NE(preferences.find("preferences['version']"), std::string::npos) << preferences;
+    EXPECT_NE(preferences.find("preferences['win_size']"), std::string::npos) << preferences;
 }
 
 }  // namespace

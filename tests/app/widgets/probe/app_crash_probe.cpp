@@ -6,10 +6,16 @@
 
 #include "app/widgets/main_func.h"
 #include "app/widgets/main_window.h"
-#include "app/widgets/preference_file.h"
 #include "platform/widgets/crash_notifier.h"
 
 namespace {
+class NoPreferences : public brellix::app::PreferenceStore {
+public:
+    std::optional<brellix::app::PrefValue> get(std::string_view) const override { return std::nullopt; }
+    brellix::Status update(std::string_view, const brellix::app::PrefValue&) override { return brellix::succeeded(); }
+    brellix::Status replace(const brellix::app::PrefValue&) override { return brellix::succeeded(); }
+};
+
 class CountingRadio : public brellix::app::RadioControl {
 public:
     std::pair<bool, std::string> radio_shutdown() override {
@@ -21,7 +27,7 @@ public:
 
 int main(int, char** argv) {
     using namespace brellix::app;
-    auto preferences = open_preference_file("", "");
+    NoPreferences preferences;
     CountingRadio radio;
     MainWindowRun run;
     run.services = [] {
@@ -39,6 +45,6 @@ int main(int, char** argv) {
             notifier.close();
         });
     };
-    run_main_window(argv[0], StartMode{}, *preferences, radio, run);
+    run_main_window(argv[0], StartMode{}, preferences, radio, run);
     return 0;
 }
