@@ -92,3 +92,23 @@ TEST(HelpPage, ChosenByThePopupInFront) {
 
 }  // namespace
 }  // namespace brellix::app
+
+#include "app/inline_markup.h"
+
+namespace brellix::app {
+namespace {
+
+TEST(InlineMarkup, TagsBecomeRichTextAndTheRestStaysText) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"[size=24dp]Brellix rev. 1492[/size]\n\nStarting...",
+         "<span style=\"font-size:24px\">Brellix rev. 1492</span><br><br>Starting..."},
+        {"[b]a < b & c[/b]", "<b>a &lt; b &amp; c</b>"},
+        {"[size=22][b]open", "<span style=\"font-size:22px\"><b>open"},
+        {"[unknown] [size=x]", "[unknown] [size=x]"},
+        {"[b", "[b"},
+    };
+    for (const auto& [markup, rich] : cases) EXPECT_EQ(markup_to_rich_text(markup), rich) << markup;
+}
+
+}  // namespace
+}  // namespace brellix::app
