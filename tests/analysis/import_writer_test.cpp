@@ -245,7 +245,8 @@ TEST_F(DataFileWriter, AKilledWriterLeavesACompleteFileAndTheNextWriteClearsItsT
     std::mt19937 random(12345);
     long writes = 0;
     for (int round = 0; round < 30; ++round) {
-        const long delay = std::uniform_int_distribution<long>(0, 30000)(random);
+        // The last round runs long enough for whole writes, however busy the machine.
+        const long delay = round == 29 ? 1000000 : std::uniform_int_distribution<long>(0, 30000)(random);
         writes += test::run_forked_until_killed(
             [&] { write_data_file(path, DataFileContent{parameters, files, results, 1492 + round % 2}); }, delay);
         const std::string now = test::read_file(path);

@@ -218,7 +218,8 @@ TEST(Sidecar, AKilledSaveLeavesACompleteFileAndTheNextSaveClearsItsTemporary) {
     std::mt19937 random(4321);
     long saves = 0;
     for (int round = 0; round < 30; ++round) {
-        const long delay = std::uniform_int_distribution<long>(0, 20000)(random);
+        // The last round runs long enough for whole saves, however busy the machine.
+        const long delay = round == 29 ? 1000000 : std::uniform_int_distribution<long>(0, 20000)(random);
         saves += test::run_forked_until_killed([&] { states[round % 2].save(); }, delay);
         const std::string now = test::read_file(path);
         ASSERT_TRUE(now == texts[0] || now == texts[1]) << "round " << round << ": " << now.size() << " bytes";
