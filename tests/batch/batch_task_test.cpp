@@ -60,7 +60,8 @@ TEST_F(BatchTaskParsing, AcceptedTasksSetTheirEntries) {
         SCOPED_TRACE(c.task);
         const BatchTask task = parse(c.task);
         ASSERT_TRUE(task.configuration);
-        for (const auto& [key, value] : Json::parse(c.expected).items()) EXPECT_EQ((*task.configuration)[key], value) << key;
+        const Json expected = Json::parse(c.expected);
+        for (const auto& [key, value] : expected.items()) EXPECT_EQ((*task.configuration)[key], value) << key;
     }
 }
 
