@@ -148,6 +148,7 @@ std::unique_ptr<AudioBackend> make_null_backend() { return std::make_unique<Null
 
 void CaptureAudioBackend::start(const AudioStreamParameters& parameters, AudioCallback callback) {
     stop();
+    std::lock_guard lock(mutex_);
     parameters_ = parameters;
     callback_ = std::move(callback);
     buffer_.assign(static_cast<std::size_t>(std::max(0, parameters.frames_per_buffer)) * 2, 0.0f);
@@ -156,12 +157,19 @@ void CaptureAudioBackend::start(const AudioStreamParameters& parameters, AudioCa
 }
 
 void CaptureAudioBackend::stop() {
+    std::lock_guard lock(mutex_);
     if (!running_) return;
     running_ = false;
     ++stops_;
 }
 
+std::vector<float> CaptureAudioBackend::frames() const {
+    std::lock_guard lock(mutex_);
+    return frames_;
+}
+
 int CaptureAudioBackend::pump(int buffers) {
+    std::lock_guard lock(mutex_);
     int run = 0;
     for (; run < buffers && running_; ++run) {
         callback_(buffer_, 0);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -51,7 +52,8 @@ std::unique_ptr<AudioBackend> make_portaudio_backend();
 std::unique_ptr<AudioBackend> make_null_backend();
 
 // A test's backend: nothing runs until pump() calls the callback on the caller's
-// thread; the frames played are collected.
+// thread; the frames played are collected. Like a real stream's stop, stop()
+// waits for a pump under way, so the stage may drain its ring afterwards.
 class CaptureAudioBackend : public AudioBackend {
 public:
     void start(const AudioStreamParameters& parameters, AudioCallback callback) override;
@@ -63,18 +65,19 @@ public:
 
     const AudioStreamParameters& parameters() const { return parameters_; }
     // Every frame played so far, interleaved left/right.
-    const std::vector<float>& frames() const { return frames_; }
+    std::vector<float> frames() const;
     int starts() const { return starts_; }
     int stops() const { return stops_; }
 
 private:
+    mutable std::mutex mutex_;
     AudioStreamParameters parameters_;
     AudioCallback callback_;
     std::atomic<bool> running_{false};
     std::vector<float> frames_;
     std::vector<float> buffer_;
-    int starts_ = 0;
-    int stops_ = 0;
+    std::atomic<int> starts_{0};
+    std::atomic<int> stops_{0};
 };
 
 }  // namespace brellix

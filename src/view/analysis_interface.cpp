@@ -184,7 +184,7 @@ long long AnalysisInterface10kLowRes::get_num_lines(int zoom_factor_y) const {
 std::optional<std::size_t> AnalysisInterface10kLowRes::get_dataset_index(UtcTime date, bool screen) const {
     if (screen) return get_dataset_index_screen(date);
     if (analysis_->data.empty()) return std::nullopt;
-    return analysis_->get_set_index_for_date(date);
+    return analysis_->get_set_index_for_date(date, data_container_->file_list);
 }
 
 std::optional<std::size_t> AnalysisInterface10kLowRes::get_dataset_index_screen(UtcTime date) const {

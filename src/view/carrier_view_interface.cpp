@@ -83,6 +83,7 @@ std::pair<std::vector<int>, std::vector<int>> CarrierViewInterface::get_zoom_lev
 }
 
 std::optional<long long> CarrierViewInterface::get_slot_index(double frequency_khz) const {
+    if (!data_container_) return std::nullopt;
     const auto& analysis = data_container_->analysis_10k;
     if (!analysis.khz_first || !analysis.khz_last) return std::nullopt;
     const double first = static_cast<double>(*analysis.khz_first);
@@ -91,8 +92,9 @@ std::optional<long long> CarrierViewInterface::get_slot_index(double frequency_k
 }
 
 const AnalysisData* CarrierViewInterface::get_dataset_bydate(UtcTime date) const {
+    if (!data_container_) return nullptr;
     const auto& analysis = data_container_->analysis_10k;
-    const auto index = analysis.get_set_index_for_date(date);
+    const auto index = analysis.get_set_index_for_date(date, data_container_->file_list);
     return index ? &analysis.data[*index] : nullptr;
 }
 
