@@ -2,6 +2,7 @@
 //
 //   brellix-import                          makes a short demo recording set and imports it
 //   brellix-import [options] PATH [PATH...]  imports a folder, one recording or several
+//   brellix-import --write-demo              only writes the demo set; its folder is the last line
 //
 // Options: --method CODE (f10k, f9k, fmw, f5k, f1k, ffm; default f10k) and
 // --max-threads N (0: one worker per processor, the default).
@@ -23,7 +24,7 @@
 #include "platform/number_text.h"
 #include "platform/program_end.h"
 #include "platform/worker.h"
-#include "support/band_recording.h"
+#include "recording/band_recording.h"
 
 namespace {
 
@@ -38,11 +39,14 @@ struct Options {
     std::string method = std::string(ImportMethod::CARRIER_10K);
     int max_threads = 0;
     std::vector<std::string> paths;
+    bool write_demo_only = false;
 };
 
 void print_usage() {
     std::cerr << "usage: brellix-import [--method CODE] [--max-threads N] [PATH ...]\n"
+                 "       brellix-import --write-demo\n"
                  "  without PATH: makes a demo recording set and imports it\n"
+                 "  --write-demo: only writes the demo set and prints its folder last\n"
                  "  CODE: f10k, f9k, fmw, f5k, f1k or ffm (default f10k)\n";
 }
 
@@ -63,6 +67,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
                 return std::nullopt;
             }
             options.max_threads = static_cast<int>(*n);
+        } else if (arg == "--write-demo") {
+            options.write_demo_only = true;
         } else if (arg == "--help" || arg == "-h" || arg.starts_with("-")) {
             return std::nullopt;
         } else {
@@ -74,16 +80,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
 
 // The parameter set an unattended import uses: the method's defaults, no location.
 nlohmann::ordered_json import_parameters(const Options& options) {
-    nlohmann::ordered_json parameters = nlohmann::ordered_json::object();
-    parameters["advanced_settings"] = import_advanced_settings();
-    parameters["command"] = options.method;
-    for (const auto& [key, value] : default_parameters_of(options.method)->items()) parameters[key] = value;
-    if (options.paths.size() == 1)
-        parameters["import_path"] = options.paths.front();
-    else
-        parameters["import_path"] = options.paths;
-    parameters["qth_name"] = "not set";
-    return parameters;
+    if (options.paths.size() == 1) return default_import_parameters(options.method, options.paths.front());
+    return default_import_parameters(options.method, options.paths);
 }
 
 // ---- Demo recordings -----------------------------------------------------------------
@@ -104,7 +102,7 @@ fs::path make_demo_recordings() {
     const fs::path folder = fs::temp_directory_path() / "brellix-demo";
     fs::remove_all(folder);
     fs::create_directories(folder);
-    test::BandRecording spec;
+    BandRecording spec;
     spec.sampling_rate_hz = kDemoRate;
     spec.center_frequency_hz = kDemoCentre;
     spec.frames = kDemoPartFrames;
@@ -115,7 +113,7 @@ fs::path make_demo_recordings() {
     for (int part = 0; part < 2; ++part) {
         spec.start = start + std::chrono::seconds(90 * part);
         spec.first_frame = kDemoPartFrames * part;
-        test::write_band_recording(folder / ("demo_band_" + std::to_string(part + 1) + ".wav"), spec);
+        write_band_recording(folder / ("demo_band_" + std::to_string(part + 1) + ".wav"), spec);
     }
     std::cout << "Demo recordings: two parts of 90 s of 16-bit I/Q at " << kDemoRate << " Hz around "
               << kDemoCentre / 1000 << " kHz in " << folder.string() << "\n";
@@ -142,7 +140,7 @@ void report_demo_levels(const std::string& data_file_path, const nlohmann::order
         double sum = 0.0;
         for (const AnalysisData& row : analysis.data) sum += row.signal[channel];
         std::cout << "  " << integer_text(static_cast<std::int64_t>(carrier.khz)) << " kHz  "
-                  << fixed_text(test::band_carrier_level_db(carrier.amplitude, fft_frames), 1) << " dB  "
+                  << fixed_text(band_carrier_level_db(carrier.amplitude, fft_frames), 1) << " dB  "
                   << fixed_text(sum / static_cast<double>(analysis.data.size()), 1) << " dB\n";
     }
 }
@@ -193,6 +191,10 @@ int run_import(const Options& options, bool demo) {
 // The demo set or the given recordings, imported; the exit code.
 int run(Options& options, bool demo) {
     try {
+        if (options.write_demo_only) {
+            std::cout << make_demo_recordings().string() << "\n";
+            return 0;
+        }
         if (demo) {
             if (options.method != ImportMethod::CARRIER_10K && options.method != ImportMethod::CARRIER_9K &&
                 options.method != ImportMethod::CARRIER_MW) {

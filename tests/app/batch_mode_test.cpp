@@ -7,7 +7,7 @@
 #include <regex>
 
 #include "platform/helpers.h"
-#include "support/band_recording.h"
+#include "recording/band_recording.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 
@@ -17,14 +17,14 @@ namespace {
 namespace fs = std::filesystem;
 
 void write_recording(const fs::path& folder) {
-    test::BandRecording spec;
+    BandRecording spec;
     spec.sampling_rate_hz = 48000;
     spec.center_frequency_hz = 1000000;
     spec.frames = 48000 * 12;
     spec.noise_rms = 1e-4;
     spec.carriers = {{990000, 0.05, 0.0}, {1020000, 0.01, 0.5}};
     spec.start = string_to_date("2024-01-31 22:00:00.0");
-    test::write_band_recording(folder / "band.wav", spec);
+    write_band_recording(folder / "band.wav", spec);
 }
 
 std::vector<fs::path> files_with_extension(const fs::path& folder, const std::string& extension) {

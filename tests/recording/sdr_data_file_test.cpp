@@ -209,7 +209,7 @@ TEST_P(SampleReaderContract, FrontToBackInBlocks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SyncAndPrefetching, SampleReaderContract, ::testing::Values(0, 3),
-                         [](const auto& info) { return info.param > 0 ? "Prefetching" : "Synchronous"; });
+                         [](const auto& reader_case) { return reader_case.param > 0 ? "Prefetching" : "Synchronous"; });
 
 TEST(SampleReaderLayout, ValueTypeFollowsTheSubtype) {
     const std::pair<const char*, int> cases[] = {{"PCM_U8", 1}, {"FLOAT", 2}, {"DOUBLE", 3}, {"PCM_16", 0},

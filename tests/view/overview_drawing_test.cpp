@@ -91,7 +91,7 @@ TEST(OverviewDrawing, HiddenChannelsAreOneAmberColumnAtASixth) {
 
     // A list with every channel visible draws what no list draws.
     ValueTable rows;
-    for (int k = 0; k < 5; ++k) rows.push_back(ValueRow{at(1, k), {double(k * 100), 200.5, 7}, k == 2});
+    for (int i = 0; i < 5; ++i) rows.push_back(ValueRow{at(1, i), {double(i * 100), 200.5, 7}, i == 2});
     const Image all = draw(rows, 3, 2, {true, true, true}).images[2].clone();
     const Image plain = draw(rows, 3, 2).images[2].clone();
     EXPECT_TRUE(std::equal(all.bytes().begin(), all.bytes().end(), plain.bytes().begin()));
