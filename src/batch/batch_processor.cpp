@@ -6,7 +6,6 @@
 
 #include "platform/failure_trace.h"
 #include "platform/preference_keys.h"
-#include "platform/preferences_store.h"
 #include "platform/worker.h"
 
 namespace brellix {
@@ -78,8 +77,10 @@ void BatchProcessor::add_text(const std::string& text) {
 
 void BatchProcessor::on_start() {
     add_text("Batch processing started.");
-    const auto stored_limit = environment_.preferences.get(preference_key::max_threads, preference_key::max_threads_default);
-    max_threads_ = static_cast<int>(stored_limit.get<std::int64_t>());
+    // A limit of another type than a whole number counts as none.
+    const auto stored_limit = environment_.read_preference(preference_key::max_threads);
+    max_threads_ = stored_limit && stored_limit->is_number_integer() ? static_cast<int>(stored_limit->get<std::int64_t>())
+                                                                     : static_cast<int>(preference_key::max_threads_default);
     const unsigned threads = environment_.hardware_threads != 0 ? environment_.hardware_threads : cpu_count();
     add_text("Number of available hardware threads: " + std::to_string(threads));
     add_text("User configured thread limit: " + (max_threads_ == 0 ? std::string("none") : std::to_string(max_threads_)));
@@ -109,7 +110,7 @@ void BatchProcessor::on_next_task_safe() {
     add_text("Starting task #" + std::to_string(task_index_));
     add_text("  Preparing import...");
 
-    const BatchTask task = parse_batch_task(task_text, environment_.preferences.get(preference_key::import_parameters),
+    const BatchTask task = parse_batch_task(task_text, environment_.read_preference(preference_key::import_parameters),
                                             environment_.find_location);
     for (const std::string& line : task.log_lines) add_text(line);
     if (task.failure) std::rethrow_exception(task.failure);

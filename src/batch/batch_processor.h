@@ -25,8 +25,6 @@
 
 namespace brellix {
 
-class PreferencesStore;
-
 // What the loop needs of one import (the engine's Generator in the program).
 class BatchImport {
 public:
@@ -45,7 +43,8 @@ BatchImportFactory engine_import_factory(std::shared_ptr<ImageExporter> exporter
 
 struct BatchEnvironment {
     Scheduler& scheduler;
-    const PreferencesStore& preferences;
+    // The stored preference of a key, or nothing (the store's get).
+    std::function<std::optional<nlohmann::ordered_json>(std::string_view key)> read_preference;
     BatchImportFactory make_import;
     LocationLookup find_location;
     // Appends one finished log entry (time stamp included) to the window's log.

@@ -59,7 +59,7 @@ protected:
             std::move(tasks),
             BatchEnvironment{
                 .scheduler = scheduler,
-                .preferences = preferences,
+                .read_preference = [this](std::string_view key) { return preferences.get(key); },
                 .make_import =
                     [this](Json configuration, int max_threads) {
                         ScriptedImport& script = scripts.at(imports_made++);

@@ -46,15 +46,15 @@ void BatchWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-bool run_batch_processor(const PreferencesStore& preferences, std::vector<std::string> tasks,
-                         std::shared_ptr<ImageExporter> exporter) {
+bool run_batch_processor(std::function<std::optional<nlohmann::ordered_json>(std::string_view key)> read_preference,
+                         std::vector<std::string> tasks, std::shared_ptr<ImageExporter> exporter) {
     BatchWindow window;
     QtScheduler scheduler;
     BatchProcessor processor(
         std::move(tasks),
         BatchEnvironment{
             .scheduler = scheduler,
-            .preferences = preferences,
+            .read_preference = std::move(read_preference),
             .make_import = engine_import_factory(std::move(exporter)),
             .find_location = [](std::string_view name) -> const QthEntry* {
                 return get_qth_container().get_entry(std::nullopt, name);

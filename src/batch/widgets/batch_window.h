@@ -5,10 +5,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
 #include <QWidget>
+#include <nlohmann/json.hpp>
 
 #include "analysis/import_image_export.h"
 
@@ -16,8 +19,6 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace brellix {
-
-class PreferencesStore;
 
 class BatchWindow final : public QWidget {
 public:
@@ -46,7 +47,8 @@ private:
 // Runs the import tasks in the batch window until it closes; a QApplication must
 // exist. Each log entry is also written to the standard output, so unattended
 // runs leave a record. Returns true, as the start-up code expects.
-bool run_batch_processor(const PreferencesStore& preferences, std::vector<std::string> tasks,
-                         std::shared_ptr<ImageExporter> exporter = nullptr);
+// `read_preference` gives the stored preference of a key, or nothing.
+bool run_batch_processor(std::function<std::optional<nlohmann::ordered_json>(std::string_view key)> read_preference,
+                         std::vector<std::string> tasks, std::shared_ptr<ImageExporter> exporter = nullptr);
 
 }  // namespace brellix
