@@ -13,21 +13,23 @@ Outcome<AnalysisRowRecord> do_analysis(const AnalysisJob& job, KernelWorkData& w
 Outcome<AnalysisRowRecord> measure_row(const AnalysisJob& job, const AnalysisJob& params,
                                        std::int64_t spectrum_length, const SpectrumSource& spectra) {
     using Result = Outcome<AnalysisRowRecord>;
-    const std::int64_t p = job.fft_measurements_per_khz;
-    const std::int64_t b = job.noise_bandwidth_khz;
+    // The import's geometry from `params` (the work data's first job), as the
+    // single-raster kernels take it; of `job` only its measurements and its scale.
+    const std::int64_t p = params.fft_measurements_per_khz;
+    const std::int64_t b = params.noise_bandwidth_khz;
     JobValues values;
-    const Raster raster10{"10 kHz", values.get(job.fft_first_slot_10k, "fft_first_slot_10k"),
-                          values.get(job.fft_last_slot_10k, "fft_last_slot_10k"),
-                          values.get(job.num_channels_10k, "num_channels_10k"), 10 * p};
-    const Raster raster9{"9 kHz", values.get(job.fft_first_slot_9k, "fft_first_slot_9k"),
-                         values.get(job.fft_last_slot_9k, "fft_last_slot_9k"),
-                         values.get(job.num_channels_9k, "num_channels_9k"), 9 * p};
+    const Raster raster10{"10 kHz", values.get(params.fft_first_slot_10k, "fft_first_slot_10k"),
+                          values.get(params.fft_last_slot_10k, "fft_last_slot_10k"),
+                          values.get(params.num_channels_10k, "num_channels_10k"), 10 * p};
+    const Raster raster9{"9 kHz", values.get(params.fft_first_slot_9k, "fft_first_slot_9k"),
+                         values.get(params.fft_last_slot_9k, "fft_last_slot_9k"),
+                         values.get(params.num_channels_9k, "num_channels_9k"), 9 * p};
     const std::vector<OffChannelInclude> includes =
-        values.get(job.off_channel_includes_index_10k, "off_channel_includes_index_10k");
+        values.get(params.off_channel_includes_index_10k, "off_channel_includes_index_10k");
     const FrequencyRangeKhz range9 = values.get(params.frequency_range_9k_khz, "frequency_range_9k_khz");
     const FrequencyRangeKhz range10 = values.get(params.frequency_range_10k_khz, "frequency_range_10k_khz");
     if (auto problem = values.problem()) return Result::failure(*problem);
-    const auto h = signal_half_width(job.dbw_width_multiplier);
+    const auto h = signal_half_width(params.dbw_width_multiplier);
     if (!h) return Result::failure(h.message());
     if (job.measurement_list.empty()) return Result::failure("The analysis job has no measurements");
 
@@ -67,27 +69,24 @@ Outcome<AnalysisRowRecord> measure_row(const AnalysisJob& job, const AnalysisJob
     }
 
     const double scale_factor = job.scale_factor;
-    const std::vector<double> signal_9k_dbm = numpy_array_to_dbm(scaled(signal_strength_9k_sum, scale_factor));
-    const std::vector<double> signal_10k_dbm = numpy_array_to_dbm(scaled(signal_strength_10k_sum, scale_factor));
-    const std::vector<double> noise_9k_dbm = numpy_array_to_dbm(scaled(noise_floor_9k_sum, scale_factor));
-    const std::vector<double> noise_10k_dbm = numpy_array_to_dbm(scaled(noise_floor_10k_sum, scale_factor));
+    const RowLevelsDbm levels_9k = row_levels_dbm(signal_strength_9k_sum, noise_floor_9k_sum, scale_factor);
+    const RowLevelsDbm levels_10k = row_levels_dbm(signal_strength_10k_sum, noise_floor_10k_sum, scale_factor);
     const double noise_avg_dbm = value_to_dbm(noise_floor_avg_sum * scale_factor);
 
     LevelAverage average_9k;
     for (std::size_t k = 0; k < channels9; ++k)
-        if (counts_for_9k_average(range9.first + 9 * static_cast<std::int64_t>(k))) average_9k.add(signal_9k_dbm[k]);
+        if (counts_for_9k_average(range9.first + 9 * static_cast<std::int64_t>(k))) average_9k.add(levels_9k.signal[k]);
     LevelAverage average_10k;
     for (std::size_t k = 0; k < channels10; ++k)
         if (counts_for_10k_average(range10.first + 10 * static_cast<std::int64_t>(k)))
-            average_10k.add(signal_10k_dbm[k]);
+            average_10k.add(levels_10k.signal[k]);
 
     AnalysisRowRecord record = row_record_for(job);
     record.signal_average_9k = average_9k.rounded_mean();
     record.signal_average_10k = average_10k.rounded_mean();
     record.noise_average_dbm = rounded_level(noise_avg_dbm);
-    record.levels.emplace_back("analysis_10k",
-                               LevelLists{rounded_levels(signal_10k_dbm), rounded_levels(noise_10k_dbm)});
-    record.levels.emplace_back("analysis_9k", LevelLists{rounded_levels(signal_9k_dbm), rounded_levels(noise_9k_dbm)});
+    record_levels(record, "analysis_10k", levels_10k);
+    record_levels(record, "analysis_9k", levels_9k);
     record.analysis_list = {"analysis_9k", "analysis_10k"};
     return Result::success(std::move(record));
 }

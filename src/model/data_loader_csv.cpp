@@ -67,28 +67,9 @@ std::string_view field_at(const std::vector<std::string_view>& fields, std::size
 // An integer field: blanks around the digits, a sign and single underscores
 // between digits are accepted, a point is not.
 std::int64_t integer_field(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    std::string_view s = text;
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    bool negative = false;
-    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-        negative = s.front() == '-';
-        s.remove_prefix(1);
-    }
-    std::string digits;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
-        if (c >= '0' && c <= '9') {
-            digits.push_back(c);
-        } else if (c != '_' || i == 0 || i + 1 >= s.size() || !(s[i - 1] >= '0' && s[i - 1] <= '9') ||
-                   !(s[i + 1] >= '0' && s[i + 1] <= '9')) {
-            fault("not an integer: " + std::string(text));
-        }
-    }
-    const auto value = parse_digits(digits);
+    const auto value = parse_python_int(text);
     if (!value) fault("not an integer: " + std::string(text));
-    return negative ? -*value : *value;
+    return *value;
 }
 
 double real_field(std::string_view text) {

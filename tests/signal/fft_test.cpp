@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <thread>
 
 #include "reference_vectors.h"
@@ -11,6 +12,7 @@ namespace {
 using test::complex_values;
 using test::largest_magnitude;
 using test::reference_vectors;
+using test::vector_of_size;
 
 template <typename T>
 void expect_close(const std::vector<std::complex<T>>& actual, const std::vector<std::complex<double>>& expected,
@@ -38,7 +40,7 @@ TEST(Fft, SinglePrecisionMatchesReference) {
 }
 
 TEST(Fft, EveryPlanningKindAndUnalignedMemoryGiveTheSameTransform) {
-    const auto& vector = reference_vectors()["fft_double"][8];  // 1000 points
+    const auto& vector = vector_of_size(reference_vectors()["fft_double"], 1000);
     const auto input = complex_values<double>(vector["input"]);
     const auto expected = complex_values<double>(vector["output"]);
     for (FftPlanning planning : {FftPlanning::estimate, FftPlanning::measure}) {
@@ -46,7 +48,7 @@ TEST(Fft, EveryPlanningKindAndUnalignedMemoryGiveTheSameTransform) {
         // Memory one float past FFTW's alignment takes the unaligned plan.
         std::vector<float> storage(2 * input.size() + 1);
         auto* shifted = reinterpret_cast<std::complex<float>*>(storage.data() + 1);
-        const auto& single = reference_vectors()["fft_single"][2];  // 512 points
+        const auto& single = vector_of_size(reference_vectors()["fft_single"], 512);
         const auto single_input = complex_values<float>(single["input"]);
         std::copy(single_input.begin(), single_input.end(), shifted);
         fft_forward_in_place(shifted, single_input.size());
@@ -86,6 +88,25 @@ TEST(Fft, ThreadsPlanningNewSizesAtOnceGetCorrectTransforms) {
             EXPECT_NEAR(results[t][m].imag(), std::sin(phase), 1e-12);
         }
     }
+}
+
+// The GUI thread never waits for the planner: a size nobody prepared is refused
+// there, a size prepared on a worker runs, and other threads plan as before.
+TEST(Fft, AThreadThatMustNotPlanRunsOnlyPreparedSizes) {
+    std::thread worker([] { prepare_fft_plans(702); });
+    worker.join();
+    std::thread gui([] {
+        forbid_fft_planning_on_this_thread();
+        std::vector<std::complex<double>> impulse(702);
+        impulse[0] = 1.0;
+        const auto spectrum = fft_forward(impulse);
+        EXPECT_NEAR(spectrum[351].real(), 1.0, 1e-12);
+        std::vector<std::complex<float>> single(702);
+        EXPECT_NO_THROW(fft_forward(single));
+        EXPECT_THROW(fft_forward(std::vector<std::complex<double>>(703)), std::logic_error);
+    });
+    gui.join();
+    EXPECT_EQ(fft_forward(std::vector<std::complex<double>>(703)).size(), 703u);
 }
 
 }  // namespace
