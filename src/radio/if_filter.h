@@ -1,0 +1,46 @@
+#pragma once
+// Centred convolution of an IF block with complex FIR taps, done through the FFT:
+// out[k] = Σ taps[i]·in[k + c − i], c = (taps − 1) div 2, the input taken as 0
+// outside the block, as many outputs as inputs. The taps' spectrum is kept for the
+// block length in use, so a steady stream of equal blocks costs two transforms each.
+
+#include <complex>
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "signal/fft.h"
+
+namespace brellix {
+
+class IfFilter {
+public:
+    using Complex = std::complex<double>;
+
+    IfFilter() = default;
+    explicit IfFilter(std::vector<Complex> taps);
+
+    bool empty() const { return taps_.empty(); }
+    const std::vector<Complex>& taps() const { return taps_; }
+
+    // `in` and `out` may be the same span.
+    void apply(std::span<const Complex> in, std::span<Complex> out);
+
+private:
+    void prepare(std::size_t block_length);
+
+    std::vector<Complex> taps_;
+    std::size_t block_length_ = 0;
+    std::size_t transform_length_ = 0;
+    FftBuffer<Complex> taps_spectrum_;
+    FftBuffer<Complex> work_;
+};
+
+// The direct form of the same convolution, for short filters.
+std::vector<std::complex<double>> centred_convolution(std::span<const std::complex<double>> in,
+                                                      std::span<const std::complex<double>> taps);
+
+// The smallest length ≥ n whose only prime factors are 2, 3, 5 and 7 (fast for FFTW).
+std::size_t fast_transform_length(std::size_t n);
+
+}  // namespace brellix

@@ -1,0 +1,66 @@
+#pragma once
+// Removes neighbouring carriers from IF blocks: for each configured neighbour a
+// passive loop tracks its carrier, its band filter measures the envelope, and the
+// neighbour rebuilt as |filtered| × oscillator × factor is subtracted. Entries work
+// one after the other, each on the previous one's result.
+
+#include <complex>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "radio/if_filter.h"
+
+namespace brellix {
+
+struct EliminatorSetting {
+    double offset_hz = 0.0;
+    std::vector<std::complex<double>> taps;
+    double factor = 0.0;
+};
+
+struct PassiveLoopState {
+    bool started = false;
+    double phase = 0.0;
+    double freq = 0.0;
+    double phase_difference = 0.0;
+    std::shared_ptr<std::vector<double>> fo_hist;  // shared with the look-ahead copy
+    int lock_level = 0;
+    std::vector<std::complex<double>> vco;
+};
+
+struct EliminatorEntry {
+    double pll_frequency_initial = 0.0;  // half-turns per sample
+    std::vector<std::complex<double>> filter;
+    double factor = 0.0;
+    // Shared so that an unchanged entry of a rebuilt list keeps tracking.
+    std::shared_ptr<std::vector<std::complex<double>>> phase_in_data_vco;
+    std::shared_ptr<PassiveLoopState> pll_par;
+    std::shared_ptr<IfFilter> band;  // the taps, ready for whole blocks
+};
+
+class NeighbourEliminator {
+public:
+    static constexpr int lock_levels = 4;
+
+    bool empty() const { return entries_.empty(); }
+    const std::vector<EliminatorEntry>& entries() const { return entries_; }
+
+    // A new list from the settings; an entry at the same position with the same
+    // start frequency and taps keeps the old entry's loop and oscillator tail.
+    void rebuild(const std::vector<EliminatorSetting>& settings, int sample_rate_if_half, std::size_t overlap);
+
+    void set_blocks_per_second(int blocks_per_second) { blocks_per_second_ = blocks_per_second; }
+
+    // One whole IF block in place, `overlap` samples of overlap at each end.
+    void process(std::span<std::complex<double>> block, std::size_t overlap);
+
+    // The passive loop over `data`, writing its oscillator into the state's buffer.
+    void run_loop(std::span<const std::complex<double>> data, PassiveLoopState& state, double start_frequency) const;
+
+private:
+    std::vector<EliminatorEntry> entries_;
+    int blocks_per_second_ = 20;
+};
+
+}  // namespace brellix
