@@ -52,35 +52,6 @@ std::string not_drawn(std::string_view image_path, std::string_view reason) {
 
 }  // namespace ExportMessage
 
-namespace {
-
-std::string quoted_path(const std::string& path) {
-    std::string text = "'";
-    for (char c : path) {
-        if (c == '\\' || c == '\'') text += '\\';
-        text += c;
-    }
-    return text + "'";
-}
-
-}  // namespace
-
-std::string import_path_text(const nlohmann::ordered_json& import_path) {
-    if (import_path.is_string()) return import_path.get<std::string>();
-    if (import_path.is_null()) return "None";
-    if (import_path.is_array()) {
-        std::string text = "[";
-        bool first = true;
-        for (const auto& element : import_path) {
-            if (!first) text += ", ";
-            first = false;
-            text += element.is_string() ? quoted_path(element.get<std::string>()) : import_path_text(element);
-        }
-        return text + "]";
-    }
-    return import_path.dump();
-}
-
 std::string upper_ascii(std::string_view text) {
     std::string result(text);
     for (char& c : result)

@@ -7,8 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/utc_time.h"
 
 namespace brellix {
@@ -37,11 +35,6 @@ inline constexpr std::string_view UNEXPECTED = "Unexpected error";
 inline constexpr std::string_view TITLE = "Image creation error";
 std::string not_drawn(std::string_view image_path, std::string_view reason);
 }  // namespace ExportMessage
-
-// The import source as the header shows it: a path text as it is, a list of paths
-// in brackets with each path in single quotes ("['/a.wav', '/b.wav']"), nothing
-// stored as "None".
-std::string import_path_text(const nlohmann::ordered_json& import_path);
 
 // The text with ASCII letters in upper case (analysis names in headers).
 std::string upper_ascii(std::string_view text);

@@ -42,13 +42,6 @@ TEST(ExportPaths, MessagesShownToTheUser) {
     EXPECT_EQ(ExportMessage::UNEXPECTED, "Unexpected error");
 }
 
-TEST(ExportPaths, ImportPathTextShowsAListInBrackets) {
-    EXPECT_EQ(import_path_text("/data/recordings"), "/data/recordings");
-    EXPECT_EQ(import_path_text(nlohmann::ordered_json::array({"/a/x.wav", "/b/y.wav"})), "['/a/x.wav', '/b/y.wav']");
-    EXPECT_EQ(import_path_text(nlohmann::ordered_json::array({"/it's\\x.wav"})), "['/it\\'s\\\\x.wav']");
-    EXPECT_EQ(import_path_text(nullptr), "None");
-}
-
 TEST(ExportPaths, DateTextIsTheUtcDay) {
     EXPECT_EQ(utc_date_text(utc_time(2024, 5, 2, 23, 59, 59, 999999)), "2024-05-02");
     EXPECT_EQ(utc_hour(utc_time(2024, 5, 2, 23, 59, 59)), 23);
