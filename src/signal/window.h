@@ -10,4 +10,14 @@ namespace brellix {
 // k = 0 … n−1; a single point is 1.0.
 std::vector<double> blackman_window(std::size_t n);
 
+// Symmetric Hamming window of n points: 0.54 − 0.46·cos(2πk/(n−1)); a single point is 1.0.
+std::vector<double> hamming_window(std::size_t n);
+
+// Symmetric Kaiser window of n points: I0(β·√(1 − (2k/(n−1) − 1)²)) ÷ I0(β).
+std::vector<double> kaiser_window(std::size_t n, double beta);
+
+// Modified Bessel function of the first kind, order 0, from its power series
+// (our own: not every standard library has std::cyl_bessel_i).
+double bessel_i0(double x);
+
 }  // namespace brellix

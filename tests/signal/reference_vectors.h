@@ -11,12 +11,20 @@
 
 namespace brellix::test {
 
+inline nlohmann::json read_vectors(const std::string& file_name) {
+    const char* folder = std::getenv("BRELLIX_TEST_DATA");
+    std::ifstream in(std::string(folder ? folder : BRELLIX_SOURCE_TEST_DATA) + "/signal/" + file_name);
+    return nlohmann::json::parse(in);
+}
+
 inline const nlohmann::json& reference_vectors() {
-    static const nlohmann::json vectors = [] {
-        const char* folder = std::getenv("BRELLIX_TEST_DATA");
-        std::ifstream in(std::string(folder ? folder : BRELLIX_SOURCE_TEST_DATA) + "/signal/reference_vectors.json");
-        return nlohmann::json::parse(in);
-    }();
+    static const nlohmann::json vectors = read_vectors("reference_vectors.json");
+    return vectors;
+}
+
+// The receiver's filter design, convolution and resampling (make_receiver_vectors.py).
+inline const nlohmann::json& receiver_vectors() {
+    static const nlohmann::json vectors = read_vectors("receiver_vectors.json");
     return vectors;
 }
 

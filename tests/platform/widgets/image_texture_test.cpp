@@ -1,4 +1,4 @@
-#include "platform/image_texture.h"
+#include "platform/widgets/image_texture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/crash_notifier.h"
+#include "platform/widgets/crash_notifier.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +65,7 @@ TEST(CrashNotifier, WindowShowsTheReportFromItsStartAndCopiesAllOfIt) {
 }
 
 TEST(CrashNotifier, WorksBeforeAnyApplicationExists) {
-    const auto result = test::run_child({test::own_program_folder() + "/platform_probe", "crash_window"},
+    const auto result = test::run_child({test::own_program_folder() + "/crash_window_probe"},
                                         {{"QT_QPA_PLATFORM", "offscreen"}});
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.standard_output, header() + "probe trace\n");

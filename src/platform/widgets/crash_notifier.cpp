@@ -1,4 +1,4 @@
-#include "platform/crash_notifier.h"
+#include "platform/widgets/crash_notifier.h"
 
 #include <QApplication>
 #include <QClipboard>

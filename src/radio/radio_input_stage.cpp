@@ -1,0 +1,376 @@
+#include "radio/radio_input_stage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <thread>
+
+#include "platform/debug.h"
+#include "platform/osapi_process.h"
+#include "recording/quarvel_lib.h"
+#include "recording/sdr_data_file.h"
+
+namespace brellix {
+
+namespace {
+
+// Splits rows of (I_A, Q_A, I_B, Q_B) into the two channels.
+void split_channels(const SampleBlock& block, std::vector<std::complex<float>>& a,
+                    std::vector<std::complex<float>>& b) {
+    const std::size_t n = block.rows();
+    a.resize(n);
+    b.resize(n);
+    const float* v = block.values.data();
+    for (std::size_t k = 0; k < n; ++k, v += 4) {
+        a[k] = {v[0], v[1]};
+        b[k] = {v[2], v[3]};
+    }
+}
+
+}  // namespace
+
+InputStageServices InputStageServices::system() {
+    InputStageServices services;
+    services.open_reader = [](const std::string& path, const std::string& file_format, std::int64_t prefetch) {
+        return get_data_file(path, file_format, prefetch);
+    };
+    services.file_exists = [](const std::string& path) {
+        std::error_code error;
+        return std::filesystem::exists(path, error);
+    };
+    services.sleep = [](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); };
+    return services;
+}
+
+RadioInputStage::RadioInputStage(InputQueue queue_in, ProcessingQueue queue_out, InfoQueue queue_info,
+                                 InputStageServices services)
+    : queue_in_(std::move(queue_in)),
+      queue_out_(std::move(queue_out)),
+      queue_info_(std::move(queue_info)),
+      services_(std::move(services)) {}
+
+RadioInputStage::~RadioInputStage() = default;
+
+void RadioInputStage::run() {
+    for (;;) {
+        services_.sleep(std::chrono::milliseconds(10));
+        while (auto request = queue_in_->try_get())
+            if (!handle(std::move(*request))) return;
+        player();
+    }
+}
+
+bool RadioInputStage::handle(InputRequest request) {
+    if (auto* end = std::get_if<StageEnd>(&request)) {
+        debug_print("RadioInputStage quitting (" + end->word + ")");
+        close_reader();
+        return false;
+    }
+    std::visit([this](auto& r) {
+        if constexpr (!std::is_same_v<std::decay_t<decltype(r)>, StageEnd>) process_request(r);
+    }, request);
+    return true;
+}
+
+void RadioInputStage::process_request(StartRequest& request) {
+    state_.request_id = request.request_id;
+    state_.player_settings = std::move(request.settings);
+    const PlayerSettings& settings = state_.player_settings;
+    state_.file_list = settings.file_list.value_or(std::vector<FileInfo>{});
+    state_.file_list_index = settings.file_index_start.value_or(0);
+    state_.file_offset = settings.frame_number_start.value_or(0);
+    player_setup();
+    state_.oscillator_frequency = settings.lo_frequency_hz.value_or(0.0);
+    state_.oscillator_phase = 0.0;
+    state_.file_frame_count.reset();
+    state_.start_request = true;
+    if (state_.file_offset < 0) state_.file_offset = 0;
+    state_.file_format = state_.file_list.empty() ? std::string() : state_.file_list.front().file_format;
+    state_.is_dual_channel = state_.file_format.ends_with("-dual");
+}
+
+void RadioInputStage::process_request(const HaltRequest& request) {
+    if (!state_.player_enabled) {
+        if (request.close_file) close_reader();
+        return;
+    }
+    state_.stop_request = true;
+    state_.disable_request = request.disable;
+    state_.fileclose_request = request.close_file;
+}
+
+void RadioInputStage::process_request(const SoundDone&) {
+    state_.pipeline_filllevel = std::max(0, state_.pipeline_filllevel - 1);
+}
+
+void RadioInputStage::process_request(const RestartRequest&) {
+    state_.start_request = true;
+    state_.restart_flag = true;
+}
+
+void RadioInputStage::process_request(const PhasingRequest& request) {
+    state_.phase = request.phase;
+    state_.balance_a = request.balance_a;
+    state_.balance_b = request.balance_b;
+}
+
+void RadioInputStage::process_request(const TestRequest& request) { state_.test = request.enabled; }
+
+void RadioInputStage::process_request(ConfigRequest& request) {
+    // Behind every start config this stage sent before: one ordered path.
+    queue_out_->put(ConfigMessage{std::move(request.settings)});
+}
+
+void RadioInputStage::reset() {
+    state_.player_enabled = false;
+    state_.restart_flag = false;
+    state_.start_request = false;
+    state_.stop_request = false;
+    state_.pipeline_filllevel = 0;
+}
+
+void RadioInputStage::player_setup() {
+    PlayerSettings& settings = state_.player_settings;
+    if (!settings.sampling_rate_hf_hz && !settings.sampling_rate_if_hz && !settings.sampling_rate_af_hz &&
+        !settings.processing_blocks_per_second)
+        return;
+    if (settings.sampling_rate_hf_hz) state_.sample_rate_hf = *settings.sampling_rate_hf_hz;
+    if (settings.processing_blocks_per_second) state_.blocks_per_second = *settings.processing_blocks_per_second;
+    state_.plan = plan_input_blocks(state_.sample_rate_hf, settings.sampling_rate_if_hz.value_or(0),
+                                    settings.sampling_rate_af_hz.value_or(0), state_.blocks_per_second);
+    settings.samples_per_block_af = state_.plan.samples_per_block_af;
+    settings.overlap_size_if = state_.plan.overlap_size_if;
+    settings.overlap_size_af = state_.plan.overlap_size_af;
+    queue_out_->put(ConfigMessage{settings});
+
+    const InputBlockPlan& plan = state_.plan;
+    auto keep = [](std::optional<PolyphaseResampler>& resampler, bool active, std::int64_t up, std::int64_t down) {
+        if (!active)
+            resampler.reset();
+        else if (!resampler || resampler->up() != up || resampler->down() != down)
+            resampler.emplace(up, down);
+    };
+    keep(resampler_1_, plan.resample_stage_1, plan.sample_up1, plan.sample_down1);
+    keep(resampler_2_, plan.resample_stage_2, plan.sample_up2, plan.sample_down2);
+}
+
+void RadioInputStage::player() {
+    State& s = state_;
+    if (s.start_request && !s.stop_request) {
+        s.player_enabled = true;
+        s.restart_flag = true;
+        s.start_request = false;
+    }
+    if (!s.player_enabled) return;
+
+    const std::int64_t block = s.plan.samples_per_block_hf;
+    auto entry_missing = [&](std::int64_t index) {
+        return index >= static_cast<std::int64_t>(s.file_list.size()) || !s.file_list[index].path.has_value();
+    };
+    while (s.pipeline_filllevel < kMaxBlocksInFlight && queue_in_->empty()) {
+        if (!s.file_frame_count) {
+            if (entry_missing(s.file_list_index)) {
+                reset();
+                report_info(std::string(radio_text::END_OF_RECORDING));
+                return;
+            }
+            const FileInfo& entry = s.file_list[s.file_list_index];
+            if (!services_.file_exists(*entry.path)) {
+                report_error(radio_text::file_not_found(*entry.path));
+                reset();
+                return;
+            }
+            s.file_frame_count = entry.frames;
+            s.current_file_date = entry.date;
+        }
+        const std::string path = *s.file_list[s.file_list_index].path;
+        if (s.file_offset + block <= *s.file_frame_count) {
+            const UtcTime date = block_date();
+            const SampleBlock samples = read_block_normal(path, s.file_offset, block);
+            process_datablock(samples, date);
+            s.file_offset += block;
+            if (s.file_offset == *s.file_frame_count) {
+                ++s.file_list_index;
+                s.file_offset = 0;
+                s.file_frame_count.reset();
+            }
+        } else {
+            if (entry_missing(s.file_list_index + 1)) {
+                reset();
+                report_info(std::string(radio_text::END_OF_RECORDING));
+                return;
+            }
+            const std::int64_t rest = *s.file_frame_count - s.file_offset;
+            if (rest < 0) {
+                report_error(std::string(radio_text::OFFSET_EXCEEDS_FRAME_COUNT));
+                reset();
+                return;
+            }
+            const std::string next_path = *s.file_list[s.file_list_index + 1].path;
+            if (!services_.file_exists(next_path)) {
+                report_error(radio_text::file_not_found(next_path));
+                reset();
+                return;
+            }
+            const SampleBlock samples = read_block_split(path, next_path, s.file_offset, rest, block - rest);
+            const UtcTime date = block_date();
+            process_datablock(samples, date);
+            ++s.file_list_index;
+            s.file_offset = block - rest;
+            s.file_frame_count.reset();
+        }
+        ++s.pipeline_filllevel;
+    }
+}
+
+UtcTime RadioInputStage::block_date() const {
+    // Whole microseconds, truncated; from the recording's own start, never summed.
+    const std::int64_t us = state_.file_offset * 1000000 / state_.sample_rate_hf;
+    return state_.current_file_date + Microseconds(us);
+}
+
+void RadioInputStage::close_reader() {
+    if (reader_) reader_->close();
+    reader_.reset();
+    state_.current_file_path.reset();
+}
+
+SampleBlock RadioInputStage::read_block_normal(const std::string& file_path, std::int64_t offset,
+                                               std::int64_t num_frames) {
+    if (state_.current_file_path != file_path && reader_) {
+        reader_->close();
+        reader_.reset();
+    }
+    if (!reader_) {
+        state_.current_file_path = file_path;
+        reader_ = services_.open_reader(file_path, state_.file_format, state_.plan.prefetch_data_size);
+    }
+    reader_->seek(offset);
+    return reader_->read(num_frames, state_.is_dual_channel);
+}
+
+SampleBlock RadioInputStage::read_block_split(const std::string& file_path1, const std::string& file_path2,
+                                              std::int64_t offset1, std::int64_t num_frames1,
+                                              std::int64_t num_frames2) {
+    std::unique_ptr<SampleReader> second =
+        services_.open_reader(file_path2, state_.file_format, state_.plan.prefetch_data_size);
+    second->seek(0);
+    SampleBlock joined;
+    if (num_frames1 > 0) {
+        joined = read_block_normal(file_path1, offset1, num_frames1);
+    } else {
+        // Nothing is left of the first recording: a seek to its very end would be
+        // refused, so the whole block comes from the next one.
+        joined.columns = state_.is_dual_channel ? 4 : 2;
+    }
+    SampleBlock tail = second->read(num_frames2, state_.is_dual_channel);
+    joined.values.insert(joined.values.end(), tail.values.begin(), tail.values.end());
+    if (reader_) reader_->close();
+    reader_ = std::move(second);
+    state_.current_file_path = file_path2;
+    return joined;
+}
+
+void RadioInputStage::report_info(std::string text) {
+    queue_info_->put(ProcessInfo{state_.request_id, std::move(text)});
+}
+
+void RadioInputStage::report_error(std::string text) {
+    queue_info_->put(ProcessError{state_.request_id, std::move(text)});
+}
+
+void RadioInputStage::resample_channel(const std::vector<std::complex<float>>& mixed,
+                                       std::vector<std::complex<float>>& history,
+                                       std::vector<std::complex<float>>& out) {
+    extended_.resize(history.size() + mixed.size());
+    std::copy(history.begin(), history.end(), extended_.begin());
+    std::copy(mixed.begin(), mixed.end(), extended_.begin() + static_cast<std::ptrdiff_t>(history.size()));
+
+    const std::vector<std::complex<float>>* source = &extended_;
+    if (resampler_1_) {
+        step_1_.resize(resampler_1_->output_length(source->size()));
+        resampler_1_->process(*source, step_1_);
+        source = &step_1_;
+    }
+    if (resampler_2_) {
+        out.resize(resampler_2_->output_length(source->size()));
+        resampler_2_->process(*source, out);
+    } else {
+        out.assign(source->begin(), source->end());
+    }
+    // The last samples of the mixed block (of the extended one should the block
+    // be shorter than the history) go in front of the next block.
+    const std::size_t keep = history.size();
+    std::copy(extended_.end() - static_cast<std::ptrdiff_t>(keep), extended_.end(), history.begin());
+}
+
+void RadioInputStage::process_datablock(const SampleBlock& block, UtcTime date) {
+    State& s = state_;
+    const auto overlap = static_cast<std::size_t>(s.plan.overlap_size_hf);
+    if (s.restart_flag) {
+        history_a_.assign(overlap, {});
+        if (s.is_dual_channel) history_b_.assign(overlap, {});
+    }
+    if (s.is_dual_channel) {
+        split_channels(block, channel_a_, channel_b_);
+    } else {
+        const auto* frames = reinterpret_cast<const std::complex<float>*>(block.values.data());
+        channel_a_.assign(frames, frames + block.values.size() / 2);
+    }
+    const std::size_t n = channel_a_.size();
+    constexpr double pi = std::numbers::pi;
+    quarvel_lib::mixer32(channel_a_, s.oscillator_frequency * pi, s.oscillator_phase * pi);
+    if (s.is_dual_channel)
+        quarvel_lib::mixer32(channel_b_, s.oscillator_frequency * pi, (s.oscillator_phase + s.phase) * pi);
+    // Modulo 2 toward minus infinity: 0 ≤ phase < 2 for either sign of frequency.
+    const double advanced = s.oscillator_phase + s.oscillator_frequency * static_cast<double>(n);
+    s.oscillator_phase = advanced - 2.0 * std::floor(advanced / 2.0);
+    if (s.oscillator_phase >= 2.0) s.oscillator_phase = 0.0;
+
+    resample_channel(channel_a_, history_a_, resampled_a_);
+    IqDataMessage message{s.request_id, s.block_count, date, s.restart_flag, s.stop_request, s.disable_request, {}};
+    message.iq.resize(resampled_a_.size());
+    if (s.is_dual_channel) {
+        resample_channel(channel_b_, history_b_, resampled_b_);
+        const auto a_weight = static_cast<float>(s.balance_a);
+        const auto b_weight = static_cast<float>(s.balance_b);
+        for (std::size_t k = 0; k < message.iq.size(); ++k)
+            message.iq[k] = std::complex<double>(resampled_a_[k] * a_weight + resampled_b_[k] * b_weight);
+    } else {
+        for (std::size_t k = 0; k < message.iq.size(); ++k) message.iq[k] = std::complex<double>(resampled_a_[k]);
+    }
+
+    // The first block of a playback waits for the second, so the processing stage
+    // gets both back to back.
+    if (s.restart_flag && !startup_package_) {
+        startup_package_ = std::move(message);
+    } else {
+        if (startup_package_) {
+            queue_out_->put(std::move(*startup_package_));
+            startup_package_.reset();
+        }
+        queue_out_->put(std::move(message));
+    }
+    ++s.block_count;
+    s.restart_flag = false;
+    if (s.stop_request) {
+        s.stop_request = false;
+        s.disable_request = false;
+        s.player_enabled = false;
+        if (s.fileclose_request) close_reader();
+    }
+}
+
+namespace radioInputStage {
+
+void start(InputQueue queue_in, ProcessingQueue queue_out, InfoQueue queue_info) {
+    if (auto status = osapi_process::set_priority(osapi_process::PRIO_HIGH); !status)
+        debug_print("input stage keeps its priority: " + status.message());
+    RadioInputStage stage(std::move(queue_in), std::move(queue_out), std::move(queue_info));
+    stage.run();
+}
+
+}  // namespace radioInputStage
+
+}  // namespace brellix

@@ -1,0 +1,137 @@
+#pragma once
+// The receiver's input stage: reads the recordings of a playback block by block,
+// mixes the wanted channel to 0 Hz with an oscillator that runs on from block to
+// block, turns and weights the second antenna of two-channel recordings, resamples
+// to the IF rate and sends each block, with half a block of history in front, to
+// the processing stage. At most 3 blocks are in flight: the output stage answers
+// every block it plays or drops with one SoundDone.
+//
+// One thread runs it: `run` polls its request queue every 10 ms and between polls
+// makes one player pass. Everything here is plain state of that thread.
+
+#include <chrono>
+#include <complex>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "radio/input_block_plan.h"
+#include "radio/radio_messages.h"
+#include "recording/sample_reader.h"
+#include "signal/polyphase_resampler.h"
+
+namespace brellix {
+
+// The outside world of the stage, replaceable in tests.
+struct InputStageServices {
+    std::function<std::unique_ptr<SampleReader>(const std::string& path, const std::string& file_format,
+                                                std::int64_t prefetch_frames)>
+        open_reader;
+    std::function<bool(const std::string& path)> file_exists;
+    std::function<void(std::chrono::milliseconds)> sleep;
+
+    // Readers of get_data_file, the file system, a real sleep.
+    static InputStageServices system();
+};
+
+// Blocks allowed between the input stage and the audio output.
+inline constexpr int kMaxBlocksInFlight = 3;
+
+class RadioInputStage {
+public:
+    RadioInputStage(InputQueue queue_in, ProcessingQueue queue_out, InfoQueue queue_info,
+                    InputStageServices services = InputStageServices::system());
+    ~RadioInputStage();
+
+    // Handles requests and makes player passes until a request ends the stage.
+    void run();
+    // One request; false when it ends the stage (the reader is then closed).
+    bool handle(InputRequest request);
+    // One player pass: takes up a pending start and sends blocks while fewer than 3
+    // are in flight and no request waits.
+    void player();
+    // Mixes, phases, resamples and sends one block of frames dated `date`.
+    void process_datablock(const SampleBlock& block, UtcTime date);
+    // Idle with nothing pending and nothing counted in flight.
+    void reset();
+
+    // The state the stage keeps, readable for tests.
+    struct State {
+        int request_id = 0;
+        PlayerSettings player_settings;
+        std::vector<FileInfo> file_list;
+        std::int64_t file_list_index = 0;
+        std::int64_t file_offset = 0;
+        std::optional<std::int64_t> file_frame_count;  // none: look the entry up first
+        UtcTime current_file_date{};
+        std::string file_format;
+        bool is_dual_channel = false;
+        std::optional<std::string> current_file_path;
+        std::int64_t sample_rate_hf = 0;
+        std::int64_t blocks_per_second = 0;
+        InputBlockPlan plan;
+        double oscillator_frequency = 0.0;  // half-turns per sample
+        double oscillator_phase = 0.0;      // half-turns, 0 ≤ phase < 2
+        double phase = 0.0;                 // channel B against A, half-turns
+        double balance_a = 0.5;
+        double balance_b = 0.5;
+        bool player_enabled = false;
+        bool start_request = false;
+        bool restart_flag = false;
+        bool stop_request = false;
+        bool disable_request = false;
+        bool fileclose_request = false;
+        int pipeline_filllevel = 0;
+        std::int64_t block_count = 0;  // never reset
+        bool test = false;
+    };
+    const State& state() const { return state_; }
+    bool reader_open() const { return reader_ != nullptr; }
+    bool startup_package_held() const { return startup_package_.has_value(); }
+    const std::vector<std::complex<float>>& history_a() const { return history_a_; }
+
+private:
+    void process_request(StartRequest& request);
+    void process_request(const HaltRequest& request);
+    void process_request(const SoundDone& request);
+    void process_request(const RestartRequest& request);
+    void process_request(const PhasingRequest& request);
+    void process_request(const TestRequest& request);
+    void process_request(ConfigRequest& request);
+    void player_setup();
+    void close_reader();
+    SampleBlock read_block_normal(const std::string& file_path, std::int64_t offset, std::int64_t num_frames);
+    SampleBlock read_block_split(const std::string& file_path1, const std::string& file_path2, std::int64_t offset1,
+                                 std::int64_t num_frames1, std::int64_t num_frames2);
+    UtcTime block_date() const;
+    void report_info(std::string text);
+    void report_error(std::string text);
+    // Extends one mixed channel by its history, resamples it into `out` and keeps
+    // the channel's new history.
+    void resample_channel(const std::vector<std::complex<float>>& mixed, std::vector<std::complex<float>>& history,
+                          std::vector<std::complex<float>>& out);
+
+    InputQueue queue_in_;
+    ProcessingQueue queue_out_;
+    InfoQueue queue_info_;
+    InputStageServices services_;
+    State state_;
+    std::unique_ptr<SampleReader> reader_;
+    std::optional<IqDataMessage> startup_package_;
+    std::optional<PolyphaseResampler> resampler_1_;
+    std::optional<PolyphaseResampler> resampler_2_;
+    // Working memory reused from block to block.
+    std::vector<std::complex<float>> history_a_, history_b_;
+    std::vector<std::complex<float>> channel_a_, channel_b_;
+    std::vector<std::complex<float>> extended_, step_1_, resampled_a_, resampled_b_;
+};
+
+namespace radioInputStage {
+// Entry of the input stage's worker: raises its priority and runs the stage.
+void start(InputQueue queue_in, ProcessingQueue queue_out, InfoQueue queue_info);
+}  // namespace radioInputStage
+
+}  // namespace brellix

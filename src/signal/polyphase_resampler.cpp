@@ -1,0 +1,78 @@
+#include "signal/polyphase_resampler.h"
+
+#include <algorithm>
+#include <numeric>
+#include <stdexcept>
+
+#include "signal/fir_design.h"
+#include "signal/window.h"
+
+namespace brellix {
+
+std::vector<double> PolyphaseResampler::default_filter(std::int64_t up, std::int64_t down) {
+    const std::int64_t divisor = std::gcd(up, down);
+    up /= divisor;
+    down /= divisor;
+    const std::int64_t max_rate = std::max(up, down);
+    const auto taps = static_cast<std::size_t>(20 * max_rate + 1);
+    if (max_rate == 1) return {1.0};
+    std::vector<double> h = firwin(1.0 / static_cast<double>(max_rate), kaiser_window(taps, 5.0), true);
+    for (double& v : h) v *= static_cast<double>(up);
+    return h;
+}
+
+PolyphaseResampler::PolyphaseResampler(std::int64_t up, std::int64_t down) {
+    if (up < 1 || down < 1) throw std::invalid_argument("Resampling factors must be positive");
+    const std::int64_t divisor = std::gcd(up, down);
+    up_ = up / divisor;
+    down_ = down / divisor;
+    const std::vector<double> h = default_filter(up_, down_);
+    half_length_ = (h.size() - 1) / 2;
+    const auto u = static_cast<std::size_t>(up_);
+    taps_per_phase_ = (h.size() + u - 1) / u;
+    taps_per_phase_ = (taps_per_phase_ + 3) / 4 * 4;
+    const std::size_t k_taps = taps_per_phase_;
+    phase_taps_.assign(u * 2 * k_taps, 0.0f);
+    for (std::size_t p = 0; p < u; ++p) {
+        float* row = &phase_taps_[p * 2 * k_taps];
+        for (std::size_t m = 0; m < k_taps; ++m) {
+            const std::size_t index = p + (k_taps - 1 - m) * u;
+            const float tap = index < h.size() ? static_cast<float>(h[index]) : 0.0f;
+            row[2 * m] = tap;
+            row[2 * m + 1] = tap;
+        }
+    }
+}
+
+std::size_t PolyphaseResampler::output_length(std::size_t input_length) const {
+    const auto product = static_cast<std::int64_t>(input_length) * up_;
+    return static_cast<std::size_t>((product + down_ - 1) / down_);
+}
+
+void PolyphaseResampler::process(std::span<const std::complex<float>> in, std::span<std::complex<float>> out) {
+    const std::size_t n_out = output_length(in.size());
+    if (out.size() != n_out) throw std::invalid_argument("Resampler output has the wrong length");
+    const std::size_t k_taps = taps_per_phase_;
+    // Sample n of the input sits at padded position n + k_taps.
+    padded_input_.assign(2 * (in.size() + 2 * k_taps + 1), 0.0f);
+    std::copy_n(reinterpret_cast<const float*>(in.data()), 2 * in.size(), padded_input_.data() + 2 * k_taps);
+
+    const auto u = static_cast<std::size_t>(up_);
+    const auto d = static_cast<std::size_t>(down_);
+    const std::size_t run = 2 * k_taps;
+    for (std::size_t k = 0; k < n_out; ++k) {
+        const std::size_t t = k * d + half_length_;
+        const std::size_t newest = t / u;  // last input sample that meets a tap
+        const std::size_t phase = t - newest * u;
+        const float* x = padded_input_.data() + 2 * (newest + 1);
+        const float* g = phase_taps_.data() + phase * run;
+        // Eight independent sums (even lanes I, odd lanes Q) vectorise without
+        // reordering any single sum.
+        float s[8] = {};
+        for (std::size_t i = 0; i < run; i += 8)
+            for (std::size_t lane = 0; lane < 8; ++lane) s[lane] += x[i + lane] * g[i + lane];
+        out[k] = {(s[0] + s[2]) + (s[4] + s[6]), (s[1] + s[3]) + (s[5] + s[7])};
+    }
+}
+
+}  // namespace brellix
