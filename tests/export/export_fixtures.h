@@ -167,8 +167,8 @@ inline ExportTools fake_tools() {
 // beside the test program for a look.
 inline void expect_matches_golden(const Image& image, const std::string& name) {
     const char* root = std::getenv("BRELLIX_TEST_DATA");
-    ASSERT_NE(root, nullptr);
-    const std::filesystem::path golden = std::filesystem::path(root) / "export" / name;
+    const std::filesystem::path base = root != nullptr ? root : BRELLIX_SOURCE_TEST_DATA;
+    const std::filesystem::path golden = base / "export" / name;
     if (std::getenv("UPDATE_GOLDEN") != nullptr) {
         std::filesystem::create_directories(golden.parent_path());
         ASSERT_TRUE(write_png(golden, image).ok());
