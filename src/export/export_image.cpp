@@ -166,7 +166,6 @@ Image _create_image(const AnalysisInfo10K& dc_analysis, const nlohmann::ordered_
 
     const TextRenderer& head = *tools.fonts.head;
     const TextRenderer& data = *tools.fonts.data;
-    const std::string date_start = utc_date_text(dc_analysis.data.front().date);
     const std::string date_end = utc_date_text(dc_analysis.data.back().date);
     draw_header_band(image);
     const std::string info = upper_ascii(analysis_name) + ": " + import_path_text(import_path);
@@ -178,15 +177,10 @@ Image _create_image(const AnalysisInfo10K& dc_analysis, const nlohmann::ordered_
     const std::string qth = "QTH: " + qth_string;
     head.draw_text(image, page.image_width - text_width_ceil(head, qth) - 2, 1, qth, colors::white);
 
-    FrameLayout layout;
-    layout.image_width = page.image_width;
-    layout.analysis_width = page.analysis_width;
-    layout.analysis_height = page.analysis_height;
-    draw_right_corner_boxes(image, layout);
-    draw_frequency_strips(image, layout, mkimage_scales_tb, static_cast<std::int64_t>(channels),
-                          dc_analysis.khz_first.value_or(0), dc_analysis.khz_last.value_or(0));
-    draw_time_strips(image, layout, tools.time_strip, data_area_dates(rows.rows));
-    draw_left_corner_boxes(image, layout, data, date_start, date_end);
+    const FrameLayout layout{
+        .image_width = page.image_width, .analysis_width = page.analysis_width, .analysis_height = page.analysis_height};
+    draw_analysis_scales(image, layout, dc_analysis, mkimage_scales_tb, tools.time_strip, data_area_dates(rows.rows),
+                         data);
     draw_average_columns(image, page, columns, averages, rows, data);
     draw_footer(image, page.footer_top(), head, tools.program_version);
     if (page.image_width > 350) draw_contrast_legend(image, page.footer_top(), contrast, color_table, data);

@@ -65,12 +65,11 @@ Image _create_image(const CalibrationInfo& calibration, const nlohmann::ordered_
     const TextRenderer& data = *tools.fonts.data;
     draw_header_band(image);
     head.draw_text(image, 2, 1, "SDR Sampling Rate Offset Analysis: " + import_path_text(import_path), colors::white);
-    FrameLayout layout;
-    layout.image_width = page.image_width;
-    layout.analysis_width = page.analysis_width;
-    layout.analysis_height = page.analysis_height;
-    layout.data_top = kClockDataTop;
-    layout.bottom_box_height = 40;
+    const FrameLayout layout{.image_width = page.image_width,
+                             .analysis_width = page.analysis_width,
+                             .analysis_height = page.analysis_height,
+                             .data_top = kClockDataTop,
+                             .bottom_box_height = 40};
     draw_right_corner_boxes(image, layout);
     draw_time_strips(image, layout, tools.time_strip, dates);
     draw_left_corner_boxes(image, layout, data, utc_date_text(calibration.data.front().date),

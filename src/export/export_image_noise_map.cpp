@@ -108,19 +108,12 @@ Image _create_image(const AnalysisInfo10K& dc_analysis, const nlohmann::ordered_
     const TextRenderer& data = *tools.fonts.data;
     draw_header_band(image);
     head.draw_text(image, 2, 1, title_string, colors::white);
-    FrameLayout layout;
-    layout.image_width = page.image_width;
-    layout.analysis_width = page.analysis_width;
-    layout.analysis_height = page.analysis_height;
-    draw_right_corner_boxes(image, layout);
-    draw_frequency_strips(image, layout, mkimage_scales_tb, static_cast<std::int64_t>(channels),
-                          dc_analysis.khz_first.value_or(0), dc_analysis.khz_last.value_or(0));
     std::vector<UtcTime> dates;
     dates.reserve(rows.rows.size());
     for (const NoiseRow& row : rows.rows) dates.push_back(row.date);
-    draw_time_strips(image, layout, tools.time_strip, dates);
-    draw_left_corner_boxes(image, layout, data, utc_date_text(dc_analysis.data.front().date),
-                           utc_date_text(dc_analysis.data.back().date));
+    const FrameLayout layout{
+        .image_width = page.image_width, .analysis_width = page.analysis_width, .analysis_height = page.analysis_height};
+    draw_analysis_scales(image, layout, dc_analysis, mkimage_scales_tb, tools.time_strip, dates, data);
     if (!columns.empty()) draw_noise_column(image, page, averages, rows.zoom_out, data);
     draw_footer(image, page.footer_top(), head, tools.program_version);
     draw_grey_legend(image, page.footer_top(), range, data);

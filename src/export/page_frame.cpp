@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "export/export_paths.h"
+
 namespace brellix {
 
 int text_width_ceil(const TextRenderer& font, std::string_view text) {
@@ -43,6 +45,17 @@ void draw_left_corner_boxes(Image& image, const FrameLayout& layout, const TextR
     const int bottom = layout.data_top + layout.analysis_height;
     image.fill_rect(0, bottom, 69, bottom + layout.bottom_box_height - 1, kFrameBoxColor);
     font.draw_text(image, 2, bottom + layout.end_date_offset, date_end, colors::white);
+}
+
+void draw_analysis_scales(Image& image, const FrameLayout& layout, const AnalysisInfo10K& analysis,
+                          const FrequencyStripMaker& frequency_strip, const TimeStripMaker& time_strip,
+                          const std::vector<UtcTime>& dates, const TextRenderer& font) {
+    draw_right_corner_boxes(image, layout);
+    draw_frequency_strips(image, layout, frequency_strip, analysis.num_channels.value_or(0),
+                          analysis.khz_first.value_or(0), analysis.khz_last.value_or(0));
+    draw_time_strips(image, layout, time_strip, dates);
+    draw_left_corner_boxes(image, layout, font, utc_date_text(analysis.data.front().date),
+                           utc_date_text(analysis.data.back().date));
 }
 
 void draw_footer(Image& image, int footer_top, const TextRenderer& font, const std::string& program_version) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/data_container.h"
 #include "raster/image.h"
 #include "raster/text_renderer.h"
 #include "platform/utc_time.h"
@@ -62,6 +63,13 @@ void draw_time_strips(Image& image, const FrameLayout& layout, const TimeStripMa
 // and the last date in the lower one.
 void draw_left_corner_boxes(Image& image, const FrameLayout& layout, const TextRenderer& font,
                             const std::string& date_start, const std::string& date_end);
+// Everything around an analysis' data area (the report and the noise map): the
+// corner boxes, the frequency strips, the time strips with one date per data-area
+// row, and the analysis' first and last day.
+void draw_analysis_scales(Image& image, const FrameLayout& layout, const AnalysisInfo10K& analysis,
+                          const FrequencyStripMaker& frequency_strip, const TimeStripMaker& time_strip,
+                          const std::vector<UtcTime>& dates, const TextRenderer& font);
+
 // The footer band over the image's last 20 rows, from row `footer_top`, with
 // "Brellix <version>" right-aligned.
 void draw_footer(Image& image, int footer_top, const TextRenderer& font, const std::string& program_version);

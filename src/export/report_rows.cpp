@@ -25,10 +25,21 @@ std::size_t analysis_channel_count(const AnalysisInfo10K& analysis) {
 
 namespace {
 
-void check_row(const AnalysisData& row, std::size_t channels) {
-    if (row.signal.size() != channels || row.noise.size() != channels)
-        throw std::runtime_error("a row of the analysis has " + std::to_string(row.signal.size()) +
-                                 " levels for " + std::to_string(channels) + " channels");
+void check_levels(const std::vector<float>& levels, std::size_t channels, const char* what) {
+    if (levels.size() != channels)
+        throw std::runtime_error("a row of the analysis has " + std::to_string(levels.size()) + " " + what + " for " +
+                                 std::to_string(channels) + " channels");
+}
+
+// Calls merge(group index, row, index within the group) for every row of every
+// full group of zoom_out rows, in order; the trailing rows that fill no group are
+// left out.
+template <typename Merge>
+void for_each_grouped_row(const std::vector<AnalysisData>& rows, int zoom_out, Merge merge) {
+    const std::size_t group = static_cast<std::size_t>(zoom_out);
+    const std::size_t count = reduced_row_count(rows.size(), zoom_out);
+    for (std::size_t g = 0; g < count; ++g)
+        for (std::size_t k = 0; k < group; ++k) merge(g, rows[g * group + k], k);
 }
 
 }  // namespace
@@ -37,26 +48,23 @@ ReportRows report_rows(const AnalysisInfo10K& analysis, const DisplayValueScale&
     const std::size_t channels = analysis_channel_count(analysis);
     ReportRows result;
     result.zoom_out = row_zoom_out(analysis.data.size());
-    const std::size_t group = static_cast<std::size_t>(result.zoom_out);
-    const std::size_t count = reduced_row_count(analysis.data.size(), result.zoom_out);
-    result.rows.reserve(count);
+    result.rows.resize(reduced_row_count(analysis.data.size(), result.zoom_out));
     // Each group is merged as its rows are converted, so a long analysis never
     // holds a display value table of all its rows.
-    for (std::size_t g = 0; g < count; ++g) {
-        ReportRow merged;
-        merged.data.assign(channels, 0.0);
-        for (std::size_t k = 0; k < group; ++k) {
-            const AnalysisData& row = analysis.data[g * group + k];
-            check_row(row, channels);
-            if (k == 0) merged.date = row.date;
-            merged.new_block = merged.new_block || row.new_block;
-            for (std::size_t c = 0; c < channels; ++c) {
-                const double value = scale(row.signal[c], row.noise[c]);
-                if (k == 0 || value > merged.data[c]) merged.data[c] = value;
-            }
+    for_each_grouped_row(analysis.data, result.zoom_out, [&](std::size_t g, const AnalysisData& row, std::size_t k) {
+        check_levels(row.signal, channels, "signal levels");
+        check_levels(row.noise, channels, "noise levels");
+        ReportRow& merged = result.rows[g];
+        if (k == 0) {
+            merged.date = row.date;
+            merged.data.assign(channels, 0.0);
         }
-        result.rows.push_back(std::move(merged));
-    }
+        merged.new_block = merged.new_block || row.new_block;
+        for (std::size_t c = 0; c < channels; ++c) {
+            const double value = scale(row.signal[c], row.noise[c]);
+            if (k == 0 || value > merged.data[c]) merged.data[c] = value;
+        }
+    });
     return result;
 }
 
@@ -64,25 +72,17 @@ NoiseRows noise_rows(const AnalysisInfo10K& analysis) {
     const std::size_t channels = analysis_channel_count(analysis);
     NoiseRows result;
     result.zoom_out = row_zoom_out(analysis.data.size());
-    const std::size_t group = static_cast<std::size_t>(result.zoom_out);
-    const std::size_t count = reduced_row_count(analysis.data.size(), result.zoom_out);
-    result.rows.reserve(count);
-    for (std::size_t g = 0; g < count; ++g) {
-        NoiseRow merged;
-        for (std::size_t k = 0; k < group; ++k) {
-            const AnalysisData& row = analysis.data[g * group + k];
-            if (row.noise.size() != channels)
-                throw std::runtime_error("a row of the analysis has " + std::to_string(row.noise.size()) +
-                                         " noise levels for " + std::to_string(channels) + " channels");
-            if (k == 0) {
-                merged.date = row.date;
-                merged.noise = row.noise;
-                continue;
-            }
-            for (std::size_t c = 0; c < channels; ++c) merged.noise[c] = std::max(merged.noise[c], row.noise[c]);
+    result.rows.resize(reduced_row_count(analysis.data.size(), result.zoom_out));
+    for_each_grouped_row(analysis.data, result.zoom_out, [&](std::size_t g, const AnalysisData& row, std::size_t k) {
+        check_levels(row.noise, channels, "noise levels");
+        NoiseRow& merged = result.rows[g];
+        if (k == 0) {
+            merged.date = row.date;
+            merged.noise = row.noise;
+            return;
         }
-        result.rows.push_back(std::move(merged));
-    }
+        for (std::size_t c = 0; c < channels; ++c) merged.noise[c] = std::max(merged.noise[c], row.noise[c]);
+    });
     return result;
 }
 
