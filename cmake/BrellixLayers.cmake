@@ -24,7 +24,7 @@ set(BRELLIX_LAYERS
   "stations:view radio model"
   "logbook:stations view radio model"
   "dialogs:player carrierview logbook stations export view radio analysis"
-  "batch:export view analysis raster"
+  "batch:export view analysis raster stations"
   "app:dialogs batch player carrierview logbook stations export view radio analysis raster signal model recording nativelib platform")
 
 # Folders that may include widgets headers outside a widgets subfolder: the top,

@@ -21,7 +21,7 @@
 #
 # Which folder may include which is one table: cmake/BrellixLayers.cmake, checked
 # by the test include_layering.
-set(BRELLIX_WARNINGS -Wall -Wextra)
+set(BRELLIX_WARNINGS -Wall -Wextra -Wshadow)
 
 function(brellix_library target folder_dir)
   cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})

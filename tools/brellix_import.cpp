@@ -22,6 +22,7 @@
 #include "export/export_image.h"
 #include "model/data_loader.h"
 #include "platform/number_text.h"
+#include "platform/program_end.h"
 #include "platform/worker.h"
 #include "support/band_recording.h"
 
@@ -151,7 +152,7 @@ int run_import(const Options& options, bool demo) {
     auto report = std::make_shared<AnalysisReportExporter>();
     Generator generator(import_parameters(options), options.max_threads, report);
     const auto started_at = std::chrono::steady_clock::now();
-    if (Status started = generator.start(); !started) {
+    if (Status started = start_and_wait(generator); !started) {
         std::cerr << started.message() << "\n";
         return 1;
     }
@@ -191,6 +192,25 @@ int run_import(const Options& options, bool demo) {
     }
 }
 
+
+// The demo set or the given recordings, imported; the exit code.
+int run(Options& options, bool demo) {
+    try {
+        if (demo) {
+            if (options.method != ImportMethod::CARRIER_10K && options.method != ImportMethod::CARRIER_9K &&
+                options.method != ImportMethod::CARRIER_MW) {
+                std::cerr << "The demo recordings hold medium wave: use f10k, f9k or fmw\n";
+                return 2;
+            }
+            options.paths.push_back(make_demo_recordings().string());
+        }
+        return run_import(options, demo);
+    } catch (const std::exception& error) {
+        std::cerr << "Error: " << error.what() << "\n";
+        return 1;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -202,18 +222,6 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, on_interrupt);
     std::signal(SIGTERM, on_interrupt);
     const bool demo = options->paths.empty();
-    try {
-        if (demo) {
-            if (options->method != ImportMethod::CARRIER_10K && options->method != ImportMethod::CARRIER_9K &&
-                options->method != ImportMethod::CARRIER_MW) {
-                std::cerr << "The demo recordings hold medium wave: use f10k, f9k or fmw\n";
-                return 2;
-            }
-            options->paths.push_back(make_demo_recordings().string());
-        }
-        return run_import(*options, demo);
-    } catch (const std::exception& error) {
-        std::cerr << "Error: " << error.what() << "\n";
-        return 1;
-    }
+    // Every worker stops and is joined before the statics go.
+    return end_program(run(*options, demo));
 }

@@ -192,7 +192,7 @@ ImportTimes run_import(int max_threads, std::size_t& workers) {
     ImportTimes times;
     const auto t = Clock::now();
     Generator generator(parameters(), max_threads);
-    if (Status started = generator.start(); !started) {
+    if (Status started = start_and_wait(generator); !started) {
         std::cerr << started.message() << "\n";
         std::exit(1);
     }

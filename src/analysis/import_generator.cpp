@@ -16,8 +16,22 @@ namespace brellix {
 
 namespace {
 
+// What a failure says: its text, or its type when it has none.
+std::string failure_text(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(std::move(failure));
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "unknown failure";
+    }
+}
+
 // A block must give at least this many rows.
 constexpr std::size_t kMinimumAnalysisJobs = 8;
+
+// The answer of a start stopped by cancel(); never shown (the poll says QUITTING).
+constexpr std::string_view kCancelledText = "Error: The import was cancelled.";
 
 std::string text_or(const nlohmann::ordered_json& parameters, std::string_view key, std::string fallback) {
     const auto found = parameters.find(std::string(key));
@@ -72,33 +86,59 @@ Generator::Generator(nlohmann::ordered_json parameters, int max_threads, std::sh
 
 Generator::~Generator() {
     try {
-        if (busy_ || !processing_blocks_.empty()) cancel();
+        if (busy_ || start_worker_ || !processing_blocks_.empty()) cancel();
     } catch (...) {
         // Nothing may escape a destructor; the workers end by themselves.
     }
 }
 
 Status Generator::start() {
-    if (busy_) return failed("Error: This import is running already.");
+    if (busy_ || start_worker_) return failed("Error: This import is running already.");
+    busy_ = true;
+    quitting_ = false;
+    start_status_.reset();
+    start_done_.store(false);
+    start_worker_ = std::make_unique<Worker>("import_start", [this](std::stop_token stop) {
+        start_status_ = run_start(stop);
+        start_done_.store(true, std::memory_order_release);
+        if (wake_up_) wake_up_();
+    });
+    return succeeded();
+}
+
+Status Generator::wait_for_start() {
+    join_start();
+    return start_status_.value_or(succeeded());
+}
+
+void Generator::join_start() {
+    if (!start_worker_) return;
+    start_worker_->join();
+    start_worker_.reset();
+}
+
+Status Generator::run_start(const std::stop_token& stop) {
     try {
-        Status started = start_import();
+        Status started = start_import(stop);
         if (!started) {
             // Nothing of a refused import stays behind.
             if (!processing_blocks_.empty()) shutdown_processes();
             if (test_file_written_) remove_test_file(data_file_path_);
             test_file_written_ = false;
+            busy_ = false;
         }
         return started;
-    } catch (const std::exception& error) {
+    } catch (...) {
+        // Whatever failed, the start answers with a text and leaves nothing behind.
         if (!processing_blocks_.empty()) shutdown_processes();
         if (test_file_written_) remove_test_file(data_file_path_);
         test_file_written_ = false;
         busy_ = false;
-        return failed(std::string("Error: ") + error.what());
+        return failed("Error: " + failure_text(std::current_exception()));
     }
 }
 
-Status Generator::start_import() {
+Status Generator::start_import(const std::stop_token& stop) {
     const auto settings_read = read_import_settings(parameters_);
     if (!settings_read) return failed(settings_read.message());
     const ImportSettings& settings = settings_read.value();
@@ -125,6 +165,7 @@ Status Generator::start_import() {
     if (!grid) return failed(grid.message());
     store_frequency_grid(grid.value(), parameters_);
 
+    if (stop.stop_requested()) return failed(std::string(kCancelledText));
     // The data file's name, proven writable.
     data_file_path_ = free_data_file_path(OutputNameInputs{first.path, file_list_.size(), file_list_.back().end_date(),
                                                            settings.analysis_name, settings.file_suffix});
@@ -167,13 +208,12 @@ Status Generator::start_import() {
         new_block = true;
     }
 
+    if (stop.stop_requested()) return failed(std::string(kCancelledText));
     result_table_.assign(static_cast<std::size_t>(job_count), std::nullopt);
     jobs_done_ = 0;
     start_processes(calibration_fft_frames(first.sampling_rate_hz));
     distribute_jobs(std::move(calibration_jobs));
     distribute_jobs(std::move(analysis_jobs));
-    quitting_ = false;
-    busy_ = true;
     return succeeded();
 }
 
@@ -181,12 +221,13 @@ void Generator::start_processes(std::int64_t calibration_fft_frames) {
     std::size_t count = cpu_count();
     if (max_threads_ > 0) count = std::min<std::size_t>(count, static_cast<std::size_t>(max_threads_));
     queue_processor_out_ = make_queue<ResultMessage>();
-    controls_ = std::make_shared<WorkerControls>(
+    if (wake_up_) queue_processor_out_->set_wake_up(wake_up_);
+    calibration_slots_ = std::make_shared<CalibrationSlots>(
         calibration_slot_count(calibration_fft_frames, count, physical_memory_bytes()));
     processing_blocks_.clear();
     for (std::size_t i = 0; i < count; ++i)
         processing_blocks_.push_back(
-            std::make_unique<ProcessingBlock>(worker_id_string(i), queue_processor_out_, controls_));
+            std::make_unique<ProcessingBlock>(worker_id_string(i), queue_processor_out_, calibration_slots_));
     osapi_hibernation_inhibit::enable();
 }
 
@@ -198,9 +239,10 @@ void Generator::distribute_jobs(std::vector<ImportJob> jobs) {
 }
 
 void Generator::shutdown_processes() {
-    if (controls_) controls_->request_stop();
-    for (auto& block : processing_blocks_) block->cancel();
-    for (auto& block : processing_blocks_) block->send_end();
+    for (auto& block : processing_blocks_) {
+        block->request_stop();
+        block->cancel();
+    }
     const auto deadline = std::chrono::steady_clock::now() + shutdown_timeout_;
     workers_left_running_ = 0;
     for (auto& block : processing_blocks_) {
@@ -215,6 +257,11 @@ void Generator::shutdown_processes() {
 }
 
 void Generator::cancel() {
+    if (start_worker_) {
+        // The start cleans up after itself when it sees the stop in time.
+        start_worker_->request_stop();
+        join_start();
+    }
     quitting_ = true;
     shutdown_processes();
     busy_ = false;
@@ -232,13 +279,13 @@ std::optional<std::string> Generator::ended_worker_failure() const {
 }
 
 bool Generator::store_result(ResultMessage& message) {
-    if (!message.data) return false;
+    if (!message.data()) return false;
     const std::int64_t index =
-        std::visit([](const auto& record) { return record.index; }, *message.data);
+        std::visit([](const auto& record) { return record.index; }, *message.data());
     if (index < 0 || static_cast<std::size_t>(index) >= result_table_.size()) return false;
     auto& place = result_table_[static_cast<std::size_t>(index)];
     if (!place) ++jobs_done_;
-    place = std::move(*message.data);
+    place = std::move(*message.data());
     return true;
 }
 
@@ -246,6 +293,17 @@ PollResult Generator::poll_result() {
     if (quitting_) {
         busy_ = false;
         return PollResult::quitting();
+    }
+    if (start_worker_) {
+        if (!start_done_.load(std::memory_order_acquire)) return PollResult::wait(0.0);
+        join_start();
+    }
+    if (start_status_ && !start_status_->ok()) {
+        // A refused start answers once; the import is over.
+        busy_ = false;
+        std::string text = start_status_->message();
+        start_status_.reset();
+        return PollResult::error(std::move(text));
     }
     if (!queue_processor_out_) return PollResult::error("Error: The import was not started.");
     while (true) {
@@ -260,7 +318,7 @@ PollResult Generator::poll_result() {
             message = queue_processor_out_->try_get();
             if (!message) return fail(*failure);
         }
-        if (message->is_error()) return fail(message->text);
+        if (message->is_error()) return fail(std::string(message->error_text()));
         if (!message->is_data()) return fail("Unknown result");
         if (!store_result(*message)) return fail("Unknown result");
     }

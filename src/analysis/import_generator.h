@@ -1,13 +1,17 @@
 #pragma once
-// One import: a set of recordings becomes one analysis data file. start() checks
-// and plans everything on the caller's thread and sets the workers going; the
-// caller then polls poll_result() (the window once a second) until it answers
-// anything but "WAIT"; cancel() stops the import at any time.
+// One import: a set of recordings becomes one analysis data file. start() hands
+// the checks and the planning (which read every recording's header) to a worker
+// and returns at once; that worker sets the import's workers going. The caller
+// then polls poll_result() (the window once a second, or when woken) until it
+// answers anything but "WAIT"; a refused start is the poll's "ERROR". cancel()
+// stops the import at any time. Tools that may wait use wait_for_start().
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +23,7 @@
 #include "analysis/import_recording_list.h"
 #include "analysis/import_worker.h"
 #include "platform/outcome.h"
+#include "platform/wake_up.h"
 
 namespace brellix {
 
@@ -56,20 +61,33 @@ public:
     Generator(const Generator&) = delete;
     Generator& operator=(const Generator&) = delete;
 
-    // Checks the recordings, plans every job, test-writes the data file and starts
-    // the workers. The failure message is shown to the user unchanged; after a
-    // failure nothing runs and no test file is left behind.
+    // Starts the import on a worker: it checks the recordings, plans every job,
+    // test-writes the data file and starts the import's workers. Refused at once
+    // only when the import runs already; the checks' refusal comes from
+    // poll_result() (or wait_for_start()) and is shown to the user unchanged;
+    // after it nothing runs and no test file is left behind.
     Status start();
+
+    // Waits for the checks and planning of start() and gives their outcome (a
+    // refusal is then not answered by poll_result() again). Never on the GUI
+    // thread: the window polls. The accessors below describe the import only
+    // after this, or after the first poll that answered anything but WAIT(0).
+    Status wait_for_start();
 
     // Collects what the workers finished since the last poll; never waits for a
     // worker. The poll that finds every result in stops the workers, writes the
     // data file, has the report images drawn and answers DONE.
     PollResult poll_result();
 
-    bool is_busy() const { return busy_; }
+    bool is_busy() const { return busy_.load(); }
 
-    // Stops the workers (waiting a bounded time for each to finish its current
-    // job), removes the test-written data file, and makes every later poll answer
+    // Runs on a worker thread whenever something is ready for poll_result() (the
+    // start's outcome, a result, a failure); set it before start(). Polling
+    // without it keeps working.
+    void set_wake_up(WakeUp wake_up) { wake_up_ = std::move(wake_up); }
+
+    // Stops the workers (waiting for the start's worker to finish the step it is
+    // in, and a bounded time for each import worker to finish its current job), removes the test-written data file, and makes every later poll answer
     // QUITTING. Harmless when nothing runs.
     void cancel();
 
@@ -89,7 +107,10 @@ public:
     void set_shutdown_timeout(std::chrono::milliseconds timeout) { shutdown_timeout_ = timeout; }
 
 private:
-    Status start_import();
+    // The start's worker: start_import() and the clean-up of a refused start.
+    Status run_start(const std::stop_token& stop);
+    Status start_import(const std::stop_token& stop);
+    void join_start();
     void start_processes(std::int64_t calibration_fft_frames);
     void distribute_jobs(std::vector<ImportJob> jobs);
     void shutdown_processes();
@@ -104,6 +125,7 @@ private:
     int max_threads_ = 0;
     std::shared_ptr<ImageExporter> image_exporter_;
     std::chrono::milliseconds shutdown_timeout_{10000};
+    WakeUp wake_up_;
 
     std::vector<RecordingEntry> file_list_;
     std::vector<RecordingBlock> blocks_;
@@ -112,11 +134,21 @@ private:
     std::size_t jobs_done_ = 0;
     std::vector<std::optional<ImportResult>> result_table_;
     bool quitting_ = false;
-    bool busy_ = false;
+    std::atomic<bool> busy_{false};
+    // The start's worker; what it writes is read after start_done_ (or its join).
+    std::unique_ptr<Worker> start_worker_;
+    std::atomic<bool> start_done_{false};
+    std::optional<Status> start_status_;
     QueueHandle<ResultMessage> queue_processor_out_;
-    std::shared_ptr<WorkerControls> controls_;
+    std::shared_ptr<CalibrationSlots> calibration_slots_;
     std::vector<std::unique_ptr<ProcessingBlock>> processing_blocks_;
     std::size_t workers_left_running_ = 0;
 };
+
+// start() and wait_for_start() in one, for tools and tests that may wait.
+inline Status start_and_wait(Generator& generator) {
+    if (Status started = generator.start(); !started) return started;
+    return generator.wait_for_start();
+}
 
 }  // namespace brellix

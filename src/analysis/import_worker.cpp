@@ -69,10 +69,9 @@ std::string worker_id_string(std::size_t worker_index) {
     return std::string("_") + letters[worker_index % letters.size()];
 }
 
-bool CalibrationSlots::acquire(const std::atomic<bool>& stop) {
+bool CalibrationSlots::acquire(std::stop_token stop) {
     std::unique_lock lock(mutex_);
-    freed_.wait(lock, [&] { return available_ > 0 || stop.load(); });
-    if (stop.load()) return false;
+    if (!freed_.wait(lock, stop, [&] { return available_ > 0; })) return false;
     --available_;
     return true;
 }
@@ -83,11 +82,6 @@ void CalibrationSlots::release() {
         ++available_;
     }
     freed_.notify_one();
-}
-
-void CalibrationSlots::wake_all() {
-    { std::lock_guard lock(mutex_); }
-    freed_.notify_all();
 }
 
 std::size_t calibration_slot_count(std::int64_t fft_frames, std::size_t workers, std::uint64_t physical_memory_bytes) {
@@ -105,19 +99,21 @@ std::uint64_t physical_memory_bytes() {
 }
 
 void _worker_func(const std::string& idstring, MessageQueue<JobMessage>& queue_in,
-                  MessageQueue<ResultMessage>& queue_out, WorkerControls& controls) {
+                  MessageQueue<ResultMessage>& queue_out, CalibrationSlots& calibration_slots,
+                  std::stop_token stop) {
     (void)idstring;
     // A refusal leaves the worker at the priority it has.
     (void)osapi_process::set_priority(osapi_process::PRIO_BELOW_NORMAL);
     WorkData work;
     ReadAhead read_ahead;
-    while (!controls.stop.load()) {
-        JobMessage request = queue_in.get();
-        if (!request.is_data() || !request.data) {
-            queue_out.put(ResultMessage::retagged(request));
+    while (!stop.stop_requested()) {
+        std::optional<JobMessage> request = queue_in.get(stop);
+        if (!request) return;
+        if (!request->is_data()) {
+            queue_out.put(ResultMessage::forwarded(*request));
             return;
         }
-        if (auto* job = std::get_if<AnalysisJob>(&*request.data)) {
+        if (auto* job = std::get_if<AnalysisJob>(request->data())) {
             // Calibration jobs come first in every queue: their large buffers are
             // not needed any more.
             work.calibration.reset();
@@ -130,9 +126,9 @@ void _worker_func(const std::string& idstring, MessageQueue<JobMessage>& queue_i
             read_ahead.announce(job->file_format, job->measurement_list);
             queue_out.put(outcome_message(choice.kernel(*job, **choice.work_data)));
         } else {
-            const auto& calibration_job = std::get<CalibrationJob>(*request.data);
-            if (!controls.slots.acquire(controls.stop)) return;
-            SlotGuard slot(controls.slots);
+            const auto& calibration_job = std::get<CalibrationJob>(*request->data());
+            if (!calibration_slots.acquire(stop)) return;
+            SlotGuard slot(calibration_slots);
             if (!work.calibration) work.calibration.emplace(calibration_job);
             read_ahead.announce(calibration_job.file_format, calibration_job.measurement_list);
             queue_out.put(outcome_message(import_calibration::do_calibration(calibration_job, *work.calibration)));
@@ -141,14 +137,15 @@ void _worker_func(const std::string& idstring, MessageQueue<JobMessage>& queue_i
 }
 
 ProcessingBlock::ProcessingBlock(std::string idstring, QueueHandle<ResultMessage> queue_output,
-                                 std::shared_ptr<WorkerControls> controls)
+                                 std::shared_ptr<CalibrationSlots> calibration_slots)
     : idstring_(std::move(idstring)),
       queue_input_(make_queue<JobMessage>()),
       queue_output_(std::move(queue_output)),
       worker_(
           std::string(kImportWorkerName),
-          [id = idstring_, in = queue_input_, out = queue_output_, controls = std::move(controls)] {
-              _worker_func(id, *in, *out, *controls);
+          [id = idstring_, in = queue_input_, out = queue_output_,
+           slots = std::move(calibration_slots)](std::stop_token stop) {
+              _worker_func(id, *in, *out, *slots, std::move(stop));
           },
           [out = queue_output_](const std::string& crash_report) {
               out->put(ResultMessage::error_message(crash_report));
@@ -156,10 +153,7 @@ ProcessingBlock::ProcessingBlock(std::string idstring, QueueHandle<ResultMessage
 
 void ProcessingBlock::set_job(JobMessage task) { queue_input_->put(std::move(task)); }
 
-void ProcessingBlock::cancel() {
-    while (queue_input_->try_get()) {
-    }
-}
+void ProcessingBlock::cancel() { queue_input_->clear(); }
 
 void ProcessingBlock::send_end() { queue_input_->put(JobMessage::end_message()); }
 

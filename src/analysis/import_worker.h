@@ -3,13 +3,13 @@
 // the job loop that runs each job through the kernel of its method or the clock
 // calibration, and one worker with its own input queue.
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <variant>
 
@@ -22,10 +22,10 @@ namespace brellix {
 
 using ImportJob = std::variant<AnalysisJob, CalibrationJob>;
 using ImportResult = std::variant<AnalysisRowRecord, CalibrationRecord>;
-// ("DATA", job) to a worker, ("END") to end it.
-using JobMessage = TaggedMessage<ImportJob>;
-// ("DATA", result) or ("ERROR", text) from a worker; its end message comes back too.
-using ResultMessage = TaggedMessage<ImportResult>;
+// A job to a worker, or the end of its work.
+using JobMessage = WorkerMessage<ImportJob>;
+// A result or a failure text from a worker; its end message comes back too.
+using ResultMessage = WorkerMessage<ImportResult>;
 
 // Every worker's process name in its crash report.
 inline constexpr std::string_view kImportWorkerName = "_worker_func";
@@ -39,15 +39,13 @@ class CalibrationSlots {
 public:
     explicit CalibrationSlots(std::size_t slots) : available_(slots) {}
 
-    // Waits for a free slot; false when `stop` was set while waiting.
-    bool acquire(const std::atomic<bool>& stop);
+    // Waits for a free slot; false when a stop was requested first.
+    bool acquire(std::stop_token stop);
     void release();
-    // Wakes every waiter so that it sees a stop request.
-    void wake_all();
 
 private:
     std::mutex mutex_;
-    std::condition_variable freed_;
+    std::condition_variable_any freed_;
     std::size_t available_;
 };
 
@@ -56,40 +54,32 @@ private:
 std::size_t calibration_slot_count(std::int64_t fft_frames, std::size_t workers, std::uint64_t physical_memory_bytes);
 std::uint64_t physical_memory_bytes();
 
-// What the workers of one import share besides their queues: the stop request and
-// the calibration slots.
-struct WorkerControls {
-    explicit WorkerControls(std::size_t calibration_slots) : slots(calibration_slots) {}
-
-    void request_stop() {
-        stop.store(true);
-        slots.wake_all();
-    }
-
-    std::atomic<bool> stop{false};
-    CalibrationSlots slots;
-};
 
 // The job loop of one worker: lowers its priority, then runs the jobs of its input
 // queue one by one and puts one outcome message per job on the output queue. The
 // first message that is not a job is put back on the output queue and ends the
-// loop; a stop request ends it after the current job. Failures of the kernels and
-// readers are thrown (the worker's crash wrapper reports them).
+// loop; a stop request ends it after the current job, or at once while it waits
+// for a job or a calibration slot. Failures of the kernels and readers are thrown
+// (the worker's crash wrapper reports them).
 void _worker_func(const std::string& idstring, MessageQueue<JobMessage>& queue_in,
-                  MessageQueue<ResultMessage>& queue_out, WorkerControls& controls);
+                  MessageQueue<ResultMessage>& queue_out, CalibrationSlots& calibration_slots,
+                  std::stop_token stop);
 
 // One worker thread with its own input queue and the import's shared output queue.
 class ProcessingBlock {
 public:
     ProcessingBlock(std::string idstring, QueueHandle<ResultMessage> queue_output,
-                    std::shared_ptr<WorkerControls> controls);
+                    std::shared_ptr<CalibrationSlots> calibration_slots);
 
     // Puts a message on the worker's input queue; never waits.
     void set_job(JobMessage task);
     // Drops every message still waiting in the input queue.
     void cancel();
-    // Asks the worker to end after its current job.
+    // Asks the worker to end after its current job (in queue order).
     void send_end();
+    // Asks the worker to end as soon as its current job is done, or at once when
+    // it waits.
+    void request_stop() { worker_.request_stop(); }
     // Waits at most `timeout` for the worker to end.
     bool join_for(std::chrono::nanoseconds timeout);
 

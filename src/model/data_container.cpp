@@ -62,37 +62,13 @@ void AnalysisInfo10K::append_data(UtcTime date, bool new_block, std::vector<floa
     data.push_back(AnalysisData{date, new_block, std::move(signal_list), std::move(noise_list)});
 }
 
-std::optional<std::size_t> AnalysisInfo10K::get_set_index_for_date(UtcTime date) const {
-    if (parent == nullptr || parent->file_list.empty() || data.empty()) return std::nullopt;
-    if (date < parent->file_list.front().date || date >= parent->file_list.back().date) return std::nullopt;
+std::optional<std::size_t> AnalysisInfo10K::get_set_index_for_date(UtcTime date,
+                                                                   const std::vector<FileInfo>& file_list) const {
+    if (file_list.empty() || data.empty()) return std::nullopt;
+    if (date < file_list.front().date || date >= file_list.back().date) return std::nullopt;
     if (date < data.front().date) return 0;
     if (date >= data.back().date) return data.size() - 1;
     return halving_search(data, date, true);
-}
-
-DataContainer::DataContainer() { adopt_analyses(); }
-
-DataContainer::DataContainer(const DataContainer& other) : DataContainerFields(other) { adopt_analyses(); }
-
-DataContainer::DataContainer(DataContainer&& other) noexcept : DataContainerFields(std::move(other)) {
-    adopt_analyses();
-}
-
-DataContainer& DataContainer::operator=(const DataContainer& other) {
-    DataContainerFields::operator=(other);
-    adopt_analyses();
-    return *this;
-}
-
-DataContainer& DataContainer::operator=(DataContainer&& other) noexcept {
-    DataContainerFields::operator=(std::move(other));
-    adopt_analyses();
-    return *this;
-}
-
-void DataContainer::adopt_analyses() {
-    for (AnalysisInfo10K* a : {&analysis_10k, &analysis_9k, &analysis_5k, &analysis_1k, &analysis_fm})
-        a->parent = this;
 }
 
 void DataContainer::append_file(std::optional<std::string> name, UtcTime date, std::int64_t num_frames,

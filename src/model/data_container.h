@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -82,11 +83,6 @@ class DataContainer;
 
 // One analysis on any raster.
 struct AnalysisInfo10K {
-    explicit AnalysisInfo10K(DataContainer* parent_container) : parent(parent_container) {}
-
-    // The container holding this analysis (owns nothing). A copied container
-    // points its analyses at itself.
-    DataContainer* parent;
     bool highres_analysis = true;  // false for the legacy low-resolution analysis
     std::optional<std::int64_t> khz_first;
     std::optional<std::int64_t> khz_last;
@@ -99,13 +95,13 @@ struct AnalysisInfo10K {
     void append_data(UtcTime date, bool new_block, std::vector<float> signal_list,
                      std::vector<float> noise_list);
 
-    // Row of the date: none outside the span of the parent's recordings, else the
-    // last row at or before it (row 0 before the first row).
-    std::optional<std::size_t> get_set_index_for_date(UtcTime date) const;
+    // Row of the date: none outside the span of the recordings (the file list of
+    // the container holding this analysis), else the last row at or before it
+    // (row 0 before the first row).
+    std::optional<std::size_t> get_set_index_for_date(UtcTime date, const std::vector<FileInfo>& file_list) const;
 };
 
-// The fields of a data set; DataContainer adds the operations and keeps the
-// analyses' back-references right when it is copied or moved.
+// The fields of a data set; DataContainer adds the operations.
 struct DataContainerFields {
     std::optional<std::string> load_path;
     // Where the recordings were imported from: a folder text, or for an import of
@@ -119,11 +115,11 @@ struct DataContainerFields {
     std::optional<UtcTime> date_end;
     std::string qth_name;
     std::vector<std::string> analysis_list;
-    AnalysisInfo10K analysis_10k{nullptr};
-    AnalysisInfo10K analysis_9k{nullptr};
-    AnalysisInfo10K analysis_5k{nullptr};
-    AnalysisInfo10K analysis_1k{nullptr};
-    AnalysisInfo10K analysis_fm{nullptr};
+    AnalysisInfo10K analysis_10k;
+    AnalysisInfo10K analysis_9k;
+    AnalysisInfo10K analysis_5k;
+    AnalysisInfo10K analysis_1k;
+    AnalysisInfo10K analysis_fm;
     std::int64_t num_gaps = 0;
     // One mapping per measurement interval, as stored in the data file.
     nlohmann::ordered_json averages = nlohmann::ordered_json::array();
@@ -131,15 +127,11 @@ struct DataContainerFields {
     CalibrationInfo calibration;
 };
 
+// A loaded data set. Whatever reads it on another thread (a render job, say)
+// shares it as SharedDataContainer and never changes it: an edit makes a new
+// container.
 class DataContainer : public DataContainerFields {
 public:
-    DataContainer();
-    DataContainer(const DataContainer& other);
-    DataContainer(DataContainer&& other) noexcept;
-    DataContainer& operator=(const DataContainer& other);
-    DataContainer& operator=(DataContainer&& other) noexcept;
-    ~DataContainer() = default;
-
     void append_file(std::optional<std::string> name, UtcTime date, std::int64_t num_frames,
                      std::string file_format = "");
 
@@ -159,9 +151,8 @@ public:
     // null for an unknown name.
     AnalysisInfo10K* analysis(std::string_view analysis_name);
     const AnalysisInfo10K* analysis(std::string_view analysis_name) const;
-
-private:
-    void adopt_analyses();
 };
+
+using SharedDataContainer = std::shared_ptr<const DataContainer>;
 
 }  // namespace brellix

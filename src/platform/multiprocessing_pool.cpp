@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 
 #include "platform/number_text.h"
 
@@ -21,20 +22,19 @@ RenderPool::RenderPool(unsigned cpu_count) : jobs_(make_queue<TaskMessage>()) {
     workers_.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         workers_.emplace_back("rendering_pool_" + integer_text(static_cast<std::int64_t>(i + 1)),
-                              [jobs = jobs_] {
-                                  for (;;) {
-                                      TaskMessage task = jobs->get();
-                                      if (!task) return;
-                                      task->run();
+                              [jobs = jobs_](std::stop_token stop) {
+                                  while (!stop.stop_requested()) {
+                                      std::optional<TaskMessage> task = jobs->get(stop);
+                                      if (!task || !*task) return;
+                                      (*task)->run();
                                   }
                               });
     }
 }
 
 RenderPool::~RenderPool() {
-    while (jobs_->try_get()) {
-    }
-    for (std::size_t i = 0; i < workers_.size(); ++i) jobs_->put(nullptr);
+    jobs_->clear();
+    for (auto& worker : workers_) worker.request_stop();
     const auto deadline = std::chrono::steady_clock::now() + kEndBudget;
     for (auto& worker : workers_) {
         const auto left = std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero());
@@ -42,9 +42,27 @@ RenderPool::~RenderPool() {
     }
 }
 
+namespace {
+
+// The program's pool. Ended explicitly at the program's end, before statics go;
+// what is left then ends with the statics.
+std::mutex pool_mutex;
+std::unique_ptr<RenderPool> program_pool;
+
+}  // namespace
+
 RenderPool& get_pool() {
-    static RenderPool pool(cpu_count());
-    return pool;
+    std::lock_guard lock(pool_mutex);
+    if (!program_pool) program_pool = std::make_unique<RenderPool>(cpu_count());
+    return *program_pool;
+}
+
+void end_pool() {
+    std::unique_ptr<RenderPool> ending;
+    {
+        std::lock_guard lock(pool_mutex);
+        ending = std::move(program_pool);
+    }
 }
 
 }  // namespace brellix

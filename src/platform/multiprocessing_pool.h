@@ -3,8 +3,9 @@
 // jobs in submission order. A job's result is asked for with a zero time-out: the
 // answer is "pending", "done" (with the value) or "failed" (with the failure the
 // job raised). Jobs have no crash wrapper: a failure stays in the job's result.
-// Jobs must own everything they use (capture by value or move); the result is
-// moved back to the caller.
+// Jobs must own everything they use (capture by value or move; shared data as
+// std::shared_ptr<const T>); the result is moved back to the caller. A job may
+// bring a wake-up hook that runs on the pool's thread once its result is in.
 
 #include <cstddef>
 #include <exception>
@@ -19,6 +20,7 @@
 
 #include "platform/failure_trace.h"
 #include "platform/message_queue.h"
+#include "platform/wake_up.h"
 #include "platform/worker.h"
 
 namespace brellix {
@@ -94,7 +96,8 @@ public:
     // Starts pool_size_for(cpu_count) worker threads.
     explicit RenderPool(unsigned cpu_count);
     // Drops the jobs not yet started, ends the workers and waits a short while
-    // for a job still running; a worker still busy after that is left behind.
+    // for a job still running; a worker still busy after that is left to the
+    // program's end (platform/program_end.h), which waits for it.
     ~RenderPool();
     RenderPool(const RenderPool&) = delete;
     RenderPool& operator=(const RenderPool&) = delete;
@@ -102,13 +105,14 @@ public:
     std::size_t size() const { return workers_.size(); }
 
     // Queues a call of `job()` (no arguments: bind them into the callable) and
-    // returns its pending result at once.
+    // returns its pending result at once. `on_ready` runs on the pool's thread
+    // after the result is in (done or failed).
     template <typename Job>
-    auto submit(Job job) -> PoolResultHandle<std::invoke_result_t<Job&>> {
+    auto submit(Job job, WakeUp on_ready = {}) -> PoolResultHandle<std::invoke_result_t<Job&>> {
         using Result = std::invoke_result_t<Job&>;
         static_assert(!std::is_void_v<Result>, "a pool job returns its result");
         auto result = std::make_shared<PoolResult<Result>>();
-        jobs_->put(std::make_unique<TypedTask<Job, Result>>(std::move(job), result));
+        jobs_->put(std::make_unique<TypedTask<Job, Result>>(std::move(job), result, std::move(on_ready)));
         return result;
     }
 
@@ -119,16 +123,19 @@ private:
     };
     template <typename Job, typename Result>
     struct TypedTask final : Task {
-        TypedTask(Job j, PoolResultHandle<Result> r) : job(std::move(j)), result(std::move(r)) {}
+        TypedTask(Job j, PoolResultHandle<Result> r, WakeUp w)
+            : job(std::move(j)), result(std::move(r)), on_ready(std::move(w)) {}
         void run() override {
             try {
                 result->set_value(job());
             } catch (...) {
                 result->set_failure(std::current_exception());
             }
+            if (on_ready) on_ready();
         }
         Job job;
         PoolResultHandle<Result> result;
+        WakeUp on_ready;
     };
     using TaskMessage = std::unique_ptr<Task>;  // empty: the worker ends
 
@@ -137,7 +144,11 @@ private:
 };
 
 // The program's one rendering pool, created at the first call with the CPU count
-// of that moment; lives until the program ends. Call it from the GUI thread.
+// of that moment; it ends with end_pool() at the program's end. Call it from the
+// GUI thread.
 RenderPool& get_pool();
+// Ends the program's pool (jobs not started are dropped); a later get_pool()
+// starts a new one. Part of the program's end.
+void end_pool();
 
 }  // namespace brellix

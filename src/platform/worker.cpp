@@ -1,9 +1,12 @@
 #include "platform/worker.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <new>
+#include <vector>
 
 #if defined(__linux__)
 #include <pthread.h>
@@ -41,6 +44,7 @@ struct Worker::State {
 
     const std::string name;
     const CrashHandler on_crash;
+    std::stop_source stop;
     mutable std::mutex mutex;
     std::condition_variable finished;
     bool ended = false;
@@ -48,15 +52,74 @@ struct Worker::State {
     std::string crash_report;
 };
 
-std::shared_ptr<Worker::State> Worker::make_state(std::string name, CrashHandler on_crash) {
-    return std::make_shared<State>(std::move(name), std::move(on_crash));
-}
+namespace {
 
-void Worker::run_wrapped(State& state, const std::function<void()>& body) {
+// Every worker that has not ended, and the threads of those whose owners let go
+// of them while they were busy. It is never destroyed: workers may end while the
+// program's statics are going.
+class WorkerRegistry {
+public:
+    static WorkerRegistry& instance() {
+        alignas(WorkerRegistry) static unsigned char storage[sizeof(WorkerRegistry)];
+        static WorkerRegistry* registry = ::new (storage) WorkerRegistry();
+        return *registry;
+    }
+
+    void add(const std::shared_ptr<Worker::State>& state) {
+        std::lock_guard lock(mutex_);
+        running_.push_back(state);
+    }
+
+    void remove(const Worker::State* state) {
+        {
+            std::lock_guard lock(mutex_);
+            std::erase_if(running_, [state](const auto& entry) { return entry.get() == state; });
+        }
+        changed_.notify_all();
+    }
+
+    void leave_behind(std::thread thread) {
+        std::lock_guard lock(mutex_);
+        std::erase_if(left_behind_, [](const std::thread& t) { return !t.joinable(); });
+        left_behind_.push_back(std::move(thread));
+    }
+
+    std::size_t running() const {
+        std::lock_guard lock(mutex_);
+        return running_.size();
+    }
+
+    bool stop_and_join_all(std::chrono::nanoseconds timeout) {
+        std::unique_lock lock(mutex_);
+        for (const auto& state : running_) state->stop.request_stop();
+        const bool all_ended = changed_.wait_for(lock, timeout, [this] { return running_.empty(); });
+        if (!all_ended) {
+            for (const auto& state : running_) debug_print("worker", state->name, "did not end in time");
+            return false;
+        }
+        // Every body has returned: what is left of these threads is their return.
+        std::vector<std::thread> threads = std::move(left_behind_);
+        left_behind_.clear();
+        lock.unlock();
+        for (std::thread& thread : threads)
+            if (thread.joinable()) thread.join();
+        return true;
+    }
+
+private:
+    WorkerRegistry() = default;
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::shared_ptr<Worker::State>> running_;
+    std::vector<std::thread> left_behind_;
+};
+
+void run_wrapped(Worker::State& state, std::function<void(std::stop_token)>& body) {
     name_current_thread(state.name);
     std::string report;
     try {
-        body();
+        body(state.stop.get_token());
     } catch (...) {
         // Everything is caught: a worker's failure must never take the program down.
         try {
@@ -64,6 +127,11 @@ void Worker::run_wrapped(State& state, const std::function<void()>& body) {
         } catch (...) {
             report = "Crash in process " + state.name + "\n";
         }
+    }
+    // What the body owns goes before the worker counts as ended.
+    try {
+        body = nullptr;
+    } catch (...) {
     }
     if (!report.empty()) {
         try {
@@ -82,6 +150,25 @@ void Worker::run_wrapped(State& state, const std::function<void()>& body) {
     state.finished.notify_all();
 }
 
+}  // namespace
+
+std::shared_ptr<Worker::State> Worker::make_state(std::string name, CrashHandler on_crash) {
+    return std::make_shared<State>(std::move(name), std::move(on_crash));
+}
+
+void Worker::start(std::function<void(std::stop_token)> body) {
+    WorkerRegistry::instance().add(state_);
+    try {
+        thread_ = std::thread([state = state_, body = std::move(body)]() mutable {
+            run_wrapped(*state, body);
+            WorkerRegistry::instance().remove(state.get());
+        });
+    } catch (...) {
+        WorkerRegistry::instance().remove(state_.get());
+        throw;
+    }
+}
+
 Worker& Worker::operator=(Worker&& other) noexcept {
     if (this != &other) {
         release();
@@ -95,15 +182,20 @@ Worker::~Worker() { release(); }
 
 void Worker::release() {
     if (!thread_.joinable()) return;
+    state_->stop.request_stop();
     if (ended()) {
         thread_.join();
     } else {
-        debug_print("worker", state_->name, "still running, left behind");
-        thread_.detach();
+        debug_print("worker", state_->name, "still busy; it ends after its current job");
+        WorkerRegistry::instance().leave_behind(std::move(thread_));
     }
 }
 
 const std::string& Worker::name() const { return state_->name; }
+
+void Worker::request_stop() { state_->stop.request_stop(); }
+
+bool Worker::stop_requested() const { return state_->stop.stop_requested(); }
 
 bool Worker::ended() const {
     std::lock_guard lock(state_->mutex);
@@ -136,6 +228,12 @@ void Worker::join() {
         state_->finished.wait(lock, [this] { return state_->ended; });
     }
     if (thread_.joinable()) thread_.join();
+}
+
+std::size_t running_worker_count() { return WorkerRegistry::instance().running(); }
+
+bool stop_and_join_all_workers(std::chrono::nanoseconds timeout) {
+    return WorkerRegistry::instance().stop_and_join_all(timeout);
 }
 
 }  // namespace brellix

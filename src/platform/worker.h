@@ -6,15 +6,23 @@
 // after a normal return. The owner learns that the worker ended through
 // `ended()` and joins it with or without a time-out.
 //
+// The body may take a std::stop_token: request_stop() (and dropping the Worker)
+// fires it, and so does the program's end (platform/program_end.h). Blocking
+// waits of a worker take the token (MessageQueue::get(stop), for one), so a stop
+// request ends a worker that waits for work; a worker busy with a job ends after it.
+//
 // A worker talks to the rest of the program only through the queues its body
 // holds (see message_queue.h); whatever the body captures it owns.
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 namespace brellix {
@@ -30,12 +38,18 @@ public:
     // debug output. It typically puts an error message on the owner's queue.
     using CrashHandler = std::function<void(const std::string& crash_report)>;
 
-    // Starts the thread at once; does not wait for the body to run.
+    // Starts the thread at once; does not wait for the body to run. The body is
+    // `void()` or `void(std::stop_token)`.
     template <typename Body>
     Worker(std::string name, Body body, CrashHandler on_crash = {})
         : state_(make_state(std::move(name), std::move(on_crash))) {
-        thread_ = std::thread([state = state_, body = std::move(body)]() mutable {
-            run_wrapped(*state, [&body] { body(); });
+        static_assert(std::is_invocable_v<Body&, std::stop_token> || std::is_invocable_v<Body&>,
+                      "a worker body takes a std::stop_token or nothing");
+        start([body = std::move(body)](std::stop_token stop) mutable {
+            if constexpr (std::is_invocable_v<Body&, std::stop_token>)
+                body(std::move(stop));
+            else
+                body();
         });
     }
 
@@ -45,12 +59,16 @@ public:
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
 
-    // Joins a worker that has ended. A worker still running is left to run on by
-    // itself: a thread cannot be stopped from outside, and waiting here could
-    // hang its owner for good.
+    // Asks the worker to stop and joins it when it has ended. A worker still busy
+    // is not waited for (that could hang its owner): it ends by itself after its
+    // current job, and the program's end waits for it.
     ~Worker();
 
     const std::string& name() const;
+
+    // Fires the body's stop token; does not wait.
+    void request_stop();
+    bool stop_requested() const;
 
     // True once the body has returned or crashed (and the crash handler ran).
     bool ended() const;
@@ -64,14 +82,23 @@ public:
     // Waits as long as it takes.
     void join();
 
-private:
     struct State;
+
+private:
     static std::shared_ptr<State> make_state(std::string name, CrashHandler on_crash);
-    static void run_wrapped(State& state, const std::function<void()>& body);
+    void start(std::function<void(std::stop_token)> body);
     void release();
 
     std::shared_ptr<State> state_;
     std::thread thread_;
 };
+
+// Workers that have not ended yet, those left behind by their owners included.
+std::size_t running_worker_count();
+
+// The first half of the program's end (see program_end.h): fires the stop token of
+// every worker, then waits up to `timeout` for all of them to end and joins those
+// left behind. True when none runs any more.
+bool stop_and_join_all_workers(std::chrono::nanoseconds timeout);
 
 }  // namespace brellix

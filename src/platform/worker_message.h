@@ -1,13 +1,15 @@
 #pragma once
-// The messages of the worker queues: a tag word and, depending on the tag, a
-// payload ("DATA") or a text ("ERROR"). A worker takes "DATA" messages until the
-// first message with another tag ("END" in practice), which it puts back on its
-// output queue before it returns, so the owner sees that the worker is through.
+// The messages of the worker queues: a payload ("DATA"), a failure text
+// ("ERROR") or the end of the work ("END"), as one std::variant. A worker takes
+// data messages until the first message of another kind (an end in practice),
+// which it passes on to its output queue before it returns, so the owner sees that
+// the worker is through. The words are only what reports and logs call the kinds.
 
-#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 namespace brellix {
 
@@ -17,31 +19,55 @@ inline constexpr std::string_view ERROR = "ERROR";
 inline constexpr std::string_view END = "END";
 }  // namespace message_tag
 
+struct WorkerError {
+    std::string text;
+};
+struct WorkerEnd {};
+
 template <typename Payload>
-struct TaggedMessage {
-    std::string tag;
-    std::optional<Payload> data;  // with "DATA"
-    std::string text;             // with "ERROR"
+class WorkerMessage {
+public:
+    using Content = std::variant<Payload, WorkerError, WorkerEnd>;
 
-    static TaggedMessage data_message(Payload payload) {
-        return TaggedMessage{std::string(message_tag::DATA), std::move(payload), {}};
-    }
-    static TaggedMessage error_message(std::string error_text) {
-        return TaggedMessage{std::string(message_tag::ERROR), std::nullopt, std::move(error_text)};
-    }
-    static TaggedMessage end_message() { return TaggedMessage{std::string(message_tag::END), std::nullopt, {}}; }
+    explicit WorkerMessage(Content content) : content_(std::move(content)) {}
 
-    // The same tag and text on a queue of another payload type: how a worker hands
-    // back the message that ended it.
+    static WorkerMessage data_message(Payload payload) {
+        return WorkerMessage(Content(std::in_place_index<0>, std::move(payload)));
+    }
+    static WorkerMessage error_message(std::string error_text) {
+        return WorkerMessage(Content(std::in_place_index<1>, WorkerError{std::move(error_text)}));
+    }
+    static WorkerMessage end_message() { return WorkerMessage(Content(std::in_place_index<2>)); }
+
+    // An error or end message carried over to a queue of another payload: how a
+    // worker hands on the message that ended it. A data message cannot be.
     template <typename Other>
-    static TaggedMessage retagged(const TaggedMessage<Other>& message) {
-        return TaggedMessage{message.tag, std::nullopt, message.text};
+    static WorkerMessage forwarded(const WorkerMessage<Other>& message) {
+        if (const WorkerError* error = message.error()) return error_message(error->text);
+        return end_message();
     }
 
-    bool is(std::string_view wanted_tag) const { return tag == wanted_tag; }
-    bool is_data() const { return is(message_tag::DATA); }
-    bool is_error() const { return is(message_tag::ERROR); }
-    bool is_end() const { return is(message_tag::END); }
+    bool is_data() const { return content_.index() == 0; }
+    bool is_error() const { return content_.index() == 1; }
+    bool is_end() const { return content_.index() == 2; }
+
+    // The payload of a data message, null otherwise.
+    Payload* data() { return std::get_if<0>(&content_); }
+    const Payload* data() const { return std::get_if<0>(&content_); }
+    const WorkerError* error() const { return std::get_if<1>(&content_); }
+    // The failure text of an error message, empty otherwise.
+    std::string_view error_text() const { return is_error() ? std::string_view(error()->text) : std::string_view(); }
+
+    // "DATA", "ERROR" or "END", for reports.
+    std::string_view tag() const {
+        return is_data() ? message_tag::DATA : is_error() ? message_tag::ERROR : message_tag::END;
+    }
+
+    Content& content() { return content_; }
+    const Content& content() const { return content_; }
+
+private:
+    Content content_;
 };
 
 }  // namespace brellix

@@ -1,44 +1,11 @@
 #include "radio/audio_decimator.h"
 
-#include <cmath>
-#include <numbers>
+#include "signal/polyphase_resampler.h"
 
 namespace brellix {
-namespace {
-
-double bessel_i0(double x) {
-    double sum = 1.0, term = 1.0;
-    const double quarter_square = x * x / 4.0;
-    for (int k = 1; k < 500 && term > 1e-17 * sum; ++k) {
-        term *= quarter_square / (static_cast<double>(k) * k);
-        sum += term;
-    }
-    return sum;
-}
-
-// Window-method low-pass: sinc at `cutoff` (fraction of Nyquist) times a Kaiser
-// window, scaled to unit gain at 0 Hz.
-std::vector<double> kaiser_lowpass(std::size_t taps, double cutoff, double beta) {
-    std::vector<double> h(taps);
-    const double middle = (static_cast<double>(taps) - 1.0) / 2.0;
-    double sum = 0.0;
-    for (std::size_t i = 0; i < taps; ++i) {
-        const double m = static_cast<double>(i) - middle;
-        const double arg = std::numbers::pi * cutoff * m;
-        const double sinc = m == 0.0 ? 1.0 : std::sin(arg) / arg;
-        const double ratio = middle == 0.0 ? 0.0 : m / middle;
-        const double window = bessel_i0(beta * std::sqrt(std::max(0.0, 1.0 - ratio * ratio))) / bessel_i0(beta);
-        h[i] = cutoff * sinc * window;
-        sum += h[i];
-    }
-    for (double& v : h) v /= sum;
-    return h;
-}
-
-}  // namespace
 
 AudioDecimator::AudioDecimator(std::size_t factor) : factor_(factor == 0 ? 1 : factor) {
-    if (factor_ > 1) taps_ = kaiser_lowpass(20 * factor_ + 1, 1.0 / static_cast<double>(factor_), 5.0);
+    if (factor_ > 1) taps_ = PolyphaseResampler::default_filter(1, static_cast<std::int64_t>(factor_));
 }
 
 void AudioDecimator::process(std::span<const double> in, std::span<double> out) const {

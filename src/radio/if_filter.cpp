@@ -1,22 +1,15 @@
 #include "radio/if_filter.h"
 
-namespace brellix {
+#include "signal/convolution.h"
 
-std::size_t fast_transform_length(std::size_t n) {
-    for (std::size_t candidate = std::max<std::size_t>(n, 1);; ++candidate) {
-        std::size_t rest = candidate;
-        for (std::size_t factor : {2u, 3u, 5u, 7u})
-            while (rest % factor == 0) rest /= factor;
-        if (rest == 1) return candidate;
-    }
-}
+namespace brellix {
 
 IfFilter::IfFilter(std::vector<Complex> taps) : taps_(std::move(taps)) {}
 
 void IfFilter::prepare(std::size_t block_length) {
     if (block_length == block_length_ && transform_length_ != 0) return;
     block_length_ = block_length;
-    transform_length_ = fast_transform_length(block_length + taps_.size() - 1);
+    transform_length_ = fast_fft_length(block_length + taps_.size() - 1);
     taps_spectrum_ = FftBuffer<Complex>(transform_length_);
     work_ = FftBuffer<Complex>(transform_length_);
     // Taps scaled by 1/L, so that the inverse transform below needs no scaling.
@@ -37,22 +30,6 @@ void IfFilter::apply(std::span<const Complex> in, std::span<Complex> out) {
     for (std::size_t i = 0; i < transform_length_; ++i) work_[i] = std::conj(work_[i] * taps_spectrum_[i]);
     fft_forward_in_place(work_.data(), transform_length_);
     for (std::size_t k = 0; k < n; ++k) out[k] = std::conj(work_[k + centre]);
-}
-
-std::vector<std::complex<double>> centred_convolution(std::span<const std::complex<double>> in,
-                                                      std::span<const std::complex<double>> taps) {
-    const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(in.size());
-    const std::ptrdiff_t m = static_cast<std::ptrdiff_t>(taps.size());
-    const std::ptrdiff_t centre = (m - 1) / 2;
-    std::vector<std::complex<double>> out(in.size());
-    for (std::ptrdiff_t k = 0; k < n; ++k) {
-        std::complex<double> sum = 0.0;
-        const std::ptrdiff_t first = std::max<std::ptrdiff_t>(0, k + centre - n + 1);
-        const std::ptrdiff_t last = std::min<std::ptrdiff_t>(m - 1, k + centre);
-        for (std::ptrdiff_t i = first; i <= last; ++i) sum += taps[static_cast<std::size_t>(i)] * in[static_cast<std::size_t>(k + centre - i)];
-        out[static_cast<std::size_t>(k)] = sum;
-    }
-    return out;
 }
 
 }  // namespace brellix

@@ -36,11 +36,5 @@ private:
     FftBuffer<Complex> work_;
 };
 
-// The direct form of the same convolution, for short filters.
-std::vector<std::complex<double>> centred_convolution(std::span<const std::complex<double>> in,
-                                                      std::span<const std::complex<double>> taps);
-
-// The smallest length ≥ n whose only prime factors are 2, 3, 5 and 7 (fast for FFTW).
-std::size_t fast_transform_length(std::size_t n);
 
 }  // namespace brellix

@@ -56,7 +56,7 @@ quarvelRadio::Timing quarvelRadio::Timing::system() {
 quarvelRadio::quarvelRadio(StageEntries stages, OutputBandpassDesigner design_output_bandpass, Timing timing)
     : stages_(std::move(stages)), design_output_bandpass_(std::move(design_output_bandpass)), timing_(std::move(timing)) {
     if (!stages_.input) stages_.input = radioInputStage::start;
-    if (!design_output_bandpass_) design_output_bandpass_ = design_output_bandpass;
+    if (!design_output_bandpass_) design_output_bandpass_ = ::brellix::design_output_bandpass;
     if (!stages_.processing || !stages_.output || !stages_.carrier_analyzer)
         throw std::invalid_argument("The receiver needs all four stages");
     player_settings_.demodulator = demodulator_list_.front();
@@ -80,20 +80,27 @@ void quarvelRadio::radio_startup() {
     auto report_crash = [info](const std::string& text) { info->put(ProcessCrash{kCrashRequestId, text}); };
     proc_mainloop_.emplace(
         "radioInputStage",
-        [entry = stages_.input, in = queue_mainloop_in_, out = queue_process_data_in_, info] { entry(in, out, info); },
+        [entry = stages_.input, in = queue_mainloop_in_, out = queue_process_data_in_, info](std::stop_token stop) {
+            entry(in, out, info, stop);
+        },
         report_crash);
     proc_process_data_.emplace(
         "radioProcessingStage",
         [entry = stages_.processing, in = queue_process_data_in_, out = queue_sound_out_in_, info,
-         carrier = queue_carrier_analyzer_in_] { entry(in, out, info, carrier); },
+         carrier = queue_carrier_analyzer_in_](std::stop_token stop) { entry(in, out, info, carrier, stop); },
         report_crash);
     proc_sound_out_.emplace(
         "radioOutputStage",
-        [entry = stages_.output, in = queue_sound_out_in_, out = queue_mainloop_in_, info] { entry(in, out, info); },
+        [entry = stages_.output, in = queue_sound_out_in_, out = queue_mainloop_in_, info](std::stop_token stop) {
+            entry(in, out, info, stop);
+        },
         report_crash);
     proc_carrier_analyzer_.emplace(
         "radioCarrierAnalyzer",
-        [entry = stages_.carrier_analyzer, in = queue_carrier_analyzer_in_, info] { entry(in, info); }, report_crash);
+        [entry = stages_.carrier_analyzer, in = queue_carrier_analyzer_in_, info](std::stop_token stop) {
+            entry(in, info, stop);
+        },
+        report_crash);
 
     player_settings_live_ = {};
     on_update_filter_settings();

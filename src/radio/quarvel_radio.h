@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,11 +26,14 @@ namespace brellix {
 
 class quarvelRadio {
 public:
+    // Each entry takes its own queue first, then the queues it writes, then the
+    // worker's stop token (fired at the program's end; a stage waiting for a
+    // message should wait with it).
     struct StageEntries {
-        std::function<void(InputQueue, ProcessingQueue, InfoQueue)> input;
-        std::function<void(ProcessingQueue, OutputQueue, InfoQueue, CarrierAnalyzerQueue)> processing;
-        std::function<void(OutputQueue, InputQueue, InfoQueue)> output;
-        std::function<void(CarrierAnalyzerQueue, InfoQueue)> carrier_analyzer;
+        std::function<void(InputQueue, ProcessingQueue, InfoQueue, std::stop_token)> input;
+        std::function<void(ProcessingQueue, OutputQueue, InfoQueue, CarrierAnalyzerQueue, std::stop_token)> processing;
+        std::function<void(OutputQueue, InputQueue, InfoQueue, std::stop_token)> output;
+        std::function<void(CarrierAnalyzerQueue, InfoQueue, std::stop_token)> carrier_analyzer;
     };
     // The clock and the sleep of the shut-down, replaceable in tests.
     struct Timing {

@@ -13,23 +13,6 @@
 
 namespace brellix {
 
-namespace {
-
-// Splits rows of (I_A, Q_A, I_B, Q_B) into the two channels.
-void split_channels(const SampleBlock& block, std::vector<std::complex<float>>& a,
-                    std::vector<std::complex<float>>& b) {
-    const std::size_t n = block.rows();
-    a.resize(n);
-    b.resize(n);
-    const float* v = block.values.data();
-    for (std::size_t k = 0; k < n; ++k, v += 4) {
-        a[k] = {v[0], v[1]};
-        b[k] = {v[2], v[3]};
-    }
-}
-
-}  // namespace
-
 InputStageServices InputStageServices::system() {
     InputStageServices services;
     services.open_reader = [](const std::string& path, const std::string& file_format, std::int64_t prefetch) {
@@ -52,13 +35,14 @@ RadioInputStage::RadioInputStage(InputQueue queue_in, ProcessingQueue queue_out,
 
 RadioInputStage::~RadioInputStage() = default;
 
-void RadioInputStage::run() {
-    for (;;) {
+void RadioInputStage::run(std::stop_token stop) {
+    while (!stop.stop_requested()) {
         services_.sleep(std::chrono::milliseconds(10));
         while (auto request = queue_in_->try_get())
             if (!handle(std::move(*request))) return;
         player();
     }
+    close_reader();
 }
 
 bool RadioInputStage::handle(InputRequest request) {
@@ -187,8 +171,8 @@ void RadioInputStage::player() {
         const std::string path = *s.file_list[s.file_list_index].path;
         if (s.file_offset + block <= *s.file_frame_count) {
             const UtcTime date = block_date();
-            const SampleBlock samples = read_block_normal(path, s.file_offset, block);
-            process_datablock(samples, date);
+            read_block_normal(path, s.file_offset, block);
+            process_datablock(block_, date);
             s.file_offset += block;
             if (s.file_offset == *s.file_frame_count) {
                 ++s.file_list_index;
@@ -213,9 +197,9 @@ void RadioInputStage::player() {
                 reset();
                 return;
             }
-            const SampleBlock samples = read_block_split(path, next_path, s.file_offset, rest, block - rest);
+            read_block_split(path, next_path, s.file_offset, rest, block - rest);
             const UtcTime date = block_date();
-            process_datablock(samples, date);
+            process_datablock(block_, date);
             ++s.file_list_index;
             s.file_offset = block - rest;
             s.file_frame_count.reset();
@@ -236,8 +220,15 @@ void RadioInputStage::close_reader() {
     state_.current_file_path.reset();
 }
 
-SampleBlock RadioInputStage::read_block_normal(const std::string& file_path, std::int64_t offset,
-                                               std::int64_t num_frames) {
+void RadioInputStage::read_rows(SampleReader& reader, std::size_t first_row, std::int64_t num_frames) {
+    block_.columns = reader.read_columns(state_.is_dual_channel);
+    block_.values.resize((first_row + static_cast<std::size_t>(num_frames)) * block_.columns);
+    const std::span<float> rows(block_.values.data() + first_row * block_.columns,
+                                static_cast<std::size_t>(num_frames) * block_.columns);
+    reader.read_into(rows, num_frames, state_.is_dual_channel);
+}
+
+void RadioInputStage::read_block_normal(const std::string& file_path, std::int64_t offset, std::int64_t num_frames) {
     if (state_.current_file_path != file_path && reader_) {
         reader_->close();
         reader_.reset();
@@ -247,29 +238,21 @@ SampleBlock RadioInputStage::read_block_normal(const std::string& file_path, std
         reader_ = services_.open_reader(file_path, state_.file_format, state_.plan.prefetch_data_size);
     }
     reader_->seek(offset);
-    return reader_->read(num_frames, state_.is_dual_channel);
+    read_rows(*reader_, 0, num_frames);
 }
 
-SampleBlock RadioInputStage::read_block_split(const std::string& file_path1, const std::string& file_path2,
-                                              std::int64_t offset1, std::int64_t num_frames1,
-                                              std::int64_t num_frames2) {
+void RadioInputStage::read_block_split(const std::string& file_path1, const std::string& file_path2,
+                                       std::int64_t offset1, std::int64_t num_frames1, std::int64_t num_frames2) {
     std::unique_ptr<SampleReader> second =
         services_.open_reader(file_path2, state_.file_format, state_.plan.prefetch_data_size);
     second->seek(0);
-    SampleBlock joined;
-    if (num_frames1 > 0) {
-        joined = read_block_normal(file_path1, offset1, num_frames1);
-    } else {
-        // Nothing is left of the first recording: a seek to its very end would be
-        // refused, so the whole block comes from the next one.
-        joined.columns = state_.is_dual_channel ? 4 : 2;
-    }
-    SampleBlock tail = second->read(num_frames2, state_.is_dual_channel);
-    joined.values.insert(joined.values.end(), tail.values.begin(), tail.values.end());
+    // With nothing left of the first recording its reader is not asked for a seek
+    // to its very end (readers refuse one): the whole block comes from the next.
+    if (num_frames1 > 0) read_block_normal(file_path1, offset1, num_frames1);
+    read_rows(*second, static_cast<std::size_t>(num_frames1), num_frames2);
     if (reader_) reader_->close();
     reader_ = std::move(second);
     state_.current_file_path = file_path2;
-    return joined;
 }
 
 void RadioInputStage::report_info(std::string text) {
@@ -280,14 +263,10 @@ void RadioInputStage::report_error(std::string text) {
     queue_info_->put(ProcessError{state_.request_id, std::move(text)});
 }
 
-void RadioInputStage::resample_channel(const std::vector<std::complex<float>>& mixed,
+void RadioInputStage::resample_channel(const std::vector<std::complex<float>>& extended,
                                        std::vector<std::complex<float>>& history,
                                        std::vector<std::complex<float>>& out) {
-    extended_.resize(history.size() + mixed.size());
-    std::copy(history.begin(), history.end(), extended_.begin());
-    std::copy(mixed.begin(), mixed.end(), extended_.begin() + static_cast<std::ptrdiff_t>(history.size()));
-
-    const std::vector<std::complex<float>>* source = &extended_;
+    const std::vector<std::complex<float>>* source = &extended;
     if (resampler_1_) {
         step_1_.resize(resampler_1_->output_length(source->size()));
         resampler_1_->process(*source, step_1_);
@@ -299,40 +278,49 @@ void RadioInputStage::resample_channel(const std::vector<std::complex<float>>& m
     } else {
         out.assign(source->begin(), source->end());
     }
-    // The last samples of the mixed block (of the extended one should the block
+    // The last samples of the mixed block (of history and block, should the block
     // be shorter than the history) go in front of the next block.
-    const std::size_t keep = history.size();
-    std::copy(extended_.end() - static_cast<std::ptrdiff_t>(keep), extended_.end(), history.begin());
+    std::copy(extended.end() - static_cast<std::ptrdiff_t>(history.size()), extended.end(), history.begin());
 }
 
 void RadioInputStage::process_datablock(const SampleBlock& block, UtcTime date) {
     State& s = state_;
     const auto overlap = static_cast<std::size_t>(s.plan.overlap_size_hf);
-    if (s.restart_flag) {
-        history_a_.assign(overlap, {});
-        if (s.is_dual_channel) history_b_.assign(overlap, {});
-    }
+    if (s.restart_flag || history_a_.size() != overlap) history_a_.assign(overlap, {});
+    if (s.is_dual_channel && (s.restart_flag || history_b_.size() != overlap)) history_b_.assign(overlap, {});
+
+    const std::size_t n = block.rows();
+    extended_a_.resize(overlap + n);
+    std::copy(history_a_.begin(), history_a_.end(), extended_a_.begin());
+    const std::span<std::complex<float>> mixed_a(extended_a_.data() + overlap, n);
+    std::span<std::complex<float>> mixed_b;
     if (s.is_dual_channel) {
-        split_channels(block, channel_a_, channel_b_);
+        extended_b_.resize(overlap + n);
+        std::copy(history_b_.begin(), history_b_.end(), extended_b_.begin());
+        mixed_b = std::span<std::complex<float>>(extended_b_.data() + overlap, n);
+        const float* v = block.values.data();
+        for (std::size_t k = 0; k < n; ++k, v += 4) {
+            mixed_a[k] = {v[0], v[1]};
+            mixed_b[k] = {v[2], v[3]};
+        }
     } else {
-        const auto* frames = reinterpret_cast<const std::complex<float>*>(block.values.data());
-        channel_a_.assign(frames, frames + block.values.size() / 2);
+        // Two columns have the layout of complex<float>.
+        std::copy_n(block.values.data(), 2 * n, reinterpret_cast<float*>(mixed_a.data()));
     }
-    const std::size_t n = channel_a_.size();
     constexpr double pi = std::numbers::pi;
-    quarvel_lib::mixer32(channel_a_, s.oscillator_frequency * pi, s.oscillator_phase * pi);
+    quarvel_lib::mixer32(mixed_a, s.oscillator_frequency * pi, s.oscillator_phase * pi);
     if (s.is_dual_channel)
-        quarvel_lib::mixer32(channel_b_, s.oscillator_frequency * pi, (s.oscillator_phase + s.phase) * pi);
+        quarvel_lib::mixer32(mixed_b, s.oscillator_frequency * pi, (s.oscillator_phase + s.phase) * pi);
     // Modulo 2 toward minus infinity: 0 ≤ phase < 2 for either sign of frequency.
     const double advanced = s.oscillator_phase + s.oscillator_frequency * static_cast<double>(n);
     s.oscillator_phase = advanced - 2.0 * std::floor(advanced / 2.0);
     if (s.oscillator_phase >= 2.0) s.oscillator_phase = 0.0;
 
-    resample_channel(channel_a_, history_a_, resampled_a_);
+    resample_channel(extended_a_, history_a_, resampled_a_);
     IqDataMessage message{s.request_id, s.block_count, date, s.restart_flag, s.stop_request, s.disable_request, {}};
     message.iq.resize(resampled_a_.size());
     if (s.is_dual_channel) {
-        resample_channel(channel_b_, history_b_, resampled_b_);
+        resample_channel(extended_b_, history_b_, resampled_b_);
         const auto a_weight = static_cast<float>(s.balance_a);
         const auto b_weight = static_cast<float>(s.balance_b);
         for (std::size_t k = 0; k < message.iq.size(); ++k)
@@ -364,11 +352,11 @@ void RadioInputStage::process_datablock(const SampleBlock& block, UtcTime date) 
 
 namespace radioInputStage {
 
-void start(InputQueue queue_in, ProcessingQueue queue_out, InfoQueue queue_info) {
+void start(InputQueue queue_in, ProcessingQueue queue_out, InfoQueue queue_info, std::stop_token stop) {
     if (auto status = osapi_process::set_priority(osapi_process::PRIO_HIGH); !status)
         debug_print("input stage keeps its priority: " + status.message());
     RadioInputStage stage(std::move(queue_in), std::move(queue_out), std::move(queue_info));
-    stage.run();
+    stage.run(stop);
 }
 
 }  // namespace radioInputStage

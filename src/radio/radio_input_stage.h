@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,9 @@ public:
                     InputStageServices services = InputStageServices::system());
     ~RadioInputStage();
 
-    // Handles requests and makes player passes until a request ends the stage.
-    void run();
+    // Handles requests and makes player passes until a request ends the stage or
+    // a stop is requested (the program's end).
+    void run(std::stop_token stop = {});
     // One request; false when it ends the stage (the reader is then closed).
     bool handle(InputRequest request);
     // One player pass: takes up a pending start and sends blocks while fewer than 3
@@ -103,15 +105,18 @@ private:
     void process_request(ConfigRequest& request);
     void player_setup();
     void close_reader();
-    SampleBlock read_block_normal(const std::string& file_path, std::int64_t offset, std::int64_t num_frames);
-    SampleBlock read_block_split(const std::string& file_path1, const std::string& file_path2, std::int64_t offset1,
-                                 std::int64_t num_frames1, std::int64_t num_frames2);
+    // Both read into block_, which is reused from block to block.
+    void read_block_normal(const std::string& file_path, std::int64_t offset, std::int64_t num_frames);
+    void read_block_split(const std::string& file_path1, const std::string& file_path2, std::int64_t offset1,
+                          std::int64_t num_frames1, std::int64_t num_frames2);
+    // Reads num_frames frames of `reader` into block_ from row `first_row` on.
+    void read_rows(SampleReader& reader, std::size_t first_row, std::int64_t num_frames);
     UtcTime block_date() const;
     void report_info(std::string text);
     void report_error(std::string text);
-    // Extends one mixed channel by its history, resamples it into `out` and keeps
-    // the channel's new history.
-    void resample_channel(const std::vector<std::complex<float>>& mixed, std::vector<std::complex<float>>& history,
+    // Resamples one channel, its history followed by the mixed block, into `out`
+    // and keeps the channel's new history.
+    void resample_channel(const std::vector<std::complex<float>>& extended, std::vector<std::complex<float>>& history,
                           std::vector<std::complex<float>>& out);
 
     InputQueue queue_in_;
@@ -121,17 +126,19 @@ private:
     State state_;
     std::unique_ptr<SampleReader> reader_;
     std::optional<IqDataMessage> startup_package_;
+    SampleBlock block_;
     std::optional<PolyphaseResampler> resampler_1_;
     std::optional<PolyphaseResampler> resampler_2_;
     // Working memory reused from block to block.
     std::vector<std::complex<float>> history_a_, history_b_;
-    std::vector<std::complex<float>> channel_a_, channel_b_;
-    std::vector<std::complex<float>> extended_, step_1_, resampled_a_, resampled_b_;
+    // Each channel's history followed by its block, mixed in place.
+    std::vector<std::complex<float>> extended_a_, extended_b_;
+    std::vector<std::complex<float>> step_1_, resampled_a_, resampled_b_;
 };
 
 namespace radioInputStage {
 // Entry of the input stage's worker: raises its priority and runs the stage.
-void start(InputQueue queue_in, ProcessingQueue queue_out, InfoQueue queue_info);
+void start(InputQueue queue_in, ProcessingQueue queue_out, InfoQueue queue_info, std::stop_token stop = {});
 }  // namespace radioInputStage
 
 }  // namespace brellix

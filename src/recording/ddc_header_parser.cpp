@@ -70,11 +70,11 @@ void SdrWavHeader::_parse_ddc(const std::string& file_path, const nlohmann::orde
     if (!start) throw RecordingDataError("time in the name has the wrong form");
     datetimeutc = utc_from_local(checked_local_time(*start));
 
-    const SoundFileInfo info = read_sound_file_info(file_path);
-    frames = info.frames;
-    sampling_rate_hz = info.sampling_rate_hz;
-    num_iq_channels = info.channels / 2;
-    subtype = info.subtype;
+    const SoundFileInfo sound = read_sound_file_info(file_path);
+    frames = sound.frames;
+    sampling_rate_hz = sound.sampling_rate_hz;
+    num_iq_channels = sound.channels / 2;
+    subtype = sound.subtype;
 
     std::uint32_t riff_size = 0;
     {
@@ -107,7 +107,7 @@ void SdrWavHeader::_parse_ddc(const std::string& file_path, const nlohmann::orde
         frames = data_bytes / frame_bytes;
     }
     // One channel, or an odd count, is no I/Q recording.
-    if (info.channels < 2 || info.channels % 2 != 0) return;
+    if (sound.channels < 2 || sound.channels % 2 != 0) return;
     format = "WiNRADIO-DDC";
 }
 

@@ -132,9 +132,13 @@ AsyncFileHandle* asyncio_file_open(const std::string& path, std::uint64_t file_p
 std::vector<float> asyncio_file_read(AsyncFileHandle* handle, std::uint64_t file_pos,
                                      std::uint64_t data_value_count) {
     auto values = new_value_array(data_value_count);
-    if (library().asyncio_file_read(handle, file_pos, data_value_count, values.data()) != QUARVEL_READ_OK)
-        throw NativeReadFailed("prefetching read failed");
+    asyncio_file_read_into(handle, file_pos, values);
     return values;
+}
+
+void asyncio_file_read_into(AsyncFileHandle* handle, std::uint64_t file_pos, std::span<float> destination) {
+    if (library().asyncio_file_read(handle, file_pos, destination.size(), destination.data()) != QUARVEL_READ_OK)
+        throw NativeReadFailed("prefetching read failed");
 }
 
 void asyncio_file_close(AsyncFileHandle* handle) { library().asyncio_file_close(handle); }
@@ -145,9 +149,13 @@ SyncFileHandle* io_file_open(const std::string& path, std::uint8_t value_size, s
 
 std::vector<float> io_file_read(SyncFileHandle* handle, std::uint64_t file_pos, std::uint64_t data_value_count) {
     auto values = new_value_array(data_value_count);
-    if (library().io_file_read(handle, file_pos, data_value_count, values.data()) != QUARVEL_READ_OK)
-        throw NativeReadFailed("read failed");
+    io_file_read_into(handle, file_pos, values);
     return values;
+}
+
+void io_file_read_into(SyncFileHandle* handle, std::uint64_t file_pos, std::span<float> destination) {
+    if (library().io_file_read(handle, file_pos, destination.size(), destination.data()) != QUARVEL_READ_OK)
+        throw NativeReadFailed("read failed");
 }
 
 void io_file_close(SyncFileHandle* handle) { library().io_file_close(handle); }

@@ -2,7 +2,7 @@
 // The program's only door to the native library quarvelLib: finds it in the
 // program's resources folder, loads it once per process, binds its functions and
 // wraps them for the program's arrays. Complex blocks are passed by address and
-// changed in place; each read returns a new float array.
+// changed in place; reads return a new float array or fill the caller's.
 
 #include <complex>
 #include <cstdint>
@@ -89,10 +89,13 @@ AsyncFileHandle* asyncio_file_open(const std::string& path, std::uint64_t file_p
                                    std::uint8_t value_type, std::uint64_t prefetch_value_count);
 std::vector<float> asyncio_file_read(AsyncFileHandle* handle, std::uint64_t file_pos,
                                      std::uint64_t data_value_count);
+// Reads destination.size() values into the caller's array.
+void asyncio_file_read_into(AsyncFileHandle* handle, std::uint64_t file_pos, std::span<float> destination);
 void asyncio_file_close(AsyncFileHandle* handle);
 
 SyncFileHandle* io_file_open(const std::string& path, std::uint8_t value_size, std::uint8_t value_type);
 std::vector<float> io_file_read(SyncFileHandle* handle, std::uint64_t file_pos, std::uint64_t data_value_count);
+void io_file_read_into(SyncFileHandle* handle, std::uint64_t file_pos, std::span<float> destination);
 void io_file_close(SyncFileHandle* handle);
 
 }  // namespace brellix::quarvel_lib

@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <stdexcept>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -21,21 +22,21 @@ int value_type_of(const std::string& subtype) {
     return 0;
 }
 
-// Keeps the first `columns` values of every row of `row_length` values.
-void keep_leading_columns(std::vector<float>& values, std::size_t row_length, std::size_t columns) {
-    const std::size_t rows = values.size() / row_length;
-    for (std::size_t row = 0; row < rows; ++row)
+// Copies the first `columns` values of every row of `row_length` values.
+void copy_leading_columns(std::span<const float> rows, std::size_t row_length, std::size_t columns,
+                          std::span<float> destination) {
+    const std::size_t row_count = rows.size() / row_length;
+    for (std::size_t row = 0; row < row_count; ++row)
         for (std::size_t column = 0; column < columns; ++column)
-            values[row * columns + column] = values[row * row_length + column];
-    values.resize(rows * columns);
+            destination[row * columns + column] = rows[row * row_length + column];
 }
 
 }  // namespace
 
 std::unique_ptr<SampleReader> get_data_file(const std::string& file_path, const std::string& file_format,
                                             std::optional<std::int64_t> prefetch_sample_count) {
-    if (file_format.starts_with("WiNRADIO-RXW-")) return std::make_unique<_WinradioDataFile>(file_format, file_path);
-    return std::make_unique<_BRLXDataFile>(file_path, prefetch_sample_count.value_or(0));
+    if (file_format.starts_with("WiNRADIO-RXW-")) return std::make_unique<WinradioDataFile>(file_format, file_path);
+    return std::make_unique<BRLXDataFile>(file_path, prefetch_sample_count.value_or(0));
 }
 
 SampleLayout sample_layout(const SdrWavHeader& header) {
@@ -47,10 +48,10 @@ SampleLayout sample_layout(const SdrWavHeader& header) {
                         header.num_iq_channels,   header.file_size_bytes, *header.subtype};
 }
 
-_BRLXDataFile::_BRLXDataFile(const std::string& file_path, std::int64_t prefetch_frame_count)
-    : _BRLXDataFile(file_path, prefetch_frame_count, sample_layout(SdrWavHeader(file_path))) {}
+BRLXDataFile::BRLXDataFile(const std::string& file_path, std::int64_t prefetch_frame_count)
+    : BRLXDataFile(file_path, prefetch_frame_count, sample_layout(SdrWavHeader(file_path))) {}
 
-_BRLXDataFile::_BRLXDataFile(const std::string& file_path, std::int64_t prefetch_frame_count,
+BRLXDataFile::BRLXDataFile(const std::string& file_path, std::int64_t prefetch_frame_count,
                              const SampleLayout& layout)
     : frames_(layout.frames),
       data_start_pos_(layout.data_start_pos),
@@ -67,9 +68,9 @@ _BRLXDataFile::_BRLXDataFile(const std::string& file_path, std::int64_t prefetch
         throw std::invalid_argument("sample layout without whole frames");
 }
 
-_BRLXDataFile::~_BRLXDataFile() { close(); }
+BRLXDataFile::~BRLXDataFile() { close(); }
 
-void _BRLXDataFile::seek(std::int64_t frame_pos) {
+void BRLXDataFile::seek(std::int64_t frame_pos) {
     // Positions outside the file, a negative one included, are refused alike.
     const std::int64_t largest = (std::numeric_limits<std::int64_t>::max() - data_start_pos_) / bytes_per_frame_;
     file_pos_ = frame_pos > largest ? std::numeric_limits<std::int64_t>::max()
@@ -89,33 +90,52 @@ void _BRLXDataFile::seek(std::int64_t frame_pos) {
     if (!file_is_open()) throw BRLXFileOpenFailedException();
 }
 
-SampleBlock _BRLXDataFile::read(std::int64_t frame_count, bool read_dual_channel) {
+void BRLXDataFile::check_read(std::int64_t frame_count) const {
     if (!file_is_open()) throw BRLXFileNotOpenException();
     if (frame_count < 0) throw std::invalid_argument("negative frame count");
     const std::int64_t remaining_bytes = file_size_ - file_pos_;
     if (remaining_bytes < 0 || frame_count > remaining_bytes / bytes_per_frame_)
         throw BRLXReadBeyondFileEndException();
+}
+
+SampleBlock BRLXDataFile::read(std::int64_t frame_count, bool read_dual_channel) {
+    check_read(frame_count);  // before anything is allocated for the frames
+    SampleBlock block;
+    block.columns = read_columns(read_dual_channel);
+    block.values.resize(static_cast<std::size_t>(frame_count) * block.columns);
+    read_into(block.values, frame_count, read_dual_channel);
+    return block;
+}
+
+std::size_t BRLXDataFile::read_into(std::span<float> destination, std::int64_t frame_count, bool read_dual_channel) {
+    check_read(frame_count);
+    const std::size_t columns = read_columns(read_dual_channel);
+    const auto rows = static_cast<std::size_t>(frame_count);
+    if (destination.size() / columns < rows) throw std::invalid_argument("sample buffer too small");
 
     const auto position = static_cast<std::uint64_t>(file_pos_);
-    const auto value_count = static_cast<std::uint64_t>(frame_count) * static_cast<std::uint64_t>(num_datavalues_per_frame_);
-    std::vector<float> values;
+    const auto row_length = static_cast<std::size_t>(num_datavalues_per_frame_);
     try {
-        values = prefetching() ? quarvel_lib::asyncio_file_read(async_file_, position, value_count)
-                               : quarvel_lib::io_file_read(sync_file_, position, value_count);
+        // Whole frames land in the caller's buffer when it wants every column;
+        // otherwise in the reader's own buffer, which only grows.
+        std::span<float> frames = destination.first(rows * columns);
+        if (columns != row_length) {
+            if (frame_buffer_.size() < rows * row_length) frame_buffer_.resize(rows * row_length);
+            frames = std::span<float>(frame_buffer_).first(rows * row_length);
+        }
+        if (prefetching())
+            quarvel_lib::asyncio_file_read_into(async_file_, position, frames);
+        else
+            quarvel_lib::io_file_read_into(sync_file_, position, frames);
+        if (columns != row_length) copy_leading_columns(frames, row_length, columns, destination);
     } catch (const std::exception&) {
         throw BRLXFileReadFailedException();
     }
     file_pos_ += frame_count * bytes_per_frame_;
-
-    SampleBlock block;
-    block.columns = num_iq_channels_ >= 2 && read_dual_channel ? 4 : 2;
-    if (block.columns != static_cast<std::size_t>(num_datavalues_per_frame_))
-        keep_leading_columns(values, static_cast<std::size_t>(num_datavalues_per_frame_), block.columns);
-    block.values = std::move(values);
-    return block;
+    return rows;
 }
 
-void _BRLXDataFile::close() {
+void BRLXDataFile::close() {
     if (async_file_ != nullptr) quarvel_lib::asyncio_file_close(async_file_);
     if (sync_file_ != nullptr) quarvel_lib::io_file_close(sync_file_);
     async_file_ = nullptr;

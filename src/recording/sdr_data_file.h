@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "recording/sample_reader.h"
 
@@ -46,14 +47,14 @@ SampleLayout sample_layout(const SdrWavHeader& header);
 
 // Reads frames through the native readers: synchronous, or prefetching when the
 // prefetch count is above 0. Opens the file at the first seek.
-class _BRLXDataFile : public SampleReader {
+class BRLXDataFile : public SampleReader {
 public:
     // Reads the recording header (its errors pass through unchanged).
-    _BRLXDataFile(const std::string& file_path, std::int64_t prefetch_frame_count);
-    _BRLXDataFile(const std::string& file_path, std::int64_t prefetch_frame_count, const SampleLayout& layout);
-    ~_BRLXDataFile() override;
-    _BRLXDataFile(const _BRLXDataFile&) = delete;
-    _BRLXDataFile& operator=(const _BRLXDataFile&) = delete;
+    BRLXDataFile(const std::string& file_path, std::int64_t prefetch_frame_count);
+    BRLXDataFile(const std::string& file_path, std::int64_t prefetch_frame_count, const SampleLayout& layout);
+    ~BRLXDataFile() override;
+    BRLXDataFile(const BRLXDataFile&) = delete;
+    BRLXDataFile& operator=(const BRLXDataFile&) = delete;
 
     std::int64_t frames() const override { return frames_; }
     // Throws BRLXSeekBeyondFileEndException (the position is kept all the same) or
@@ -62,6 +63,11 @@ public:
     // Throws BRLXFileNotOpenException, BRLXReadBeyondFileEndException or
     // BRLXFileReadFailedException; the position then stays where it was.
     SampleBlock read(std::int64_t frame_count, bool read_dual_channel = false) override;
+    std::size_t read_into(std::span<float> destination, std::int64_t frame_count,
+                          bool read_dual_channel = false) override;
+    std::size_t read_columns(bool read_dual_channel) const override {
+        return num_iq_channels_ >= 2 && read_dual_channel ? 4 : 2;
+    }
     void close() override;
 
     std::int64_t data_start_pos() const { return data_start_pos_; }
@@ -78,6 +84,8 @@ public:
 
 private:
     bool prefetching() const { return prefetch_frame_count_ > 0; }
+    // Throws what a read of `frame_count` frames from here would throw first.
+    void check_read(std::int64_t frame_count) const;
 
     std::int64_t frames_;
     std::int64_t data_start_pos_;
@@ -92,6 +100,8 @@ private:
     int value_type_;
     SyncFileHandle* sync_file_ = nullptr;
     AsyncFileHandle* async_file_ = nullptr;
+    // Whole frames of a recording with more channels than are read, kept between reads.
+    std::vector<float> frame_buffer_;
 };
 
 }  // namespace brellix

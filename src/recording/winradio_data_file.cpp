@@ -15,7 +15,7 @@ constexpr std::int64_t kLargestOffset = std::numeric_limits<std::int64_t>::max()
 
 }  // namespace
 
-_WinradioDataFile::_WinradioDataFile(const std::string& file_format, const std::string& file_path) {
+WinradioDataFile::WinradioDataFile(const std::string& file_format, const std::string& file_path) {
     if (file_format == "WiNRADIO-RXW-G33")
         block_suffix_size_ = static_cast<std::int64_t>(kRxwBlockSuffixSizeG33);
     else if (file_format == "WiNRADIO-RXW-G39")
@@ -24,9 +24,9 @@ _WinradioDataFile::_WinradioDataFile(const std::string& file_format, const std::
     load_block_list();
 }
 
-_WinradioDataFile::~_WinradioDataFile() = default;
+WinradioDataFile::~WinradioDataFile() = default;
 
-void _WinradioDataFile::load_block_list() {
+void WinradioDataFile::load_block_list() {
     BinaryFile& file = open_file();
     const RxwFileHeader header = read_rxw_file_header(file);
     const std::uint64_t block_count = std::uint64_t{read_rxw_end_block(file, header.offset_filesuffix)} + 1;
@@ -52,12 +52,12 @@ void _WinradioDataFile::load_block_list() {
     file_position_ = static_cast<std::int64_t>(file.tell());
 }
 
-BinaryFile& _WinradioDataFile::open_file() {
+BinaryFile& WinradioDataFile::open_file() {
     if (!file_) throw std::logic_error("block file reader used after close");
     return *file_;
 }
 
-void _WinradioDataFile::seek(std::int64_t frame_pos) {
+void WinradioDataFile::seek(std::int64_t frame_pos) {
     open_file();
     // The search starts at the current block, so sequential use moves a block or so.
     // It works on a copy: a refused position leaves the reader where it was.
@@ -80,7 +80,7 @@ void _WinradioDataFile::seek(std::int64_t frame_pos) {
     current_block_remaining_frames_ = block.num_frames - frame_offset;
 }
 
-void _WinradioDataFile::read_values(std::int64_t offset, std::int64_t frame_count, std::vector<std::int32_t>& values) {
+void WinradioDataFile::read_values(std::int64_t offset, std::int64_t frame_count, std::vector<std::int32_t>& values) {
     BinaryFile& file = open_file();
     file.seek(static_cast<std::uint64_t>(offset));
     const std::string bytes = file.read(static_cast<std::uint64_t>(frame_count * frame_size));
@@ -90,7 +90,7 @@ void _WinradioDataFile::read_values(std::int64_t offset, std::int64_t frame_coun
         values.push_back(static_cast<std::int32_t>(le_u32(bytes, 4 * i)));
 }
 
-SampleBlock _WinradioDataFile::read(std::int64_t frame_count, bool) {
+void WinradioDataFile::read_raw(std::int64_t frame_count) {
     open_file();
     if (frame_count < 0) throw std::out_of_range("negative frame count");
 
@@ -100,7 +100,8 @@ SampleBlock _WinradioDataFile::read(std::int64_t frame_count, bool) {
         available += block_list_[i].num_frames;
     if (available < frame_count) throw std::out_of_range("read past the end of the recording");
 
-    std::vector<std::int32_t> values;
+    std::vector<std::int32_t>& values = raw_values_;
+    values.clear();
     if (current_block_remaining_frames_ > frame_count) {
         read_values(file_position_, frame_count, values);
         file_position_ += frame_count * frame_size;
@@ -122,16 +123,35 @@ SampleBlock _WinradioDataFile::read(std::int64_t frame_count, bool) {
         }
     }
     if (values.size() % 2 != 0) throw RecordingDataError("file ends between an I and its Q");
+}
 
+namespace {
+
+void scale_to_full_scale(std::span<const std::int32_t> values, std::span<float> destination) {
+    for (std::size_t i = 0; i < values.size(); ++i) destination[i] = static_cast<float>(values[i]) / 2147483648.0f;
+}
+
+}  // namespace
+
+SampleBlock WinradioDataFile::read(std::int64_t frame_count, bool) {
+    read_raw(frame_count);
     SampleBlock result;
     result.columns = 2;
-    result.values.resize(values.size());
-    for (std::size_t i = 0; i < values.size(); ++i)
-        result.values[i] = static_cast<float>(values[i]) / 2147483648.0f;
+    result.values.resize(raw_values_.size());
+    scale_to_full_scale(raw_values_, result.values);
     return result;
 }
 
+std::size_t WinradioDataFile::read_into(std::span<float> destination, std::int64_t frame_count, bool) {
+    if (frame_count >= 0 && destination.size() / 2 < static_cast<std::uint64_t>(frame_count))
+        throw std::invalid_argument("sample buffer too small");
+    read_raw(frame_count);
+    scale_to_full_scale(raw_values_, destination);
+    return raw_values_.size() / 2;
+}
+
+
 // Closing twice is harmless: the destructor of an owner may close again.
-void _WinradioDataFile::close() { file_.reset(); }
+void WinradioDataFile::close() { file_.reset(); }
 
 }  // namespace brellix

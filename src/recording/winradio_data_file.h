@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,13 +14,13 @@ namespace brellix {
 
 class BinaryFile;
 
-class _WinradioDataFile : public SampleReader {
+class WinradioDataFile : public SampleReader {
 public:
     // Opens the file and loads its block table. `file_format` ("WiNRADIO-RXW-G33" or
     // "WiNRADIO-RXW-G39") selects the block geometry. Throws std::system_error when
     // the file cannot be opened and RecordingDataError when its table is damaged.
-    _WinradioDataFile(const std::string& file_format, const std::string& file_path);
-    ~_WinradioDataFile() override;
+    WinradioDataFile(const std::string& file_format, const std::string& file_path);
+    ~WinradioDataFile() override;
 
     std::int64_t frames() const override { return frames_; }
     // std::out_of_range for a position before 0 or after the last frame.
@@ -28,6 +29,9 @@ public:
     // (one channel). std::out_of_range when the recording ends first; fewer rows when
     // the file itself ends inside a block.
     SampleBlock read(std::int64_t frame_count, bool read_dual_channel = false) override;
+    std::size_t read_into(std::span<float> destination, std::int64_t frame_count,
+                          bool read_dual_channel = false) override;
+    std::size_t read_columns(bool) const override { return 2; }
     void close() override;
 
     struct Block {
@@ -49,6 +53,8 @@ private:
     BinaryFile& open_file();
     // Appends the complete 32-bit values of `frame_count` frames at a file offset.
     void read_values(std::int64_t offset, std::int64_t frame_count, std::vector<std::int32_t>& values);
+    // The values of the next frames into raw_values_, the position moved past them.
+    void read_raw(std::int64_t frame_count);
 
     std::int64_t frames_ = 0;
     std::int64_t block_suffix_size_ = 0;
@@ -57,6 +63,7 @@ private:
     std::int64_t file_position_ = 0;
     std::unique_ptr<BinaryFile> file_;
     std::vector<Block> block_list_;
+    std::vector<std::int32_t> raw_values_;  // kept between reads
 };
 
 }  // namespace brellix

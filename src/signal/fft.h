@@ -28,6 +28,15 @@ enum class FftPlanning { estimate, measure, patient };
 void set_fft_planning(FftPlanning planning, double time_limit_seconds = 60.0,
                       std::size_t largest_measured_size = std::size_t{1} << 20);
 
+// Marks the calling thread (the GUI thread) as one that never makes a plan: a
+// transform there whose plan is not made yet throws std::logic_error instead of
+// waiting behind the planner lock, which a worker's measured plan can hold for
+// seconds. Plans it needs are made ahead on a worker with prepare_fft_plans.
+void forbid_fft_planning_on_this_thread();
+
+// Makes the plans of every kind for transforms of `n` points (call on a worker).
+void prepare_fft_plans(std::size_t n);
+
 namespace fft_detail {
 void* allocate(std::size_t bytes);
 void release(void* memory) noexcept;

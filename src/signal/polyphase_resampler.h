@@ -34,11 +34,11 @@ private:
     std::int64_t up_;
     std::int64_t down_;
     std::size_t half_length_;
-    std::size_t taps_per_phase_;  // a multiple of 4, so a phase is whole 8-float runs
+    std::size_t taps_per_phase_;  // a multiple of 8, so a phase is whole 16-float runs
     // Per phase p, the taps that meet input samples in increasing order, each
     // written twice to meet the I and the Q value of an interleaved sample.
     std::vector<float> phase_taps_;
-    std::vector<float> padded_input_;  // interleaved I, Q with zeros around the input
+    std::vector<float> edge_window_;  // one phase's input samples near the ends, zeros outside
 };
 
 }  // namespace brellix

@@ -81,7 +81,7 @@ protected:
     // Runs an import to its end and loads its data file.
     std::shared_ptr<DataContainer> import(nlohmann::ordered_json p, std::string* path = nullptr) {
         Generator generator(std::move(p), 0);
-        const Status started = generator.start();
+        const Status started = start_and_wait(generator);
         EXPECT_TRUE(started.ok()) << started.message();
         if (!started) return nullptr;
         EXPECT_EQ(generator.recording_blocks().size(), 2u);
@@ -198,7 +198,7 @@ TEST_F(ImportOfTwoBlocks, AFailedReportImageIsOnlyAWarning) {
     p["title"] = "Night of the 31st";
     p["qth_name"] = "Home";
     Generator generator(p, 2, exporter);
-    ASSERT_TRUE(generator.start().ok());
+    ASSERT_TRUE(start_and_wait(generator).ok());
     const PollResult result = test::poll_to_end(generator);
     ASSERT_EQ(result.tag(), "DONE");
     ASSERT_TRUE(result.warning.has_value());
@@ -209,7 +209,7 @@ TEST_F(ImportOfTwoBlocks, AFailedReportImageIsOnlyAWarning) {
 
 TEST_F(ImportOfTwoBlocks, CancelStopsEveryWorkerAndRemovesTheTestFile) {
     Generator generator(parameters("Passive"), 0);
-    ASSERT_TRUE(generator.start().ok());
+    ASSERT_TRUE(start_and_wait(generator).ok());
     const std::string path = generator.data_file_path();
     EXPECT_TRUE(fs::exists(path));
     generator.poll_result();
@@ -234,7 +234,7 @@ TEST(ImportFailure, AWorkerThatFailsEndsTheImportWithItsCrashReport) {
     wav.chunks = {test::sdr_console_auxi(1000000, 48000, at("2024-01-31 20:00:00.0"))};
     const test::WrittenWav written = test::write_wav(recording, wav);
     Generator generator(test::import_parameters("f10k", dir.path().string()), 1);
-    ASSERT_TRUE(generator.start().ok());
+    ASSERT_TRUE(start_and_wait(generator).ok());
     fs::resize_file(recording, static_cast<std::uintmax_t>(written.data_start_pos + 4 * 48000 * 60));
 
     const PollResult result = test::poll_to_end(generator);

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <filesystem>
 
 #include "analysis/import_file_set.h"
@@ -181,7 +185,7 @@ protected:
 
     std::string refusal(nlohmann::ordered_json parameters) {
         Generator generator(std::move(parameters), 2);
-        const Status started = generator.start();
+        const Status started = start_and_wait(generator);
         EXPECT_FALSE(started.ok());
         EXPECT_FALSE(generator.is_busy());
         EXPECT_EQ(generator.worker_count(), 0u);
@@ -231,14 +235,50 @@ TEST_F(GeneratorStart, NoWriteAccessWhereTheDataFileGoes) {
     test::write_quiet_recording(dir / "band.wav", start, 80);
     fs::create_directory(dir / "band_f10k.brx");
     Generator generator(test::import_parameters("f10k", (dir / "band.wav").string()), 2);
-    EXPECT_EQ(generator.start().message(),
+    EXPECT_EQ(start_and_wait(generator).message(),
               "Error: No write access to " + dir.path().string() + "\nImport path: " + dir.path().string());
+}
+
+// The window's way: start() returns at once, the checks run on a worker, and their
+// refusal or the running import reaches the poll, with a wake-up each time.
+TEST_F(GeneratorStart, TheOutcomeOfTheStartReachesThePollAndWakesTheOwner) {
+    std::atomic<int> wake_ups{0};
+    Generator refused(test::import_parameters("f10k", (dir / "missing.wav").string()), 2);
+    refused.set_wake_up([&] { ++wake_ups; });
+    ASSERT_TRUE(refused.start().ok());
+    EXPECT_FALSE(refused.start().ok());  // running already
+    PollResult result = refused.poll_result();
+    for (int i = 0; i < 500 && result.state == PollState::WAIT; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        result = refused.poll_result();
+    }
+    EXPECT_EQ(result.tag(), "ERROR");
+    EXPECT_TRUE(result.text.starts_with("Error: ")) << result.text;
+    EXPECT_GE(wake_ups.load(), 1);
+    EXPECT_FALSE(refused.is_busy());
+
+    test::write_quiet_recording(dir / "band.wav", start, 80);
+    Generator running(test::import_parameters("f10k", (dir / "band.wav").string()), 2);
+    running.set_wake_up([&] { ++wake_ups; });
+    ASSERT_TRUE(running.start().ok());
+    EXPECT_TRUE(running.is_busy());
+    EXPECT_EQ(test::poll_to_end(running).tag(), "DONE");
+}
+
+TEST_F(GeneratorStart, ACancelDuringTheStartLeavesNothingBehind) {
+    test::write_quiet_recording(dir / "band.wav", start, 80);
+    Generator generator(test::import_parameters("f10k", (dir / "band.wav").string()), 2);
+    ASSERT_TRUE(generator.start().ok());
+    generator.cancel();
+    EXPECT_EQ(generator.poll_result().tag(), "QUITTING");
+    EXPECT_EQ(generator.worker_count(), 0u);
+    EXPECT_TRUE(no_brx_in(dir.path()));
 }
 
 TEST_F(GeneratorStart, TheStartCompletesTheParameterSet) {
     test::write_quiet_recording(dir / "band.wav", start, 80);
     Generator generator(test::import_parameters("f9k", (dir / "band.wav").string()), 1);
-    ASSERT_TRUE(generator.start().ok());
+    ASSERT_TRUE(start_and_wait(generator).ok());
     EXPECT_TRUE(generator.is_busy());
     EXPECT_EQ(generator.worker_count(), 1u);
     const auto& p = generator.parameters();

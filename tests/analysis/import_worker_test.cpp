@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <stop_token>
 #include <thread>
 
 #include "analysis/import_worker.h"
@@ -15,8 +17,8 @@ using namespace std::chrono_literals;
 
 struct Worker {
     QueueHandle<ResultMessage> out = make_queue<ResultMessage>();
-    std::shared_ptr<WorkerControls> controls = std::make_shared<WorkerControls>(1);
-    ProcessingBlock block{"_A", out, controls};
+    std::shared_ptr<CalibrationSlots> slots = std::make_shared<CalibrationSlots>(1);
+    ProcessingBlock block{"_A", out, slots};
 
     ResultMessage next() {
         auto message = out->get(10s);
@@ -47,13 +49,13 @@ TEST(ImportWorker, AnEndMessageComesBackAndEndsTheWorker) {
     EXPECT_TRUE(w.block.join_for(10s));
     EXPECT_FALSE(w.block.crashed());
 
-    // Any other tag ends it the same way; later messages are not taken.
+    // An error message ends it the same way and comes back; later messages are not taken.
     Worker other;
-    other.block.set_job(JobMessage{"STOP", std::nullopt, "why"});
+    other.block.set_job(JobMessage::error_message("why"));
     other.block.set_job(JobMessage::data_message(job_reading("/no/such/recording.wav")));
     const ResultMessage back = other.next();
-    EXPECT_EQ(back.tag, "STOP");
-    EXPECT_EQ(back.text, "why");
+    EXPECT_EQ(back.tag(), "ERROR");
+    EXPECT_EQ(back.error_text(), "why");
     EXPECT_TRUE(other.block.join_for(10s));
     EXPECT_TRUE(other.out->empty());
 }
@@ -69,8 +71,8 @@ TEST(ImportWorker, AJobThatThrowsBecomesTheCrashReport) {
     w.block.set_job(JobMessage::data_message(job));
     const ResultMessage report = w.next();
     ASSERT_TRUE(report.is_error());
-    EXPECT_TRUE(report.text.starts_with("Crash in process _worker_func\n")) << report.text;
-    EXPECT_TRUE(report.text.ends_with("\n"));
+    EXPECT_TRUE(report.error_text().starts_with("Crash in process _worker_func\n")) << report.error_text();
+    EXPECT_TRUE(report.error_text().ends_with("\n"));
     EXPECT_TRUE(w.block.join_for(10s));
     EXPECT_TRUE(w.block.crashed());
     // One report, nothing for the job that never ran.
@@ -82,7 +84,7 @@ TEST(ImportWorker, AnUnknownMethodIsAnsweredNotSkipped) {
     w.block.set_job(JobMessage::data_message(job_reading("/x.wav", "f2k")));
     const ResultMessage answer = w.next();
     ASSERT_TRUE(answer.is_error());
-    EXPECT_EQ(answer.text, "Unknown import method f2k");
+    EXPECT_EQ(answer.error_text(), "Unknown import method f2k");
     w.block.send_end();
     EXPECT_TRUE(w.next().is_end());
 }
@@ -105,15 +107,24 @@ TEST(ImportWorker, CalibrationSlotsFollowThePhysicalMemory) {
 }
 
 TEST(ImportWorker, AWaitForACalibrationSlotEndsWithAStopRequest) {
-    WorkerControls controls(1);
-    ASSERT_TRUE(controls.slots.acquire(controls.stop));
+    CalibrationSlots slots(1);
+    std::stop_source stop;
+    ASSERT_TRUE(slots.acquire(stop.get_token()));
     std::atomic<int> outcome{-1};
-    std::thread waiter([&] { outcome = controls.slots.acquire(controls.stop) ? 1 : 0; });
+    std::thread waiter([&] { outcome = slots.acquire(stop.get_token()) ? 1 : 0; });
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(outcome.load(), -1);
-    controls.request_stop();
+    stop.request_stop();
     waiter.join();
     EXPECT_EQ(outcome.load(), 0);
+}
+
+TEST(ImportWorker, AStopRequestEndsAWorkerWaitingForJobs) {
+    Worker w;
+    w.block.request_stop();
+    EXPECT_TRUE(w.block.join_for(10s));
+    EXPECT_FALSE(w.block.crashed());
+    EXPECT_TRUE(w.out->empty());  // stopped, not ended by message: nothing comes back
 }
 
 }  // namespace

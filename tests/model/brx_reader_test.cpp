@@ -61,7 +61,6 @@ TEST(BrxReader, CurrentGenerationWithKnownReference) {
     EXPECT_EQ(p.diagnostics.dump(), R"({"measured_ref_1_hz":999001.75,"measured_snr_1_db":32.1})");
 
     const AnalysisInfo10K& a = dc->analysis_10k;
-    EXPECT_EQ(a.parent, dc.get());
     ASSERT_EQ(a.data.size(), 3u);
     EXPECT_EQ(a.khz_first, 530);
     EXPECT_EQ(a.khz_last, 560);

@@ -218,7 +218,6 @@ TEST(LoaderEntry, EachLoadGivesANewContainer) {
     EXPECT_NE(first.value().get(), second.value().get());
     EXPECT_EQ(first.value()->analysis_list.size(), 1u);
     EXPECT_EQ(first.value()->file_list.size(), 2u);
-    EXPECT_EQ(first.value()->analysis_10k.parent, first.value().get());
 }
 
 TEST(LoaderEntry, ReleaseFlagOfTheBuildDecides) {

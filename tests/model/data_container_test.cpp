@@ -24,7 +24,6 @@ TEST(DataContainer, NewContainerState) {
     EXPECT_FALSE(dc.load_path || dc.sampling_rate_hz || dc.center_frequency_hz || dc.date_begin || dc.date_end);
     EXPECT_TRUE(dc.import_path.is_null());
     for (const AnalysisInfo10K* a : {&dc.analysis_10k, &dc.analysis_9k, &dc.analysis_5k, &dc.analysis_1k, &dc.analysis_fm}) {
-        EXPECT_EQ(a->parent, &dc);
         EXPECT_TRUE(a->highres_analysis);
         EXPECT_FALSE(a->khz_first || a->khz_last || a->num_channels || a->frequency_list_khz);
         EXPECT_FALSE(a->contrast.db_min || a->contrast.db_hil || a->contrast.db_max);
@@ -60,30 +59,6 @@ TEST(DataContainer, FrequencyRange) {
         EXPECT_EQ(dc.get_frequency_khz_min(), c.min) << c.centre;
         EXPECT_EQ(dc.get_frequency_khz_max(), c.max) << c.centre;
     }
-}
-
-TEST(DataContainer, CopyPointsItsAnalysesAtItself) {
-    DataContainer original;
-    original.append_file("a.wav", at("10:00:00.0"), 100);
-    original.append_file(std::nullopt, at("11:00:00.0"), 0);
-    original.analysis_10k.append_data(at("10:00:30.0"), false, {-80.0f}, {-100.0f});
-    DataContainer copy(original);
-    EXPECT_EQ(copy.analysis_10k.parent, &copy);
-    EXPECT_EQ(copy.analysis_fm.parent, &copy);
-    // The copy's row lookup reads the copy's recordings, not the original's.
-    original.file_list.back().date = at("10:00:10.0");
-    EXPECT_EQ(copy.analysis_10k.get_set_index_for_date(at("10:30:00.0")), 0u);
-    EXPECT_FALSE(original.analysis_10k.get_set_index_for_date(at("10:30:00.0")));
-
-    DataContainer assigned;
-    assigned = copy;
-    EXPECT_EQ(assigned.analysis_9k.parent, &assigned);
-    DataContainer moved(std::move(assigned));
-    EXPECT_EQ(moved.analysis_1k.parent, &moved);
-    EXPECT_EQ(moved.analysis_10k.data.size(), 1u);
-    DataContainer move_assigned;
-    move_assigned = std::move(moved);
-    EXPECT_EQ(move_assigned.analysis_5k.parent, &move_assigned);
 }
 
 TEST(DataContainer, AnalysisByName) {
@@ -139,12 +114,12 @@ TEST(DateLookups, RowOfADate) {
         {"10:00:10.0", 0}, {"10:01:30.0", 1}, {"10:02:00.0", 1}, {"10:02:30.0", 2},
         {"10:02:59.0", 2}, {"10:03:00.0", std::nullopt}, {"09:59:00.0", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(a.get_set_index_for_date(at(c.time)), c.index) << c.time;
+    for (const auto& c : cases) EXPECT_EQ(a.get_set_index_for_date(at(c.time), dc.file_list), c.index) << c.time;
 
     AnalysisInfo10K& one = dc.analysis_9k;
     one.append_data(at("10:01:00.0"), false, {}, {});
-    for (const char* t : {"10:00:00.0", "10:01:00.0", "10:02:59.0"}) EXPECT_EQ(one.get_set_index_for_date(at(t)), 0u) << t;
-    EXPECT_FALSE(dc.analysis_5k.get_set_index_for_date(at("10:01:00.0")));  // no rows
+    for (const char* t : {"10:00:00.0", "10:01:00.0", "10:02:59.0"}) EXPECT_EQ(one.get_set_index_for_date(at(t), dc.file_list), 0u) << t;
+    EXPECT_FALSE(dc.analysis_5k.get_set_index_for_date(at("10:01:00.0"), dc.file_list));  // no rows
 }
 
 TEST(DateLookups, EqualNeighbourDatesFallBackToTheLastEntry) {
@@ -156,7 +131,7 @@ TEST(DateLookups, EqualNeighbourDatesFallBackToTheLastEntry) {
         a.append_data(at(t), false, {}, {});
     // Whatever the ties, the answer is a valid row at or before the date.
     for (const char* t : {"10:05:00.0", "10:10:00.0", "10:15:00.0", "10:25:00.0"}) {
-        const auto index = a.get_set_index_for_date(at(t));
+        const auto index = a.get_set_index_for_date(at(t), dc.file_list);
         ASSERT_TRUE(index) << t;
         EXPECT_LE(a.data[*index].date, at(t)) << t;
     }

@@ -54,8 +54,8 @@ struct Block {
 };
 
 TEST(MessageQueue, MovesArraysImagesAndMoveOnlyMessagesBetweenThreads) {
-    auto to_worker = make_queue<TaggedMessage<Block>>();
-    auto from_worker = make_queue<TaggedMessage<Block>>();
+    auto to_worker = make_queue<WorkerMessage<Block>>();
+    auto from_worker = make_queue<WorkerMessage<Block>>();
     Worker worker("echo", [to_worker, from_worker] {
         for (;;) {
             auto message = to_worker->get();
@@ -63,9 +63,9 @@ TEST(MessageQueue, MovesArraysImagesAndMoveOnlyMessagesBetweenThreads) {
                 from_worker->put(std::move(message));
                 return;
             }
-            message.data->image.setPixelColor(0, 0, Qt::red);
-            *message.data->owned += 1;
-            message.data->samples.push_back({2.0f, -1.0f});
+            message.data()->image.setPixelColor(0, 0, Qt::red);
+            *message.data()->owned += 1;
+            message.data()->samples.push_back({2.0f, -1.0f});
             from_worker->put(std::move(message));
         }
     });
@@ -76,17 +76,17 @@ TEST(MessageQueue, MovesArraysImagesAndMoveOnlyMessagesBetweenThreads) {
         Block block{{{1.0f, 0.5f}}, image, std::make_unique<int>(41)};
         block.samples.reserve(8);
         sent_data = reinterpret_cast<const float*>(block.samples.data());
-        to_worker->put(TaggedMessage<Block>::data_message(std::move(block)));
+        to_worker->put(WorkerMessage<Block>::data_message(std::move(block)));
     }
-    to_worker->put(TaggedMessage<Block>::end_message());
+    to_worker->put(WorkerMessage<Block>::end_message());
 
     auto reply = from_worker->get();
     ASSERT_TRUE(reply.is_data());
-    EXPECT_EQ(*reply.data->owned, 42);
-    ASSERT_EQ(reply.data->samples.size(), 2u);
+    EXPECT_EQ(*reply.data()->owned, 42);
+    ASSERT_EQ(reply.data()->samples.size(), 2u);
     // The array was moved through both queues, never copied.
-    EXPECT_EQ(reinterpret_cast<const float*>(reply.data->samples.data()), sent_data);
-    EXPECT_EQ(reply.data->image.pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(reinterpret_cast<const float*>(reply.data()->samples.data()), sent_data);
+    EXPECT_EQ(reply.data()->image.pixelColor(0, 0), QColor(Qt::red));
     EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::black));  // the sender's image is its own
     EXPECT_TRUE(from_worker->get().is_end());
     EXPECT_TRUE(worker.join_for(5s));
@@ -94,18 +94,18 @@ TEST(MessageQueue, MovesArraysImagesAndMoveOnlyMessagesBetweenThreads) {
 }
 
 TEST(Worker, AnEscapingFailureBecomesTheCrashReportAtItsOwner) {
-    auto output = make_queue<TaggedMessage<int>>();
+    auto output = make_queue<WorkerMessage<int>>();
     Worker worker(
         "_worker_func", [] { throw std::runtime_error("bad block"); },
-        [output](const std::string& report) { output->put(TaggedMessage<int>::error_message(report)); });
+        [output](const std::string& report) { output->put(WorkerMessage<int>::error_message(report)); });
     const auto message = output->get(5s);
     ASSERT_TRUE(message.has_value());
     EXPECT_TRUE(message->is_error());
-    EXPECT_EQ(message->text, "Crash in process _worker_func\nstd::runtime_error: bad block\n");
+    EXPECT_EQ(std::string(message->error_text()), "Crash in process _worker_func\nstd::runtime_error: bad block\n");
     EXPECT_TRUE(worker.join_for(5s));
     EXPECT_TRUE(worker.ended());
     EXPECT_TRUE(worker.crashed());
-    EXPECT_EQ(worker.crash_report(), message->text);
+    EXPECT_EQ(worker.crash_report(), std::string(message->error_text()));
 }
 
 TEST(Worker, CrashReportLinesForNestedAndForeignFailures) {
@@ -171,8 +171,8 @@ TEST(Worker, ImportStyleWorkersWithSharedOutputQueue) {
 
     struct Job { int index; int value; };
     struct Result { int index; int squared; };
-    using In = TaggedMessage<Job>;
-    using Out = TaggedMessage<Result>;
+    using In = WorkerMessage<Job>;
+    using Out = WorkerMessage<Result>;
     auto output = make_queue<Out>();
     std::vector<QueueHandle<In>> inputs;
     std::vector<Worker> workers;
@@ -185,15 +185,15 @@ TEST(Worker, ImportStyleWorkersWithSharedOutputQueue) {
                 for (;;) {
                     In request = input->get();
                     if (!request.is_data()) {
-                        output->put(Out::retagged(request));
+                        output->put(Out::forwarded(request));
                         return;
                     }
-                    if (request.data->value < 0) throw std::invalid_argument("negative value");
-                    if (request.data->value == 0) {
+                    if (request.data()->value < 0) throw std::invalid_argument("negative value");
+                    if (request.data()->value == 0) {
                         output->put(Out::error_message("empty recording"));
                         continue;
                     }
-                    output->put(Out::data_message({request.data->index, request.data->value * request.data->value}));
+                    output->put(Out::data_message({request.data()->index, request.data()->value * request.data()->value}));
                 }
             },
             [output](const std::string& report) { output->put(Out::error_message(report)); });
@@ -213,11 +213,11 @@ TEST(Worker, ImportStyleWorkersWithSharedOutputQueue) {
         auto message = output->get(5s);
         ASSERT_TRUE(message.has_value());
         if (message->is_data()) {
-            squares[static_cast<std::size_t>(message->data->index)] = message->data->squared;
+            squares[static_cast<std::size_t>(message->data()->index)] = message->data()->squared;
         } else if (message->is_end()) {
             ++ends;
         } else {
-            errors.push_back(message->text);
+            errors.push_back(std::string(message->error_text()));
         }
     }
     EXPECT_EQ(squares, (std::vector<int>{1, 4, 9, 16, -1, 36, 49, 64, 81}));
@@ -246,6 +246,46 @@ TEST(Worker, CrashReportGoesToTheDebugOutput) {
                                         {{kDebugVariable, "1"}});
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.standard_output, "Crash in process probe_worker\nstd::runtime_error: probe failure\n\n");
+}
+
+}  // namespace
+}  // namespace brellix
+
+namespace brellix {
+namespace {
+
+TEST(WorkerStop, AStopRequestEndsAWorkerBlockedOnItsQueue) {
+    auto input = make_queue<int>();
+    std::atomic<bool> saw_stop{false};
+    Worker worker("blocked", [input, &saw_stop](std::stop_token stop) {
+        const auto message = input->get(stop);
+        saw_stop = !message && stop.stop_requested();
+    });
+    EXPECT_FALSE(worker.join_for(20ms));
+    worker.request_stop();
+    EXPECT_TRUE(worker.join_for(5s));
+    EXPECT_TRUE(saw_stop.load());
+    EXPECT_FALSE(worker.crashed());
+}
+
+TEST(WorkerStop, DroppingAWorkerStopsItAndTheProgramsEndWaitsForOneStillBusy) {
+    auto busy = make_queue<int>();
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    {
+        Worker waiting("waiting", [](std::stop_token stop) { make_queue<int>()->get(stop); });
+        Worker working("working", [busy, finished](std::stop_token stop) {
+            busy->put(1);
+            // A job that does not look at its token: it ends when it is done.
+            std::this_thread::sleep_for(100ms);
+            *finished = stop.stop_requested();
+        });
+        ASSERT_TRUE(busy->get(5s).has_value());
+    }
+    // The owner let go of both; the busy one still runs.
+    EXPECT_FALSE(finished->load());
+    EXPECT_TRUE(stop_and_join_all_workers(5s));
+    EXPECT_TRUE(finished->load());
+    EXPECT_EQ(running_worker_count(), 0u);
 }
 
 }  // namespace

@@ -40,6 +40,9 @@ public:
         position_ += frame_count;
         return block;
     }
+    std::size_t read_columns(bool read_dual_channel) const override {
+        return read_dual_channel ? recording_->columns : 2;
+    }
     void close() override { closed_ = true; }
 
 private:

@@ -16,6 +16,7 @@
 #include "radio/if_filter.h"
 #include "radio/if_spectrum.h"
 #include "radio/sideband_filters.h"
+#include "signal/convolution.h"
 
 namespace brellix {
 namespace {
@@ -38,7 +39,7 @@ std::vector<Complex> complex_tone(std::size_t n, double frequency, double rate, 
 // Gain of a filter applied by centred convolution at a frequency (fraction of the rate).
 double gain_at(const std::vector<Complex>& taps, double fraction) {
     const auto tone = complex_tone(400, fraction, 1.0);
-    const auto out = centred_convolution(tone, taps);
+    const auto out = convolve_same(tone, taps);
     return std::abs(out[200]);
 }
 
@@ -69,7 +70,7 @@ TEST(IfFilter, EqualsTheDirectCentredConvolution) {
     IfFilter filter(taps);
     std::vector<Complex> fast(block.size());
     filter.apply(block, fast);
-    const auto direct = centred_convolution(block, taps);
+    const auto direct = convolve_same(block, taps);
     for (std::size_t i = 0; i < block.size(); ++i) ASSERT_LT(std::abs(fast[i] - direct[i]), 1e-12) << i;
     // In place, twice (the spectrum is kept for the block length).
     filter.apply(block, block);
@@ -78,7 +79,7 @@ TEST(IfFilter, EqualsTheDirectCentredConvolution) {
     // Even taps: the centre is the left of the two middle taps.
     const std::vector<Complex> even{0.0, 1.0, 0.0, 0.0};
     const std::vector<Complex> ramp{1.0, 2.0, 3.0};
-    EXPECT_EQ(centred_convolution(ramp, even), ramp);
+    EXPECT_EQ(convolve_same(ramp, even), (std::vector<Complex>{1.0, 2.0, 3.0}));
 }
 
 using test::filter_vectors;

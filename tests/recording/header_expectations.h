@@ -57,26 +57,35 @@ inline void expect_header(const SdrWavHeader& h, const ExpectedHeader& e) {
 // How a table row's file must come out.
 enum class Outcome { built, fails };
 
-// One row of a table of generated recordings.
-struct HeaderCase {
-    using Writer = std::function<void(const std::filesystem::path&)>;
-    HeaderCase(std::string label, std::string file_name, Writer write, Outcome outcome, ExpectedHeader expected,
-               std::optional<nlohmann::ordered_json> settings = std::nullopt,
-               std::optional<UtcTime> modified = std::nullopt)
-        : label(std::move(label)), file_name(std::move(file_name)), write(std::move(write)), outcome(outcome),
-          expected(std::move(expected)), settings(std::move(settings)), modified(modified) {}
+// One row of a table of generated recordings; `Writer` makes the file (the WAV
+// tables keep what the writer reports of where it put the samples).
+template <typename WriterFunction>
+struct BasicHeaderCase {
+    using Writer = WriterFunction;
 
     std::string label;
     std::string file_name;  // may start with a folder
     Writer write;
     Outcome outcome;
     ExpectedHeader expected;
-    std::optional<nlohmann::ordered_json> settings;
-    std::optional<UtcTime> modified;
+    std::optional<nlohmann::ordered_json> settings{};
+    std::optional<UtcTime> modified{};
 };
 
-inline void PrintTo(const HeaderCase& c, std::ostream* out) { *out << c.label; }
-inline std::string case_label(const ::testing::TestParamInfo<HeaderCase>& info) { return info.param.label; }
+using HeaderCase = BasicHeaderCase<std::function<void(const std::filesystem::path&)>>;
+
+template <typename Writer>
+void PrintTo(const BasicHeaderCase<Writer>& c, std::ostream* out) {
+    *out << c.label;
+}
+// Test names of a table: the rows' labels.
+struct CaseLabel {
+    template <typename Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& param_info) const {
+        return param_info.param.label;
+    }
+};
+inline constexpr CaseLabel case_label;
 
 // Writes the row's file and checks what the header makes of it, with the local time
 // zone set to `time_zone` (a POSIX rule).

@@ -49,8 +49,8 @@ std::vector<float> values(std::initializer_list<int> stored) {
 // Every case runs on the synchronous and on the prefetching reader.
 class SampleReaderContract : public ::testing::TestWithParam<std::int64_t> {
 protected:
-    std::unique_ptr<_BRLXDataFile> open_reader(const RawRecording& recording) {
-        return std::make_unique<_BRLXDataFile>(recording.path.string(), GetParam(), recording.layout);
+    std::unique_ptr<BRLXDataFile> open_reader(const RawRecording& recording) {
+        return std::make_unique<BRLXDataFile>(recording.path.string(), GetParam(), recording.layout);
     }
     test::TempDir folder_;
 };
@@ -162,6 +162,27 @@ TEST_P(SampleReaderContract, TwoChannelFramesAsOneOrTwoChannels) {
     EXPECT_EQ(single->read(2, true).columns, 2u);  // one channel has nothing more to give
 }
 
+// Reads into the caller's buffer give what read() gives, wide frames included,
+// touch nothing past the rows, and refuse a buffer too small.
+TEST_P(SampleReaderContract, ReadIntoACallersBufferGivesTheSameRows) {
+    auto reader = open_reader(write_counting_recording(folder_ / "three.raw", 6, 3));
+    for (const bool both : {false, true}) {
+        reader->seek(1);
+        const SampleBlock expected = reader->read(4, both);
+        const std::size_t columns = reader->read_columns(both);
+        EXPECT_EQ(columns, expected.columns);
+        std::vector<float> buffer(4 * columns + 1, -9.0f);
+        reader->seek(1);
+        EXPECT_EQ(reader->read_into(buffer, 4, both), 4u);
+        EXPECT_EQ(std::vector<float>(buffer.begin(), buffer.end() - 1), expected.values) << both;
+        EXPECT_EQ(buffer.back(), -9.0f);
+    }
+    std::vector<float> small(3);
+    reader->seek(0);
+    EXPECT_THROW(reader->read_into(small, 2), std::invalid_argument);
+    EXPECT_THROW(reader->read_into(small, 7), BRLXReadBeyondFileEndException);
+}
+
 // More than two channels: the first channel, or the first two with the flag.
 TEST_P(SampleReaderContract, WiderFramesGiveTheirLeadingChannels) {
     auto reader = open_reader(write_counting_recording(folder_ / "three.raw", 3, 3));
@@ -177,7 +198,7 @@ TEST_P(SampleReaderContract, FrontToBackInBlocks) {
     std::string bytes(17, 'H');
     for (int i = 0; i < 2 * frames; ++i) bytes += little_endian(i, 3);
     test::write_file(folder_ / "b.raw", bytes);
-    _BRLXDataFile reader((folder_ / "b.raw").string(), GetParam(),
+    BRLXDataFile reader((folder_ / "b.raw").string(), GetParam(),
                          SampleLayout{frames, 17, 3, 1, static_cast<std::int64_t>(bytes.size()), "PCM_24"});
     reader.seek(0);
     for (int frame = 0; frame + 7 <= frames; frame += 7) {
@@ -188,16 +209,16 @@ TEST_P(SampleReaderContract, FrontToBackInBlocks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SyncAndPrefetching, SampleReaderContract, ::testing::Values(0, 3),
-                         [](const auto& info) { return info.param > 0 ? "Prefetching" : "Synchronous"; });
+                         [](const auto& reader_case) { return reader_case.param > 0 ? "Prefetching" : "Synchronous"; });
 
 TEST(SampleReaderLayout, ValueTypeFollowsTheSubtype) {
     const std::pair<const char*, int> cases[] = {{"PCM_U8", 1}, {"FLOAT", 2}, {"DOUBLE", 3}, {"PCM_16", 0},
                                                  {"PCM_24", 0}, {"PCM_32", 0}, {"PCM_S8", 0}};
     for (const auto& [subtype, type] : cases) {
-        const _BRLXDataFile reader("x.raw", 0, SampleLayout{1, 0, 1, 1, 2, subtype});
+        const BRLXDataFile reader("x.raw", 0, SampleLayout{1, 0, 1, 1, 2, subtype});
         EXPECT_EQ(reader.value_type(), type) << subtype;
     }
-    EXPECT_THROW(_BRLXDataFile("x.raw", 0, SampleLayout{1, 0, 2, 0, 4, "PCM_16"}), std::invalid_argument);
+    EXPECT_THROW(BRLXDataFile("x.raw", 0, SampleLayout{1, 0, 2, 0, 4, "PCM_16"}), std::invalid_argument);
 }
 
 // Each value of a frame encodes frame and place: 64 x frame + channel + 1.
@@ -216,7 +237,7 @@ TEST(GetDataFile, ReadsWavRecordingsThroughTheNativeReaders) {
     for (std::optional<std::int64_t> prefetch : {std::optional<std::int64_t>{}, std::optional<std::int64_t>{-2},
                                                  std::optional<std::int64_t>{20}}) {
         auto reader = get_data_file(path, "SDR Console", prefetch);
-        auto* native = dynamic_cast<_BRLXDataFile*>(reader.get());
+        auto* native = dynamic_cast<BRLXDataFile*>(reader.get());
         ASSERT_NE(native, nullptr);
         EXPECT_EQ(native->prefetch_frame_count(), prefetch.value_or(0));
         EXPECT_EQ(reader->frames(), 300);
@@ -269,8 +290,8 @@ TEST(GetDataFile, BlockFilesGoToTheirOwnReaderWhateverThePrefetch) {
     spec.blocks = {block};
     test::write_rxw(path, spec);
     for (const char* format : {"WiNRADIO-RXW-G33", "WiNRADIO-RXW-G39"}) {
-        EXPECT_NE(dynamic_cast<_WinradioDataFile*>(get_data_file(path, format).get()), nullptr) << format;
-        EXPECT_NE(dynamic_cast<_WinradioDataFile*>(get_data_file(path, format, 20).get()), nullptr) << format;
+        EXPECT_NE(dynamic_cast<WinradioDataFile*>(get_data_file(path, format).get()), nullptr) << format;
+        EXPECT_NE(dynamic_cast<WinradioDataFile*>(get_data_file(path, format, 20).get()), nullptr) << format;
     }
 }
 

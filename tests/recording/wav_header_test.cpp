@@ -23,20 +23,7 @@ constexpr std::int64_t kWrittenOffset = -1;
 
 using FileWriter = std::function<WrittenWav(const std::filesystem::path&)>;
 
-struct WavCase {
-    WavCase(std::string label, std::string file_name, FileWriter write, Outcome outcome, ExpectedHeader expected,
-            std::optional<Json> settings = std::nullopt, std::optional<UtcTime> modified = std::nullopt)
-        : label(std::move(label)), file_name(std::move(file_name)), write(std::move(write)), outcome(outcome),
-          expected(std::move(expected)), settings(std::move(settings)), modified(modified) {}
-
-    std::string label;
-    std::string file_name;  // may start with a folder
-    FileWriter write;
-    Outcome outcome;
-    ExpectedHeader expected;
-    std::optional<Json> settings;
-    std::optional<UtcTime> modified;
-};
+using WavCase = test::BasicHeaderCase<FileWriter>;
 
 WavSpec base_spec(std::vector<WavChunk> chunks = {}) {
     WavSpec spec;
@@ -360,7 +347,6 @@ std::vector<WavCase> sdrsharp_cases() {
     };
 }
 
-void PrintTo(const WavCase& c, std::ostream* out) { *out << c.label; }
 
 class WavHeaderTable : public ::testing::TestWithParam<WavCase> {};
 
@@ -385,10 +371,9 @@ TEST_P(WavHeaderTable, IdentifiesTheRecording) {
     EXPECT_EQ(header.file_size_bytes, static_cast<std::int64_t>(std::filesystem::file_size(path)));
 }
 
-std::string case_name(const ::testing::TestParamInfo<WavCase>& info) { return info.param.label; }
 
-INSTANTIATE_TEST_SUITE_P(Vendors, WavHeaderTable, ::testing::ValuesIn(wav_cases()), case_name);
-INSTANTIATE_TEST_SUITE_P(SdrSharpNames, WavHeaderTable, ::testing::ValuesIn(sdrsharp_cases()), case_name);
+INSTANTIATE_TEST_SUITE_P(Vendors, WavHeaderTable, ::testing::ValuesIn(wav_cases()), case_label);
+INSTANTIATE_TEST_SUITE_P(SdrSharpNames, WavHeaderTable, ::testing::ValuesIn(sdrsharp_cases()), case_label);
 
 }  // namespace
 }  // namespace brellix::test

@@ -35,9 +35,9 @@ void expect_frames(const SampleBlock& block, std::int64_t first, std::int64_t co
 
 class WinradioReader : public ::testing::Test {
 protected:
-    _WinradioDataFile open(const RxwSpec& spec, const std::string& format = "WiNRADIO-RXW-G33") {
+    WinradioDataFile open(const RxwSpec& spec, const std::string& format = "WiNRADIO-RXW-G33") {
         write_rxw(path_, spec);
-        return _WinradioDataFile(format, path_.string());
+        return WinradioDataFile(format, path_.string());
     }
 
     TempDir dir_;
@@ -83,6 +83,18 @@ TEST_F(WinradioReader, ReadsAcrossBlocksToTheEnd) {
     expect_frames(reader.read(150), 40, 150);
     expect_frames(reader.read(160), 190, 160);
     EXPECT_THROW(reader.read(1), std::out_of_range);
+}
+
+TEST_F(WinradioReader, ReadIntoACallersBufferAcrossBlocks) {
+    auto reader = open(blocks_of({100, 50, 200}));
+    std::vector<float> buffer(2 * 150);
+    reader.seek(40);
+    ASSERT_EQ(reader.read_into(buffer, 150), 150u);
+    SampleBlock block;
+    block.values = buffer;
+    expect_frames(block, 40, 150);
+    std::vector<float> small(10);
+    EXPECT_THROW(reader.read_into(small, 6), std::invalid_argument);
 }
 
 TEST_F(WinradioReader, SeekWalksBackward) {
@@ -139,7 +151,7 @@ TEST_F(WinradioReader, FullScale) {
 TEST_F(WinradioReader, TableCutOffIsRefused) {
     const WrittenRxw written = write_rxw(path_, blocks_of({100, 50, 200}));
     std::filesystem::resize_file(path_, static_cast<std::uintmax_t>(written.data_offsets[2] + 80));
-    EXPECT_THROW(_WinradioDataFile("WiNRADIO-RXW-G33", path_.string()), std::exception);
+    EXPECT_THROW(WinradioDataFile("WiNRADIO-RXW-G33", path_.string()), std::exception);
 }
 
 TEST_F(WinradioReader, ShortReadAtTheEndOfTheFile) {
@@ -159,7 +171,7 @@ TEST_F(WinradioReader, OddValueCountAtTheEndOfTheFileFails) {
     spec.table = std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1000, 8000}};
     write_rxw(path_, spec);
     { std::ofstream(path_, std::ios::app | std::ios::binary) << "abcd"; }
-    _WinradioDataFile reader("WiNRADIO-RXW-G33", path_.string());
+    WinradioDataFile reader("WiNRADIO-RXW-G33", path_.string());
     reader.seek(0);
     EXPECT_THROW(reader.read(1000), std::exception);
 }
@@ -168,11 +180,11 @@ TEST_F(WinradioReader, DamagedTableIsRefusedWithoutAllocating) {
     RxwSpec spec = blocks_of({10});
     spec.end_block = 0xFFFFFFFE;
     write_rxw(path_, spec);
-    EXPECT_THROW(_WinradioDataFile("WiNRADIO-RXW-G33", path_.string()), std::exception);
+    EXPECT_THROW(WinradioDataFile("WiNRADIO-RXW-G33", path_.string()), std::exception);
 }
 
 TEST_F(WinradioReader, MissingFile) {
-    EXPECT_THROW(_WinradioDataFile("WiNRADIO-RXW-G33", (dir_ / "missing.rxw").string()), std::system_error);
+    EXPECT_THROW(WinradioDataFile("WiNRADIO-RXW-G33", (dir_ / "missing.rxw").string()), std::system_error);
 }
 
 TEST_F(WinradioReader, UseAfterClose) {

@@ -1,0 +1,24 @@
+#pragma once
+// The program's end with workers still running. Statics (the FFT plan cache, the
+// native library, the debug output) die after main returns; a worker still
+// running then would use them as they go. So main ends its workers first:
+//
+//     int main(...) {
+//         ...
+//         return end_program(application.exec());
+//     }
+//
+// end_program ends the rendering pool, fires the stop token of every worker and
+// waits for them all (a worker busy with a job ends after it). Should one not end
+// within the time-out, the process exits at once without running static
+// destructors (output flushed first): a quick end instead of a crash at exit.
+
+#include <chrono>
+
+namespace brellix {
+
+// Returns `exit_code` once no worker runs any more; exits the process with it
+// otherwise.
+int end_program(int exit_code, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+}  // namespace brellix

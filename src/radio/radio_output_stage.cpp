@@ -1,0 +1,242 @@
+#include "radio/radio_output_stage.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/debug.h"
+#include "platform/osapi_process.h"
+
+namespace brellix {
+
+RadioOutputStage::RadioOutputStage(InputQueue queue_out, InfoQueue queue_info, std::shared_ptr<AudioBackend> backend)
+    : queue_out_(std::move(queue_out)), queue_info_(std::move(queue_info)), backend_(std::move(backend)) {
+    blanker_.set_dump_hook([this](std::string_view stage, std::span<const double> data) { dump(stage, data); });
+}
+
+RadioOutputStage::~RadioOutputStage() {
+    // The callback uses this object: the stream must be gone first.
+    if (stream_open_) backend_->stop();
+}
+
+void RadioOutputStage::run(const OutputQueue& queue_in) {
+    for (;;) {
+        auto message = queue_in->get(played_poll);
+        forward_played();
+        if (message && !handle(std::move(*message))) return;
+    }
+}
+
+bool RadioOutputStage::handle(OutputMessage message) {
+    if (auto* end = std::get_if<StageEnd>(&message)) {
+        shut_down();
+        debug_print("RadioOutputStage quitting (" + end->word + ")");
+        return false;
+    }
+    std::visit(
+        [this](auto& m) {
+            using M = std::decay_t<decltype(m)>;
+            if constexpr (std::is_same_v<M, ConfigMessage>) process_config(m);
+            else if constexpr (std::is_same_v<M, AudioDataMessage>) process_request_data(m);
+            else if constexpr (std::is_same_v<M, VolumeMessage>) volume_ = m.volume;
+            else if constexpr (std::is_same_v<M, BalanceMessage>) {
+                balance_l_ = m.volume_l;
+                balance_r_ = m.volume_r;
+            } else if constexpr (std::is_same_v<M, SpikeFilterMessage>) blanker_.set_strength(m.strength);
+            else if constexpr (std::is_same_v<M, RecordingStartMessage>) process_request_recording_start(m);
+            else if constexpr (std::is_same_v<M, RecordingStopMessage>) process_request_recording_stop(m);
+            else if constexpr (std::is_same_v<M, TestWavDumpMessage>) {
+                wav_dump_path_ = m.folder;
+                wav_dump_filecount_ = m.file_count;
+                wav_dump_fileidx_ = 0;
+            } else if constexpr (std::is_same_v<M, SoundDeviceMessage>) process_request_sound_device(m);
+        },
+        message);
+    return true;
+}
+
+void RadioOutputStage::shut_down() {
+    // A clip still being recorded is closed so that its header is complete.
+    if (recorder_.recording()) recorder_.close();
+    if (stream_open_) {
+        backend_->terminate();
+        stream_open_ = false;
+    }
+}
+
+void RadioOutputStage::process_config(const ConfigMessage& message) {
+    const PlayerSettings& s = message.settings;
+    bool restart = false;
+    if (s.sampling_rate_af_hz && *s.sampling_rate_af_hz != sample_rate_af_) {
+        sample_rate_af_ = static_cast<int>(*s.sampling_rate_af_hz);
+        restart = true;
+    }
+    if (s.samples_per_block_af && *s.samples_per_block_af != samples_per_block_af_) {
+        samples_per_block_af_ = static_cast<int>(*s.samples_per_block_af);
+        restart = true;
+    }
+    if (s.output_bandpass) output_filter_.set_new(s.output_bandpass->sections, s.output_bandpass->initial_state);
+    if (restart) sound_device_start();
+}
+
+void RadioOutputStage::process_request_data(AudioDataMessage& m) {
+    request_id_ = m.request_id;
+    binaural_mode_ = m.binaural;
+    if (m.restart) {
+        level_.volume_gain = 0.0;
+        level_.sound_enabled = true;
+        level_.sound_faded_out = true;
+        spike_count_ = 0;
+    }
+    if (!level_.sound_enabled || !output_filter_.has_filter()) {
+        queue_out_->put(SoundDone{m.request_id});
+        return;
+    }
+    std::vector<double>& left = m.left;
+    std::optional<std::span<double>> right_span;
+    if (m.right) right_span = std::span<double>(*m.right);
+    output_filter_.apply(left, right_span, m.restart);
+
+    const auto blank = [&](std::span<double> channel) {
+        if (!blanker_.enabled()) {
+            spike_count_ = 0;
+            return;
+        }
+        const std::size_t spikes = blanker_.process(channel);
+        if (spikes == 0) return;
+        spike_count_ += static_cast<std::int64_t>(spikes);
+        queue_info_->put(SpikeCounterInfo{m.request_id, spike_count_});
+    };
+    blank(left);
+    const double gain_pre = level_.volume_gain;
+    double gain = level_.agc(left, level_.volume_gain, m.restart);
+    if (m.right) {
+        blank(*m.right);
+        const double gain_r = level_.agc(*m.right, level_.volume_gain, m.restart);
+        gain = std::min(gain, gain_r);
+    }
+    level_.volume_gain = gain;
+    const bool restart = m.restart || sound_blackout_.load(std::memory_order_acquire);
+    const auto fader = static_cast<FadeCommand>(static_cast<char>(m.fader));
+    level_.equalize_volume(left, fader, restart, m.stop, gain_pre, gain);
+    if (m.right) level_.equalize_volume(*m.right, fader, m.restart, m.stop, gain_pre, gain);
+
+    if (recorder_.recording()) {
+        std::optional<std::span<const double>> right;
+        if (m.right) right = std::span<const double>(*m.right);
+        if (recorder_.write(left, right)) queue_info_->put(RecordingCompleteInfo{request_id_});
+    }
+
+    if (!stream_open_) sound_device_start();
+    DeviceEntry* slot = device_ring_.producer_slot();
+    if (!slot) {
+        // Never with at most 3 blocks in flight; answer rather than lose the block.
+        debug_print("sound output queue full, block dropped");
+        queue_out_->put(SoundDone{m.request_id});
+    } else {
+        slot->request_id = m.request_id;
+        slot->date = m.date;
+        const std::size_t frames = static_cast<std::size_t>(std::max(0, samples_per_block_af_));
+        slot->frames.assign(frames * 2, 0.0f);
+        const std::size_t n = std::min(frames, left.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            const double l = left[i] * volume_;
+            const double r = m.right ? (*m.right)[i] * volume_ : l;
+            slot->frames[2 * i] = static_cast<float>(l * balance_l_);
+            slot->frames[2 * i + 1] = static_cast<float>(r * balance_r_);
+        }
+        device_ring_.publish();
+    }
+    if (m.disable) {
+        level_.sound_enabled = false;
+        sound_device_stop();
+    }
+}
+
+void RadioOutputStage::sound_callback(std::span<float> out, AudioStatusFlags status) {
+    if (status) status_flags_.fetch_or(status, std::memory_order_relaxed);
+    if (DeviceEntry* entry = device_ring_.consumer_slot()) {
+        const std::size_t n = std::min(out.size(), entry->frames.size());
+        std::copy_n(entry->frames.begin(), n, out.begin());
+        std::fill(out.begin() + static_cast<std::ptrdiff_t>(n), out.end(), 0.0f);
+        if (PlayedEntry* played = played_ring_.producer_slot()) {
+            played->request_id = entry->request_id;
+            played->date = entry->date;
+            played_ring_.publish();
+        }
+        device_ring_.release();
+        sound_blackout_.store(false, std::memory_order_release);
+        return;
+    }
+    if (!sound_blackout_.exchange(true, std::memory_order_acq_rel)) gap_started_.store(true, std::memory_order_release);
+    std::fill(out.begin(), out.end(), 0.0f);
+}
+
+void RadioOutputStage::forward_played() {
+    while (PlayedEntry* played = played_ring_.consumer_slot()) {
+        const PlayedEntry entry = *played;
+        played_ring_.release();
+        queue_out_->put(SoundDone{});
+        queue_info_->put(RadioInfo{entry.request_id, entry.date});
+    }
+    if (gap_started_.exchange(false, std::memory_order_acq_rel)) debug_print("sound output interrupted");
+    if (const AudioStatusFlags flags = status_flags_.exchange(0, std::memory_order_relaxed))
+        debug_print("sound output status: " + audio_status_text(flags));
+}
+
+void RadioOutputStage::sound_device_start() {
+    if (stream_open_) sound_device_stop();
+    const auto frames = static_cast<std::size_t>(std::max(0, samples_per_block_af_));
+    for (DeviceEntry& entry : device_ring_.slots()) entry.frames.reserve(frames * 2);
+    backend_->start({sample_rate_af_, samples_per_block_af_, sound_device_name_, sound_device_api_},
+                    [this](std::span<float> out, AudioStatusFlags status) { sound_callback(out, status); });
+    stream_open_ = true;
+}
+
+void RadioOutputStage::sound_device_stop() {
+    if (!stream_open_) return;
+    backend_->stop();
+    forward_played();
+    while (device_ring_.consumer_slot()) {
+        device_ring_.release();
+        queue_out_->put(SoundDone{});
+    }
+    stream_open_ = false;
+}
+
+void RadioOutputStage::process_request_sound_device(const SoundDeviceMessage& message) {
+    sound_device_name_ = message.name;
+    sound_device_api_ = message.api;
+    if (stream_open_) sound_device_start();
+}
+
+void RadioOutputStage::process_request_recording_start(const RecordingStartMessage& message) {
+    if (!recorder_.start(message.filepath, sample_rate_af_, binaural_mode_ ? 2 : 1))
+        queue_info_->put(ProcessError{request_id_, "Could not open file " + message.filepath + " for writing."});
+}
+
+void RadioOutputStage::process_request_recording_stop(const RecordingStopMessage& message) {
+    if (recorder_.stop(message.force)) queue_info_->put(RecordingCompleteInfo{request_id_});
+}
+
+void RadioOutputStage::dump(std::string_view stage, std::span<const double> data) {
+    if (wav_dump_filecount_ <= 0) return;
+    char index[16];
+    std::snprintf(index, sizeof index, "%03lld", static_cast<long long>(wav_dump_fileidx_));
+    write_dump_file(wav_dump_path_ / (std::string(stage) + "_" + index + ".wav"), data, sample_rate_af_);
+    if (stage == "post") {
+        ++wav_dump_fileidx_;
+        --wav_dump_filecount_;
+    }
+}
+
+namespace radioOutputStage {
+
+void start(OutputQueue queue_in, InputQueue queue_out, InfoQueue queue_info, std::shared_ptr<AudioBackend> backend) {
+    if (auto status = osapi_process::set_priority(osapi_process::PRIO_ABOVE_NORMAL); !status)
+        debug_print("output stage keeps its priority: " + status.message());
+    RadioOutputStage stage(std::move(queue_out), std::move(queue_info), std::move(backend));
+    stage.run(queue_in);
+}
+
+}  // namespace radioOutputStage
+}  // namespace brellix

@@ -1,0 +1,157 @@
+#include "view/image_maker.h"
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+
+namespace brellix {
+
+namespace {
+
+struct Contrast {
+    ValueScale scale;
+    std::shared_ptr<const ColorTable> colors;
+};
+
+std::optional<Contrast> contrast_of(const AnalysisInfo10K& analysis) {
+    const auto& c = analysis.contrast;
+    if (!c.db_min || !c.db_hil || !c.db_max) return std::nullopt;
+    return Contrast{{*c.db_min, *c.db_max},
+                    std::make_shared<const ColorTable>(make_color_table(highlight_threshold(*c.db_min, *c.db_hil, *c.db_max)))};
+}
+
+std::string failure_message(const std::exception_ptr& failure) {
+    try {
+        if (failure) std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return std::string("The overview image could not be drawn: ") + error.what();
+    } catch (...) {
+    }
+    return "The overview image could not be drawn";
+}
+
+}  // namespace
+
+bool OverviewImageMaker::create_images_start(OverviewJobPool& pool, std::shared_ptr<const DataContainer> data_container,
+                                             std::string_view analysis_type) {
+    ++generation_;
+    jobs_.clear();
+    zoom_levels_y_.clear();
+    start_error_.clear();
+    building_ = false;
+    struct Entry {
+        std::string_view name;
+        AnalysisInfo10K DataContainerFields::*analysis;
+        long long khz_step;
+        bool with_hidden;
+    };
+    static constexpr Entry kHighRes[] = {
+        {AnalysisName::ANALYSIS_10K, &DataContainerFields::analysis_10k, 10, true},
+        {AnalysisName::ANALYSIS_9K, &DataContainerFields::analysis_9k, 9, true},
+        {AnalysisName::ANALYSIS_5K, &DataContainerFields::analysis_5k, 5, false},
+        {AnalysisName::ANALYSIS_1K, &DataContainerFields::analysis_1k, 1, false},
+        {AnalysisName::ANALYSIS_FM, &DataContainerFields::analysis_fm, 100, false},
+    };
+    if (analysis_type == AnalysisName::ANALYSIS_10K_LOWRES) {
+        building_ = true;
+        start_lowres(pool, std::move(data_container));
+        return true;
+    }
+    for (const auto& entry : kHighRes) {
+        if (entry.name != analysis_type) continue;
+        building_ = true;
+        start_hires(pool, std::move(data_container), entry.analysis, entry.khz_step, entry.with_hidden);
+        return true;
+    }
+    return false;
+}
+
+void OverviewImageMaker::start_lowres(OverviewJobPool& pool, std::shared_ptr<const DataContainer> data_container) {
+    const AnalysisInfo10K& analysis = data_container->analysis_10k;
+    const auto contrast = contrast_of(analysis);
+    if (!contrast) {
+        start_error_ = "The analysis has no contrast values";
+        return;
+    }
+    // A channel is shown when its kHz value is below khz_last + 100 and not hidden.
+    const auto channels = static_cast<std::size_t>(std::max<std::int64_t>(0, analysis.num_channels.value_or(0)));
+    auto visible = std::make_shared<std::vector<bool>>(channels, true);
+    const long long first = analysis.khz_first.value_or(0);
+    const long long last = analysis.khz_last.value_or(-100);
+    const auto& hidden = analysis.hidden_channels_khz;
+    for (std::size_t i = 0; i < channels; ++i) {
+        const long long khz = first + 10 * static_cast<long long>(i);
+        (*visible)[i] = khz < last + 100 && std::find(hidden.begin(), hidden.end(), khz) == hidden.end();
+    }
+    zoom_levels_y_ = {1, 2, 3};
+    for (const int zoom_y : {3, 2, 1}) {
+        jobs_.push_back(pool.submit([generation = generation_, data_container, colouring = *contrast, visible, zoom_y] {
+            return OverviewJobResult{generation, draw_overview_lowres(data_container->analysis_10k, *data_container,
+                                                                      colouring.scale, *colouring.colors, zoom_y, *visible)};
+        }));
+    }
+}
+
+void OverviewImageMaker::start_hires(OverviewJobPool& pool, std::shared_ptr<const DataContainer> data_container,
+                                     AnalysisInfo10K DataContainerFields::*member, long long khz_step, bool with_hidden) {
+    const AnalysisInfo10K& analysis = (*data_container).*member;
+    const auto contrast = contrast_of(analysis);
+    if (!contrast) {
+        start_error_ = "The analysis has no contrast values";
+        return;
+    }
+    const auto channels = static_cast<std::size_t>(std::max<std::int64_t>(0, analysis.num_channels.value_or(0)));
+    // Empty: every channel shown. Hidden kHz values off the raster change nothing.
+    auto visible = std::make_shared<std::vector<bool>>();
+    if (with_hidden && !analysis.hidden_channels_khz.empty()) {
+        visible->assign(channels, true);
+        const long long first = analysis.khz_first.value_or(0);
+        const long long last = analysis.khz_last.value_or(-1);
+        for (const auto khz : analysis.hidden_channels_khz) {
+            if (khz < first || khz > last || (khz - first) % khz_step != 0) continue;
+            const auto slot = static_cast<std::size_t>((khz - first) / khz_step);
+            if (slot < channels) (*visible)[slot] = false;
+        }
+    }
+    const CopyDates copies = with_hidden ? CopyDates::half_step_later : CopyDates::same;
+    zoom_levels_y_ = hires_zoom_levels(analysis.data.size());
+    for (const int zoom_y : zoom_levels_y_) {
+        jobs_.push_back(pool.submit([generation = generation_, data_container, member, channels, colouring = *contrast,
+                                     visible, zoom_y, copies] {
+            const AnalysisInfo10K& rows_of = (*data_container).*member;
+            const LevelRows rows(rows_of.data, channels, colouring.scale, zoom_y, copies);
+            return OverviewJobResult{generation, draw_overview_hires(channels, rows, *colouring.colors, zoom_y, *visible)};
+        }));
+    }
+}
+
+OverviewPollResult OverviewImageMaker::poll() {
+    if (!start_error_.empty()) return OverviewError{start_error_};
+    if (!building_) return OverviewError{"No overview image build is under way"};
+    std::size_t done = 0;
+    for (const auto& job : jobs_) {
+        switch (job->poll()) {
+            case PoolJobState::pending: break;
+            case PoolJobState::done: ++done; break;
+            case PoolJobState::failed: return OverviewError{failure_message(job->failure())};
+        }
+    }
+    if (done < jobs_.size()) return OverviewWait{static_cast<double>(done) / static_cast<double>(jobs_.size())};
+
+    OverviewDone result;
+    for (auto& job : jobs_) {
+        OverviewJobResult job_result = job->take_value();
+        if (job_result.generation != generation_) continue;  // never expected: each build has its own jobs
+        const int zoom_y = job_result.images.zoom_y;
+        for (std::size_t x = 0; x < job_result.images.images.size(); ++x)
+            result.table.emplace(std::make_pair(static_cast<int>(x) + 1, zoom_y), std::move(job_result.images.images[x]));
+    }
+    jobs_.clear();
+    building_ = false;
+    result.zoom_x_levels = {1, 2, 3};
+    result.zoom_y_levels = zoom_levels_y_;
+    std::sort(result.zoom_y_levels.begin(), result.zoom_y_levels.end());
+    return result;
+}
+
+}  // namespace brellix

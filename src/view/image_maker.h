@@ -1,0 +1,97 @@
+#pragma once
+// Builds the overview images of one analysis at every zoom pair in the rendering
+// pool and hands them to the window through a poll that never waits and never
+// throws.
+//
+// A start reads the contrast and the hidden channels of the analysis on the
+// calling (GUI) thread and submits one job per vertical zoom level; each job
+// reads the analysis rows through the shared read-only data set, computes the
+// value rows of its own level and draws its three images. A new start drops the
+// build before it: its jobs run on in the pool, but every job carries the
+// generation of its build, and results of another generation are never stored.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "model/data_container.h"
+#include "platform/multiprocessing_pool.h"
+#include "view/overview_drawing.h"
+
+namespace brellix {
+
+// What one job hands back: its build, its vertical level and its images.
+struct OverviewJobResult {
+    std::uint64_t generation = 0;
+    OverviewImages images;
+};
+
+// Where the jobs run: the program's rendering pool, or a fake in tests.
+class OverviewJobPool {
+public:
+    virtual ~OverviewJobPool() = default;
+    virtual PoolResultHandle<OverviewJobResult> submit(std::function<OverviewJobResult()> job) = 0;
+};
+
+class RenderPoolJobs final : public OverviewJobPool {
+public:
+    explicit RenderPoolJobs(RenderPool& pool) : pool_(pool) {}
+    PoolResultHandle<OverviewJobResult> submit(std::function<OverviewJobResult()> job) override {
+        return pool_.submit(std::move(job));
+    }
+
+private:
+    RenderPool& pool_;
+};
+
+// The overview images by (zoom_x, zoom_y).
+using OverviewImageTable = std::map<std::pair<int, int>, Image>;
+
+struct OverviewWait {
+    double fraction = 0.0;  // finished jobs / all jobs, below 1
+};
+struct OverviewDone {
+    OverviewImageTable table;  // an image for every pair of listed levels
+    std::vector<int> zoom_x_levels;  // ascending
+    std::vector<int> zoom_y_levels;  // ascending
+};
+struct OverviewError {
+    std::string message;  // for the user
+};
+using OverviewPollResult = std::variant<OverviewWait, OverviewDone, OverviewError>;
+
+class OverviewImageMaker {
+public:
+    // Starts the build of every overview image of the named analysis
+    // ("analysis_10k_lowres", "analysis_10k", "analysis_9k", "analysis_5k",
+    // "analysis_1k", "analysis_fm"; exact text). Drops any build under way first.
+    // False for another name: nothing is submitted.
+    bool create_images_start(OverviewJobPool& pool, std::shared_ptr<const DataContainer> data_container,
+                             std::string_view analysis_type);
+
+    // Zero-time-out look at the jobs: WAIT with the fraction done, DONE with the
+    // image table (handed over; the build then ends), or ERROR when a job failed
+    // or no build is under way.
+    OverviewPollResult poll();
+
+    bool building() const { return building_; }
+
+private:
+    void start_lowres(OverviewJobPool& pool, std::shared_ptr<const DataContainer> data_container);
+    void start_hires(OverviewJobPool& pool, std::shared_ptr<const DataContainer> data_container,
+                     AnalysisInfo10K DataContainerFields::*analysis, long long khz_step, bool with_hidden);
+
+    std::uint64_t generation_ = 0;
+    bool building_ = false;
+    std::string start_error_;
+    std::vector<PoolResultHandle<OverviewJobResult>> jobs_;
+    std::vector<int> zoom_levels_y_;
+};
+
+}  // namespace brellix

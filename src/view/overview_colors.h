@@ -1,0 +1,46 @@
+#pragma once
+// Colours of the overview images: every channel's signal-to-noise ratio is scaled
+// by the analysis contrast to a value 0..511, and the value picks one of 512
+// colour entries (centre pixel, the pixels at +-1, the pixels at +-2). A channel
+// lights its centre first and widens as it gets stronger; from the highlight
+// level on it is green instead of grey.
+
+#include <array>
+
+#include "raster/image.h"
+
+namespace brellix {
+
+// Scales a signal-to-noise ratio (dB) to 0..511 by db_min and db_max; the value
+// keeps its fraction. Ratios at or below db_min (and NaN) give 0, ratios at or
+// above db_max give 511.
+struct ValueScale {
+    double db_min = 0.0;
+    double db_max = 1.0;
+
+    double operator()(double snr) const;
+};
+
+struct ColorEntry {
+    Color centre;
+    Color near;  // the pixels at +-1 from the centre
+    Color far;   // the pixels at +-2
+};
+
+using ColorTable = std::array<ColorEntry, 512>;
+
+// 512 * (db_hil - db_min) / (db_max - db_min): values below it are grey, from it
+// on green. Equal limits with db_hil at them give +infinity (all grey).
+double highlight_threshold(double db_min, double db_hil, double db_max);
+
+// The entry for a whole value 0..511.
+ColorEntry get_pixel_color(double threshold, int value);
+ColorTable make_color_table(double threshold);
+
+// Hidden channels: the entry of a sixth of the value, shown as one amber column
+// (red = the entry's green level, green = that / 1.5); the pixels at +-2 stay black.
+inline Color hidden_color(Color entry_color) {
+    return {entry_color.g, static_cast<std::uint8_t>(entry_color.g / 1.5), 0};
+}
+
+}  // namespace brellix

@@ -1,0 +1,125 @@
+#include "view/overview_drawing.h"
+
+#include <algorithm>
+
+#include "platform/constants.h"
+
+namespace brellix {
+
+namespace {
+
+constexpr int kChannelWidth = 7;
+constexpr int kCentre = 3;
+
+void put(std::uint8_t* p, Color c) {
+    p[0] = c.r;
+    p[1] = c.g;
+    p[2] = c.b;
+}
+
+// Writes the five bar pixels of every channel of one pixel row.
+void draw_channels(std::uint8_t* row, const std::vector<double>& values, const ColorTable& colors,
+                   const std::vector<bool>& visible) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        std::uint8_t* centre = row + (i * kChannelWidth + kCentre) * 3;
+        const double v = values[i];
+        if (visible.empty() || visible[i]) {
+            const ColorEntry& e = colors[static_cast<std::size_t>(v)];
+            put(centre, e.centre);
+            put(centre - 3, e.near);
+            put(centre + 3, e.near);
+            put(centre - 6, e.far);
+            put(centre + 6, e.far);
+        } else {
+            const ColorEntry& e = colors[static_cast<std::size_t>(v / 6.0)];
+            put(centre, hidden_color(e.centre));
+            put(centre - 3, hidden_color(e.near));
+            put(centre + 3, hidden_color(e.near));
+            put(centre - 6, colors::black);
+            put(centre + 6, colors::black);
+        }
+    }
+}
+
+OverviewImages with_stretched_copies(int zoom_y, Image image) {
+    OverviewImages result;
+    result.zoom_y = zoom_y;
+    const int width = image.width();
+    Image doubled = resize_width_bicubic(image, width * 2);
+    Image tripled = resize_width_bicubic(image, width * 3);
+    result.images.push_back(std::move(image));
+    result.images.push_back(std::move(doubled));
+    result.images.push_back(std::move(tripled));
+    return result;
+}
+
+}  // namespace
+
+int utc_hour_of_day(UtcTime t) {
+    const auto hours = std::chrono::floor<std::chrono::hours>(t.time_since_epoch()).count();
+    return static_cast<int>(((hours % 24) + 24) % 24);
+}
+
+OverviewImages draw_overview_hires(std::size_t num_channels, const ValueRowSource& rows, const ColorTable& colors,
+                                   int zoom_y, const std::vector<bool>& visible) {
+    const std::size_t n = rows.size();
+    const int gap = image_gap_height * zoom_y;
+    std::size_t blocks = 0;
+    for (std::size_t k = 0; k < n; ++k) blocks += rows.starts_block(k) ? 1 : 0;
+    std::vector<double> values;
+    UtcTime date{};
+    bool new_block = false;
+    const int width = static_cast<int>(num_channels) * kChannelWidth;
+    Image image(width, static_cast<int>(n + blocks * static_cast<std::size_t>(gap)), colors::black);
+
+    int y = 0;
+    UtcTime last_date{};
+    for (std::size_t k = 0; k < n; ++k) {
+        rows.row(k, values, date, new_block);
+        if (k == 0) last_date = date;
+        // Lines first, then the bars: the bars cover the line except in the separator columns.
+        if (new_block) {
+            image.fill_rect(0, y, width - 1, y + gap - 1, kGapBandColor);
+            y += gap;
+        } else if (y > 0 && utc_hour_of_day(date) != utc_hour_of_day(last_date)) {
+            image.draw_line(0, y, width, y, kHourLineColor);
+        }
+        draw_channels(image.row(y).data(), values, colors, visible);
+        last_date = date;
+        ++y;
+    }
+    return with_stretched_copies(zoom_y, std::move(image));
+}
+
+OverviewImages draw_overview_lowres(const AnalysisInfo10K& analysis, const DataContainer& data_container,
+                                    ValueScale scale, const ColorTable& colors, int zoom_y,
+                                    const std::vector<bool>& visible) {
+    const auto& rows = analysis.data;
+    const std::size_t channels = static_cast<std::size_t>(std::max<std::int64_t>(0, analysis.num_channels.value_or(0)));
+    const int width = static_cast<int>(channels) * kChannelWidth;
+    Image image(width, static_cast<int>(rows.size()) * zoom_y, colors::black);
+
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const int top = static_cast<int>(k) * zoom_y;
+        if (k > 0 && utc_hour_of_day(rows[k].date) != utc_hour_of_day(rows[k - 1].date)) {
+            image.draw_line(0, top - 1, width, top - 1, kHourLineColor);
+            image.draw_line(0, top, width, top, kHourLineColor);
+        } else if (const auto file = data_container.get_file_list_index_for_date(rows[k].date);
+                   file && !data_container.file_list[*file].accessible) {
+            // A row outside every recording has no file to be missing: no line.
+            image.draw_line(0, top, width, top, kMissingRecordingColor);
+        }
+    }
+    LevelRows level(rows, channels, scale, 8, CopyDates::same);
+    std::vector<double> values;
+    UtcTime date{};
+    bool new_block = false;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        level.row(k, values, date, new_block);
+        for (int z = 0; z < zoom_y; ++z)
+            draw_channels(image.row(static_cast<int>(k) * zoom_y + z).data(), values, colors, visible);
+    }
+    return with_stretched_copies(zoom_y, std::move(image));
+}
+
+}  // namespace brellix

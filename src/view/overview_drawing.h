@@ -1,0 +1,47 @@
+#pragma once
+// Drawing of the overview images: frequency across (channel i owns the columns 7i
+// to 7i + 6, its bar 7i + 1 .. 7i + 5 around the centre 7i + 3), time down. Each
+// call draws one vertical zoom level and its two horizontally stretched copies
+// (x2 and x3, bicubic); it keeps nothing and may run on any thread.
+
+#include <cstdint>
+#include <vector>
+
+#include "model/data_container.h"
+#include "raster/image.h"
+#include "view/overview_colors.h"
+#include "view/overview_tables.h"
+
+namespace brellix {
+
+inline constexpr Color kGapBandColor{60, 60, 60};
+inline constexpr Color kHourLineColor{100, 100, 255};
+inline constexpr Color kMissingRecordingColor{50, 50, 50};
+
+// The images of one vertical zoom level, for horizontal zoom 1, 2 and 3.
+struct OverviewImages {
+    int zoom_y = 0;
+    std::vector<Image> images;
+};
+
+// One pixel row per value row; a value row that begins a recording block is
+// preceded by a (60, 60, 60) gap band of image_gap_height * zoom_y rows; a change
+// of the UTC hour puts a (100, 100, 255) line into the row's own pixel row, seen
+// in the separator columns. `visible`: per channel, false draws it as hidden;
+// empty means every channel is shown normally. A source without rows gives
+// images of no rows.
+OverviewImages draw_overview_hires(std::size_t num_channels, const ValueRowSource& rows, const ColorTable& colors,
+                                   int zoom_y, const std::vector<bool>& visible);
+
+// The legacy analysis: `zoom_y` pixel rows per analysis row, no gap bands; a
+// change of the UTC hour gets two lines (the last pixel row of the previous row
+// and the first of this one); a row whose recording file is missing gets one
+// (50, 50, 50) line.
+OverviewImages draw_overview_lowres(const AnalysisInfo10K& analysis, const DataContainer& data_container,
+                                    ValueScale scale, const ColorTable& colors, int zoom_y,
+                                    const std::vector<bool>& visible);
+
+// Hour of the day (0..23) of a UTC time.
+int utc_hour_of_day(UtcTime t);
+
+}  // namespace brellix

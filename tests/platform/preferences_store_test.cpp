@@ -1,0 +1,263 @@
+#include "platform/preferences_store.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+#include "platform/python_literal.h"
+#include "support/temp_dir.h"
+
+namespace brellix {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+struct LiteralCase {
+    const char* text;
+    const char* json;  // expected value as JSON text
+};
+
+TEST(PythonLiteral, ReadsWhatEarlierWritersProduced) {
+    const LiteralCase cases[] = {
+        {"'plain'", R"("plain")"},
+        {R"("double 'quoted'")", R"("double 'quoted'")"},
+        {R"('it\'s \\ a\ttab\nline')", R"("it's \\ a\ttab\nline")"},
+        {R"('\x41\101\u00f6\U0001F600')", R"("AAö😀")"},
+        {R"('keep \d unknown escapes')", R"("keep \\d unknown escapes")"},
+        {R"(r'C:\raw\path')", R"("C:\\raw\\path")"},
+        {R"(u'legacy unicode')", R"("legacy unicode")"},
+        {"'joined' \"parts\"", R"("joinedparts")"},
+        {"'''triple\nquoted'''", R"("triple\nquoted")"},
+        {"'Grüße'", R"("Grüße")"},
+        {"0", "0"},
+        {"-17", "-17"},
+        {"1_000_000", "1000000"},
+        {"0x1F", "31"},
+        {"-0o17", "-15"},
+        {"0b101", "5"},
+        {"18446744073709551615", "18446744073709551615"},
+        {"-9223372036854775808", "-9223372036854775808"},
+        {"0.5", "0.5"},
+        {"1.", "1.0"},
+        {".25", "0.25"},
+        {"-1e-05", "-1e-05"},
+        {"2.5E+16", "2.5e+16"},
+        {"True", "true"},
+        {"False", "false"},
+        {"None", "null"},
+        {"(1200, 800)", "[1200,800]"},
+        {"(5,)", "[5]"},
+        {"(5)", "5"},
+        {"()", "[]"},
+        {"[1, 'two', [3.0, None],]", R"([1,"two",[3.0,null]])"},
+        {"{'b': {'x': (1, 2)}, 'a': [], }", R"({"b":{"x":[1,2]},"a":[]})"},
+        {"{\n  'f10k': {'title': '',  # a comment\n           'measurements_per_minute': 60},\n}",
+         R"({"f10k":{"title":"","measurements_per_minute":60}})"},
+        {"- - 3", "3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parse_python_literal(c.text), Json::parse(c.json));
+    }
+    EXPECT_TRUE(parse_python_literal("1e999").get<double>() > 1e308);
+    EXPECT_TRUE(parse_python_literal("2").is_number_integer());
+    EXPECT_TRUE(parse_python_literal("2.0").is_number_float());
+}
+
+TEST(PythonLiteral, RefusesWhatIsNotALiteral) {
+    const char* cases[] = {
+        "os.system('rm -rf /')", "__import__('os')", "len([])", "b'bytes'", "{1, 2}", "{1: 'int key'}",
+        "3j", "012", "1__0", "1_", "0x", "'unterminated", "'line\nbreak'", "[1, 2", "{'a' 1}", "(1 2)",
+        "'\xff'", R"('\ud800')", R"('\N{BULLET}')", "-'text'", "true", "",
+        "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+        "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[",
+        "99999999999999999999",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(parse_python_literal(text), PythonLiteralError);
+    }
+}
+
+TEST(PythonLiteral, WrittenTextReadsBackUnchanged) {
+    const Json value = Json::parse(R"({"title": "it's a \\ \"test\"\nwith\ttabs \u0001 and Grüße",
+        "sizes": [1200, 800], "volume": 0.123, "big": 1e300, "tiny": 1e-05, "whole": 100000.0,
+        "none": null, "flags": [true, false], "nested": {"": {"x": -1}}})");
+    const std::string text = python_literal_text(value);
+    EXPECT_EQ(parse_python_literal(text), value);
+    EXPECT_EQ(python_literal_text(Json("it's")), R"('it\'s')");
+    EXPECT_EQ(python_literal_text(Json::parse("[1.0, 100000.0, 1e-05, -0.5]")), "[1.0, 100000.0, 1e-05, -0.5]");
+    EXPECT_EQ(python_literal_text(Json(std::numeric_limits<double>::infinity())), "1e999");
+}
+
+struct LegacyFile {
+    const char* name;
+    const char* text;
+    const char* entries;  // expected entries as a JSON object, in order
+};
+
+TEST(PreferencesText, ReadsFilesOfEarlierInstallations) {
+    const LegacyFile cases[] = {
+        {"aligned single quotes",
+         "# Preferences\n# version 3\n#####\npreferences = {}\n"
+         "preferences['win_size']    = (1200, 800)\n"
+         "preferences['import_path'] = '/home/dx/rec'\n"
+         "preferences['volume']      = 0.5\n#####\ndynamic = {}\n",
+         R"({"win_size": [1200, 800], "import_path": "/home/dx/rec", "volume": 0.5})"},
+        {"double quotes, escapes and CRLF",
+         "preferences = {}\r\npreferences[\"title\"] = \"Night \\\"scan\\\"\"\r\n"
+         "preferences[\"path\"] = 'C:\\\\SDR\\\\rec'\r\n",
+         R"({"title": "Night \"scan\"", "path": "C:\\SDR\\rec"})"},
+        {"nested settings across lines",
+         "preferences['import_parameters'] = {'f10k': {'measurements_per_minute': 60,\n"
+         "                                             'calibration_method': 'OFF'},\n"
+         "                                    'advanced_settings': {'sdrsharp_filenametime_mode': False}}\n"
+         "preferences['max_threads'] = 4  # set by hand\n",
+         R"({"import_parameters": {"f10k": {"measurements_per_minute": 60, "calibration_method": "OFF"},
+             "advanced_settings": {"sdrsharp_filenametime_mode": false}}, "max_threads": 4})"},
+        {"byte order mark, later key wins in place, other statements skipped",
+         "\xEF\xBB\xBFpreferences['a'] = 1\nformat_version = 2\ndynamic = {'x': [1,\n 2]}\n"
+         "preferences['b'] = None\npreferences['a'] = u'two';\n",
+         R"({"a": "two", "b": null})"},
+        {"the whole set as one dictionary", "preferences = {'a': 1, 'b': (2,)}\n", R"({"a": 1, "b": [2]})"},
+        {"empty file", "", "{}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json read = Json::object();
+        for (const auto& [key, value] : parse_preferences_text(c.text)) read[key] = value;
+        EXPECT_EQ(read, Json::parse(c.entries));
+        EXPECT_EQ(read.dump(), Json::parse(c.entries).dump());  // key order too
+    }
+}
+
+TEST(PreferencesText, RefusesBrokenFiles) {
+    const char* cases[] = {
+        "preferences['a'] = (1, 2\n",          // truncated
+        "preferences['a'] = open('/etc/x')\n",  // a call
+        "preferences[1] = 2\n",                 // key that is not a text
+        "preferences['a'] 2\n",
+        "preferences['a'] = 1 2\n",
+        "\x89PNG\r\n\x1a\n",
+        "preferences.update(a=1)\n",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(parse_preferences_text(text), PythonLiteralError);
+    }
+}
+
+TEST(PreferencesText, GoldenFile) {
+    const PreferencesStore::Entries entries = {
+        {"version", 999999999},
+        {"win_size", Json::parse("[1200, 800]")},
+        {"volume", 0.123},
+        {"demodulator", nullptr},
+        {"mwlist_email", "o'brien@example.org"},
+        {"import_parameters", Json::parse(R"({"f10k": {"title": "Night\nscan", "measurements_per_minute": 60},
+                                              "advanced_settings": {"sdrsharp_filenametime_mode": false}})")},
+    };
+    const std::string expected =
+        "# Brellix preferences. The program rewrites this file whole; edit it only while\n"
+        "# the program is not running. Every value is a Python literal.\n"
+        "preferences_format_version = 1\n"
+        "################################################################################\n"
+        "preferences = {}\n"
+        "preferences['version']           = 999999999\n"
+        "preferences['win_size']          = [1200, 800]\n"
+        "preferences['volume']            = 0.123\n"
+        "preferences['demodulator']       = None\n"
+        "preferences['mwlist_email']      = 'o\\'brien@example.org'\n"
+        "preferences['import_parameters'] = {'f10k': {'title': 'Night\\nscan', 'measurements_per_minute': 60}, "
+        "'advanced_settings': {'sdrsharp_filenametime_mode': False}}\n"
+        "################################################################################\n"
+        "dynamic = {}\n";
+    EXPECT_EQ(preferences_text(entries), expected);
+    EXPECT_EQ(parse_preferences_text(expected), entries);
+}
+
+mode_t file_mode(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
+
+TEST(PreferencesStore, MissingFileGivesDefaultsAndIsCreatedPrivateOnFirstWrite) {
+    test::TempDir folder;
+    PreferencesStore store(folder.path(), "preferences.py");
+    EXPECT_TRUE(store.entries().empty());
+    EXPECT_FALSE(store.get("max_threads"));
+    EXPECT_EQ(store.get("max_threads", 0), 0);
+    EXPECT_FALSE(fs::exists(folder / "preferences.py"));
+    EXPECT_TRUE(store.opening_problem().empty());
+
+    ASSERT_TRUE(store.update({{"b", 2}, {"a", "x"}}));
+    ASSERT_TRUE(store.update("b", 3));
+    EXPECT_EQ(file_mode(folder / "preferences.py"), 0600u);
+    PreferencesStore reopened(folder / "preferences.py");
+    EXPECT_EQ(reopened.entries(), (PreferencesStore::Entries{{"b", 3}, {"a", "x"}}));
+
+    ASSERT_TRUE(reopened.replace({{"version", 7}}));
+    EXPECT_EQ(PreferencesStore(folder / "preferences.py").entries(), (PreferencesStore::Entries{{"version", 7}}));
+    // Only the final file is left: no temporary files beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+}
+
+TEST(PreferencesStore, AnOlderFileWithWiderAccessIsNarrowedAtTheNextWrite) {
+    test::TempDir folder;
+    test::write_file(folder / "preferences.py", "preferences['mwlist_omid'] = '1234'\n");
+    ::chmod((folder / "preferences.py").c_str(), 0644);
+    PreferencesStore store(folder / "preferences.py");
+    ASSERT_TRUE(store.update("volume", 0.5));
+    EXPECT_EQ(file_mode(folder / "preferences.py"), 0600u);
+}
+
+TEST(PreferencesStore, WrongTypedValuesFallBackToTheirDefaults) {
+    test::TempDir folder;
+    test::write_file(folder / "preferences.py",
+                     "preferences['max_threads'] = '4'\n"
+                     "preferences['volume'] = 1\n"
+                     "preferences['win_size'] = None\n"
+                     "preferences['update_check'] = True\n"
+                     "preferences['import_parameters'] = []\n"
+                     "preferences['highpass'] = 100.5\n"
+                     "preferences['demodulator'] = 'AM'\n");
+    PreferencesStore store(folder / "preferences.py");
+    EXPECT_EQ(store.get("max_threads", 0), 0);
+    EXPECT_EQ(store.get("volume", 0.5), 1);  // an integer serves where a real is expected
+    EXPECT_EQ(store.get("win_size", Json::parse("[1200, 800]")), Json::parse("[1200, 800]"));
+    EXPECT_EQ(store.get("update_check", "ask"), "ask");
+    EXPECT_EQ(store.get("import_parameters", Json::object()), Json::object());
+    EXPECT_EQ(store.get("highpass", 100), 100);
+    EXPECT_EQ(store.get("demodulator", nullptr), "AM");  // a null default takes anything
+}
+
+TEST(PreferencesStore, AnUnparsableFileIsMovedAsideAndDefaultsAreUsed) {
+    test::TempDir folder;
+    const std::string broken = "preferences['max_threads'] = (4,\n";
+    test::write_file(folder / "preferences.py", broken);
+    test::write_file(folder / "preferences.py.unreadable", "an earlier one");
+    PreferencesStore store(folder / "preferences.py");
+    EXPECT_TRUE(store.entries().empty());
+    EXPECT_NE(store.opening_problem().find("preferences.py.unreadable-2"), std::string::npos);
+    EXPECT_EQ(test::read_file(folder / "preferences.py.unreadable-2"), broken);
+    EXPECT_EQ(test::read_file(folder / "preferences.py.unreadable"), "an earlier one");
+    EXPECT_TRUE(store.update("max_threads", 2));
+    EXPECT_EQ(PreferencesStore(folder / "preferences.py").get("max_threads", 0), 2);
+}
+
+TEST(PreferencesStore, AFileThatCannotBeReadIsNeverWrittenOver) {
+    test::TempDir folder;
+    fs::create_directory(folder / "preferences.py");  // unreadable as a file, even for root
+    PreferencesStore store(folder / "preferences.py");
+    EXPECT_FALSE(store.opening_problem().empty());
+    const Status written = store.update("max_threads", 2);
+    EXPECT_FALSE(written);
+    EXPECT_NE(written.message().find("not saved"), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(folder / "preferences.py"));
+    EXPECT_EQ(store.get("max_threads", 0), 2);  // the change stays in memory
+}
+
+}  // namespace
+}  // namespace brellix

@@ -1,0 +1,168 @@
+// The output stage driven message by message on the capture backend.
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "radio/radio_filter_design.h"
+#include "radio/radio_output_stage.h"
+#include "support/temp_dir.h"
+
+namespace brellix {
+namespace {
+
+PlayerSettings audio_settings(std::int64_t block = 1200) {
+    PlayerSettings s;
+    s.sampling_rate_af_hz = 24000;
+    s.samples_per_block_af = block;
+    s.output_bandpass = design_output_bandpass(100.0, 3000.0, 24000.0);
+    return s;
+}
+
+AudioDataMessage tone_block(int id, bool restart = false, int index = 0) {
+    AudioDataMessage m;
+    m.request_id = id;
+    m.restart = restart;
+    m.date = UtcTime{} + std::chrono::milliseconds(50 * index);
+    m.left.resize(1200);
+    for (std::size_t i = 0; i < 1200; ++i)
+        m.left[i] = 0.4 * std::sin(2 * std::numbers::pi * 1000.0 * (index * 1200.0 + i) / 24000.0);
+    return m;
+}
+
+struct Harness {
+    InputQueue mainloop = make_queue<InputRequest>();
+    InfoQueue info = make_queue<InfoMessage>();
+    std::shared_ptr<CaptureAudioBackend> backend = std::make_shared<CaptureAudioBackend>();
+    RadioOutputStage stage{mainloop, info, backend};
+
+    int sound_done(std::optional<int> with_id = std::nullopt) {
+        int count = 0;
+        while (auto m = mainloop->try_get()) {
+            const auto& done = std::get<SoundDone>(*m);
+            EXPECT_EQ(done.request_id, with_id);
+            ++count;
+        }
+        return count;
+    }
+};
+
+TEST(RadioOutputStage, DropsUntilARestartThenPlaysAndAcknowledgesEachBlockOnce) {
+    Harness h;
+    h.stage.handle(tone_block(3));  // no stream, no filter, sound off: dropped
+    EXPECT_EQ(h.sound_done(3), 1);
+    h.stage.handle(ConfigMessage{audio_settings()});
+    EXPECT_EQ(h.backend->starts(), 1);  // the first rate and block size open the stream
+    h.stage.handle(ConfigMessage{audio_settings()});
+    EXPECT_EQ(h.backend->starts(), 1);  // the same ones do not
+    h.stage.handle(tone_block(4));
+    EXPECT_EQ(h.sound_done(4), 1);  // still off without a restart
+
+    h.stage.handle(VolumeMessage{1.0});
+    h.stage.handle(BalanceMessage{1.0, 0.5});
+    h.stage.handle(tone_block(5, true, 0));
+    h.stage.handle(tone_block(5, false, 1));
+    EXPECT_EQ(h.stage.queued_blocks(), 2u);
+    EXPECT_EQ(h.backend->pump(3), 3);  // two blocks, then silence
+    h.stage.forward_played();
+    EXPECT_EQ(h.sound_done(), 2);
+    std::vector<UtcTime> dates;
+    while (auto m = h.info->try_get())
+        if (auto* r = std::get_if<RadioInfo>(&*m)) {
+            EXPECT_EQ(r->request_id, 5);
+            dates.push_back(r->date);
+        }
+    ASSERT_EQ(dates.size(), 2u);
+    EXPECT_EQ(dates[1] - dates[0], std::chrono::milliseconds(50));
+
+    const auto frames = h.backend->frames();
+    ASSERT_EQ(frames.size(), 3u * 2400u);
+    float peak_left = 0, peak_right = 0;
+    for (std::size_t i = 2400; i < 4800; i += 2) {
+        peak_left = std::max(peak_left, std::abs(frames[i]));
+        peak_right = std::max(peak_right, std::abs(frames[i + 1]));
+        ASSERT_LE(std::abs(frames[i]), 0.99f);
+    }
+    // Levelled towards 0.8 (the release after the restart's settling is slow), mono
+    // on both columns, the right one at balance 0.5.
+    EXPECT_GT(peak_left, 0.5f);
+    EXPECT_LE(peak_left, 0.8f + 1e-6f);
+    EXPECT_NEAR(peak_right, 0.5f * peak_left, 1e-6);
+    for (std::size_t i = 4800; i < frames.size(); ++i) ASSERT_EQ(frames[i], 0.0f);  // underrun: silence
+}
+
+TEST(RadioOutputStage, StreamStopsAnswerWaitingBlocksUnplayed) {
+    Harness h;
+    h.stage.handle(ConfigMessage{audio_settings()});
+    h.stage.handle(VolumeMessage{1.0});
+    h.stage.handle(tone_block(1, true, 0));
+    h.stage.handle(tone_block(1, false, 1));
+    // A new block size restarts the stream: both waiting blocks answered, not played.
+    h.stage.handle(ConfigMessage{audio_settings(1000)});
+    EXPECT_EQ(h.backend->starts(), 2);
+    EXPECT_EQ(h.sound_done(), 2);
+    EXPECT_TRUE(h.backend->frames().empty());
+
+    // A block with the disable flag is queued, then the stream stops and drains it.
+    auto last = tone_block(1, false, 2);
+    last.disable = true;
+    h.stage.handle(std::move(last));
+    EXPECT_FALSE(h.stage.stream_open());
+    EXPECT_EQ(h.sound_done(), 1);
+    h.stage.handle(tone_block(1, false, 3));  // sound off until the next restart
+    EXPECT_EQ(h.sound_done(1), 1);
+}
+
+TEST(RadioOutputStage, RecordingsReportAndAreClosedByTheEndMessage) {
+    test::TempDir dir;
+    Harness h;
+    h.stage.handle(ConfigMessage{audio_settings()});
+    h.stage.handle(RecordingStartMessage{(dir / "missing" / "clip.wav").string()});
+    const auto error = std::get<ProcessError>(h.info->get());
+    EXPECT_EQ(error.text, "Could not open file " + (dir / "missing" / "clip.wav").string() + " for writing.");
+
+    h.stage.handle(tone_block(2, true, 0));
+    h.stage.handle(RecordingStartMessage{(dir / "gentle.wav").string()});
+    h.stage.handle(tone_block(2, false, 1));
+    h.stage.handle(RecordingStopMessage{false});
+    h.stage.handle(tone_block(2, false, 2));  // faded out and closed
+    bool complete = false;
+    while (auto m = h.info->try_get()) complete |= std::holds_alternative<RecordingCompleteInfo>(*m);
+    EXPECT_TRUE(complete);
+
+    h.stage.handle(RecordingStartMessage{(dir / "open_at_end.wav").string()});
+    h.stage.handle(tone_block(2, false, 3));
+    h.stage.handle(tone_block(2, false, 4));
+    EXPECT_FALSE(h.stage.handle(StageEnd{"end"}));
+    for (const char* name : {"gentle.wav", "open_at_end.wav"}) {
+        SF_INFO info{};
+        SNDFILE* file = sf_open((dir / name).c_str(), SFM_READ, &info);
+        ASSERT_NE(file, nullptr) << name;
+        EXPECT_EQ(info.frames, 2400) << name;  // the header holds every frame written
+        EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
+        sf_close(file);
+    }
+}
+
+TEST(RadioOutputStage, SpikeCountsAreReportedPerChannelAndDumped) {
+    test::TempDir dir;
+    Harness h;
+    h.stage.handle(ConfigMessage{audio_settings()});
+    h.stage.handle(SpikeFilterMessage{1.0});
+    h.stage.handle(TestWavDumpMessage{dir.path().string(), 1});
+    auto block = tone_block(9, true, 0);
+    block.left[600] = 5.0;
+    h.stage.handle(std::move(block));
+    std::int64_t count = 0;
+    while (auto m = h.info->try_get())
+        if (auto* s = std::get_if<SpikeCounterInfo>(&*m)) count = s->count;
+    EXPECT_GE(count, 1);
+    EXPECT_TRUE(std::filesystem::exists(dir / "pre_000.wav"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "post_000.wav"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "pre_001.wav"));  // one pair asked for
+}
+
+}  // namespace
+}  // namespace brellix

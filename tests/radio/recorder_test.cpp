@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <thread>
+
+#include "radio/audio_backend.h"
+#include "radio/audio_ring.h"
+#include "radio/recorder.h"
+#include "support/temp_dir.h"
+
+namespace brellix {
+namespace {
+
+struct ReadBack {
+    SF_INFO info{};
+    std::vector<double> samples;
+};
+
+ReadBack read_wav(const std::filesystem::path& path) {
+    ReadBack back;
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &back.info);
+    EXPECT_NE(file, nullptr) << path;
+    if (!file) return back;
+    back.samples.resize(static_cast<std::size_t>(back.info.frames * back.info.channels));
+    sf_readf_double(file, back.samples.data(), back.info.frames);
+    sf_close(file);
+    return back;
+}
+
+TEST(Recorder, FadesInTheFirstAndOutTheLastBlockWithACompleteHeader) {
+    test::TempDir dir;
+    Recorder recorder;
+    ASSERT_TRUE(recorder.start((dir / "clip.wav").string(), 24000, 1));
+    const std::vector<double> block(1200, 0.5);
+    EXPECT_FALSE(recorder.write(block, std::nullopt));
+    EXPECT_FALSE(recorder.write(block, std::nullopt));
+    EXPECT_FALSE(recorder.stop(false));  // gentle: the next block closes
+    EXPECT_TRUE(recorder.recording());
+    EXPECT_TRUE(recorder.write(block, std::nullopt));
+    EXPECT_FALSE(recorder.recording());
+    EXPECT_FALSE(recorder.stop(true));  // already closed: nothing more
+
+    const auto back = read_wav(dir / "clip.wav");
+    EXPECT_EQ(back.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
+    EXPECT_EQ(back.info.samplerate, 24000);
+    EXPECT_EQ(back.info.channels, 1);
+    ASSERT_EQ(back.info.frames, 3600);
+    const double step = 1.0 / (1 << 23);
+    EXPECT_EQ(back.samples[0], 0.0);
+    EXPECT_NEAR(back.samples[1199], 0.5, step);
+    EXPECT_NEAR(back.samples[1200 + 600], 0.5, step);
+    EXPECT_NEAR(back.samples[2400], 0.5, step);
+    EXPECT_EQ(back.samples[3599], 0.0);
+}
+
+TEST(Recorder, BinauralStereoOneBlockClipAndForcedStop) {
+    test::TempDir dir;
+    Recorder recorder;
+    ASSERT_TRUE(recorder.start((dir / "stereo.wav").string(), 24000, 2));
+    EXPECT_FALSE(recorder.stop(false));  // before the first block: that block only fades out
+    const std::vector<double> left(100, 0.25), right(100, -0.25);
+    EXPECT_TRUE(recorder.write(left, right));
+    const auto back = read_wav(dir / "stereo.wav");
+    EXPECT_EQ(back.info.channels, 2);
+    ASSERT_EQ(back.info.frames, 100);
+    EXPECT_NEAR(back.samples[0], 0.25, 1e-6);
+    EXPECT_NEAR(back.samples[1], -0.25, 1e-6);
+    EXPECT_EQ(back.samples[199], 0.0);
+
+    // A start replaces an open recording; close() (program end) finishes the header.
+    ASSERT_TRUE(recorder.start((dir / "first.wav").string(), 48000, 1));
+    recorder.write(left, std::nullopt);
+    ASSERT_TRUE(recorder.start((dir / "second.wav").string(), 48000, 1));
+    recorder.write(left, std::nullopt);
+    recorder.write(left, std::nullopt);
+    recorder.close();
+    EXPECT_EQ(read_wav(dir / "first.wav").info.frames, 100);
+    EXPECT_EQ(read_wav(dir / "second.wav").info.frames, 200);
+
+    EXPECT_FALSE(recorder.start((dir / "missing" / "x.wav").string(), 24000, 1));
+    EXPECT_FALSE(recorder.recording());
+}
+
+TEST(Recorder, DumpFilesAreDoubleWav) {
+    test::TempDir dir;
+    const std::vector<double> data{0.1, -0.123456789012, 0.3};
+    write_dump_file(dir / "pre_000.wav", data, 24000);
+    const auto back = read_wav(dir / "pre_000.wav");
+    EXPECT_EQ(back.info.format, SF_FORMAT_WAV | SF_FORMAT_DOUBLE);
+    EXPECT_EQ(back.samples, data);
+    EXPECT_THROW(write_dump_file(dir / "no" / "pre_001.wav", data, 24000), std::runtime_error);
+}
+
+TEST(SpscRing, HandsSlotsAcrossThreadsInOrder) {
+    struct Slot {
+        int value = 0;
+    };
+    SpscRing<Slot, 4> ring;
+    EXPECT_EQ(ring.consumer_slot(), nullptr);
+    constexpr int count = 100000;
+    std::thread consumer([&] {
+        int expected = 0;
+        while (expected < count) {
+            if (Slot* slot = ring.consumer_slot()) {
+                ASSERT_EQ(slot->value, expected);
+                ++expected;
+                ring.release();
+            }
+        }
+    });
+    for (int i = 0; i < count;) {
+        if (Slot* slot = ring.producer_slot()) {
+            slot->value = i++;
+            ring.publish();
+        }
+    }
+    consumer.join();
+    EXPECT_TRUE(ring.empty());
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(ring.producer_slot(), nullptr);
+        ring.publish();
+    }
+    EXPECT_EQ(ring.producer_slot(), nullptr);  // full
+}
+
+TEST(CaptureAudioBackend, PumpsOnlyWhileRunning) {
+    CaptureAudioBackend backend;
+    EXPECT_EQ(backend.pump(3), 0);
+    int calls = 0;
+    backend.start({24000, 4, "", ""}, [&](std::span<float> out, AudioStatusFlags) {
+        ++calls;
+        std::fill(out.begin(), out.end(), static_cast<float>(calls));
+    });
+    EXPECT_EQ(backend.pump(2), 2);
+    backend.stop();
+    EXPECT_EQ(backend.pump(2), 0);
+    EXPECT_EQ(backend.frames().size(), 16u);
+    EXPECT_EQ(backend.frames()[8], 2.0f);
+    EXPECT_EQ(audio_status_text(0), "");
+}
+
+}  // namespace
+}  // namespace brellix

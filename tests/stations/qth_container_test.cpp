@@ -1,0 +1,136 @@
+#include "stations/qth_container.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "platform/osapi_directories.h"
+#include "support/temp_dir.h"
+
+namespace brellix {
+namespace {
+
+namespace fs = std::filesystem;
+
+class QthStore : public ::testing::Test {
+protected:
+    fs::path file() const { return folder / "qth.json"; }
+    std::string written() const { return test::read_file(file()); }
+
+    test::TempDir folder;
+};
+
+TEST_F(QthStore, NoFileStartsEmptyAndTheFirstAddWritesIt) {
+    QthContainer store(file());
+    EXPECT_TRUE(store.qth_list().empty());
+    EXPECT_TRUE(store.load_problem().empty());
+    EXPECT_FALSE(fs::exists(file()));
+
+    ASSERT_TRUE(store.add_qth_entry("Home", "42"));
+    ASSERT_TRUE(store.add_qth_entry("Home"));
+    ASSERT_EQ(store.qth_list().size(), 2u);
+    const std::string uuid = store.qth_list()[0]->uuid_text();
+    EXPECT_TRUE(std::regex_match(uuid, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+    EXPECT_NE(store.qth_list()[1]->uuid_text(), uuid);
+    EXPECT_EQ(written(), "[{\"uuid\": \"" + uuid + "\", \"name\": \"Home\", \"locator\": \"\", \"mwlist_id\": \"42\"}, " +
+                             "{\"uuid\": \"" + store.qth_list()[1]->uuid_text() +
+                             "\", \"name\": \"Home\", \"locator\": \"\", \"mwlist_id\": \"\"}]");
+}
+
+TEST_F(QthStore, LoadsAnyJsonLayoutAndWritesItBackOnOneLine) {
+    test::write_file(file(),
+                     "[\n  {\"name\": \"K\\u00f6ln\", \"uuid\": \"u1\", \"extra\": 1},\n"
+                     "  {\"uuid\": \"u2\", \"name\": \"Stra\u00dfe\", \"locator\": \"JO31ab\", \"mwlist_id\": 7}\n]\n");
+    QthContainer store(file());
+    ASSERT_EQ(store.qth_list().size(), 2u);
+    EXPECT_EQ(store.qth_list()[0]->name_text(), "K\u00f6ln");
+    EXPECT_EQ(store.qth_list()[0]->locator_text(), "");
+    ASSERT_TRUE(store.save_qth_list());
+    // Members in fixed order, the extra one gone, escapes lower case, a number kept as it was.
+    EXPECT_EQ(written(),
+              "[{\"uuid\": \"u1\", \"name\": \"K\\u00f6ln\", \"locator\": \"\", \"mwlist_id\": \"\"}, "
+              "{\"uuid\": \"u2\", \"name\": \"Stra\\u00dfe\", \"locator\": \"JO31ab\", \"mwlist_id\": 7}]");
+
+    QthContainer empty_list((test::write_file(folder / "empty.json", "[]"), folder / "empty.json"));
+    EXPECT_TRUE(empty_list.qth_list().empty());
+    ASSERT_TRUE(empty_list.save_qth_list());
+    EXPECT_EQ(test::read_file(folder / "empty.json"), "[]");
+}
+
+TEST_F(QthStore, AnUnreadableFileIsMovedAsideNotOverwritten) {
+    const char* cases[] = {
+        R"([{"uuid": "1", "name": "a"}, {"uuid": "2", "name": "b"}, {"uuid": "3", "name": "c"}, {"uuid": "4"}, {"uuid": "5", "name": "e"}])",
+        R"({"uuid": "1", "name": "a"})",
+        "[1, 2]",
+        "[{\"uuid\": \"1\", \"name\": \"a\"",
+        "\xff\xfe",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        test::TempDir here;
+        test::write_file(here / "qth.json", text);
+        QthContainer store(here / "qth.json");
+        EXPECT_TRUE(store.qth_list().empty());
+        EXPECT_NE(store.load_problem().find("qth.json.unreadable"), std::string::npos);
+        EXPECT_EQ(test::read_file(here / "qth.json.unreadable"), text);
+        ASSERT_TRUE(store.add_qth_entry("Default"));
+        EXPECT_EQ(test::read_file(here / "qth.json.unreadable"), text);
+    }
+}
+
+TEST_F(QthStore, LookupByIdentifierThenByNameRegardlessOfCase) {
+    test::write_file(file(), R"([{"uuid": "a", "name": "Home"}, {"uuid": "", "name": "HOME"},
+                                 {"uuid": "c", "name": "Stra\u00dfe"}, {"uuid": 5, "name": 6}])");
+    QthContainer store(file());
+    const auto& list = store.qth_list();
+    EXPECT_EQ(store.get_entry("a"), list[0].get());
+    EXPECT_EQ(store.get_entry("missing"), nullptr);
+    EXPECT_EQ(store.get_entry("missing", "hOmE"), list[0].get());  // the first of two in list order
+    EXPECT_EQ(store.get_entry("", "Home"), list[1].get());          // the empty identifier is searched for
+    EXPECT_EQ(store.get_entry(std::nullopt, "STRASSE"), list[2].get());
+    EXPECT_EQ(store.get_entry(std::nullopt, "Home "), nullptr);  // no trimming
+    EXPECT_EQ(store.get_entry(std::nullopt, "6"), nullptr);      // a name that is no text matches nothing
+    EXPECT_EQ(store.get_entry(std::nullopt), nullptr);
+}
+
+TEST_F(QthStore, UpdateChangesInPlaceOrAppendsAndDeleteAlwaysSaves) {
+    QthContainer store(file());
+    ASSERT_TRUE(store.add_qth_entry("Home"));
+    QthEntry* home = store.qth_list()[0].get();
+
+    QthEntry edited = *home;
+    edited.name = "Cottage";
+    edited.locator = "IO91wm";
+    ASSERT_TRUE(store.update_entry(edited));
+    EXPECT_EQ(store.qth_list().size(), 1u);
+    EXPECT_EQ(home->name_text(), "Cottage");  // the reference obtained earlier shows the change
+
+    const QthEntry fresh = store.get_new_entry();
+    EXPECT_EQ(store.qth_list().size(), 1u);
+    ASSERT_TRUE(store.update_entry(fresh));
+    ASSERT_EQ(store.qth_list().size(), 2u);
+    EXPECT_EQ(store.qth_list()[1]->uuid, fresh.uuid);
+
+    fs::remove(file());
+    ASSERT_TRUE(store.delete_qth_entry("nobody"));
+    EXPECT_TRUE(fs::exists(file()));
+    ASSERT_TRUE(store.delete_qth_entry(home->uuid_text()));
+    EXPECT_EQ(QthContainer(file()).qth_list().size(), 1u);
+}
+
+TEST_F(QthStore, TheProcessStoreIsLoadedOnce) {
+    set_user_folder_environment_for_testing(UserFolderEnvironment{folder.path().string(), "Linux"});
+    reset_qth_container_for_testing();
+    const fs::path path = get_qth_list_path();
+    test::write_file(path, R"([{"uuid": "a", "name": "Home"}])");
+    QthContainer& first = get_qth_container();
+    test::write_file(path, "[]");
+    EXPECT_EQ(&get_qth_container(), &first);
+    EXPECT_EQ(first.qth_list().size(), 1u);
+    reset_qth_container_for_testing();
+    set_user_folder_environment_for_testing(std::nullopt);
+}
+
+}  // namespace
+}  // namespace brellix
