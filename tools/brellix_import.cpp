@@ -24,7 +24,7 @@
 #include "platform/number_text.h"
 #include "platform/program_end.h"
 #include "platform/worker.h"
-#include "support/band_recording.h"
+#include "recording/band_recording.h"
 
 namespace {
 
@@ -75,16 +75,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
 
 // The parameter set an unattended import uses: the method's defaults, no location.
 nlohmann::ordered_json import_parameters(const Options& options) {
-    nlohmann::ordered_json parameters = nlohmann::ordered_json::object();
-    parameters["advanced_settings"] = import_advanced_settings();
-    parameters["command"] = options.method;
-    for (const auto& [key, value] : default_parameters_of(options.method)->items()) parameters[key] = value;
-    if (options.paths.size() == 1)
-        parameters["import_path"] = options.paths.front();
-    else
-        parameters["import_path"] = options.paths;
-    parameters["qth_name"] = "not set";
-    return parameters;
+    if (options.paths.size() == 1) return default_import_parameters(options.method, options.paths.front());
+    return default_import_parameters(options.method, options.paths);
 }
 
 // ---- Demo recordings -----------------------------------------------------------------
@@ -105,7 +97,7 @@ fs::path make_demo_recordings() {
     const fs::path folder = fs::temp_directory_path() / "brellix-demo";
     fs::remove_all(folder);
     fs::create_directories(folder);
-    test::BandRecording spec;
+    BandRecording spec;
     spec.sampling_rate_hz = kDemoRate;
     spec.center_frequency_hz = kDemoCentre;
     spec.frames = kDemoPartFrames;
@@ -116,7 +108,7 @@ fs::path make_demo_recordings() {
     for (int part = 0; part < 2; ++part) {
         spec.start = start + std::chrono::seconds(90 * part);
         spec.first_frame = kDemoPartFrames * part;
-        test::write_band_recording(folder / ("demo_band_" + std::to_string(part + 1) + ".wav"), spec);
+        write_band_recording(folder / ("demo_band_" + std::to_string(part + 1) + ".wav"), spec);
     }
     std::cout << "Demo recordings: two parts of 90 s of 16-bit I/Q at " << kDemoRate << " Hz around "
               << kDemoCentre / 1000 << " kHz in " << folder.string() << "\n";
@@ -143,7 +135,7 @@ void report_demo_levels(const std::string& data_file_path, const nlohmann::order
         double sum = 0.0;
         for (const AnalysisData& row : analysis.data) sum += row.signal[channel];
         std::cout << "  " << integer_text(static_cast<std::int64_t>(carrier.khz)) << " kHz  "
-                  << fixed_text(test::band_carrier_level_db(carrier.amplitude, fft_frames), 1) << " dB  "
+                  << fixed_text(band_carrier_level_db(carrier.amplitude, fft_frames), 1) << " dB  "
                   << fixed_text(sum / static_cast<double>(analysis.data.size()), 1) << " dB\n";
     }
 }

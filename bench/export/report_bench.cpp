@@ -25,7 +25,7 @@
 #include "platform/json_file.h"
 #include "platform/json_writer.h"
 #include "platform/number_text.h"
-#include "support/band_recording.h"
+#include "recording/band_recording.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ double seconds_since(Clock::time_point start) { return std::chrono::duration<dou
 void ensure_recording() {
     fs::create_directories(kFolder / "recording");
     const fs::path path = kFolder / "recording" / "band.wav";
-    test::BandRecording spec;
+    BandRecording spec;
     spec.sampling_rate_hz = kRate;
     spec.center_frequency_hz = kCentre;
     spec.frames = kRate * kRecordedSeconds;
@@ -57,7 +57,7 @@ void ensure_recording() {
     std::error_code error;
     if (fs::file_size(path, error) > static_cast<std::uintmax_t>(spec.frames * 4) && !error) return;
     std::cout << "Making " << path.string() << " (" << kRecordedSeconds << " s at " << kRate << " Hz) ..." << std::flush;
-    test::write_band_recording(path, spec);
+    write_band_recording(path, spec);
     std::cout << " done\n";
 }
 
@@ -65,12 +65,7 @@ void ensure_recording() {
 std::pair<std::string, double> import_minute() {
     for (const auto& item : fs::directory_iterator(kFolder / "recording"))
         if (item.path().extension() != ".wav") fs::remove(item.path());
-    Json p = Json::object();
-    p["advanced_settings"] = import_advanced_settings();
-    p["command"] = "f10k";
-    for (const auto& [key, value] : default_parameters_of("f10k")->items()) p[key] = value;
-    p["import_path"] = (kFolder / "recording").string();
-    p["qth_name"] = "not set";
+    const Json p = default_import_parameters("f10k", (kFolder / "recording").string());
     const auto t = Clock::now();
     Generator generator(p, 0);
     if (Status started = generator.start(); !started) throw std::runtime_error(started.message());

@@ -31,7 +31,7 @@
 #include "platform/number_text.h"
 #include "platform/worker.h"
 #include "recording/sdr_wav_header.h"
-#include "support/band_recording.h"
+#include "recording/band_recording.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ std::string part_name(int part) { return "band_part" + std::to_string(part + 1) 
 // The recordings, made when missing (or of another size).
 void ensure_recordings() {
     fs::create_directories(kFolder);
-    test::BandRecording spec;
+    BandRecording spec;
     spec.sampling_rate_hz = kRate;
     spec.center_frequency_hz = kCentre;
     spec.frames = kRate * kPartSeconds;
@@ -74,7 +74,7 @@ void ensure_recordings() {
         const auto t = Clock::now();
         spec.start = start + std::chrono::seconds(kPartSeconds * part);
         spec.first_frame = spec.frames * part;
-        test::write_band_recording(path, spec);
+        write_band_recording(path, spec);
         std::cout << " " << fixed_text(seconds_since(t), 1) << " s\n";
     }
     // No data files of earlier runs: each run writes the same name.

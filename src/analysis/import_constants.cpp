@@ -1,5 +1,8 @@
 #include "analysis/import_constants.h"
 
+#include <stdexcept>
+#include <string>
+
 namespace brellix {
 
 namespace {
@@ -92,6 +95,18 @@ const nlohmann::ordered_json* default_parameters_of(std::string_view method) {
 const nlohmann::ordered_json& import_advanced_settings() {
     static const Json settings = Json{{"sdrsharp_filenametime_mode", false}};
     return settings;
+}
+
+nlohmann::ordered_json default_import_parameters(std::string_view method, nlohmann::ordered_json import_path) {
+    const nlohmann::ordered_json* defaults = default_parameters_of(method);
+    if (defaults == nullptr) throw std::invalid_argument("unknown import method " + std::string(method));
+    nlohmann::ordered_json parameters = nlohmann::ordered_json::object();
+    parameters["advanced_settings"] = import_advanced_settings();
+    parameters["command"] = method;
+    for (const auto& [key, value] : defaults->items()) parameters[key] = value;
+    parameters["import_path"] = std::move(import_path);
+    parameters["qth_name"] = "not set";
+    return parameters;
 }
 
 }  // namespace brellix

@@ -49,4 +49,10 @@ inline constexpr std::array<std::string_view, 9> DoNotSaveParameterKeys = {
 // unless this says "LOCAL".
 const nlohmann::ordered_json& import_advanced_settings();
 
+// The parameter set of an unattended import of `method` (the batch processor's,
+// the import tool's): the advanced settings, the command, the method's defaults,
+// the import path (a folder or file text, or a list of paths) and no location.
+// std::invalid_argument for an unknown method.
+nlohmann::ordered_json default_import_parameters(std::string_view method, nlohmann::ordered_json import_path);
+
 }  // namespace brellix

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "analysis/import_constants.h"
+#include "model/brx_vocabulary.h"
 #include "platform/debug.h"
 #include "platform/helpers.h"
 #include "platform/json_writer.h"
@@ -22,7 +23,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr std::string_view kFileId = "quarvel data file v1";
 constexpr std::int64_t kCalibrationVersion = 3;
 
 // Parameter keys behind each analysis, in the order their members get them.
@@ -122,64 +122,64 @@ void check_rows(const ResultSummary& summary, const Json& parameters) {
 void write_general(JsonTextWriter& w, const DataFileContent& content, const ResultSummary& summary) {
     const Json& p = content.parameters;
     const RecordingEntry& first = content.file_list.front();
-    w.key("general");
+    w.key(brx::key::GENERAL);
     w.begin_object();
-    w.key("import_path");
+    w.key(brx::key::IMPORT_PATH);
     w.json_value(parameter(p, "import_path"));
-    w.key("source_file_format");
+    w.key(brx::key::SOURCE_FILE_FORMAT);
     w.json_value(parameter(p, "file_format"));
-    w.key("qth_name");
+    w.key(brx::key::QTH_NAME);
     const auto qth_name = p.find("qth_name");
     if (qth_name != p.end())
         w.json_value(*qth_name);
     else
         w.string_value("not set");
     if (const auto locator = p.find("qth_locator"); locator != p.end()) {
-        w.key("qth_locator");
+        w.key(brx::key::QTH_LOCATOR);
         w.json_value(*locator);
     }
-    w.key("sampling_rate_hz");
+    w.key(brx::key::SAMPLING_RATE_HZ);
     w.integer_value(first.sampling_rate_hz);
-    w.key("center_frequency_hz");
+    w.key(brx::key::CENTER_FREQUENCY_HZ);
     w.integer_value(first.center_frequency_hz);
-    w.key("num_iq_channels");
+    w.key(brx::key::NUM_IQ_CHANNELS);
     w.json_value(parameter(p, "num_iq_channels"));
     const Json& method = parameter(p, "calibration_method");
-    w.key("calibration_method");
+    w.key(brx::key::CALIBRATION_METHOD);
     w.json_value(method);
-    w.key("calibration_version");
+    w.key(brx::key::CALIBRATION_VERSION);
     w.integer_value(kCalibrationVersion);
     if (method == std::string(CalibrationMethod::KNOWN_1)) {
-        w.key("calibration_reference1_hz");
+        w.key(brx::key::CALIBRATION_REFERENCE1_HZ);
         w.json_value(parameter(p, "calibration_reference1_hz"));
-        w.key("calibration_sdr_clock_deviation");
+        w.key(brx::key::CALIBRATION_SDR_CLOCK_DEVIATION);
         w.json_value(parameter(p, "calibration_sdr_clock_deviation"));
     } else if (method == std::string(CalibrationMethod::KNOWN_2)) {
-        w.key("calibration_reference1_hz");
+        w.key(brx::key::CALIBRATION_REFERENCE1_HZ);
         w.json_value(parameter(p, "calibration_reference1_hz"));
-        w.key("calibration_reference2_hz");
+        w.key(brx::key::CALIBRATION_REFERENCE2_HZ);
         w.json_value(parameter(p, "calibration_reference2_hz"));
     }
-    w.key("have_calibration");
+    w.key(brx::key::HAVE_CALIBRATION);
     w.bool_value(!summary.calibration.empty());
-    w.key("num_gaps");
+    w.key(brx::key::NUM_GAPS);
     w.integer_value(summary.num_gaps);
     w.end_object();
 }
 
 void write_file_list(JsonTextWriter& w, std::span<const RecordingEntry> file_list) {
-    w.key("file_list");
+    w.key(brx::key::FILE_LIST);
     w.begin_array();
     for (std::size_t i = 0; i < file_list.size(); ++i) {
         const RecordingEntry& entry = file_list[i];
         w.begin_object();
-        w.key("name");
+        w.key(brx::key::NAME);
         w.string_value(entry.name);
-        w.key("date");
+        w.key(brx::key::DATE);
         w.string_value(date_to_string(entry.date));
-        w.key("num_frames");
+        w.key(brx::key::NUM_FRAMES);
         w.integer_value(entry.num_frames);
-        w.key("time_gap_seconds");
+        w.key(brx::key::TIME_GAP_SECONDS);
         if (i == 0) {
             w.integer_value(0);
         } else {
@@ -190,30 +190,30 @@ void write_file_list(JsonTextWriter& w, std::span<const RecordingEntry> file_lis
         w.end_object();
     }
     w.begin_object();
-    w.key("name");
+    w.key(brx::key::NAME);
     w.null_value();
-    w.key("date");
+    w.key(brx::key::DATE);
     w.string_value(date_to_string(file_list.back().end_date()));
-    w.key("num_frames");
+    w.key(brx::key::NUM_FRAMES);
     w.integer_value(0);
     w.end_object();
     w.end_array();
 }
 
 void write_averages(JsonTextWriter& w, const ResultSummary& summary) {
-    w.key("averages");
+    w.key(brx::key::AVERAGES);
     w.begin_array();
     for (const AnalysisRowRecord* row : summary.rows) {
         w.begin_object();
         if (row->signal_average_9k) {
-            w.key("signal_average_9k");
+            w.key(brx::key::SIGNAL_AVERAGE_9K);
             w.real_value(*row->signal_average_9k);
         }
         if (row->signal_average_10k) {
-            w.key("signal_average_10k");
+            w.key(brx::key::SIGNAL_AVERAGE_10K);
             w.real_value(*row->signal_average_10k);
         }
-        w.key("noise_average_dbm");
+        w.key(brx::key::NOISE_AVERAGE_DBM);
         w.real_value(row->noise_average_dbm);
         w.end_object();
     }
@@ -224,37 +224,37 @@ void write_analysis(JsonTextWriter& w, const std::string& name, const ResultSumm
     const AnalysisKeys& keys = *keys_of(name);
     w.key(name);
     w.begin_object();
-    w.key("data");
+    w.key(brx::key::DATA);
     w.begin_array();
     for (const AnalysisRowRecord* row : summary.rows) {
         const LevelLists* levels = row->levels_of(name);
         if (!levels) continue;
         w.begin_object();
-        w.key("date");
+        w.key(brx::key::DATE);
         w.string_value(date_to_string(row->date));
-        w.key("new_block");
+        w.key(brx::key::NEW_BLOCK);
         w.bool_value(row->new_block);
-        w.key("signal");
+        w.key(brx::key::SIGNAL);
         w.real_array(levels->signal);
-        w.key("noise");
+        w.key(brx::key::NOISE);
         w.real_array(levels->noise);
         w.end_object();
     }
     w.end_array();
     const Json& range = parameter(p, keys.range);
-    w.key("khz_first");
+    w.key(brx::key::KHZ_FIRST);
     w.json_value(parameter(range, "first"));
-    w.key("khz_last");
+    w.key(brx::key::KHZ_LAST);
     w.json_value(parameter(range, "last"));
     const std::string suffix(keys.contrast);
-    w.key("contrast_minimum");
+    w.key(brx::key::CONTRAST_MINIMUM);
     w.json_value(parameter(p, "contrast_minimum_" + suffix));
-    w.key("contrast_highlight");
+    w.key(brx::key::CONTRAST_HIGHLIGHT);
     w.json_value(parameter(p, "contrast_highlight_" + suffix));
-    w.key("contrast_maximum");
+    w.key(brx::key::CONTRAST_MAXIMUM);
     w.json_value(parameter(p, "contrast_maximum_" + suffix));
     if (!keys.hidden.empty()) {
-        w.key("hidden_channels_khz");
+        w.key(brx::key::HIDDEN_CHANNELS_KHZ);
         w.json_value(parameter(p, keys.hidden));
     }
     w.end_object();
@@ -288,16 +288,16 @@ void write_data_file_text(std::ostream& out, const DataFileContent& content) {
 
     JsonTextWriter w(out);
     w.begin_object();
-    w.key("id");
-    w.string_value(kFileId);
-    w.key("quarvel_version");
+    w.key(brx::key::ID);
+    w.string_value(brx::FILE_ID);
+    w.key(brx::key::VERSION);
     w.integer_value(content.program_build);
-    w.key("analysis_list");
+    w.key(brx::key::ANALYSIS_LIST);
     w.begin_array();
     for (const std::string& name : summary.analysis_list) w.string_value(name);
     w.end_array();
     write_general(w, content, summary);
-    w.key("calibration");
+    w.key(brx::key::CALIBRATION);
     w.begin_array();
     for (const CalibrationRecord* point : summary.calibration) w.json_value(calibration_row_json(*point));
     w.end_array();

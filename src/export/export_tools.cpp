@@ -7,15 +7,13 @@ namespace brellix {
 
 namespace {
 
-// Until the view's scale strips are linked here: plain strips of the size the
-// scales have, so the page keeps its layout.
-Image blank_frequency_strip(std::string_view, int height, int zoom_x, std::int64_t num_channels, std::int64_t,
-                            std::int64_t, const std::vector<std::int64_t>&) {
-    return Image(static_cast<int>((num_channels + 10) * 7 * zoom_x), height, kFrameBoxColor);
-}
-
-Image blank_time_strip(std::string_view, int width, int zoom_y, const std::vector<UtcTime>& dates) {
-    return Image(width, static_cast<int>(dates.size()) * zoom_y, kFrameBoxColor);
+std::optional<FrequencyRaster> frequency_raster(std::string_view analysis_name) {
+    if (analysis_name == AnalysisName::ANALYSIS_10K) return FrequencyRaster::f10k;
+    if (analysis_name == AnalysisName::ANALYSIS_9K) return FrequencyRaster::f9k;
+    if (analysis_name == AnalysisName::ANALYSIS_5K) return FrequencyRaster::f5k;
+    if (analysis_name == AnalysisName::ANALYSIS_1K) return FrequencyRaster::f1k;
+    if (analysis_name == AnalysisName::ANALYSIS_FM) return FrequencyRaster::ffm;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -27,11 +25,21 @@ Outcome<ExportTools> program_export_tools() {
     if (!data) return Outcome<ExportTools>::failure(data.message());
     ExportTools tools;
     tools.fonts = FrameFonts{head.value(), data.value()};
-    tools.frequency_strip = [](std::string_view name) -> std::optional<FrequencyStripMaker> {
-        if (analysis_step_khz(name) == 0 || name == AnalysisName::ANALYSIS_10K_LOWRES) return std::nullopt;
-        return FrequencyStripMaker(blank_frequency_strip);
+    const std::shared_ptr<const TextRenderer> font = tools.fonts.data;
+    tools.frequency_strip = [font](std::string_view name) -> std::optional<FrequencyStripMaker> {
+        const std::optional<FrequencyRaster> raster = frequency_raster(name);
+        if (!raster) return std::nullopt;
+        return FrequencyStripMaker([font, kind = *raster](StripSide side, int height, int zoom_x,
+                                                          std::int64_t num_channels, std::int64_t khz_first,
+                                                          std::int64_t khz_last,
+                                                          const std::vector<std::int64_t>& bookmarks) {
+            const std::vector<double> marks(bookmarks.begin(), bookmarks.end());
+            return create_scale_tb(kind, side, height, zoom_x, num_channels, khz_first, khz_last, marks, *font);
+        });
     };
-    tools.time_strip = blank_time_strip;
+    tools.time_strip = [font](StripSide side, int width, int zoom_y, const std::vector<UtcTime>& dates) {
+        return create_scale_lr(side, width, zoom_y, dates, TimeMarks{}, *font);
+    };
     tools.program_version = version::program_version();
     return Outcome<ExportTools>::success(std::move(tools));
 }

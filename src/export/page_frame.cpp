@@ -26,16 +26,16 @@ void draw_frequency_strips(Image& image, const FrameLayout& layout, const Freque
                            std::int64_t num_channels, std::int64_t khz_first, std::int64_t khz_last) {
     const std::vector<std::int64_t> no_bookmarks;
     const int width = layout.analysis_width + 70;
-    const Image top = make_strip("top", 20, 1, num_channels, khz_first, khz_last, no_bookmarks);
+    const Image top = make_strip(StripSide::top, 20, 1, num_channels, khz_first, khz_last, no_bookmarks);
     image.paste(top.crop(0, 0, width, 20), 70, 20);
-    const Image bottom = make_strip("bottom", 20, 1, num_channels, khz_first, khz_last, no_bookmarks);
+    const Image bottom = make_strip(StripSide::bottom, 20, 1, num_channels, khz_first, khz_last, no_bookmarks);
     image.paste(bottom.crop(0, 0, width, 20), 70, layout.data_top + layout.analysis_height);
 }
 
 void draw_time_strips(Image& image, const FrameLayout& layout, const TimeStripMaker& make_strip,
                       const std::vector<UtcTime>& dates) {
-    image.paste(make_strip("left", 70, 1, dates), 0, layout.data_top);
-    image.paste(make_strip("right", 70, 1, dates), 70 + layout.analysis_width, layout.data_top);
+    image.paste(make_strip(StripSide::left, 70, 1, dates), 0, layout.data_top);
+    image.paste(make_strip(StripSide::right, 70, 1, dates), 70 + layout.analysis_width, layout.data_top);
 }
 
 void draw_left_corner_boxes(Image& image, const FrameLayout& layout, const TextRenderer& font,

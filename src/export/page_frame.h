@@ -13,6 +13,7 @@
 #include "model/data_container.h"
 #include "raster/image.h"
 #include "raster/text_renderer.h"
+#include "view/scale_strips.h"
 #include "platform/utc_time.h"
 
 namespace brellix {
@@ -20,15 +21,15 @@ namespace brellix {
 inline constexpr Color kFrameBandColor{100, 100, 100};
 inline constexpr Color kFrameBoxColor{60, 60, 60};
 
-// A frequency scale strip of an analysis kind: location "top" or "bottom", height,
-// horizontal zoom, channel count, first and last kHz, bookmarked kHz values.
-using FrequencyStripMaker = std::function<Image(std::string_view location, int height, int zoom_x,
-                                                std::int64_t num_channels, std::int64_t khz_first,
-                                                std::int64_t khz_last, const std::vector<std::int64_t>& bookmarks)>;
-// A time scale strip: location "left" or "right", width, vertical zoom, one date
-// per source row (no time marks).
-using TimeStripMaker = std::function<Image(std::string_view location, int width, int zoom_y,
-                                           const std::vector<UtcTime>& dates)>;
+// A frequency scale strip of an analysis kind: above or below, height, horizontal
+// zoom, channel count, first and last kHz, bookmarked kHz values.
+using FrequencyStripMaker = std::function<Image(StripSide side, int height, int zoom_x, std::int64_t num_channels,
+                                                std::int64_t khz_first, std::int64_t khz_last,
+                                                const std::vector<std::int64_t>& bookmarks)>;
+// A time scale strip: left or right, width, vertical zoom, one date per source row
+// (no time marks).
+using TimeStripMaker =
+    std::function<Image(StripSide side, int width, int zoom_y, const std::vector<UtcTime>& dates)>;
 
 struct FrameFonts {
     std::shared_ptr<const TextRenderer> head;  // 14 px: header and footer

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/brx_vocabulary.h"
 #include "model/data_loader.h"
 #include "platform/helpers.h"
 #include "platform/json_reader.h"
@@ -61,14 +62,14 @@ void note_fault(StagedAnalysis& analysis, std::string what) {
 
 // Reads a level list straight into an exactly sized float row.
 void read_levels(JsonReader& reader, StagedAnalysis& analysis, std::vector<float>& scratch,
-                 std::vector<float>& row_levels, const char* name) {
+                 std::vector<float>& row_levels, std::string_view name) {
     if (reader.peek_kind() != JsonKind::array) {
         reader.skip_value();
-        note_fault(analysis, std::string("row member ") + name + " is not a list");
+        note_fault(analysis, "row member " + std::string(name) + " is not a list");
         return;
     }
     scratch.clear();
-    if (!reader.read_float_array(scratch)) note_fault(analysis, std::string("row member ") + name + " holds a non-number");
+    if (!reader.read_float_array(scratch)) note_fault(analysis, "row member " + std::string(name) + " holds a non-number");
     row_levels.assign(scratch.begin(), scratch.end());
 }
 
@@ -81,7 +82,7 @@ void read_row(JsonReader& reader, StagedAnalysis& analysis, std::vector<float>& 
     }
     reader.begin_object();
     while (reader.next_member(key)) {
-        if (key == "date") {
+        if (key == brx::key::DATE) {
             if (reader.peek_kind() != JsonKind::string) {
                 reader.skip_value();
                 note_fault(analysis, "a row date is not a text");
@@ -93,19 +94,19 @@ void read_row(JsonReader& reader, StagedAnalysis& analysis, std::vector<float>& 
             } catch (const std::exception&) {
                 note_fault(analysis, "row date not in the date format: " + text);
             }
-        } else if (key == "new_block") {
+        } else if (key == brx::key::NEW_BLOCK) {
             if (reader.peek_kind() != JsonKind::boolean) {
                 reader.skip_value();
                 note_fault(analysis, "a row's new_block is not true or false");
                 continue;
             }
             row.new_block = reader.read_bool();
-        } else if (key == "signal") {
+        } else if (key == brx::key::SIGNAL) {
             row.has_signal = true;
-            read_levels(reader, analysis, scratch, row.signal, "signal");
-        } else if (key == "noise") {
+            read_levels(reader, analysis, scratch, row.signal, brx::key::SIGNAL);
+        } else if (key == brx::key::NOISE) {
             row.has_noise = true;
-            read_levels(reader, analysis, scratch, row.noise, "noise");
+            read_levels(reader, analysis, scratch, row.noise, brx::key::NOISE);
         } else {
             reader.skip_value();
         }
@@ -128,7 +129,7 @@ void read_analysis(JsonReader& reader, StagedAnalysis& analysis) {
     std::vector<float> scratch;
     reader.begin_object();
     while (reader.next_member(key)) {
-        if (key != "data") {
+        if (key != brx::key::DATA) {
             analysis.members[key] = reader.read_value();
             continue;
         }
@@ -251,10 +252,6 @@ std::vector<std::int64_t> channel_frequencies(std::int64_t first, std::int64_t l
     return list;
 }
 
-namespace {
-
-}  // namespace
-
 void correct_calibration_outliers(std::vector<CalibrationData>& points) {
     const std::size_t n = points.size();
     if (n < 5) return;
@@ -290,15 +287,15 @@ void correct_calibration_outliers(std::vector<CalibrationData>& points) {
     }
 }
 
-std::optional<std::string> DataLoader::load_data_brx(const std::string& file_path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(file_path, ec)) fault("not a file: " + file_path);
-    std::ifstream file(file_path, std::ios::binary);
-    if (!file) fault("cannot open " + file_path);
+namespace {
 
-    // Step 1: the whole text, parsed; analyses not listed are only checked.
+using StagedAnalyses = std::array<StagedAnalysis, kAnalysisNames.size()>;
+
+// The whole text, parsed: every member but the analyses as JSON, the analyses the
+// list names read straight into float rows, those it does not name only checked.
+// Nothing for a text that is no JSON.
+std::optional<Json> read_data_file_text(std::istream& file, StagedAnalyses& staged) {
     Json top = Json::object();
-    std::array<StagedAnalysis, kAnalysisNames.size()> staged;
     try {
         JsonReader reader(file);
         if (reader.peek_kind() != JsonKind::object) {
@@ -314,7 +311,7 @@ std::optional<std::string> DataLoader::load_data_brx(const std::string& file_pat
                 top[key] = reader.read_value();
                 continue;
             }
-            const auto listed = top.find("analysis_list");
+            const auto listed = top.find(brx::key::ANALYSIS_LIST);
             if (listed != top.end() && listed->is_array() &&
                 std::find(listed->begin(), listed->end(), Json(key)) == listed->end()) {
                 reader.skip_value();
@@ -325,101 +322,98 @@ std::optional<std::string> DataLoader::load_data_brx(const std::string& file_pat
         }
         reader.finish();
     } catch (const JsonParseError&) {
-        return std::string(DataLoaderMessage::CORRUPT);
+        return std::nullopt;
     }
-    file.close();
+    return top;
+}
 
-    // Step 2: files of builds before the current format are refused.
-    if (build_number(member(top, "quarvel_version")) < kOldestReadableBuild)
-        return std::string(DataLoaderMessage::TOO_OLD_BRELLIX);
-
-    DataContainer& dc = *_data_container;
-
-    // Step 3.
-    const Json& analysis_list = member(top, "analysis_list");
+// The analysis list and the facts of "general"; older files keep some keys
+// elsewhere or by another name. Gives the recordings' format name.
+std::string read_general_facts(const Json& top, DataContainer& dc) {
+    const Json& analysis_list = member(top, brx::key::ANALYSIS_LIST);
     if (!analysis_list.is_array()) fault("analysis_list is not a list");
     dc.analysis_list.clear();
     for (const Json& name : analysis_list) dc.analysis_list.push_back(as_text(name, "an analysis name"));
 
-    // Step 4: general facts; older files keep some keys elsewhere or by another name.
-    const Json& general = member(top, "general");
+    const Json& general = member(top, brx::key::GENERAL);
     if (!general.is_object()) fault("general is not an object");
-    if (has_member(general, "have_calibration")) {
-        dc.have_calibration = as_bool(member(general, "have_calibration"), "have_calibration");
+    if (has_member(general, brx::key::HAVE_CALIBRATION)) {
+        dc.have_calibration = as_bool(member(general, brx::key::HAVE_CALIBRATION), brx::key::HAVE_CALIBRATION);
     } else {
-        dc.have_calibration = as_bool(member(top, "have_calibration"), "have_calibration");
+        dc.have_calibration = as_bool(member(top, brx::key::HAVE_CALIBRATION), brx::key::HAVE_CALIBRATION);
     }
-    if (has_member(general, "num_gaps")) dc.num_gaps = as_whole_number(member(general, "num_gaps"), "num_gaps");
-    if (has_member(general, "num_iq_channels")) {
-        dc.num_iq_channels = as_whole_number(member(general, "num_iq_channels"), "num_iq_channels");
+    if (has_member(general, brx::key::NUM_GAPS)) dc.num_gaps = as_whole_number(member(general, brx::key::NUM_GAPS), brx::key::NUM_GAPS);
+    if (has_member(general, brx::key::NUM_IQ_CHANNELS)) {
+        dc.num_iq_channels = as_whole_number(member(general, brx::key::NUM_IQ_CHANNELS), brx::key::NUM_IQ_CHANNELS);
     } else if (has_member(general, "num_channels")) {
         dc.num_iq_channels = as_whole_number(member(general, "num_channels"), "num_channels");
     }
-    if (has_member(general, "source_file_format"))
-        file_format_ = as_text(member(general, "source_file_format"), "source_file_format");
-    dc.import_path = member(general, "import_path");
-    dc.sampling_rate_hz = as_number(member(general, "sampling_rate_hz"), "sampling_rate_hz");
-    dc.center_frequency_hz = as_number(member(general, "center_frequency_hz"), "center_frequency_hz");
-    if (has_member(general, "calibration_method")) {
-        const Json& method = member(general, "calibration_method");
+    std::string file_format;
+    if (has_member(general, brx::key::SOURCE_FILE_FORMAT))
+        file_format = as_text(member(general, brx::key::SOURCE_FILE_FORMAT), brx::key::SOURCE_FILE_FORMAT);
+    dc.import_path = member(general, brx::key::IMPORT_PATH);
+    dc.sampling_rate_hz = as_number(member(general, brx::key::SAMPLING_RATE_HZ), brx::key::SAMPLING_RATE_HZ);
+    dc.center_frequency_hz = as_number(member(general, brx::key::CENTER_FREQUENCY_HZ), brx::key::CENTER_FREQUENCY_HZ);
+    if (has_member(general, brx::key::CALIBRATION_METHOD)) {
+        const Json& method = member(general, brx::key::CALIBRATION_METHOD);
         if (method.is_null()) {
             dc.calibration.calibration_method.reset();
         } else {
-            dc.calibration.calibration_method = as_text(method, "calibration_method");
+            dc.calibration.calibration_method = as_text(method, brx::key::CALIBRATION_METHOD);
         }
     }
     if (dc.have_calibration) {
-        for (const char* key : {"calibration_reference1_hz", "calibration_reference2_hz"})
+        for (const std::string_view key : {brx::key::CALIBRATION_REFERENCE1_HZ, brx::key::CALIBRATION_REFERENCE2_HZ})
             if (has_member(general, key))
                 dc.calibration.reference_frequencies_hz.push_back(as_number(member(general, key), key));
     }
-    if (has_member(general, "qth_name")) dc.qth_name = as_text(member(general, "qth_name"), "qth_name");
+    if (has_member(general, brx::key::QTH_NAME)) dc.qth_name = as_text(member(general, brx::key::QTH_NAME), brx::key::QTH_NAME);
+    return file_format;
+}
 
-    // Step 5.
-    const Json& file_list = member(top, "file_list");
+// The recordings with their start dates, and the end entry.
+void read_file_list(const Json& top, DataContainer& dc, const std::string& file_format) {
+    const Json& file_list = member(top, brx::key::FILE_LIST);
     if (!file_list.is_array()) fault("file_list is not a list");
     for (const Json& entry : file_list) {
-        const Json& name = member(entry, "name");
+        const Json& name = member(entry, brx::key::NAME);
         std::optional<std::string> file_name;
         if (!name.is_null()) file_name = as_text(name, "a recording name");
-        const UtcTime date = as_date(member(entry, "date"), "a recording date");
-        dc.append_file(std::move(file_name), date, as_whole_number(member(entry, "num_frames"), "num_frames"),
-                       file_format_);
+        const UtcTime date = as_date(member(entry, brx::key::DATE), "a recording date");
+        dc.append_file(std::move(file_name), date,
+                       as_whole_number(member(entry, brx::key::NUM_FRAMES), brx::key::NUM_FRAMES), file_format);
     }
+}
 
-    // Steps 6 and 7.
-    _prepare_wav_files(file_path);
-    if (dc.file_list.empty()) fault("file_list is empty");
-    dc.date_begin = dc.file_list.front().date;
-    dc.date_end = dc.file_list.back().date;
-
-    // Step 8.
-    dc.averages = has_member(top, "averages") ? member(top, "averages") : Json::array();
-
-    // Step 9: the calibration table in the layout of its version, then outliers.
-    if (dc.have_calibration) {
-        const double version = has_member(general, "calibration_version")
-                                   ? as_number(member(general, "calibration_version"), "calibration_version")
-                                   : 1.0;
-        const Json& rows = member(top, "calibration");
-        if (!rows.is_array()) fault("calibration is not a list");
-        for (const Json& row : rows) {
-            const UtcTime date = as_date(member(row, "date"), "a calibration date");
-            double absolute = as_number(member(row, "deviation_absolute"), "deviation_absolute");
-            const double linear = as_number(member(row, "deviation_linear"), "deviation_linear");
-            Json diagnostics = Json::object();
-            if (version >= 2) {
-                for (std::string_view key : calibration_diagnostics_keys)
-                    if (has_member(row, key)) diagnostics[std::string(key)] = member(row, key);
-            }
-            // Version 2 stored the deviation at the band centre; rebase it to 0 Hz.
-            if (version == 2) absolute = absolute - linear * *dc.sampling_rate_hz / 2000000;
-            dc.calibration.append_data(date, absolute, linear, std::move(diagnostics));
+// The calibration table in the layout of its version (1 without a version key;
+// 2 stored the deviation at the band centre), then its outliers corrected.
+void read_calibration(const Json& top, DataContainer& dc) {
+    const Json& general = member(top, brx::key::GENERAL);
+    const double version =
+        has_member(general, brx::key::CALIBRATION_VERSION)
+            ? as_number(member(general, brx::key::CALIBRATION_VERSION), brx::key::CALIBRATION_VERSION)
+            : 1.0;
+    const Json& rows = member(top, brx::key::CALIBRATION);
+    if (!rows.is_array()) fault("calibration is not a list");
+    for (const Json& row : rows) {
+        const UtcTime date = as_date(member(row, brx::key::DATE), "a calibration date");
+        double absolute = as_number(member(row, brx::key::DEVIATION_ABSOLUTE), brx::key::DEVIATION_ABSOLUTE);
+        const double linear = as_number(member(row, brx::key::DEVIATION_LINEAR), brx::key::DEVIATION_LINEAR);
+        Json diagnostics = Json::object();
+        if (version >= 2) {
+            for (std::string_view key : DataLoader::calibration_diagnostics_keys)
+                if (has_member(row, key)) diagnostics[std::string(key)] = member(row, key);
         }
-        correct_calibration_outliers(dc.calibration.data);
+        // Version 2 stored the deviation at the band centre; rebase it to 0 Hz.
+        if (version == 2) absolute = absolute - linear * *dc.sampling_rate_hz / 2000000;
+        dc.calibration.append_data(date, absolute, linear, std::move(diagnostics));
     }
+    correct_calibration_outliers(dc.calibration.data);
+}
 
-    // Step 10: the analyses that the list names, in a fixed order.
+// The analyses that the list names, in a fixed order, each checked against its
+// channel list.
+void read_analyses(StagedAnalyses& staged, DataContainer& dc) {
     for (std::size_t i = 0; i < kAnalysisNames.size(); ++i) {
         const std::string_view name = kAnalysisNames[i];
         if (std::find(dc.analysis_list.begin(), dc.analysis_list.end(), name) == dc.analysis_list.end()) continue;
@@ -435,16 +429,16 @@ std::optional<std::string> DataLoader::load_data_brx(const std::string& file_pat
         source.rows.shrink_to_fit();
 
         const Json& members = source.members;
-        analysis.khz_first = as_integer(member(members, "khz_first"), "khz_first");
-        analysis.khz_last = as_integer(member(members, "khz_last"), "khz_last");
+        analysis.khz_first = as_integer(member(members, brx::key::KHZ_FIRST), brx::key::KHZ_FIRST);
+        analysis.khz_last = as_integer(member(members, brx::key::KHZ_LAST), brx::key::KHZ_LAST);
         if (analysis.data.empty()) fault("analysis " + std::string(name) + " has no rows");
         analysis.num_channels = static_cast<std::int64_t>(analysis.data.front().signal.size());
-        analysis.contrast.db_min = as_number(member(members, "contrast_minimum"), "contrast_minimum");
-        analysis.contrast.db_hil = as_number(member(members, "contrast_highlight"), "contrast_highlight");
-        analysis.contrast.db_max = as_number(member(members, "contrast_maximum"), "contrast_maximum");
+        analysis.contrast.db_min = as_number(member(members, brx::key::CONTRAST_MINIMUM), brx::key::CONTRAST_MINIMUM);
+        analysis.contrast.db_hil = as_number(member(members, brx::key::CONTRAST_HIGHLIGHT), brx::key::CONTRAST_HIGHLIGHT);
+        analysis.contrast.db_max = as_number(member(members, brx::key::CONTRAST_MAXIMUM), brx::key::CONTRAST_MAXIMUM);
         analysis.hidden_channels_khz.clear();
         if (name == AnalysisName::ANALYSIS_10K || name == AnalysisName::ANALYSIS_9K) {
-            const Json& hidden = member(members, "hidden_channels_khz");
+            const Json& hidden = member(members, brx::key::HIDDEN_CHANNELS_KHZ);
             if (!hidden.is_array()) fault("hidden_channels_khz is not a list");
             for (const Json& khz : hidden) analysis.hidden_channels_khz.push_back(as_whole_number(khz, "a hidden channel"));
         }
@@ -458,6 +452,35 @@ std::optional<std::string> DataLoader::load_data_brx(const std::string& file_pat
                 fault("row " + std::to_string(r) + " of " + std::string(name) + " does not hold one level per channel");
         }
     }
+}
+
+}  // namespace
+
+std::optional<std::string> DataLoader::load_data_brx(const std::string& file_path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file_path, ec)) fault("not a file: " + file_path);
+    std::ifstream file(file_path, std::ios::binary);
+    if (!file) fault("cannot open " + file_path);
+    StagedAnalyses staged;
+    const std::optional<Json> top = read_data_file_text(file, staged);
+    if (!top) return std::string(DataLoaderMessage::CORRUPT);
+    file.close();
+
+    // Files of builds before the current format are refused.
+    if (build_number(member(*top, brx::key::VERSION)) < kOldestReadableBuild)
+        return std::string(DataLoaderMessage::TOO_OLD_BRELLIX);
+
+    DataContainer& dc = *_data_container;
+    file_format_ = read_general_facts(*top, dc);
+    read_file_list(*top, dc, file_format_);
+    // Where the recordings are, which needs the file list.
+    _prepare_wav_files(file_path);
+    if (dc.file_list.empty()) fault("file_list is empty");
+    dc.date_begin = dc.file_list.front().date;
+    dc.date_end = dc.file_list.back().date;
+    dc.averages = has_member(*top, brx::key::AVERAGES) ? member(*top, brx::key::AVERAGES) : Json::array();
+    if (dc.have_calibration) read_calibration(*top, dc);
+    read_analyses(staged, dc);
     return std::nullopt;
 }
 

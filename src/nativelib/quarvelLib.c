@@ -94,7 +94,7 @@ QUARVEL_EXPORT void _convert_32bit_to_float(const void* src, float* dst, uint64_
 }
 
 /* Whether the readers can convert values of this type and size. */
-static int _value_layout_supported(uint8_t value_type, uint8_t value_size) {
+static int value_layout_supported(uint8_t value_type, uint8_t value_size) {
     switch (value_type) {
     case QUARVEL_VALUE_SIGNED: return value_size >= 1 && value_size <= 4;
     case QUARVEL_VALUE_UNSIGNED8: return value_size == 1;
@@ -105,7 +105,7 @@ static int _value_layout_supported(uint8_t value_type, uint8_t value_size) {
 }
 
 /* Converts count values; the readers refuse other layouts when they open. */
-static void _copy_data(uint8_t value_type, uint8_t value_size, uint64_t count, const uint8_t* src, float* dst) {
+static void copy_data(uint8_t value_type, uint8_t value_size, uint64_t count, const uint8_t* src, float* dst) {
     if (value_type == QUARVEL_VALUE_SIGNED) {
         switch (value_size) {
         case 1: convert_int8((const int8_t*)src, dst, count); return;
@@ -132,7 +132,7 @@ static void _copy_data(uint8_t value_type, uint8_t value_size, uint64_t count, c
 
 QUARVEL_EXPORT SyncFileHandle* io_file_open(const char* path, uint8_t value_size, uint8_t value_type) {
     assert(path != NULL);
-    if (!_value_layout_supported(value_type, value_size)) return NULL;
+    if (!value_layout_supported(value_type, value_size)) return NULL;
     SyncFileHandle* handle = (SyncFileHandle*)calloc(1, sizeof(SyncFileHandle));
     if (handle == NULL) return NULL;
     handle->nValueSize = value_size;
@@ -146,7 +146,7 @@ QUARVEL_EXPORT SyncFileHandle* io_file_open(const char* path, uint8_t value_size
 }
 
 /* Reads exactly `bytes` at `position`; 0 at the end of the file or on an error. */
-static int _read_fully(int fd, uint8_t* buffer, uint64_t bytes, uint64_t position) {
+static int read_fully(int fd, uint8_t* buffer, uint64_t bytes, uint64_t position) {
     while (bytes > 0) {
         const ssize_t got = pread(fd, buffer, bytes, (off_t)position);
         if (got < 0 && errno == EINTR) continue;
@@ -185,8 +185,8 @@ QUARVEL_EXPORT int io_file_read(SyncFileHandle* handle, uint64_t file_pos, uint6
     while (remaining > 0) {
         const uint64_t values = remaining < piece_values ? remaining : piece_values;
         const uint64_t bytes = values * handle->nValueSize;
-        if (!_read_fully(handle->fd, handle->pBuffer, bytes, file_pos)) return QUARVEL_READ_FAILED;
-        _copy_data(handle->nValueType, handle->nValueSize, values, handle->pBuffer, dst);
+        if (!read_fully(handle->fd, handle->pBuffer, bytes, file_pos)) return QUARVEL_READ_FAILED;
+        copy_data(handle->nValueType, handle->nValueSize, values, handle->pBuffer, dst);
         remaining -= values;
         dst += values;
         file_pos += bytes;
@@ -208,16 +208,16 @@ QUARVEL_EXPORT void io_file_close(SyncFileHandle* handle) {
  * serves its values from the buffers and requests the block after the one it
  * reads from before copying, so the disk works while the caller computes. */
 
-static int _buffer_is_free(const ReadBuffer* buffer) { return !buffer->bValid && !buffer->bPending; }
+static int buffer_is_free(const ReadBuffer* buffer) { return !buffer->bValid && !buffer->bPending; }
 
-static int _buffer_holds(const ReadBuffer* buffer, uint64_t position) {
+static int buffer_holds(const ReadBuffer* buffer, uint64_t position) {
     return buffer->bValid && buffer->nFilePos <= position &&
            position < buffer->nFilePos + (uint64_t)buffer->nBytesRead;
 }
 
 /* Waits for the request in flight into buffer `index` and collects it. A failed
  * read leaves the buffer free, so whoever needs the block asks for it again. */
-static int _collect_completion(AsyncFileHandle* afh, int index) {
+static int collect_completion(AsyncFileHandle* afh, int index) {
     ReadBuffer* buffer = &afh->buffers[index];
     const struct aiocb* list[1] = {&afh->aioControl};
     int status;
@@ -234,14 +234,14 @@ static int _collect_completion(AsyncFileHandle* afh, int index) {
     return 1;
 }
 
-static void _collect_pending(AsyncFileHandle* afh) {
+static void collect_pending(AsyncFileHandle* afh) {
     for (int index = 0; index < 2; ++index)
-        if (afh->buffers[index].bPending) _collect_completion(afh, index);
+        if (afh->buffers[index].bPending) collect_completion(afh, index);
 }
 
-static int _file_request_buffer(AsyncFileHandle* afh, int index, uint64_t position) {
+static int file_request_buffer(AsyncFileHandle* afh, int index, uint64_t position) {
     ReadBuffer* buffer = &afh->buffers[index];
-    _collect_pending(afh); /* the control block must be free before it is reused */
+    collect_pending(afh); /* the control block must be free before it is reused */
     buffer->bValid = 0;
 
     uint64_t read_size = (uint64_t)afh->nBufferSize;
@@ -268,12 +268,12 @@ static int _file_request_buffer(AsyncFileHandle* afh, int index, uint64_t positi
 
 /* The buffer that holds `position`, waiting for a request in flight when no
  * valid buffer holds it; -1 when neither does. */
-static int _find_read_buffer(AsyncFileHandle* afh, uint64_t position) {
+static int find_read_buffer(AsyncFileHandle* afh, uint64_t position) {
     for (int index = 0; index < 2; ++index)
-        if (_buffer_holds(&afh->buffers[index], position)) return index;
+        if (buffer_holds(&afh->buffers[index], position)) return index;
     for (int index = 0; index < 2; ++index) {
         if (!afh->buffers[index].bPending) continue;
-        if (_collect_completion(afh, index) && _buffer_holds(&afh->buffers[index], position)) return index;
+        if (collect_completion(afh, index) && buffer_holds(&afh->buffers[index], position)) return index;
     }
     return -1;
 }
@@ -281,14 +281,14 @@ static int _find_read_buffer(AsyncFileHandle* afh, uint64_t position) {
 /* The buffer to refill: a free one first, never the one in flight while the
  * other can be taken, else the older fill. `keep` (or -1) is the buffer whose
  * values the current call still has to copy. */
-static int _choose_victim(AsyncFileHandle* afh, int keep) {
+static int choose_victim(AsyncFileHandle* afh, int keep) {
     ReadBuffer* buffers = afh->buffers;
     int victim;
-    if (_buffer_is_free(&buffers[0]))
+    if (buffer_is_free(&buffers[0]))
         victim = 0;
     else if (buffers[1].bPending)
         victim = buffers[0].bPending ? 1 : 0;
-    else if (_buffer_is_free(&buffers[1]))
+    else if (buffer_is_free(&buffers[1]))
         victim = 1;
     else if (buffers[0].bPending)
         victim = 1;
@@ -296,7 +296,7 @@ static int _choose_victim(AsyncFileHandle* afh, int keep) {
         victim = buffers[0].nSequence < buffers[1].nSequence ? 0 : 1;
     if (victim == keep) victim = 1 - victim;
 
-    if (!_buffer_is_free(&buffers[victim])) {
+    if (!buffer_is_free(&buffers[victim])) {
         /* Re-base the fill numbers so that they stay small. */
         const int32_t base = buffers[victim].nSequence;
         afh->nNextSequence -= base;
@@ -309,7 +309,7 @@ static int _choose_victim(AsyncFileHandle* afh, int keep) {
 
 /* Requests the block after buffer `index` unless a buffer already has it. A
  * refused request is no error: the read that needs the block asks again. */
-static void _trigger_next_buffer_read(AsyncFileHandle* afh, int index) {
+static void trigger_next_buffer_read(AsyncFileHandle* afh, int index) {
     const uint64_t next = afh->buffers[index].nFilePos + (uint64_t)afh->nBufferSize;
     if (next > (uint64_t)afh->nFileSize) return;
     for (int other = 0; other < 2; ++other) {
@@ -318,12 +318,12 @@ static void _trigger_next_buffer_read(AsyncFileHandle* afh, int index) {
             next < buffer->nFilePos + (uint64_t)afh->nBufferSize)
             return;
     }
-    _file_request_buffer(afh, _choose_victim(afh, index), next);
+    file_request_buffer(afh, choose_victim(afh, index), next);
 }
 
 /* Copies what buffer `index` holds from `position` on, up to `count` values;
  * returns the number of values copied, 0 when the position is not on a value. */
-static uint64_t _asyncio_copy_data(AsyncFileHandle* afh, int index, uint64_t position, uint64_t count,
+static uint64_t asyncio_copy_data(AsyncFileHandle* afh, int index, uint64_t position, uint64_t count,
                                    float* dst) {
     const ReadBuffer* buffer = &afh->buffers[index];
     const uint64_t offset = position - buffer->nFilePos;
@@ -331,14 +331,14 @@ static uint64_t _asyncio_copy_data(AsyncFileHandle* afh, int index, uint64_t pos
     if (remaining_bytes % afh->nValueSize != 0) return 0;
     uint64_t copied = remaining_bytes / afh->nValueSize;
     if (copied > count) copied = count;
-    _copy_data(afh->nValueType, afh->nValueSize, copied, buffer->pData + offset, dst);
+    copy_data(afh->nValueType, afh->nValueSize, copied, buffer->pData + offset, dst);
     return copied;
 }
 
 QUARVEL_EXPORT AsyncFileHandle* asyncio_file_open(const char* path, uint64_t file_pos, uint8_t value_size,
                                                   uint8_t value_type, uint64_t prefetch_value_count) {
     assert(path != NULL);
-    if (!_value_layout_supported(value_type, value_size)) return NULL;
+    if (!value_layout_supported(value_type, value_size)) return NULL;
     if (prefetch_value_count == 0 || prefetch_value_count > (uint64_t)(SSIZE_MAX / 4) / value_size) return NULL;
 
     AsyncFileHandle* afh = (AsyncFileHandle*)calloc(1, sizeof(AsyncFileHandle));
@@ -357,7 +357,7 @@ QUARVEL_EXPORT AsyncFileHandle* asyncio_file_open(const char* path, uint64_t fil
     afh->buffers[0].pData = (uint8_t*)malloc((size_t)afh->nBufferSize);
     afh->buffers[1].pData = (uint8_t*)malloc((size_t)afh->nBufferSize);
     if (afh->nFileSize < 0 || afh->buffers[0].pData == NULL || afh->buffers[1].pData == NULL ||
-        !_file_request_buffer(afh, 0, file_pos)) {
+        !file_request_buffer(afh, 0, file_pos)) {
         close(afh->fd);
         free(afh->buffers[0].pData);
         free(afh->buffers[1].pData);
@@ -374,17 +374,17 @@ QUARVEL_EXPORT int asyncio_file_read(AsyncFileHandle* afh, uint64_t file_pos, ui
     uint64_t position = file_pos;
     uint64_t remaining = data_value_count;
     do {
-        int index = _find_read_buffer(afh, position);
+        int index = find_read_buffer(afh, position);
         if (index < 0) {
-            index = _choose_victim(afh, -1);
-            if (!_file_request_buffer(afh, index, position) || !_collect_completion(afh, index))
+            index = choose_victim(afh, -1);
+            if (!file_request_buffer(afh, index, position) || !collect_completion(afh, index))
                 return remaining == 0 ? QUARVEL_READ_OK : QUARVEL_READ_FAILED;
         }
-        _trigger_next_buffer_read(afh, index);
+        trigger_next_buffer_read(afh, index);
         if (remaining == 0) break;
         /* A block that ends before the position means the read runs past the end. */
-        if (!_buffer_holds(&afh->buffers[index], position)) return QUARVEL_READ_FAILED;
-        const uint64_t copied = _asyncio_copy_data(afh, index, position, remaining, dst);
+        if (!buffer_holds(&afh->buffers[index], position)) return QUARVEL_READ_FAILED;
+        const uint64_t copied = asyncio_copy_data(afh, index, position, remaining, dst);
         if (copied == 0) return QUARVEL_READ_FAILED;
         remaining -= copied;
         dst += copied;
@@ -395,7 +395,7 @@ QUARVEL_EXPORT int asyncio_file_read(AsyncFileHandle* afh, uint64_t file_pos, ui
 
 QUARVEL_EXPORT void asyncio_file_close(AsyncFileHandle* afh) {
     if (afh == NULL) return;
-    _collect_pending(afh); /* the system may still write into a buffer */
+    collect_pending(afh); /* the system may still write into a buffer */
     close(afh->fd);
     free(afh->buffers[0].pData);
     free(afh->buffers[1].pData);

@@ -7,9 +7,9 @@ namespace brellix {
 
 CarrierAnalyzer::CarrierAnalyzer(InfoQueue queue_info) : queue_info_(std::move(queue_info)) {}
 
-void CarrierAnalyzer::run(const CarrierAnalyzerQueue& queue_in) {
-    while (handle(queue_in->get())) {
-    }
+void CarrierAnalyzer::run(const CarrierAnalyzerQueue& queue_in, std::stop_token stop) {
+    while (auto message = queue_in->get(stop))
+        if (!handle(std::move(*message))) return;
 }
 
 bool CarrierAnalyzer::handle(CarrierAnalyzerMessage message) {
@@ -32,11 +32,11 @@ bool CarrierAnalyzer::handle(CarrierAnalyzerMessage message) {
 
 namespace radioCarrierAnalyzer {
 
-void start(CarrierAnalyzerQueue queue_in, InfoQueue queue_info) {
+void start(CarrierAnalyzerQueue queue_in, InfoQueue queue_info, std::stop_token stop) {
     if (auto status = osapi_process::set_priority(osapi_process::PRIO_BELOW_NORMAL); !status)
         debug_print("carrier analyzer keeps its priority: " + status.message());
     CarrierAnalyzer analyzer(std::move(queue_info));
-    analyzer.run(queue_in);
+    analyzer.run(queue_in, stop);
 }
 
 }  // namespace radioCarrierAnalyzer

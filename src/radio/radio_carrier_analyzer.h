@@ -2,6 +2,8 @@
 // The carrier analyzer stage: collects the IF block cores of the processing stage
 // and twice per second of signal sends the long spectrum around the carrier.
 
+#include <stop_token>
+
 #include "radio/carrier_analyzer.h"
 #include "radio/radio_messages.h"
 
@@ -11,7 +13,7 @@ class CarrierAnalyzer {
 public:
     explicit CarrierAnalyzer(InfoQueue queue_info);
 
-    void run(const CarrierAnalyzerQueue& queue_in);
+    void run(const CarrierAnalyzerQueue& queue_in, std::stop_token stop = {});
     // One message; false when it ends the stage.
     bool handle(CarrierAnalyzerMessage message);
 
@@ -24,7 +26,7 @@ private:
 
 namespace radioCarrierAnalyzer {
 // Worker entry: lowers the thread's priority and runs the analyzer.
-void start(CarrierAnalyzerQueue queue_in, InfoQueue queue_info);
+void start(CarrierAnalyzerQueue queue_in, InfoQueue queue_info, std::stop_token stop = {});
 }  // namespace radioCarrierAnalyzer
 
 }  // namespace brellix

@@ -18,12 +18,13 @@ RadioOutputStage::~RadioOutputStage() {
     if (stream_open_) backend_->stop();
 }
 
-void RadioOutputStage::run(const OutputQueue& queue_in) {
-    for (;;) {
+void RadioOutputStage::run(const OutputQueue& queue_in, std::stop_token stop) {
+    while (!stop.stop_requested()) {
         auto message = queue_in->get(played_poll);
         forward_played();
         if (message && !handle(std::move(*message))) return;
     }
+    shut_down();  // the program's end
 }
 
 bool RadioOutputStage::handle(OutputMessage message) {
@@ -231,11 +232,12 @@ void RadioOutputStage::dump(std::string_view stage, std::span<const double> data
 
 namespace radioOutputStage {
 
-void start(OutputQueue queue_in, InputQueue queue_out, InfoQueue queue_info, std::shared_ptr<AudioBackend> backend) {
+void start(OutputQueue queue_in, InputQueue queue_out, InfoQueue queue_info, std::shared_ptr<AudioBackend> backend,
+           std::stop_token stop) {
     if (auto status = osapi_process::set_priority(osapi_process::PRIO_ABOVE_NORMAL); !status)
         debug_print("output stage keeps its priority: " + status.message());
     RadioOutputStage stage(std::move(queue_out), std::move(queue_info), std::move(backend));
-    stage.run(queue_in);
+    stage.run(queue_in, stop);
 }
 
 }  // namespace radioOutputStage

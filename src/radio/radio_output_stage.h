@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ public:
     RadioOutputStage(const RadioOutputStage&) = delete;
     RadioOutputStage& operator=(const RadioOutputStage&) = delete;
 
-    void run(const OutputQueue& queue_in);
+    void run(const OutputQueue& queue_in, std::stop_token stop = {});
     // One message; false when it ends the stage.
     bool handle(OutputMessage message);
     // Sends "sound_done" and "radio_info" for the blocks the callback played, and
@@ -105,7 +106,8 @@ private:
 
 namespace radioOutputStage {
 // Worker entry: raises the thread's priority and runs the stage on `backend`.
-void start(OutputQueue queue_in, InputQueue queue_out, InfoQueue queue_info, std::shared_ptr<AudioBackend> backend);
+void start(OutputQueue queue_in, InputQueue queue_out, InfoQueue queue_info, std::shared_ptr<AudioBackend> backend,
+           std::stop_token stop = {});
 }  // namespace radioOutputStage
 
 }  // namespace brellix

@@ -50,9 +50,9 @@ RadioProcessingStage::RadioProcessingStage(OutputQueue queue_out, InfoQueue queu
       hilbert_usb_(upper_sideband_filter()),
       hilbert_lsb_(lower_sideband_filter()) {}
 
-void RadioProcessingStage::run(const ProcessingQueue& queue_in) {
-    while (handle(queue_in->get())) {
-    }
+void RadioProcessingStage::run(const ProcessingQueue& queue_in, std::stop_token stop) {
+    while (auto message = queue_in->get(stop))
+        if (!handle(std::move(*message))) return;
 }
 
 bool RadioProcessingStage::handle(ProcessingMessage message) {
@@ -272,11 +272,11 @@ RadioProcessingStage::Channels RadioProcessingStage::demodulate_fm(IqDataMessage
 namespace radioProcessingStage {
 
 void start(ProcessingQueue queue_in, OutputQueue queue_out, InfoQueue queue_info,
-           CarrierAnalyzerQueue queue_carrier_analyzer) {
+           CarrierAnalyzerQueue queue_carrier_analyzer, std::stop_token stop) {
     if (auto status = osapi_process::set_priority(osapi_process::PRIO_REALTIME); !status)
         debug_print("processing stage keeps its priority: " + status.message());
     RadioProcessingStage stage(std::move(queue_out), std::move(queue_info), std::move(queue_carrier_analyzer));
-    stage.run(queue_in);
+    stage.run(queue_in, stop);
 }
 
 }  // namespace radioProcessingStage

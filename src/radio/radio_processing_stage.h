@@ -12,6 +12,7 @@
 #include <complex>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,8 @@ class RadioProcessingStage {
 public:
     RadioProcessingStage(OutputQueue queue_out, InfoQueue queue_info, CarrierAnalyzerQueue queue_carrier_analyzer);
 
-    // Takes messages until one ends the stage.
-    void run(const ProcessingQueue& queue_in);
+    // Takes messages until one ends the stage or a stop is requested.
+    void run(const ProcessingQueue& queue_in, std::stop_token stop = {});
     // One message; false when it ends the stage (after its quitting line).
     bool handle(ProcessingMessage message);
 
@@ -101,7 +102,7 @@ private:
 namespace radioProcessingStage {
 // Worker entry: raises the thread's priority, builds the stage and runs it.
 void start(ProcessingQueue queue_in, OutputQueue queue_out, InfoQueue queue_info,
-           CarrierAnalyzerQueue queue_carrier_analyzer);
+           CarrierAnalyzerQueue queue_carrier_analyzer, std::stop_token stop = {});
 }  // namespace radioProcessingStage
 
 }  // namespace brellix

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace brellix {
@@ -12,7 +13,10 @@ Image::Image(int width, int height, Color fill_color, PixelFormat format)
     : width_(std::max(0, width)), height_(std::max(0, height)), format_(format) {
     pixels_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) *
                    static_cast<std::size_t>(channels()));
-    fill(fill_color);
+    // The new pixels are zero already: black (or transparent black) needs no second pass.
+    const bool zero = fill_color.r == 0 && fill_color.g == 0 && fill_color.b == 0 &&
+                      (format_ == PixelFormat::rgb || fill_color.a == 0);
+    if (!zero) fill(fill_color);
 }
 
 Image Image::clone() const {
@@ -222,6 +226,22 @@ double keys_kernel(double t) {
 constexpr int kWeightBits = 14;
 constexpr int kWeightOne = 1 << kWeightBits;
 
+int weight_of(double distance) { return static_cast<int>(std::lround(keys_kernel(distance) * kWeightOne)); }
+
+// The four weights of one destination phase, made to sum to exactly one.
+std::array<int, 4> normalised_weights(double centre, int first_column) {
+    std::array<int, 4> weight{};
+    int sum = 0;
+    std::size_t largest = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+        weight[k] = weight_of(centre - (first_column + static_cast<int>(k)));
+        sum += weight[k];
+        if (std::abs(weight[k]) > std::abs(weight[largest])) largest = k;
+    }
+    weight[largest] += kWeightOne - sum;
+    return weight;
+}
+
 // The four source columns and fixed-point weights of one destination column.
 struct Taps {
     std::array<int, 4> column;
@@ -235,20 +255,61 @@ std::vector<Taps> resize_taps(int source_width, int new_width) {
         const double centre = (d + 0.5) * scale - 0.5;
         const int base = static_cast<int>(std::floor(centre));
         Taps& t = taps[static_cast<std::size_t>(d)];
-        int sum = 0;
-        int largest = 0;
-        for (int k = 0; k < 4; ++k) {
-            const int column = base - 1 + k;
-            t.column[static_cast<std::size_t>(k)] = std::clamp(column, 0, source_width - 1);
-            const int w = static_cast<int>(std::lround(keys_kernel(centre - column) * kWeightOne));
-            t.weight[static_cast<std::size_t>(k)] = w;
-            sum += w;
-            if (std::abs(w) > std::abs(t.weight[static_cast<std::size_t>(largest)])) largest = k;
-        }
-        // Weights that sum to exactly one keep flat runs flat.
-        t.weight[static_cast<std::size_t>(largest)] += kWeightOne - sum;
+        for (int k = 0; k < 4; ++k) t.column[static_cast<std::size_t>(k)] = std::clamp(base - 1 + k, 0, source_width - 1);
+        t.weight = normalised_weights(centre, base - 1);
     }
     return taps;
+}
+
+// A whole factor k: destination column k*i + p always sits at the same distance
+// from source column i, so each phase p has one fixed set of weights. Each phase
+// is computed over the whole row in one straight (vectorisable) pass, then the
+// phases are interleaved into the destination row.
+template <int Channels>
+void resize_by_whole_factor(const Image& source, Image& result, int factor) {
+    struct Phase {
+        int offset;  // first source column relative to i
+        std::array<int, 4> weight;
+    };
+    std::vector<Phase> phases(static_cast<std::size_t>(factor));
+    for (int p = 0; p < factor; ++p) {
+        const double delta = (p + 0.5) / factor - 0.5;
+        const int first = static_cast<int>(std::floor(delta)) - 1;
+        phases[static_cast<std::size_t>(p)] = {first, normalised_weights(delta, first)};
+    }
+    const int width = source.width();
+    const auto row_bytes = static_cast<std::size_t>(width) * Channels;
+    std::vector<std::uint8_t> phase_rows(row_bytes * static_cast<std::size_t>(factor));
+    const auto finish = [](int sum) { return static_cast<std::uint8_t>(std::clamp(sum >> kWeightBits, 0, 255)); };
+    for (int y = 0; y < source.height(); ++y) {
+        const std::uint8_t* from = source.row(y).data();
+        for (int p = 0; p < factor; ++p) {
+            const Phase& phase = phases[static_cast<std::size_t>(p)];
+            std::uint8_t* out = phase_rows.data() + row_bytes * static_cast<std::size_t>(p);
+            const int w0 = phase.weight[0], w1 = phase.weight[1], w2 = phase.weight[2], w3 = phase.weight[3];
+            // Columns whose four taps lie inside the row, then the edges with clamping.
+            const int low = std::min(width, std::max(0, -phase.offset));
+            const int high = std::max(low, std::min(width, width - 3 - phase.offset));
+            const std::ptrdiff_t a = static_cast<std::ptrdiff_t>(phase.offset) * Channels;
+            for (std::ptrdiff_t j = static_cast<std::ptrdiff_t>(low) * Channels; j < static_cast<std::ptrdiff_t>(high) * Channels; ++j)
+                out[j] = finish(kWeightOne / 2 + from[j + a] * w0 + from[j + a + Channels] * w1 +
+                                from[j + a + 2 * Channels] * w2 + from[j + a + 3 * Channels] * w3);
+            for (int i = 0; i < width; ++i) {
+                if (i == low) i = high;
+                if (i >= width) break;
+                for (int c = 0; c < Channels; ++c) {
+                    int sum = kWeightOne / 2;
+                    for (int t = 0; t < 4; ++t)
+                        sum += from[std::clamp(i + phase.offset + t, 0, width - 1) * Channels + c] * phase.weight[static_cast<std::size_t>(t)];
+                    out[static_cast<std::size_t>(i) * Channels + static_cast<std::size_t>(c)] = finish(sum);
+                }
+            }
+        }
+        std::uint8_t* to = result.row(y).data();
+        for (std::size_t i = 0; i < static_cast<std::size_t>(width); ++i)
+            for (std::size_t p = 0; p < static_cast<std::size_t>(factor); ++p, to += Channels)
+                std::memcpy(to, phase_rows.data() + row_bytes * p + i * Channels, Channels);
+    }
 }
 
 }  // namespace
@@ -256,6 +317,14 @@ std::vector<Taps> resize_taps(int source_width, int new_width) {
 Image resize_width_bicubic(const Image& source, int new_width) {
     Image result(new_width, source.height(), colors::black, source.format());
     if (result.empty() || source.width() == 0) return result;
+    if (new_width % source.width() == 0) {
+        const int factor = new_width / source.width();
+        if (source.format() == PixelFormat::rgb)
+            resize_by_whole_factor<3>(source, result, factor);
+        else
+            resize_by_whole_factor<4>(source, result, factor);
+        return result;
+    }
     const std::vector<Taps> taps = resize_taps(source.width(), result.width());
     const int n = source.channels();
     for (int y = 0; y < source.height(); ++y) {

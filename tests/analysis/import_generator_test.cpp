@@ -40,7 +40,7 @@ class ImportOfTwoBlocks : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder_ = std::make_unique<test::TempDir>();
-        test::BandRecording spec;
+        BandRecording spec;
         spec.sampling_rate_hz = kRate;
         spec.center_frequency_hz = kCentre;
         spec.clock_error = kClockError;
@@ -59,7 +59,7 @@ protected:
             spec.start = origin + std::chrono::seconds(part.second);
             spec.frames = kRate * part.seconds;
             spec.first_frame = kRate * part.second;
-            test::write_band_recording(folder_->path() / part.name, spec);
+            write_band_recording(folder_->path() / part.name, spec);
         }
     }
     static void TearDownTestSuite() { folder_.reset(); }
@@ -149,7 +149,7 @@ TEST_F(ImportOfTwoBlocks, LevelsGapAndTheTextOfTheDataFile) {
             static_cast<std::size_t>(std::find(channels.begin(), channels.end(), static_cast<std::int64_t>(c.khz)) -
                                      channels.begin());
         ASSERT_LT(channel, channels.size());
-        const double level = test::band_carrier_level_db(c.amplitude, kFftFrames);
+        const double level = band_carrier_level_db(c.amplitude, kFftFrames);
         for (const AnalysisData& row : a.data) EXPECT_NEAR(row.signal[channel], level, 0.1) << c.khz;
     }
 }

@@ -10,20 +10,14 @@
 
 #include "analysis/import_constants.h"
 #include "analysis/import_generator.h"
-#include "support/band_recording.h"
+#include "recording/band_recording.h"
+#include "support/recording_writers.h"
 
 namespace brellix::test {
 
-// The parameter set an import of `method` gets from the batch processor: the
-// method's defaults, the advanced settings, the command and the path.
+// The parameter set an import of `method` gets from the batch processor.
 inline nlohmann::ordered_json import_parameters(std::string_view method, nlohmann::ordered_json import_path) {
-    nlohmann::ordered_json parameters = nlohmann::ordered_json::object();
-    parameters["advanced_settings"] = import_advanced_settings();
-    parameters["command"] = method;
-    for (const auto& [key, value] : default_parameters_of(method)->items()) parameters[key] = value;
-    parameters["import_path"] = std::move(import_path);
-    parameters["qth_name"] = "not set";
-    return parameters;
+    return default_import_parameters(method, std::move(import_path));
 }
 
 // A recording of `seconds` whole seconds of a quiet band with one carrier.

@@ -31,7 +31,7 @@ class ImportedRecordings : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder_ = std::make_unique<test::TempDir>();
-        test::BandRecording spec;
+        BandRecording spec;
         spec.sampling_rate_hz = kRate;
         spec.center_frequency_hz = kCentre;
         spec.clock_error = kClockError;
@@ -42,7 +42,7 @@ protected:
             spec.start = origin + std::chrono::seconds(second);
             spec.frames = kRate * 30;
             spec.first_frame = kRate * second;
-            test::write_band_recording(folder_->path() / name, spec);
+            write_band_recording(folder_->path() / name, spec);
         }
         auto parameters = test::import_parameters("f10k", folder_->path().string());
         parameters["time_interval_ms"] = 2500;

@@ -140,16 +140,16 @@ inline ExportTools fake_tools() {
                              std::make_shared<FakeTextRenderer>(kFontSizeData)};
     tools.frequency_strip = [](std::string_view name) -> std::optional<FrequencyStripMaker> {
         if (name == "analysis_10k_lowres") return std::nullopt;
-        return FrequencyStripMaker([](std::string_view location, int height, int zoom_x, std::int64_t channels,
-                                      std::int64_t, std::int64_t, const std::vector<std::int64_t>&) {
+        return FrequencyStripMaker([](StripSide side, int height, int zoom_x, std::int64_t channels, std::int64_t,
+                                      std::int64_t, const std::vector<std::int64_t>&) {
             Image strip(static_cast<int>((channels + 10) * 7 * zoom_x), height, Color{60, 60, 60});
-            strip.draw_line(0, 0, 0, height - 1, location == "top" ? kTopStripMark : kBottomStripMark);
+            strip.draw_line(0, 0, 0, height - 1, side == StripSide::top ? kTopStripMark : kBottomStripMark);
             return strip;
         });
     };
     // Column 0 of each row shows the row's minute of the hour, so the date list can
     // be read back from the page.
-    tools.time_strip = [](std::string_view, int width, int zoom_y, const std::vector<UtcTime>& dates) {
+    tools.time_strip = [](StripSide, int width, int zoom_y, const std::vector<UtcTime>& dates) {
         Image strip(width, static_cast<int>(dates.size()) * zoom_y, Color{60, 60, 60});
         for (std::size_t i = 0; i < dates.size(); ++i) {
             const auto minute = static_cast<std::uint8_t>(civil_from_utc(dates[i]).minute * 4);

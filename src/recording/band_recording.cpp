@@ -1,4 +1,4 @@
-#include "support/band_recording.h"
+#include "recording/band_recording.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,9 @@
 #include <numbers>
 #include <random>
 #include <stdexcept>
+#include <string>
 
-namespace brellix::test {
+namespace brellix {
 
 namespace {
 
@@ -25,6 +26,42 @@ std::vector<std::complex<float>> noise_table(double rms) {
     return table;
 }
 
+std::string le16(std::uint16_t value) {
+    return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
+}
+std::string le32(std::uint32_t value) { return le16(value & 0xFFFF) + le16(static_cast<std::uint16_t>(value >> 16)); }
+
+// The chunk in which SDR Console keeps centre frequency, rate and start (UTF-16 XML).
+std::string sdr_console_chunk(const BandRecording& spec) {
+    const CivilTime c = civil_from_utc(spec.start);
+    const auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+    const std::string utc = two(static_cast<int>(c.day)) + "-" + two(static_cast<int>(c.month)) + "-" +
+                            std::to_string(c.year) + " " + two(c.hour) + ":" + two(c.minute) + ":" + two(c.second);
+    const std::string xml = "<?xml version=\"1.0\"?>\r\n<SDR-XML-Root xml:lang=\"EN\" Description=\"Saved recording "
+                            "data\"><Definition CurrentTimeUTC=\"" + utc + "\" RadioCenterFreq=\"" +
+                            std::to_string(spec.center_frequency_hz) + "\" SampleRate=\"" +
+                            std::to_string(spec.sampling_rate_hz) + "\" UTC=\"" + utc +
+                            "\" BitsPerSample=\"16\"></Definition></SDR-XML-Root>";
+    std::string body;
+    for (const char ch : xml) {
+        body += ch;
+        body += '\0';
+    }
+    return "auxi" + le32(static_cast<std::uint32_t>(body.size())) + body;
+}
+
+// RIFF header, "fmt " (16-bit PCM, two channels), the SDR Console chunk and the
+// head of "data".
+std::string wav_head(const BandRecording& spec) {
+    const std::uint32_t rate = static_cast<std::uint32_t>(spec.sampling_rate_hz);
+    const std::string fmt = "fmt " + le32(16) + le16(1) + le16(2) + le32(rate) + le32(rate * 4) + le16(4) + le16(16);
+    const std::string middle = fmt + sdr_console_chunk(spec);
+    const std::int64_t sample_bytes = spec.frames * 4;
+    const std::int64_t file_size = 12 + static_cast<std::int64_t>(middle.size()) + 8 + sample_bytes;
+    return "RIFF" + le32(static_cast<std::uint32_t>(file_size - 8)) + "WAVE" + middle + "data" +
+           le32(static_cast<std::uint32_t>(sample_bytes));
+}
+
 std::int16_t quantised(double value) {
     const double scaled = std::nearbyint(value * 32768.0);
     return static_cast<std::int16_t>(std::clamp(scaled, -32768.0, 32767.0));
@@ -32,15 +69,8 @@ std::int16_t quantised(double value) {
 
 }  // namespace
 
-WrittenWav write_band_recording(const std::filesystem::path& path, const BandRecording& spec) {
-    WavSpec wav;
-    wav.sampling_rate_hz = spec.sampling_rate_hz;
-    wav.channels = 2;
-    wav.subtype = "PCM_16";
-    wav.frames = spec.frames;
-    wav.sparse_samples = true;
-    wav.chunks = {sdr_console_auxi(spec.center_frequency_hz, spec.sampling_rate_hz, spec.start)};
-    const WrittenWav written = write_wav(path, wav);
+std::int64_t write_band_recording(const std::filesystem::path& path, const BandRecording& spec) {
+    const std::string head = wav_head(spec);
 
     // Each carrier as a rotating phasor, exact at the start of every block.
     const std::size_t n = spec.carriers.size();
@@ -51,9 +81,9 @@ WrittenWav write_band_recording(const std::filesystem::path& path, const BandRec
                               static_cast<double>(spec.sampling_rate_hz);
     const std::vector<std::complex<float>> noise = noise_table(spec.noise_rms);
 
-    std::fstream out(path, std::ios::in | std::ios::out | std::ios::binary);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) throw std::runtime_error("cannot open " + path.string());
-    out.seekp(written.data_start_pos);
+    out.write(head.data(), static_cast<std::streamsize>(head.size()));
     std::vector<std::int16_t> block;
     std::vector<double> re(n), im(n), step_re(n), step_im(n);
     for (std::int64_t done = 0; done < spec.frames; done += kBlockFrames) {
@@ -87,7 +117,7 @@ WrittenWav write_band_recording(const std::filesystem::path& path, const BandRec
         out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size() * 2));
     }
     if (!out) throw std::runtime_error("cannot write " + path.string());
-    return written;
+    return static_cast<std::int64_t>(head.size());
 }
 
 double band_carrier_level_db(double amplitude, std::int64_t fft_frames) {
@@ -96,4 +126,4 @@ double band_carrier_level_db(double amplitude, std::int64_t fft_frames) {
     return 20.0 * std::log10(amplitude * 0.42 * (n - 1) * 2.0 / n);
 }
 
-}  // namespace brellix::test
+}  // namespace brellix

@@ -1,17 +1,17 @@
 #pragma once
-// Recordings of a synthetic band for import tests, the demo and the benchmark:
-// carriers at known frequencies and amplitudes plus noise, written as 16-bit I/Q
-// WAV files with an SDR Console chunk that gives centre frequency and start time.
-// Samples are made block by block, so recordings of gigabytes cost little memory.
+// Recordings of a synthetic band for the demo import, the tests and the
+// benchmarks: carriers at known frequencies and amplitudes plus noise, written as
+// 16-bit I/Q WAV files with an SDR Console chunk that gives centre frequency and
+// start time. Samples are made block by block, so recordings of gigabytes cost
+// little memory.
 
 #include <cstdint>
 #include <filesystem>
 #include <vector>
 
 #include "platform/utc_time.h"
-#include "support/recording_writers.h"
 
-namespace brellix::test {
+namespace brellix {
 
 struct BandCarrier {
     double frequency_hz = 0.0;  // nominal frequency of the carrier
@@ -34,10 +34,12 @@ struct BandRecording {
     std::int64_t first_frame = 0;
 };
 
-WrittenWav write_band_recording(const std::filesystem::path& path, const BandRecording& spec);
+// Writes the recording (replacing a file of that name); returns the offset of the
+// first sample byte. Throws std::runtime_error when the file cannot be written.
+std::int64_t write_band_recording(const std::filesystem::path& path, const BandRecording& spec);
 
 // The level the analysis gives for a carrier of this amplitude exactly on an FFT bin
 // of a Blackman window of fft_frames points: 20·log10(amplitude · Σw · 2 / N).
 double band_carrier_level_db(double amplitude, std::int64_t fft_frames);
 
-}  // namespace brellix::test
+}  // namespace brellix
