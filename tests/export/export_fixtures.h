@@ -47,7 +47,7 @@ inline double spec_noise(std::size_t c) { return -100.0 - static_cast<double>(c)
 inline double spec_snr(std::size_t c, std::size_t i) { return static_cast<double>((3 * c + i) % 40); }
 
 inline AnalysisInfo10K make_analysis(const AnalysisSpec& spec) {
-    AnalysisInfo10K a(nullptr);
+    AnalysisInfo10K a;
     a.num_channels = static_cast<std::int64_t>(spec.channels);
     a.khz_first = spec.khz_first;
     a.khz_last = spec.khz_first + spec.khz_step * static_cast<std::int64_t>(spec.channels - 1);

@@ -8,7 +8,7 @@ namespace {
 // An analysis of `rows` rows of `channels` channels, one row a minute from 10:00;
 // each row's signal is its index in dB above a noise of -100 dB.
 AnalysisInfo10K numbered_rows(std::size_t rows, std::size_t channels) {
-    AnalysisInfo10K analysis(nullptr);
+    AnalysisInfo10K analysis;
     analysis.num_channels = static_cast<std::int64_t>(channels);
     for (std::size_t r = 0; r < rows; ++r)
         analysis.append_data(utc_time(2024, 5, 1, 10) + std::chrono::minutes(r), false,
