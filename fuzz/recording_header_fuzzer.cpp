@@ -11,31 +11,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fuzz_files.h"
 #include "recording/sdr_wav_header.h"
 #include "recording/winradio_data_file.h"
 
 namespace {
 
 using brellix::SdrWavHeader;
-
-const std::filesystem::path& work_folder() {
-    static const std::filesystem::path folder = [] {
-        const char* shm = "/dev/shm";
-        std::string pattern =
-            (std::filesystem::exists(shm) ? std::filesystem::path(shm) : std::filesystem::temp_directory_path())
-                .string() +
-            "/brellix-fuzz-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        std::filesystem::create_directories(std::filesystem::path(pattern) / "2024_03_15");
-        return std::filesystem::path(pattern);
-    }();
-    return folder;
-}
-
-void write(const std::filesystem::path& path, const std::uint8_t* data, std::size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
 
 void parse(const std::filesystem::path& path, const nlohmann::ordered_json* settings) {
     try {
@@ -53,7 +35,7 @@ void parse(const std::filesystem::path& path, const nlohmann::ordered_json* sett
 
 void read_blocks(const std::filesystem::path& path, bool g39) {
     try {
-        brellix::_WinradioDataFile reader(g39 ? "WiNRADIO-RXW-G39" : "WiNRADIO-RXW-G33", path.string());
+        brellix::WinradioDataFile reader(g39 ? "WiNRADIO-RXW-G39" : "WiNRADIO-RXW-G33", path.string());
         const std::int64_t frames = reader.frames();
         const std::int64_t positions[] = {frames / 2, 0, frames, frames > 0 ? frames - 1 : 0, -1, frames + 1};
         for (const std::int64_t position : positions) {
@@ -90,7 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t mode = data[0] % 10;
     ++data;
     --size;
-    const std::filesystem::path& folder = work_folder();
+    const std::filesystem::path& folder = brellix::fuzz::work_folder();
+    static const bool dated_folder = std::filesystem::create_directories(folder / "2024_03_15");
+    (void)dated_folder;
     const nlohmann::ordered_json utc{{"sdrsharp_filenametime_mode", "UTC"}};
     const nlohmann::ordered_json local{{"sdrsharp_filenametime_mode", "LOCAL"}};
 
@@ -116,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
     }
-    write(path, data, size);
+    brellix::fuzz::write_input(path, data, size);
     parse(path, settings);
     if (mode == 7 || mode == 8) read_blocks(path, mode == 8);
     std::error_code ignored;

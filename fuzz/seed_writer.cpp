@@ -2,30 +2,15 @@
 // each prefixed with the mode byte that names it as the fuzzer does.
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
+#include "seed_files.h"
 #include "support/recording_writers.h"
 
 using namespace brellix;
 using namespace brellix::test;
-
-namespace {
-
-std::string slurp(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void seed(const std::filesystem::path& folder, const std::string& name, char mode, const std::string& bytes) {
-    std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
-    out << mode << bytes;
-}
-
-}  // namespace
+using brellix::fuzz::seed;
+using brellix::fuzz::slurp;
 
 int main(int argc, char** argv) {
     if (argc != 2) {

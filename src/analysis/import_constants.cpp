@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "recording/sdr_wav_header.h"
+
 namespace brellix {
 
 namespace {
@@ -92,10 +94,7 @@ const nlohmann::ordered_json* default_parameters_of(std::string_view method) {
     return found == all.end() ? nullptr : &*found;
 }
 
-const nlohmann::ordered_json& import_advanced_settings() {
-    static const Json settings = Json{{"sdrsharp_filenametime_mode", false}};
-    return settings;
-}
+const nlohmann::ordered_json& import_advanced_settings() { return default_import_header_settings(); }
 
 nlohmann::ordered_json default_import_parameters(std::string_view method, nlohmann::ordered_json import_path) {
     const nlohmann::ordered_json* defaults = default_parameters_of(method);

@@ -1,17 +1,11 @@
 #include "analysis/import_data_file_writer.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <fstream>
-#include <unistd.h>
 
 #include "analysis/import_constants.h"
 #include "model/brx_vocabulary.h"
+#include "platform/atomic_file.h"
 #include "platform/debug.h"
 #include "platform/helpers.h"
 #include "platform/json_writer.h"
@@ -260,18 +254,6 @@ void write_analysis(JsonTextWriter& w, const std::string& name, const ResultSumm
     w.end_object();
 }
 
-std::string temporary_path_beside(const std::string& path) {
-    static std::atomic<unsigned> counter{0};
-    const auto slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return folder + "." + name + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
-}
-
-[[noreturn]] void fail_writing(const std::string& path, int error) {
-    throw DataFileWriteError("cannot write " + path + ": " + std::strerror(error));
-}
-
 }  // namespace
 
 void write_data_file_text(std::ostream& out, const DataFileContent& content) {
@@ -308,29 +290,24 @@ void write_data_file_text(std::ostream& out, const DataFileContent& content) {
     w.flush();
 }
 
-void write_data_file(const std::string& path, const DataFileContent& content) {
-    const std::string temporary = temporary_path_beside(path);
+void write_data_file(AtomicFileWriter& file, const DataFileContent& content) {
     try {
-        {
-            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-            if (!out) fail_writing(temporary, errno != 0 ? errno : EIO);
-            write_data_file_text(out, content);
-            out.close();
-            if (!out) fail_writing(temporary, errno != 0 ? errno : EIO);
-        }
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0 || ::fsync(fd) != 0) {
-            const int error = errno;
-            if (fd >= 0) ::close(fd);
-            fail_writing(temporary, error);
-        }
-        ::close(fd);
-        if (::rename(temporary.c_str(), path.c_str()) != 0) fail_writing(path, errno);
+        write_data_file_text(file.stream(), content);
     } catch (const DataFileWriteError&) {
-        std::remove(temporary.c_str());
         throw;
     } catch (const std::exception& error) {
-        std::remove(temporary.c_str());
+        throw DataFileWriteError(error.what());
+    }
+}
+
+void write_data_file(const std::string& path, const DataFileContent& content) {
+    try {
+        AtomicFileWriter file(path);
+        write_data_file(file, content);
+        file.commit();
+    } catch (const DataFileWriteError&) {
+        throw;
+    } catch (const std::exception& error) {
         throw DataFileWriteError(error.what());
     }
 }

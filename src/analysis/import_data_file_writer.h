@@ -18,6 +18,8 @@
 
 namespace brellix {
 
+class AtomicFileWriter;
+
 // The data file could not be built or written; what() says why.
 class DataFileWriteError : public std::runtime_error {
 public:
@@ -37,9 +39,11 @@ struct DataFileContent {
 // level count differs from its raster's channel count, a missing key).
 void write_data_file_text(std::ostream& out, const DataFileContent& content);
 
-// Writes the text to a temporary file beside `path`, flushes it to disk and renames
-// it over `path` (the test-written file). Throws DataFileWriteError; the file at
-// `path` is then unchanged.
+// Streams the text into the writer's temporary file; the caller commits it.
+// Throws DataFileWriteError (nothing is then committed).
+void write_data_file(AtomicFileWriter& file, const DataFileContent& content);
+// The text written to `path` through a writer of its own, replacing what is there.
+// Throws DataFileWriteError; the file at `path` is then unchanged.
 void write_data_file(const std::string& path, const DataFileContent& content);
 
 }  // namespace brellix

@@ -51,13 +51,10 @@ Outcome<AnalysisRowRecord> measure_row(const AnalysisJob& job, const AnalysisJob
 
     // The job's own scale factor: its block's, whichever job the worker ran first.
     const double scale_factor = job.scale_factor;
-    const std::vector<double> signal_dbm = numpy_array_to_dbm(scaled(signal_strength_sum, scale_factor));
-    const std::vector<double> noise_dbm = numpy_array_to_dbm(scaled(noise_floor_sum, scale_factor));
-
     AnalysisRowRecord record = row_record_for(job);
     record.noise_average_dbm = rounded_level(value_to_dbm(noise_floor_avg_sum * scale_factor));
     const std::string name = "analysis_" + integer_text(khz_per_channel) + "k";
-    record.levels.emplace_back(name, LevelLists{rounded_levels(signal_dbm), rounded_levels(noise_dbm)});
+    record_levels(record, name, row_levels_dbm(signal_strength_sum, noise_floor_sum, scale_factor));
     record.analysis_list = {name};
     return Result::success(std::move(record));
 }

@@ -64,12 +64,9 @@ Outcome<AnalysisRowRecord> measure_row(const AnalysisJob& job, const AnalysisJob
 
     // The job's own scale factor: its block's, whichever job the worker ran first.
     const double scale_factor = job.scale_factor;
-    const std::vector<double> signal_dbm = numpy_array_to_dbm(scaled(signal_strength_sum, scale_factor));
-    const std::vector<double> noise_dbm = numpy_array_to_dbm(scaled(noise_floor_sum, scale_factor));
-
     AnalysisRowRecord record = row_record_for(job);
     record.noise_average_dbm = rounded_level(value_to_dbm(noise_floor_avg_sum * scale_factor));
-    record.levels.emplace_back("analysis_fm", LevelLists{rounded_levels(signal_dbm), rounded_levels(noise_dbm)});
+    record_levels(record, "analysis_fm", row_levels_dbm(signal_strength_sum, noise_floor_sum, scale_factor));
     record.analysis_list = {"analysis_fm"};
     return Result::success(std::move(record));
 }

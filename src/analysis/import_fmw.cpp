@@ -67,27 +67,24 @@ Outcome<AnalysisRowRecord> measure_row(const AnalysisJob& job, const AnalysisJob
     }
 
     const double scale_factor = job.scale_factor;
-    const std::vector<double> signal_9k_dbm = numpy_array_to_dbm(scaled(signal_strength_9k_sum, scale_factor));
-    const std::vector<double> signal_10k_dbm = numpy_array_to_dbm(scaled(signal_strength_10k_sum, scale_factor));
-    const std::vector<double> noise_9k_dbm = numpy_array_to_dbm(scaled(noise_floor_9k_sum, scale_factor));
-    const std::vector<double> noise_10k_dbm = numpy_array_to_dbm(scaled(noise_floor_10k_sum, scale_factor));
+    const RowLevelsDbm levels_9k = row_levels_dbm(signal_strength_9k_sum, noise_floor_9k_sum, scale_factor);
+    const RowLevelsDbm levels_10k = row_levels_dbm(signal_strength_10k_sum, noise_floor_10k_sum, scale_factor);
     const double noise_avg_dbm = value_to_dbm(noise_floor_avg_sum * scale_factor);
 
     LevelAverage average_9k;
     for (std::size_t k = 0; k < channels9; ++k)
-        if (counts_for_9k_average(range9.first + 9 * static_cast<std::int64_t>(k))) average_9k.add(signal_9k_dbm[k]);
+        if (counts_for_9k_average(range9.first + 9 * static_cast<std::int64_t>(k))) average_9k.add(levels_9k.signal[k]);
     LevelAverage average_10k;
     for (std::size_t k = 0; k < channels10; ++k)
         if (counts_for_10k_average(range10.first + 10 * static_cast<std::int64_t>(k)))
-            average_10k.add(signal_10k_dbm[k]);
+            average_10k.add(levels_10k.signal[k]);
 
     AnalysisRowRecord record = row_record_for(job);
     record.signal_average_9k = average_9k.rounded_mean();
     record.signal_average_10k = average_10k.rounded_mean();
     record.noise_average_dbm = rounded_level(noise_avg_dbm);
-    record.levels.emplace_back("analysis_10k",
-                               LevelLists{rounded_levels(signal_10k_dbm), rounded_levels(noise_10k_dbm)});
-    record.levels.emplace_back("analysis_9k", LevelLists{rounded_levels(signal_9k_dbm), rounded_levels(noise_9k_dbm)});
+    record_levels(record, "analysis_10k", levels_10k);
+    record_levels(record, "analysis_9k", levels_9k);
     record.analysis_list = {"analysis_9k", "analysis_10k"};
     return Result::success(std::move(record));
 }

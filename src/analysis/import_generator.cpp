@@ -123,16 +123,14 @@ Status Generator::run_start(const std::stop_token& stop) {
         if (!started) {
             // Nothing of a refused import stays behind.
             if (!processing_blocks_.empty()) shutdown_processes();
-            if (test_file_written_) remove_test_file(data_file_path_);
-            test_file_written_ = false;
+            data_file_.reset();
             busy_ = false;
         }
         return started;
     } catch (...) {
         // Whatever failed, the start answers with a text and leaves nothing behind.
         if (!processing_blocks_.empty()) shutdown_processes();
-        if (test_file_written_) remove_test_file(data_file_path_);
-        test_file_written_ = false;
+        data_file_.reset();
         busy_ = false;
         return failed("Error: " + failure_text(std::current_exception()));
     }
@@ -166,14 +164,15 @@ Status Generator::start_import(const std::stop_token& stop) {
     store_frequency_grid(grid.value(), parameters_);
 
     if (stop.stop_requested()) return failed(std::string(kCancelledText));
-    // The data file's name, proven writable.
-    data_file_path_ = free_data_file_path(OutputNameInputs{first.path, file_list_.size(), file_list_.back().end_date(),
-                                                           settings.analysis_name, settings.file_suffix});
-    if (Status writable = test_write_data_file(data_file_path_, folder_of(first.path),
-                                               import_path_text(parameters_["import_path"]));
-        !writable)
-        return writable;
-    test_file_written_ = true;
+    // The data file's name, proven writable by its temporary file.
+    if (Status suffix = check_file_suffix(settings.file_suffix); !suffix) return suffix;
+    output_name_ = OutputNameInputs{first.path, file_list_.size(), file_list_.back().end_date(), settings.analysis_name,
+                                    settings.file_suffix};
+    data_file_path_ = free_data_file_path(output_name_);
+    auto writable =
+        test_write_data_file(data_file_path_, folder_of(first.path), import_path_text(parameters_["import_path"]));
+    if (!writable) return failed(writable.message());
+    data_file_ = std::move(writable).value();
 
     // Every job of every block, numbered through the import.
     const PlanContext context{settings, grid.value(), first.file_format, first.sampling_rate_hz,
@@ -265,8 +264,7 @@ void Generator::cancel() {
     quitting_ = true;
     shutdown_processes();
     busy_ = false;
-    if (test_file_written_) remove_test_file(data_file_path_);
-    test_file_written_ = false;
+    data_file_.reset();
 }
 
 std::optional<std::string> Generator::ended_worker_failure() const {
@@ -327,24 +325,23 @@ PollResult Generator::poll_result() {
 PollResult Generator::fail(std::string text) {
     shutdown_processes();
     busy_ = false;
-    if (test_file_written_) remove_test_file(data_file_path_);
-    test_file_written_ = false;
+    data_file_.reset();
     return PollResult::error(std::move(text));
 }
 
 PollResult Generator::finish_import() {
     shutdown_processes();
     busy_ = false;
+    // The writer goes with this import, whatever happens.
+    const std::unique_ptr<AtomicFileWriter> data_file = std::move(data_file_);
     try {
-        write_data_file(data_file_path_, DataFileContent{parameters_, file_list_, result_table_,
-                                                         version::program_build()});
+        if (!data_file) throw DataFileWriteError("the data file was not prepared");
+        write_data_file(*data_file, DataFileContent{parameters_, file_list_, result_table_, version::program_build()});
+        data_file_path_ = commit_data_file(*data_file, output_name_);
     } catch (const std::exception& error) {
-        remove_test_file(data_file_path_);
-        test_file_written_ = false;
         return PollResult::error("Error: Could not write the analysis data file " + data_file_path_ + "\n" +
                                  error.what());
     }
-    test_file_written_ = false;
     // The data file is complete: a report that cannot be drawn is only a warning.
     std::optional<std::string> warning;
     try {

@@ -20,8 +20,10 @@
 
 #include "analysis/import_file_set.h"
 #include "analysis/import_image_export.h"
+#include "analysis/import_output_file.h"
 #include "analysis/import_recording_list.h"
 #include "analysis/import_worker.h"
+#include "platform/atomic_file.h"
 #include "platform/outcome.h"
 #include "platform/wake_up.h"
 
@@ -62,10 +64,10 @@ public:
     Generator& operator=(const Generator&) = delete;
 
     // Starts the import on a worker: it checks the recordings, plans every job,
-    // test-writes the data file and starts the import's workers. Refused at once
-    // only when the import runs already; the checks' refusal comes from
-    // poll_result() (or wait_for_start()) and is shown to the user unchanged;
-    // after it nothing runs and no test file is left behind.
+    // creates the data file's temporary file (the test write) and starts the
+    // import's workers. Refused at once only when the import runs already; the
+    // checks' refusal comes from poll_result() (or wait_for_start()) and is shown to
+    // the user unchanged; after it nothing runs and no file is left behind.
     Status start();
 
     // Waits for the checks and planning of start() and gives their outcome (a
@@ -87,7 +89,8 @@ public:
     void set_wake_up(WakeUp wake_up) { wake_up_ = std::move(wake_up); }
 
     // Stops the workers (waiting for the start's worker to finish the step it is
-    // in, and a bounded time for each import worker to finish its current job), removes the test-written data file, and makes every later poll answer
+    // in, and a bounded time for each import worker to finish its current job),
+    // removes the data file's temporary file, and makes every later poll answer
     // QUITTING. Harmless when nothing runs.
     void cancel();
 
@@ -115,7 +118,7 @@ private:
     void distribute_jobs(std::vector<ImportJob> jobs);
     void shutdown_processes();
     PollResult finish_import();
-    // Ends a failed import: workers stopped, test file removed.
+    // Ends a failed import: workers stopped, temporary file removed.
     PollResult fail(std::string text);
     // The crash report (or a plain note) of a worker that ended by itself.
     std::optional<std::string> ended_worker_failure() const;
@@ -129,8 +132,10 @@ private:
 
     std::vector<RecordingEntry> file_list_;
     std::vector<RecordingBlock> blocks_;
+    OutputNameInputs output_name_;
     std::string data_file_path_;
-    bool test_file_written_ = false;
+    // The data file's temporary file, from the start until the file is written.
+    std::unique_ptr<AtomicFileWriter> data_file_;
     std::size_t jobs_done_ = 0;
     std::vector<std::optional<ImportResult>> result_table_;
     bool quitting_ = false;

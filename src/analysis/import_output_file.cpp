@@ -1,7 +1,7 @@
 #include "analysis/import_output_file.h"
 
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <unistd.h>
 
@@ -30,9 +30,11 @@ std::string without_extension(const std::string& path) {
     return path.substr(0, dot);
 }
 
-bool regular_file_exists(const std::string& path) {
+// A file of the name, or a symbolic link of the name even when it leads nowhere
+// (the data file is never written through a link).
+bool name_taken(const std::string& path) {
     std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
+    return std::filesystem::is_regular_file(path, error) || std::filesystem::is_symlink(path, error);
 }
 
 }  // namespace
@@ -47,21 +49,42 @@ std::string free_data_file_path(const OutputNameInputs& in) {
         const std::string path = in.recording_count == 1
                                      ? without_extension(in.first_recording_path) + tail
                                      : join_path(folder, date_name(in.last_recording_end) + tail);
-        if (!regular_file_exists(path)) return path;
+        if (!name_taken(path)) return path;
     }
 }
 
-Status test_write_data_file(const std::string& data_file_path, const std::string& folder,
-                            std::string_view import_path_shown) {
+Status check_file_suffix(std::string_view file_suffix) {
+    if (file_suffix.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos) return succeeded();
+    return failed("Error: The file suffix must not contain a path separator: " + std::string(file_suffix));
+}
+
+Outcome<std::unique_ptr<AtomicFileWriter>> test_write_data_file(const std::string& data_file_path,
+                                                               const std::string& folder,
+                                                               std::string_view import_path_shown) {
+    using Result = Outcome<std::unique_ptr<AtomicFileWriter>>;
     const std::string refusal =
         "Error: No write access to " + folder + "\nImport path: " + std::string(import_path_shown);
-    if (::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0) return failed(refusal);
-    std::ofstream file(data_file_path, std::ios::binary | std::ios::trunc);
-    if (!file) return failed(refusal);
-    file << kTestFileContent;
-    file.close();
-    if (!file) return failed(refusal);
-    return succeeded();
+    if (::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0) return Result::failure(refusal);
+    // A folder of the name would only refuse the file at the very end.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(data_file_path, ignored)) return Result::failure(refusal);
+    try {
+        return Result::success(std::make_unique<AtomicFileWriter>(data_file_path));
+    } catch (const std::exception& error) {
+        debug_print("test_write_data_file:", error.what());
+        return Result::failure(refusal);
+    }
+}
+
+std::string commit_data_file(AtomicFileWriter& file, const OutputNameInputs& inputs) {
+    std::string path = file.target().string();
+    // A folder at the name is not a taken file name for free_data_file_path: give up
+    // after a few names rather than loop.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (file.commit_as_new(path)) return path;
+        path = free_data_file_path(inputs);
+    }
+    throw std::system_error(EEXIST, std::generic_category(), "no free name for the data file " + path);
 }
 
 std::string import_path_text(const nlohmann::ordered_json& import_path) {
@@ -82,20 +105,6 @@ std::string import_path_text(const nlohmann::ordered_json& import_path) {
         text += '\'';
     }
     return text + "]";
-}
-
-void remove_test_file(const std::string& data_file_path) {
-    if (data_file_path.empty()) return;
-    std::ifstream file(data_file_path, std::ios::binary);
-    if (!file) return;
-    std::string content(kTestFileContent.size() + 1, '\0');
-    file.read(content.data(), static_cast<std::streamsize>(content.size()));
-    content.resize(static_cast<std::size_t>(file.gcount()));
-    file.close();
-    if (content != kTestFileContent) return;
-    std::error_code error;
-    std::filesystem::remove(data_file_path, error);
-    if (error) debug_print("Could not remove", data_file_path, error.message());
 }
 
 }  // namespace brellix

@@ -1,21 +1,21 @@
 #pragma once
-// The analysis data file of an import: its free name next to the recordings, the
-// test write that proves it can be written, and the removal of the test content
-// when the import does not finish.
+// The analysis data file of an import: its free name next to the recordings, and
+// the test write that proves it can be written: the data file's temporary file,
+// created at the start and committed under the name at the end, so the name never
+// holds an incomplete file.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/atomic_file.h"
 #include "platform/outcome.h"
 #include "platform/utc_time.h"
 
 namespace brellix {
-
-// What a test-written data file holds until the import replaces it.
-inline constexpr std::string_view kTestFileContent = "{\"test\": 0}";
 
 struct OutputNameInputs {
     std::string first_recording_path;
@@ -28,21 +28,27 @@ struct OutputNameInputs {
 // One recording: its path without extension + "_" + method + suffix + number +
 // ".brx"; several: the folder + the UTC date of the last recording's end
 // (YYYY-MM-DD) + the same tail. The number (_1, _2, ...) is added while a regular
-// file of the name exists.
+// file or a symbolic link (even a dangling one) has the name.
 std::string free_data_file_path(const OutputNameInputs& inputs);
 
-// Checks write access to the folder (the current one when empty) and writes the
-// test content. The failure is "Error: No write access to " + folder +
-// "\nImport path: " + import_path_text.
-Status test_write_data_file(const std::string& data_file_path, const std::string& folder,
-                            std::string_view import_path_text);
+// The suffix goes into a file name: a path separator in it is refused.
+Status check_file_suffix(std::string_view file_suffix);
+
+// Checks write access to the folder (the current one when empty) by creating the
+// data file's temporary file in it; a folder at the data file's name is refused
+// alike. The failure is "Error: No write access to " +
+// folder + "\nImport path: " + import_path_text.
+Outcome<std::unique_ptr<AtomicFileWriter>> test_write_data_file(const std::string& data_file_path,
+                                                               const std::string& folder,
+                                                               std::string_view import_path_text);
+
+// Commits the data file's temporary file under the free name it was made for, or,
+// when an import beside this one took that name meanwhile, under the next free one;
+// never over an existing file. Answers the path used; throws std::system_error.
+std::string commit_data_file(AtomicFileWriter& file, const OutputNameInputs& inputs);
 
 // The import path as the refusal shows it: a text unchanged, a list as
 // ['/rec/a.wav', '/rec/b.wav'].
 std::string import_path_text(const nlohmann::ordered_json& import_path);
-
-// Removes the file when it still holds exactly the test content; anything else is
-// left alone.
-void remove_test_file(const std::string& data_file_path);
 
 }  // namespace brellix

@@ -1,5 +1,6 @@
 #include "analysis/import_read_ahead.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,14 +10,26 @@
 namespace brellix {
 
 ReadAhead::~ReadAhead() {
-    for (auto& [path, file] : files_)
+    for (const File& file : files_)
         if (file.fd >= 0) ::close(file.fd);
 }
 
+std::size_t ReadAhead::open_files() const {
+    return static_cast<std::size_t>(std::count_if(files_.begin(), files_.end(), [](const File& f) { return f.fd >= 0; }));
+}
+
 const ReadAhead::File& ReadAhead::file_of(const std::string& file_format, const std::string& path) {
-    const auto found = files_.find(path);
-    if (found != files_.end()) return found->second;
+    const auto found = std::find_if(files_.begin(), files_.end(), [&](const File& f) { return f.path == path; });
+    if (found != files_.end()) {
+        std::rotate(files_.begin(), found, found + 1);
+        return files_.front();
+    }
+    if (files_.size() >= kMaxOpenFiles) {
+        if (files_.back().fd >= 0) ::close(files_.back().fd);
+        files_.pop_back();
+    }
     File file;
+    file.path = path;
     // Block files spread their frames over blocks: no plain byte range to announce.
     if (!file_format.starts_with("WiNRADIO-RXW-")) {
         try {
@@ -28,7 +41,8 @@ const ReadAhead::File& ReadAhead::file_of(const std::string& file_format, const 
             file.fd = -1;  // the reader reports what is wrong with the recording
         }
     }
-    return files_.emplace(path, file).first->second;
+    files_.insert(files_.begin(), std::move(file));
+    return files_.front();
 }
 
 void ReadAhead::announce(const std::string& file_format, const std::vector<Measurement>& measurements) {

@@ -212,6 +212,17 @@ std::vector<double> rounded_levels(const std::vector<double>& levels) {
     return result;
 }
 
+RowLevelsDbm row_levels_dbm(const std::vector<double>& signal_sum, const std::vector<double>& noise_sum,
+                            double scale_factor) {
+    return RowLevelsDbm{numpy_array_to_dbm(scaled(signal_sum, scale_factor)),
+                        numpy_array_to_dbm(scaled(noise_sum, scale_factor))};
+}
+
+void record_levels(AnalysisRowRecord& record, std::string analysis_name, const RowLevelsDbm& levels) {
+    record.levels.emplace_back(std::move(analysis_name),
+                               LevelLists{rounded_levels(levels.signal), rounded_levels(levels.noise)});
+}
+
 std::optional<double> LevelAverage::rounded_mean() const {
     if (count == 0) return std::nullopt;
     return rounded_level(total / static_cast<double>(count));

@@ -135,6 +135,17 @@ std::vector<double> scaled(const std::vector<double>& values, double factor);
 std::vector<double> rounded_levels(const std::vector<double>& levels);
 double rounded_level(double level);
 
+// The end of a row for one raster: the summed signal and noise levels scaled by
+// the job's factor and in dB (before rounding: averages are taken from these).
+struct RowLevelsDbm {
+    std::vector<double> signal;
+    std::vector<double> noise;
+};
+RowLevelsDbm row_levels_dbm(const std::vector<double>& signal_sum, const std::vector<double>& noise_sum,
+                            double scale_factor);
+// Records the row's levels of one analysis, rounded as the data file keeps them.
+void record_levels(AnalysisRowRecord& record, std::string analysis_name, const RowLevelsDbm& levels);
+
 // Mean of the counted levels, none when nothing counted.
 struct LevelAverage {
     double total = 0.0;

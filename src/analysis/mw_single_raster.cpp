@@ -83,14 +83,13 @@ Outcome<AnalysisRowRecord> measure_single_raster_row(const SingleRasterKernel& k
 
     // The job's own scale factor: its block's, whichever job the worker ran first.
     const double scale_factor = job.scale_factor;
-    const std::vector<double> signal_dbm = numpy_array_to_dbm(scaled(signal_strength_sum, scale_factor));
-    const std::vector<double> noise_dbm = numpy_array_to_dbm(scaled(noise_floor_sum, scale_factor));
+    const RowLevelsDbm levels = row_levels_dbm(signal_strength_sum, noise_floor_sum, scale_factor);
     const double noise_avg_dbm = value_to_dbm(noise_floor_avg_sum * scale_factor);
 
     LevelAverage main_average;
     for (std::size_t k = 0; k < main_channels; ++k)
         if (counts_for_average(main_step, main_range.first + main_step * static_cast<std::int64_t>(k)))
-            main_average.add(signal_dbm[k]);
+            main_average.add(levels.signal[k]);
     const double other_factor = kernel.other_average_scaled ? scale_factor : 1.0;
     LevelAverage other_average;
     for (std::size_t k = 0; k < other_channels; ++k)
@@ -103,8 +102,7 @@ Outcome<AnalysisRowRecord> measure_single_raster_row(const SingleRasterKernel& k
     record.signal_average_9k = average_9k.rounded_mean();
     record.signal_average_10k = average_10k.rounded_mean();
     record.noise_average_dbm = rounded_level(noise_avg_dbm);
-    record.levels.emplace_back(kernel.analysis_name,
-                               LevelLists{rounded_levels(signal_dbm), rounded_levels(noise_dbm)});
+    record_levels(record, kernel.analysis_name, levels);
     record.analysis_list = {kernel.analysis_name};
     return Result::success(std::move(record));
 }

@@ -76,7 +76,8 @@ bool is_bare_file_name(std::string_view name) {
 }
 
 std::optional<UtcTime> read_recording_start(const std::string& path) {
-    const SdrWavHeader header(path);
+    // Times in file names are read as the import read them.
+    const SdrWavHeader header(path, &default_import_header_settings());
     return header.datetimeutc;
 }
 

@@ -36,7 +36,8 @@ public:
 // The start time that a recording's header gives (none when it gives none); may
 // throw for an unreadable or damaged file.
 using RecordingStartReader = std::function<std::optional<UtcTime>(const std::string& path)>;
-// The default: the start time of SdrWavHeader.
+// The default: the start time of SdrWavHeader, with file-name times read as an
+// import with its default settings reads them (UTC).
 std::optional<UtcTime> read_recording_start(const std::string& path);
 
 class DataLoader {

@@ -212,27 +212,9 @@ std::int64_t build_number(const Json& value) {
         return static_cast<std::int64_t>(v);
     }
     if (value.is_string()) {
-        std::string_view text = value.get_ref<const std::string&>();
-        const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-        while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-        while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-        bool negative = false;
-        if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-            negative = text.front() == '-';
-            text.remove_prefix(1);
-        }
-        std::string digits;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const char c = text[i];
-            if (c >= '0' && c <= '9') {
-                digits.push_back(c);
-            } else if (c != '_' || i == 0 || i + 1 >= text.size() || text[i + 1] == '_') {
-                fault("quarvel_version is not a whole number");
-            }
-        }
-        const auto parsed = parse_digits(digits);
+        const auto parsed = parse_python_int(value.get_ref<const std::string&>());
         if (!parsed) fault("quarvel_version is not a whole number");
-        return negative ? -*parsed : *parsed;
+        return *parsed;
     }
     fault("quarvel_version is not a whole number");
 }

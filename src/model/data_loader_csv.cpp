@@ -67,28 +67,9 @@ std::string_view field_at(const std::vector<std::string_view>& fields, std::size
 // An integer field: blanks around the digits, a sign and single underscores
 // between digits are accepted, a point is not.
 std::int64_t integer_field(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    std::string_view s = text;
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    bool negative = false;
-    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-        negative = s.front() == '-';
-        s.remove_prefix(1);
-    }
-    std::string digits;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
-        if (c >= '0' && c <= '9') {
-            digits.push_back(c);
-        } else if (c != '_' || i == 0 || i + 1 >= s.size() || !(s[i - 1] >= '0' && s[i - 1] <= '9') ||
-                   !(s[i + 1] >= '0' && s[i + 1] <= '9')) {
-            fault("not an integer: " + std::string(text));
-        }
-    }
-    const auto value = parse_digits(digits);
+    const auto value = parse_python_int(text);
     if (!value) fault("not an integer: " + std::string(text));
-    return negative ? -*value : *value;
+    return *value;
 }
 
 double real_field(std::string_view text) {
@@ -151,16 +132,22 @@ std::optional<std::string> DataLoader::load_data_csv(const std::string& file_pat
     const auto line3 = split_fields(line_at(lines, 2));
     const std::int64_t khz_start = integer_field(field_at(line3, 0, "line 3"));
     const std::int64_t khz_stop = integer_field(field_at(line3, 1, "line 3"));
-    const double channel_span = std::trunc(static_cast<double>(khz_stop - khz_start) / 10.0);
-    if (channel_span < 0) fault("the channel range ends before it starts");
-    if (channel_span >= static_cast<double>(kMaxChannels)) fault("channel range too large");
-    const auto num_channels = static_cast<std::size_t>(channel_span);
+    // The stop is the end of the last 10 kHz channel: the range runs forwards, and
+    // neither its width nor its last channel may leave the 64-bit range.
+    std::int64_t khz_width = 0;
+    std::int64_t khz_last = 0;
+    if (khz_stop < khz_start) fault("the channel range ends before it starts");
+    if (__builtin_sub_overflow(khz_stop, khz_start, &khz_width) || __builtin_sub_overflow(khz_stop, 10, &khz_last))
+        fault("the channel range is out of range");
+    const std::int64_t channel_count = khz_width / 10;
+    if (static_cast<std::uint64_t>(channel_count) >= kMaxChannels) fault("channel range too large");
+    const auto num_channels = static_cast<std::size_t>(channel_count);
     AnalysisInfo10K& analysis = dc.analysis_10k;
     analysis.highres_analysis = false;
     analysis.khz_first = khz_start;
-    analysis.khz_last = khz_stop - 10;
-    analysis.num_channels = static_cast<std::int64_t>(num_channels);
-    analysis.frequency_list_khz = channel_frequencies(khz_start, khz_stop - 10, 10);
+    analysis.khz_last = khz_last;
+    analysis.num_channels = channel_count;
+    analysis.frequency_list_khz = channel_frequencies(khz_start, khz_last, 10);
     dc.sampling_rate_hz = static_cast<double>(integer_field(field_at(line3, 2, "line 3")));
     dc.center_frequency_hz = static_cast<double>(integer_field(field_at(line3, 3, "line 3")));
     bool calibrated = false;

@@ -42,6 +42,24 @@ void normalise_carrier_view_entry(Json& entry) {
     entry["time_end"] = date_to_string(dates.time_end);
 }
 
+// The carrier-view entries that pass the date check, their dates rewritten. A bad
+// entry is dropped: kept, it would fail every later load and be written back as
+// broken by every save.
+Json checked_carrier_views(const Json& storage) {
+    Json kept = Json::object();
+    for (const auto& [key, entry] : storage.items()) {
+        Json checked = entry;
+        try {
+            normalise_carrier_view_entry(checked);
+        } catch (const SidecarError& e) {
+            debug_print("InfoData: carrier view", key, "dropped:", e.what());
+            continue;
+        }
+        kept[key] = std::move(checked);
+    }
+    return kept;
+}
+
 }  // namespace
 
 std::string frequency_key(const Json& frequency_khz) {
@@ -191,8 +209,7 @@ void InfoData::load_from(const std::string& path) {
             record.player_date = date_from_text(*m, "player_date");
         if (const auto m = source.find("carrierview_datastorage"); m != source.end()) {
             if (!m->is_object()) fault("carrierview_datastorage is not a mapping");
-            record.carrier_view_datastorage = *m;
-            for (auto& [key, entry] : record.carrier_view_datastorage.items()) normalise_carrier_view_entry(entry);
+            record.carrier_view_datastorage = checked_carrier_views(*m);
         }
         if (const auto m = source.find("fsam_offset_list"); m != source.end()) {
             if (!m->is_object()) fault("fsam_offset_list is not a mapping");
@@ -218,7 +235,9 @@ void InfoData::save() {
         if (record.player_date) member["player_date"] = date_to_string(*record.player_date);
         member["bookmark_list"] = record.bookmark_list;
         member["fsam_offset_list"] = record.fsam_offset_list;
-        member["carrierview_datastorage"] = record.carrier_view_datastorage;
+        member["carrierview_datastorage"] = record.carrier_view_datastorage.is_object()
+                                                ? checked_carrier_views(record.carrier_view_datastorage)
+                                                : Json::object();
         top[name] = std::move(member);
     }
 

@@ -1,5 +1,6 @@
 #include "platform/json_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <istream>
@@ -40,6 +41,10 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 enum class ScanResult { done, need_more, bad };
+
+// Longer number tokens are refused: no number the program writes or reads comes
+// near (a double's longest exact decimal form has under 800 digits).
+constexpr std::size_t kMaxNumberTokenBytes = 1024;
 
 struct ScannedNumber {
     bool negative = false;
@@ -200,8 +205,9 @@ bool JsonReader::refill() {
     const std::size_t kept = static_cast<std::size_t>(end_ - cur_);
     base_offset_ += static_cast<std::size_t>(cur_ - base_);
     if (kept + chunk_size_ > buffer_.size()) {
-        // Only a token longer than a chunk gets here: grow for it.
-        std::vector<char> larger(kept + 2 * chunk_size_);
+        // Only a token longer than a chunk gets here: grow for it, by doubling so
+        // that a long token costs linear time.
+        std::vector<char> larger(std::max(kept + chunk_size_, 2 * buffer_.size()));
         std::memcpy(larger.data(), cur_, kept);
         buffer_.swap(larger);
     } else if (kept != 0 && cur_ != buffer_.data()) {
@@ -426,8 +432,13 @@ void JsonReader::read_number_token(NumberToken& token) {
     if (end_ - cur_ < 64) refill();
     for (;;) {
         ScannedNumber n;
-        const ScanResult result = scan_number(cur_, end_, at_eof_, n);
+        // Never more than the longest token allowed is scanned, so a rescan after a
+        // refill costs little.
+        const bool capped = static_cast<std::size_t>(end_ - cur_) > kMaxNumberTokenBytes;
+        const char* const limit = capped ? cur_ + kMaxNumberTokenBytes + 1 : end_;
+        const ScanResult result = scan_number(cur_, limit, at_eof_ && !capped, n);
         if (result == ScanResult::need_more) {
+            if (capped) fail("Number too long");
             if (!refill()) at_eof_ = true;
             continue;
         }
@@ -554,13 +565,14 @@ const char* JsonReader::scan_plain_decimal(const char* p, const char* e, float& 
     if (negative) ++p;
     const char* const integer_start = p;
     std::uint64_t mantissa = 0;
-    while (p != e && is_digit(*p)) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+    // At most one digit more than the fast path takes: a longer run goes the general way.
+    while (p != e && is_digit(*p) && p - integer_start <= 15) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
     const auto integer_digits = p - integer_start;
     if (integer_digits == 0 || integer_digits > 15 || (integer_digits > 1 && *integer_start == '0')) return nullptr;
     std::ptrdiff_t fraction_digits = 0;
     if (p != e && *p == '.') {
         const char* const fraction_start = ++p;
-        while (p != e && is_digit(*p)) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+        while (p != e && is_digit(*p) && p - fraction_start <= 17) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
         fraction_digits = p - fraction_start;
         if (fraction_digits == 0 || integer_digits + fraction_digits > 17) return nullptr;
     }

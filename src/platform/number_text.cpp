@@ -13,10 +13,6 @@ namespace brellix {
 
 namespace {
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
@@ -30,6 +26,14 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
 }
 
 // Strips single underscores between digits; fails on any other underscore.
+// Drops a leading sign; true when it was a minus.
+bool take_sign(std::string_view& text) {
+    if (text.empty() || (text.front() != '+' && text.front() != '-')) return false;
+    const bool negative = text.front() == '-';
+    text.remove_prefix(1);
+    return negative;
+}
+
 std::optional<std::string> without_digit_separators(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -171,13 +175,8 @@ double floor_mod(double dividend, double divisor) {
 }
 
 std::optional<double> parse_real(std::string_view text) {
-    while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
+    text = trim_c_blanks(text);
+    const bool negative = take_sign(text);
     if (equals_ignoring_case(text, "inf") || equals_ignoring_case(text, "infinity"))
         return negative ? -HUGE_VAL : HUGE_VAL;
     if (equals_ignoring_case(text, "nan"))
@@ -205,6 +204,43 @@ std::optional<std::int64_t> parse_digits(std::string_view text) {
     std::int64_t value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+bool is_c_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string_view trim_c_blanks(std::string_view text) {
+    while (!text.empty() && is_c_blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && is_c_blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::optional<std::int64_t> parse_python_int(std::string_view text) {
+    text = trim_c_blanks(text);
+    const bool negative = take_sign(text);
+    const auto digits = without_digit_separators(text);
+    if (!digits) return std::nullopt;
+    const auto magnitude = parse_digits(*digits);
+    if (!magnitude) return std::nullopt;
+    return negative ? -*magnitude : *magnitude;
+}
+
+std::optional<std::int64_t> parse_decimal_integer(std::string_view text) {
+    text = trim_c_blanks(text);
+    const bool negative = take_sign(text);
+    if (text.empty()) return std::nullopt;
+    // Accumulate toward the negative side, which holds the larger magnitude.
+    std::int64_t value = 0;
+    for (const char c : text) {
+        if (!is_digit(c)) return std::nullopt;
+        const int digit = c - '0';
+        if (value < (std::numeric_limits<std::int64_t>::min() + digit) / 10) return std::nullopt;
+        value = value * 10 - digit;
+    }
+    if (!negative) {
+        if (value == std::numeric_limits<std::int64_t>::min()) return std::nullopt;
+        value = -value;
+    }
     return value;
 }
 

@@ -45,4 +45,18 @@ std::optional<double> parse_real(std::string_view text);
 // Reads a whole text of decimal digits 0-9 only (no sign, no blanks).
 std::optional<std::int64_t> parse_digits(std::string_view text);
 
+// The blanks of C's isspace (space, tab, line feed, carriage return, form feed,
+// vertical tab), and a text without them at either end.
+bool is_c_blank(char c);
+std::string_view trim_c_blanks(std::string_view text);
+
+// Reads an integer as Python's int() reads a text: blanks around, an optional
+// sign, decimal digits with single underscores between digits. Nothing for any
+// other text or a magnitude beyond 2^63 - 1.
+std::optional<std::int64_t> parse_python_int(std::string_view text);
+
+// Reads a plain signed decimal integer: blanks around, an optional sign, decimal
+// digits (no separators), anywhere in the range of std::int64_t.
+std::optional<std::int64_t> parse_decimal_integer(std::string_view text);
+
 }  // namespace brellix

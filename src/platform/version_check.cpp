@@ -6,6 +6,7 @@
 #include "platform/debug.h"
 #include "platform/failure_trace.h"
 #include "platform/http_client.h"
+#include "platform/number_text.h"
 #include "platform/os_platform.h"
 #include "platform/osapi_user_agent.h"
 
@@ -21,7 +22,8 @@ bool is_line_break(char c) {
     }
 }
 
-bool is_blank(char c) {
+// Blanks around a number of a text read as ISO-8859-1, as a strip knows them.
+bool is_latin1_blank(char c) {
     switch (static_cast<unsigned char>(c)) {
         case ' ': case '\t': case 0x1f: case 0xa0: return true;
         default: return is_line_break(c);
@@ -72,31 +74,11 @@ std::optional<std::int64_t> parse_version_reply(std::string_view body) {
     while (end < body.size() && !is_line_break(body[end])) ++end;
     if (body.empty()) return std::nullopt;  // no line at all
     std::string_view line = body.substr(0, end);
-    while (!line.empty() && is_blank(line.front())) line.remove_prefix(1);
-    while (!line.empty() && is_blank(line.back())) line.remove_suffix(1);
+    while (!line.empty() && is_latin1_blank(line.front())) line.remove_prefix(1);
+    while (!line.empty() && is_latin1_blank(line.back())) line.remove_suffix(1);
 
-    bool negative = false;
-    if (!line.empty() && (line.front() == '+' || line.front() == '-')) {
-        negative = line.front() == '-';
-        line.remove_prefix(1);
-    }
-    if (line.empty()) return std::nullopt;
-    std::int64_t value = 0;
-    bool after_digit = false;
-    for (const char c : line) {
-        if (c == '_') {
-            if (!after_digit) return std::nullopt;
-            after_digit = false;
-            continue;
-        }
-        if (c < '0' || c > '9') return std::nullopt;
-        const int digit = c - '0';
-        if (value > (INT64_MAX - digit) / 10) return std::nullopt;
-        value = value * 10 + digit;
-        after_digit = true;
-    }
-    if (!after_digit) return std::nullopt;
-    return negative ? -value : value;
+    // What is left is read as Python's int() reads it.
+    return parse_python_int(line);
 }
 
 UpdateCheckResult get_version(const UpdateCheckSettings& settings) {

@@ -9,7 +9,7 @@
 
 #include <png.h>
 
-#include "platform/json_file.h"
+#include "platform/atomic_file.h"
 
 namespace brellix {
 

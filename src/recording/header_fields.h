@@ -10,14 +10,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/number_text.h"
 #include "platform/osapi_localtime.h"
 #include "platform/utc_time.h"
 
 namespace brellix {
-
-// An integer written in decimal: optional blanks around, an optional sign, digits.
-// Empty when the text is anything else or does not fit 64 bits.
-std::optional<std::int64_t> parse_decimal_integer(std::string_view text);
 
 // ASCII lower case.
 std::string lower_ascii(std::string_view text);

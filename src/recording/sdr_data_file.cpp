@@ -1,6 +1,7 @@
 #include "recording/sdr_data_file.h"
 
 #include <limits>
+#include <string>
 #include <stdexcept>
 #include <span>
 #include <utility>
@@ -75,7 +76,8 @@ void BRLXDataFile::seek(std::int64_t frame_pos) {
     const std::int64_t largest = (std::numeric_limits<std::int64_t>::max() - data_start_pos_) / bytes_per_frame_;
     file_pos_ = frame_pos > largest ? std::numeric_limits<std::int64_t>::max()
                                     : data_start_pos_ + frame_pos * bytes_per_frame_;
-    if (frame_pos < 0 || file_pos_ >= file_size_) throw BRLXSeekBeyondFileEndException();
+    if (frame_pos < 0 || file_pos_ >= file_size_)
+        throw BRLXSeekBeyondFileEndException(where("seek to frame " + std::to_string(frame_pos) + " outside the samples"));
     if (file_is_open()) return;  // every native read names its own position
 
     const auto value_size = static_cast<std::uint8_t>(bytes_per_datavalue_);
@@ -87,15 +89,15 @@ void BRLXDataFile::seek(std::int64_t frame_pos) {
     } else {
         sync_file_ = quarvel_lib::io_file_open(file_path_, value_size, value_type);
     }
-    if (!file_is_open()) throw BRLXFileOpenFailedException();
+    if (!file_is_open()) throw BRLXFileOpenFailedException(where("cannot open the recording"));
 }
 
 void BRLXDataFile::check_read(std::int64_t frame_count) const {
-    if (!file_is_open()) throw BRLXFileNotOpenException();
+    if (!file_is_open()) throw BRLXFileNotOpenException(where("read before the recording was opened"));
     if (frame_count < 0) throw std::invalid_argument("negative frame count");
     const std::int64_t remaining_bytes = file_size_ - file_pos_;
     if (remaining_bytes < 0 || frame_count > remaining_bytes / bytes_per_frame_)
-        throw BRLXReadBeyondFileEndException();
+        throw BRLXReadBeyondFileEndException(where("read of " + std::to_string(frame_count) + " frames beyond the end"));
 }
 
 SampleBlock BRLXDataFile::read(std::int64_t frame_count, bool read_dual_channel) {
@@ -128,11 +130,19 @@ std::size_t BRLXDataFile::read_into(std::span<float> destination, std::int64_t f
         else
             quarvel_lib::io_file_read_into(sync_file_, position, frames);
         if (columns != row_length) copy_leading_columns(frames, row_length, columns, destination);
-    } catch (const std::exception&) {
-        throw BRLXFileReadFailedException();
+    } catch (const std::exception& failure) {
+        throw BRLXFileReadFailedException(where(std::string("read of ") + std::to_string(frame_count) +
+                                                " frames failed (" + failure.what() + ")"));
     }
     file_pos_ += frame_count * bytes_per_frame_;
     return rows;
+}
+
+std::string BRLXDataFile::where(std::string_view what) const {
+    return std::string(what) + " in " + file_path_ + " at byte " +
+           (file_pos_ == std::numeric_limits<std::int64_t>::max() ? std::string("beyond any file")
+                                                                  : std::to_string(file_pos_)) +
+           " of " + std::to_string(file_size_);
 }
 
 void BRLXDataFile::close() {

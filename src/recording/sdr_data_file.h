@@ -3,10 +3,11 @@
 // of every format read through the native library.
 
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "recording/sample_reader.h"
@@ -18,11 +19,38 @@ namespace brellix {
 
 class SdrWavHeader;
 
-class BRLXFileOpenFailedException : public std::exception {};
-class BRLXSeekBeyondFileEndException : public std::exception {};
-class BRLXReadBeyondFileEndException : public std::exception {};
-class BRLXFileNotOpenException : public std::exception {};
-class BRLXFileReadFailedException : public std::exception {};
+// Failures of the sample readers: the type says what failed, the text of the
+// readers' own failures names the recording and the byte position, so a crash
+// report tells the user which file.
+class BRLXReaderException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+class BRLXFileOpenFailedException : public BRLXReaderException {
+public:
+    BRLXFileOpenFailedException() : BRLXReaderException("cannot open the recording") {}
+    using BRLXReaderException::BRLXReaderException;
+};
+class BRLXSeekBeyondFileEndException : public BRLXReaderException {
+public:
+    BRLXSeekBeyondFileEndException() : BRLXReaderException("seek outside the samples") {}
+    using BRLXReaderException::BRLXReaderException;
+};
+class BRLXReadBeyondFileEndException : public BRLXReaderException {
+public:
+    BRLXReadBeyondFileEndException() : BRLXReaderException("read beyond the end") {}
+    using BRLXReaderException::BRLXReaderException;
+};
+class BRLXFileNotOpenException : public BRLXReaderException {
+public:
+    BRLXFileNotOpenException() : BRLXReaderException("read before the recording was opened") {}
+    using BRLXReaderException::BRLXReaderException;
+};
+class BRLXFileReadFailedException : public BRLXReaderException {
+public:
+    BRLXFileReadFailedException() : BRLXReaderException("read failed") {}
+    using BRLXReaderException::BRLXReaderException;
+};
 
 // A reader for the recording at `file_path` whose format text is `file_format`
 // (SdrWavHeader::format); a prefetch count above 0 (frames) selects the
@@ -86,6 +114,8 @@ private:
     bool prefetching() const { return prefetch_frame_count_ > 0; }
     // Throws what a read of `frame_count` frames from here would throw first.
     void check_read(std::int64_t frame_count) const;
+    // "<what> in <file> at byte <position> of <size>".
+    std::string where(std::string_view what) const;
 
     std::int64_t frames_;
     std::int64_t data_start_pos_;

@@ -34,6 +34,11 @@ std::string lower_path(std::string_view path) {
 
 }  // namespace
 
+const nlohmann::ordered_json& default_import_header_settings() {
+    static const nlohmann::ordered_json settings = {{"sdrsharp_filenametime_mode", false}};
+    return settings;
+}
+
 std::optional<int> subtype_bytes(const std::string& subtype) {
     for (const auto& [name, bytes] : kSubtypeBytes)
         if (name == subtype) return bytes;

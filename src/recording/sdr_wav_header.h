@@ -25,6 +25,11 @@ public:
 // empty for an encoding that is not supported.
 std::optional<int> subtype_bytes(const std::string& subtype);
 
+// The advanced settings an import uses unless told otherwise: times in file names
+// (SDR#, "iq_" "dt", gqrx) are read as UTC. Whoever reads a recording's start to
+// compare it with an imported one reads it with these too.
+const nlohmann::ordered_json& default_import_header_settings();
+
 class SdrWavHeader {
 public:
     // `advanced_settings` is the import parameter set's "advanced_settings" mapping,

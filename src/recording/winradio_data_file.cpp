@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <string>
 
 #include "recording/binary_file.h"
 #include "recording/winradio_rxw.h"
@@ -15,7 +16,8 @@ constexpr std::int64_t kLargestOffset = std::numeric_limits<std::int64_t>::max()
 
 }  // namespace
 
-WinradioDataFile::WinradioDataFile(const std::string& file_format, const std::string& file_path) {
+WinradioDataFile::WinradioDataFile(const std::string& file_format, const std::string& file_path)
+    : file_path_(file_path) {
     if (file_format == "WiNRADIO-RXW-G33")
         block_suffix_size_ = static_cast<std::int64_t>(kRxwBlockSuffixSizeG33);
     else if (file_format == "WiNRADIO-RXW-G39")
@@ -57,6 +59,10 @@ BinaryFile& WinradioDataFile::open_file() {
     return *file_;
 }
 
+std::string WinradioDataFile::where(const std::string& what, std::int64_t frame) const {
+    return what + " in " + file_path_ + " at frame " + std::to_string(frame);
+}
+
 void WinradioDataFile::seek(std::int64_t frame_pos) {
     open_file();
     // The search starts at the current block, so sequential use moves a block or so.
@@ -65,11 +71,11 @@ void WinradioDataFile::seek(std::int64_t frame_pos) {
     const auto end_of = [&](std::size_t i) { return block_list_[i].frame_pos + block_list_[i].num_frames; };
     if (!(block_list_[index].frame_pos <= frame_pos && frame_pos <= end_of(index))) {
         while (frame_pos > end_of(index)) {
-            if (index + 1 >= block_list_.size()) throw std::out_of_range("position after the recording");
+            if (index + 1 >= block_list_.size()) throw std::out_of_range(where("position after the recording", frame_pos));
             ++index;
         }
         while (frame_pos < block_list_[index].frame_pos) {
-            if (index == 0) throw std::out_of_range("position before the recording");
+            if (index == 0) throw std::out_of_range(where("position before the recording", frame_pos));
             --index;
         }
     }
@@ -98,7 +104,10 @@ void WinradioDataFile::read_raw(std::int64_t frame_count) {
     std::int64_t available = current_block_remaining_frames_;
     for (std::size_t i = current_block_index_ + 1; i < block_list_.size() && available < frame_count; ++i)
         available += block_list_[i].num_frames;
-    if (available < frame_count) throw std::out_of_range("read past the end of the recording");
+    if (available < frame_count)
+        throw std::out_of_range(where("read of " + std::to_string(frame_count) + " frames past the end of the recording",
+                                      block_list_[current_block_index_].frame_pos + block_list_[current_block_index_].num_frames -
+                                          current_block_remaining_frames_));
 
     std::vector<std::int32_t>& values = raw_values_;
     values.clear();

@@ -55,6 +55,8 @@ private:
     void read_values(std::int64_t offset, std::int64_t frame_count, std::vector<std::int32_t>& values);
     // The values of the next frames into raw_values_, the position moved past them.
     void read_raw(std::int64_t frame_count);
+    // "<what> in <file> at frame <n>", for the texts of failures.
+    std::string where(const std::string& what, std::int64_t frame) const;
 
     std::int64_t frames_ = 0;
     std::int64_t block_suffix_size_ = 0;
@@ -64,6 +66,7 @@ private:
     std::unique_ptr<BinaryFile> file_;
     std::vector<Block> block_list_;
     std::vector<std::int32_t> raw_values_;  // kept between reads
+    std::string file_path_;
 };
 
 }  // namespace brellix

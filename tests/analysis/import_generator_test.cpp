@@ -4,15 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <sys/resource.h>
 
 #include "analysis/import_output_file.h"
+#include "analysis/import_read_ahead.h"
 #include "import_test_support.h"
 #include "model/data_loader.h"
 #include "platform/helpers.h"
 #include "platform/json_reader.h"
 #include "platform/json_writer.h"
+#include "support/child_process.h"
+#include "support/scoped_time_zone.h"
 #include "support/temp_dir.h"
 
 namespace brellix {
@@ -95,6 +100,13 @@ protected:
         auto loaded = loader.load_file(result.data_file_path, false);
         EXPECT_TRUE(loaded.ok()) << loaded.message();
         return loaded ? loaded.value() : nullptr;
+    }
+
+    // Files in the folder beside the recordings.
+    static std::size_t non_recordings() {
+        std::size_t count = 0;
+        for (const auto& item : fs::directory_iterator(folder_->path())) count += item.path().extension() != ".wav";
+        return count;
     }
 
     static std::unique_ptr<test::TempDir> folder_;
@@ -207,20 +219,88 @@ TEST_F(ImportOfTwoBlocks, AFailedReportImageIsOnlyAWarning) {
     EXPECT_TRUE(DataLoader().load_file(result.data_file_path, false).ok());
 }
 
-TEST_F(ImportOfTwoBlocks, CancelStopsEveryWorkerAndRemovesTheTestFile) {
+TEST_F(ImportOfTwoBlocks, CancelStopsEveryWorkerAndRemovesTheTemporaryFile) {
     Generator generator(parameters("Passive"), 0);
     ASSERT_TRUE(start_and_wait(generator).ok());
     const std::string path = generator.data_file_path();
-    EXPECT_TRUE(fs::exists(path));
+    // The running import holds only its temporary file: a crash or kill now never
+    // leaves an incomplete file under the data file's name.
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+    EXPECT_EQ(non_recordings(), 1u);
     generator.poll_result();
     generator.cancel();
     EXPECT_FALSE(generator.is_busy());
     EXPECT_EQ(generator.worker_count(), 0u);
     EXPECT_EQ(generator.workers_left_running(), 0u);
     EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(non_recordings(), 0u);
     EXPECT_EQ(generator.poll_result().tag(), "QUITTING");
     generator.cancel();  // twice is harmless
     EXPECT_EQ(generator.poll_result().tag(), "QUITTING");
+}
+
+TEST(ImportOfManyRecordings, AWorkerKeepsFewRecordingsOpen) {
+    // 80 recordings of a second each, imported with 32 open files allowed at most.
+    test::TempDir dir;
+    const UtcTime start = at("2024-01-31 20:00:00.0");
+    for (int i = 0; i < 80; ++i)
+        test::write_quiet_recording(dir / ("part_" + std::to_string(1000 + i) + ".wav"), start + std::chrono::seconds(i), 1);
+    const int code = test::run_forked([&] {
+        const rlimit limit{32, 32};
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return 10;
+        auto p = test::import_parameters("f10k", dir.path().string());
+        p["time_interval_ms"] = 2500;
+        Generator generator(p, 2);
+        if (const Status started = generator.start(); !started) {
+            std::fprintf(stderr, "%s\n", started.message().c_str());
+            return 11;
+        }
+        const PollResult result = test::poll_to_end(generator);
+        if (result.state != PollState::DONE) std::fprintf(stderr, "%s\n", result.text.c_str());
+        return result.state == PollState::DONE ? 0 : 12;
+    });
+    EXPECT_EQ(code, 0);
+}
+
+TEST(ReadAhead, KeepsAFixedNumberOfRecordingsOpen) {
+    test::TempDir dir;
+    std::vector<Measurement> measurements(1);
+    for (int i = 0; i < 10; ++i) {
+        const fs::path path = dir / ("r" + std::to_string(i) + ".wav");
+        test::write_quiet_recording(path, at("2024-01-31 20:00:00.0"), 1);
+        measurements[0].push_back(Chunk{path.string(), 0, 100});
+    }
+    ReadAhead read_ahead;
+    read_ahead.announce("SDR Console", measurements);
+    EXPECT_EQ(read_ahead.open_files(), ReadAhead::kMaxOpenFiles);
+}
+
+TEST(ImportThenMove, RecordingsNamedWithTheirTimeAreFoundEastOfUtc) {
+    // The recording's time is in its name, read as UTC by the import; the computer
+    // runs two hours east of UTC.
+    const test::ScopedTimeZone zone("XXX-2");
+    test::TempDir dir;
+    const fs::path before = dir / "night";
+    fs::create_directories(before);
+    const std::string name = "iq_pcm16_cf1000000_sr48000_dt20240131-220000.raw";
+    test::write_samples_file(before / name, "", "PCM_16", 2, 48000 * 25,
+                             [](std::int64_t frame, int channel) { return ((frame * 7919 + channel * 104729) % 201) - 100.0; });
+    auto p = test::import_parameters("f10k", (before / name).string());
+    p["time_interval_ms"] = 2500;
+    Generator generator(p, 2);
+    ASSERT_TRUE(generator.start().ok());
+    const PollResult result = test::poll_to_end(generator);
+    ASSERT_EQ(result.tag(), "DONE") << result.text;
+
+    const fs::path after = dir / "moved";
+    fs::rename(before, after);
+    const fs::path data_file = after / fs::path(result.data_file_path).filename();
+    DataLoader loader;
+    const auto loaded = loader.load_file(data_file.string(), false);
+    ASSERT_TRUE(loaded.ok()) << loaded.message();
+    const FileInfo& recording = loaded.value()->file_list.front();
+    EXPECT_TRUE(recording.accessible);
+    EXPECT_EQ(recording.path, (after / name).string());
 }
 
 TEST(ImportFailure, AWorkerThatFailsEndsTheImportWithItsCrashReport) {
@@ -241,6 +321,9 @@ TEST(ImportFailure, AWorkerThatFailsEndsTheImportWithItsCrashReport) {
     ASSERT_EQ(result.tag(), "ERROR");
     EXPECT_TRUE(result.text.starts_with("Crash in process _worker_func\n")) << result.text;
     EXPECT_TRUE(result.text.ends_with("\n"));
+    // The user learns which recording failed, and where.
+    EXPECT_NE(result.text.find("Exception: "), std::string::npos) << result.text;
+    EXPECT_NE(result.text.find(" in " + recording.string() + " at byte "), std::string::npos) << result.text;
     EXPECT_FALSE(generator.is_busy());
     EXPECT_EQ(generator.worker_count(), 0u);
     EXPECT_FALSE(fs::exists(generator.data_file_path()));

@@ -201,25 +201,58 @@ TEST(ImportPlanning, DataFileNames) {
     EXPECT_EQ(free_data_file_path({"no_such_recording.wav", 1, end, "f9k", ""}), "no_such_recording_f9k.brx");
 }
 
-TEST(ImportPlanning, TestWriteAndItsRemoval) {
+TEST(ImportPlanning, ALinkAtTheNameTakesItEvenWhenItLeadsNowhere) {
+    test::TempDir dir;
+    const std::string rec = (dir / "band.wav").string();
+    std::filesystem::create_symlink(dir / "gone.brx", dir / "band_f10k.brx");
+    EXPECT_EQ(free_data_file_path({rec, 1, UtcTime{}, "f10k", ""}), (dir / "band_f10k_1.brx").string());
+}
+
+TEST(ImportPlanning, AFileSuffixWithAPathSeparatorIsRefused) {
+    for (const char* suffix : {"", "night", "_2024-01-31", "..", "a.b"}) EXPECT_TRUE(check_file_suffix(suffix).ok()) << suffix;
+    for (const char* suffix : {"/../../etc/x", "a/b", "a\\b", "/"})
+        EXPECT_EQ(check_file_suffix(suffix).message(),
+                  std::string("Error: The file suffix must not contain a path separator: ") + suffix);
+    EXPECT_FALSE(check_file_suffix(std::string_view("a\0b", 3)).ok());
+}
+
+TEST(ImportPlanning, TheTestWriteNeverPutsAFileUnderTheName) {
     test::TempDir dir;
     const std::string path = (dir / "x_f10k.brx").string();
-    ASSERT_TRUE(test_write_data_file(path, dir.path().string(), "/rec").ok());
-    EXPECT_EQ(test::read_file(path), "{\"test\": 0}");
-    remove_test_file(path);
-    EXPECT_FALSE(std::filesystem::exists(path));
-
-    // A file that holds anything else is never removed.
-    test::write_file(path, "{\"id\": \"quarvel data file v1\"}");
-    remove_test_file(path);
-    EXPECT_TRUE(std::filesystem::exists(path));
+    {
+        auto written = test_write_data_file(path, dir.path().string(), "/rec");
+        ASSERT_TRUE(written.ok()) << written.message();
+        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_EQ(written.value()->target(), path);
+        EXPECT_TRUE(std::filesystem::exists(written.value()->temporary_path()));
+    }
+    // An import that ends without its data file leaves nothing.
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 
     // A folder in the way: the same message as missing write access.
     const std::string blocked = (dir / "blocked.brx").string();
     std::filesystem::create_directory(blocked);
     const nlohmann::ordered_json list = {"/rec/a.wav", "/rec/b.wav"};
-    EXPECT_EQ(test_write_data_file(blocked, "/rec", import_path_text(list)).message(),
-              "Error: No write access to /rec\nImport path: ['/rec/a.wav', '/rec/b.wav']");
+    const std::string refusal = "Error: No write access to /rec\nImport path: ['/rec/a.wav', '/rec/b.wav']";
+    EXPECT_EQ(test_write_data_file(blocked, dir.path().string(), "x").message(),
+              "Error: No write access to " + dir.path().string() + "\nImport path: x");
+    EXPECT_EQ(test_write_data_file((dir / "missing" / "y.brx").string(), "/rec", import_path_text(list)).message(),
+              refusal);
+}
+
+TEST(ImportPlanning, TheDataFileNeverReplacesOneThatTookItsNameMeanwhile) {
+    test::TempDir dir;
+    const OutputNameInputs inputs{(dir / "x.wav").string(), 1, UtcTime{}, "f10k", ""};
+    const std::string chosen = free_data_file_path(inputs);
+    auto written = test_write_data_file(chosen, dir.path().string(), "/rec");
+    ASSERT_TRUE(written.ok());
+    written.value()->write("second");
+    // An import beside this one finished first under the same name.
+    test::write_file(chosen, "first");
+    EXPECT_EQ(commit_data_file(*written.value(), inputs), (dir / "x_f10k_1.brx").string());
+    EXPECT_EQ(test::read_file(chosen), "first");
+    EXPECT_EQ(test::read_file(dir / "x_f10k_1.brx"), "second");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
 
 class AnalysisJobs : public ::testing::Test {

@@ -288,9 +288,10 @@ TEST_F(GeneratorStart, TheStartCompletesTheParameterSet) {
     EXPECT_EQ(p["fft_frequency_start_hz"], 976000);
     EXPECT_TRUE(p.contains("frequency_range_9k_khz"));
     EXPECT_EQ(generator.data_file_path(), (dir / "band_f9k.brx").string());
-    EXPECT_EQ(test::read_file(generator.data_file_path()), "{\"test\": 0}");
+    EXPECT_FALSE(fs::exists(generator.data_file_path()));  // only its temporary file so far
     const PollResult result = test::poll_to_end(generator);
     EXPECT_EQ(result.tag(), "DONE") << result.text;
+    EXPECT_EQ(result.data_file_path, generator.data_file_path());
     EXPECT_FALSE(generator.is_busy());
 }
 

@@ -5,12 +5,14 @@
 
 #include <filesystem>
 #include <limits>
+#include <random>
 #include <sstream>
 
 #include "analysis/import_data_file_writer.h"
 #include "analysis/import_output_file.h"
 #include "import_test_support.h"
 #include "platform/helpers.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace brellix {
@@ -203,28 +205,57 @@ TEST_F(DataFileWriter, GapsRoundToThreeDecimals) {
     EXPECT_NE(text().find(R"("time_gap_seconds": 3.001})"), std::string::npos);
 }
 
-TEST_F(DataFileWriter, ResultsThatDoNotFitAreRefusedBeforeAnythingIsWritten) {
+TEST_F(DataFileWriter, ResultsThatDoNotFitAreRefusedAndTheOldFileStays) {
     test::TempDir dir;
     const std::string path = (dir / "x_f10k.brx").string();
-    test::write_file(path, std::string(kTestFileContent));
+    test::write_file(path, "old");
     std::get<AnalysisRowRecord>(*results[1]).levels[0].second.signal.push_back(0.0);
     EXPECT_THROW(write_data_file(path, DataFileContent{parameters, files, results, 1492}), DataFileWriteError);
-    EXPECT_EQ(test::read_file(path), kTestFileContent);
+    EXPECT_EQ(test::read_file(path), "old");
     std::get<AnalysisRowRecord>(*results[1]).levels[0].second.signal.pop_back();
     parameters.erase("frequency_range_10k_khz");
     EXPECT_THROW(write_data_file(path, DataFileContent{parameters, files, results, 1492}), DataFileWriteError);
-    EXPECT_EQ(test::read_file(path), kTestFileContent);
+    EXPECT_EQ(test::read_file(path), "old");
     // Only the data file is in the folder: no temporary file stays behind.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
-TEST_F(DataFileWriter, ReplacesTheTestFileWhole) {
+TEST_F(DataFileWriter, ANameNearTheLengthLimitIsWritten) {
+    // A recording name of 240 characters gives a data file name of 249.
     test::TempDir dir;
-    const std::string path = (dir / "x_f10k.brx").string();
-    test::write_file(path, std::string(kTestFileContent));
+    const std::string path = (dir / (std::string(240, 'r') + "_f10k.brx")).string();
     write_data_file(path, DataFileContent{parameters, files, results, 1492});
     EXPECT_EQ(test::read_file(path), text());
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST_F(DataFileWriter, AKilledWriterLeavesACompleteFileAndTheNextWriteClearsItsTemporary) {
+    test::TempDir dir;
+    const std::string path = (dir / "x_f10k.brx").string();
+    // Two contents of some size, so that kills land inside writes too.
+    for (auto& r : results) std::get<AnalysisRowRecord>(*r).levels[0].second.signal.resize(20000, -90.0);
+    for (auto& r : results) std::get<AnalysisRowRecord>(*r).levels[0].second.noise.resize(20000, -120.0);
+    parameters["num_channels_10k"] = 20000;
+    const std::string first = text();
+    write_data_file(path, DataFileContent{parameters, files, results, 1492});
+    const auto second_content = DataFileContent{parameters, files, results, 1493};
+    std::ostringstream second_text;
+    write_data_file_text(second_text, second_content);
+
+    std::mt19937 random(12345);
+    long writes = 0;
+    for (int round = 0; round < 30; ++round) {
+        // The last round runs long enough for whole writes, however busy the machine.
+        const long delay = round == 29 ? 1000000 : std::uniform_int_distribution<long>(0, 30000)(random);
+        writes += test::run_forked_until_killed(
+            [&] { write_data_file(path, DataFileContent{parameters, files, results, 1492 + round % 2}); }, delay);
+        const std::string now = test::read_file(path);
+        ASSERT_TRUE(now == first || now == second_text.str()) << "round " << round << ": " << now.size() << " bytes";
+        // The next write removes what the killed one left.
+        write_data_file(path, DataFileContent{parameters, files, results, 1492});
+        ASSERT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "round " << round;
+    }
+    EXPECT_GT(writes, 0);
 }
 
 }  // namespace

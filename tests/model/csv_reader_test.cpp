@@ -166,6 +166,9 @@ TEST(CsvReader, FaultsAreRaised) {
         legacy_csv("500,520,48000,500000", {kRowN1}),                      // fewer levels than channels
         legacy_csv("500,510,48000,500000,1", {kRowN1 + ",x,0.25"}),        // deviation missing
         legacy_csv("510,500,48000,500000", {kRowN1}),                      // range ends before it starts
+        legacy_csv("500,495,48000,500000", {kRowN1}),                      // ... by less than a channel
+        legacy_csv("-9223372036854775807,9223372036854775807,48000,500000", {kRowN1}),  // width beyond 64 bits
+        legacy_csv("-9223372036854775807,-9223372036854775800,48000,500000", {kRowN1}),  // last channel beyond
         legacy_csv("500,510,48000,500000", {kRowN1}, "540,x"),
         legacy_csv("500,510,48000,500000", {kRowN1}, "", "", "Pallimor,601"),  // no creation date
         "Pallimor,601,x\n\"a\",\"b\"\n500,510,48000,500000\n3,10,30\n\n",       // five header lines

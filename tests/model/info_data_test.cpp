@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <random>
+
 #include "model_fixtures.h"
 #include "platform/helpers.h"
+#include "support/child_process.h"
 
 namespace brellix {
 namespace {
@@ -170,6 +174,63 @@ TEST(Sidecar, CarrierViewDatesAreNormalisedAndChecked) {
         entry.erase(missing);
         EXPECT_THROW(carrier_view_dates(entry), SidecarError) << missing;
     }
+}
+
+TEST(Sidecar, ABadCarrierViewEntryIsDroppedNeverWrittenBack) {
+    TempDir dir;
+    const auto path = dir / "set.bri";
+    const std::string good = R"("date_list": [], "time_begin": "2024-03-05 01:02:03.000000", "time_end": "2024-03-05 01:02:03.000000")";
+    const char* bad[] = {R"("bad": 7)",
+                         R"("bad": {"date_list": ["5 March"], "time_begin": "2024-03-05 01:02:03.0", "time_end": "2024-03-05 01:02:03.0"})",
+                         R"("bad": {"date_list": [], "time_begin": "2024-03-05 01:02:03.0"})",
+                         R"("bad": {"time_begin": "2024-03-05 01:02:03.0", "time_end": "2024-03-05 01:02:03.0"})"};
+    for (const char* entry : bad) {
+        test::write_file(path, R"({"analysis_list": ["analysis_10k"], "phasing_data": {}, "analysis_10k": {)"
+                               R"("carrierview_datastorage": {"good": {)" + good + "}, " + entry + "}}}");
+        InfoData info;
+        ASSERT_NO_THROW(info.load(path.string())) << entry;
+        EXPECT_FALSE(info.load_failed());
+        EXPECT_EQ(info.get_carrierview_datastorage("analysis_10k").size(), 1u) << entry;
+        // Put back in place by a caller: still never saved.
+        info.get_carrierview_datastorage("analysis_10k")["again"] = 7;
+        info.save();
+        EXPECT_EQ(test::read_file(path),
+                  R"({"analysis_list": ["analysis_10k"], "phasing_data": {}, "analysis_10k": {"bookmark_list": [], )"
+                  R"("fsam_offset_list": {}, "carrierview_datastorage": {"good": {)" + good + "}}}}");
+        EXPECT_FALSE(info.unreadable_copy_path());
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+}
+
+TEST(Sidecar, AKilledSaveLeavesACompleteFileAndTheNextSaveClearsItsTemporary) {
+    TempDir dir;
+    const auto path = dir / "set.bri";
+    // Two states of some size, so that kills land inside saves too.
+    InfoData states[2];
+    std::string texts[2];
+    for (int i = 0; i < 2; ++i) {
+        states[i].info_file_path = path.string();
+        Json& bookmarks = states[i].get_bookmark_list("analysis_10k");
+        for (int k = 0; k < 40000; ++k) bookmarks.push_back(500 + i + k);
+        states[i].save();
+        texts[i] = test::read_file(path);
+    }
+    std::mt19937 random(4321);
+    long saves = 0;
+    for (int round = 0; round < 30; ++round) {
+        // The last round runs long enough for whole saves, however busy the machine.
+        const long delay = round == 29 ? 1000000 : std::uniform_int_distribution<long>(0, 20000)(random);
+        saves += test::run_forked_until_killed([&] { states[round % 2].save(); }, delay);
+        const std::string now = test::read_file(path);
+        ASSERT_TRUE(now == texts[0] || now == texts[1]) << "round " << round << ": " << now.size() << " bytes";
+        InfoData loaded;
+        ASSERT_NO_THROW(loaded.load(path.string()));
+        // The next save removes what the killed one left.
+        states[0].save();
+        ASSERT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1)
+            << "round " << round;
+    }
+    EXPECT_GT(saves, 0);
 }
 
 TEST(Sidecar, FailedLoadKeepsWhatWasTaken) {

@@ -266,6 +266,40 @@ TEST(JsonReader, FloatArraysMatchTheDoubleOfEachNumber) {
         ASSERT_EQ(values[i], static_cast<float>(std::stod(numbers[i]))) << numbers[i];
 }
 
+TEST(JsonReader, NumberTokensHaveALengthLimitInMemoryAndStreamed) {
+    const auto parse_streamed = [](const std::string& text) {
+        std::istringstream stream(text);
+        JsonReader reader(stream, {}, 4096);
+        Json value = reader.read_value();
+        reader.finish();
+        return value;
+    };
+    // 1024 bytes pass, in every form and wherever a chunk edge falls.
+    const std::string longest_real = "0." + std::string(1021, '0') + "5";
+    const std::string longest_integer = std::string(1024, '7');
+    for (const std::string& token : {longest_real, longest_integer}) {
+        for (std::size_t lead : {0, 4000, 4095}) {
+            const std::string text = "[" + std::string(lead, ' ') + token + "]";
+            EXPECT_EQ(parse_streamed(text), parse_json_text(text)) << lead;
+        }
+    }
+    for (const std::string& token : {longest_real + "1", longest_integer + "7", "-" + longest_integer}) {
+        EXPECT_THROW(parse_json_text("[" + token + "]"), JsonParseError);
+        EXPECT_THROW(parse_streamed("[" + token + "]"), JsonParseError);
+    }
+    // A number of megabytes is refused at once, not rescanned chunk after chunk.
+    const std::string huge = "[" + std::string(8 << 20, '1') + "]";
+    EXPECT_THROW(parse_json_text(huge), JsonParseError);
+    EXPECT_THROW(parse_streamed(huge), JsonParseError);
+    std::istringstream stream("{\"signal\": [" + std::string(8 << 20, '2') + "]}");
+    JsonReader reader(stream, {}, 4096);
+    reader.begin_object();
+    std::string key;
+    ASSERT_TRUE(reader.next_member(key));
+    std::vector<float> levels;
+    EXPECT_THROW(reader.read_float_array(levels), JsonParseError);
+}
+
 TEST(JsonReader, TruncatedStreamGivesAnError) {
     const std::string text = R"({"a": [1.5, 2.5, 3.5]})";
     for (std::size_t cut = 0; cut < text.size(); ++cut) {

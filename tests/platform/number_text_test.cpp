@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+
 #include <cmath>
 #include <limits>
 
@@ -89,6 +92,36 @@ TEST(ParseDigits, AcceptsDecimalDigitsOnly) {
     EXPECT_EQ(parse_digits("1492"), 1492);
     for (const char* text : {"", "-5", "+5", "1.5", " 1", "1e3", "1_0"})
         EXPECT_FALSE(parse_digits(text).has_value()) << text;
+}
+
+// The two integer grammars side by side: Python's int() takes digit separators,
+// the plain decimal one takes the whole range of std::int64_t instead.
+TEST(ParseIntegers, PythonIntAndPlainDecimal) {
+    const std::optional<std::int64_t> none;
+    const struct {
+        const char* text;
+        std::optional<std::int64_t> python_int;
+        std::optional<std::int64_t> decimal;
+    } cases[] = {
+        {" \t+1492\n", 1492, 1492},
+        {"-007", -7, -7},
+        {"1_000_000", 1000000, none},
+        {"1__0", none, none},
+        {"_1", none, none},
+        {"1_", none, none},
+        {"-_1", none, none},
+        {"", none, none},
+        {"-", none, none},
+        {"1.0", none, none},
+        {"0x10", none, none},
+        {"9223372036854775807", INT64_MAX, INT64_MAX},
+        {"-9223372036854775808", none, INT64_MIN},
+        {"9223372036854775808", none, none},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parse_python_int(c.text), c.python_int) << c.text;
+        EXPECT_EQ(parse_decimal_integer(c.text), c.decimal) << c.text;
+    }
 }
 
 }  // namespace

@@ -4,76 +4,16 @@
 #include <mutex>
 #include <thread>
 
+#include "fake_radio_stages.h"
+#include "recording/band_recording.h"
+#include "support/temp_dir.h"
 #include "radio/quarvel_radio.h"
 
 namespace brellix {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Stage stand-ins. By default each hands its queues to the test and returns, so
-// the test reads what the controller sent; `serve` makes one take messages until
-// its end word instead, as the real stages do.
-struct FakeStages {
-    struct Handles {
-        std::mutex mutex;
-        InputQueue input;
-        ProcessingQueue processing;
-        OutputQueue output;
-        CarrierAnalyzerQueue carrier;
-        InfoQueue info;
-    };
-    std::shared_ptr<Handles> handles = std::make_shared<Handles>();
-    std::shared_ptr<std::atomic<bool>> release_stuck = std::make_shared<std::atomic<bool>>(false);
-
-    quarvelRadio::StageEntries entries(bool serve = false) {
-        quarvelRadio::StageEntries e;
-        auto h = handles;
-        e.input = [h, serve](InputQueue in, ProcessingQueue, InfoQueue info, std::stop_token) {
-            {
-                std::lock_guard lock(h->mutex);
-                h->input = in;
-                h->info = info;
-            }
-            while (serve && !std::holds_alternative<StageEnd>(in->get())) {}
-        };
-        e.processing = [h, serve](ProcessingQueue in, OutputQueue, InfoQueue, CarrierAnalyzerQueue, std::stop_token) {
-            {
-                std::lock_guard lock(h->mutex);
-                h->processing = in;
-            }
-            while (serve && !std::holds_alternative<StageEnd>(in->get())) {}
-        };
-        e.output = [h, serve](OutputQueue in, InputQueue, InfoQueue, std::stop_token) {
-            {
-                std::lock_guard lock(h->mutex);
-                h->output = in;
-            }
-            while (serve && !std::holds_alternative<StageEnd>(in->get())) {}
-        };
-        e.carrier_analyzer = [h, serve](CarrierAnalyzerQueue in, InfoQueue, std::stop_token) {
-            {
-                std::lock_guard lock(h->mutex);
-                h->carrier = in;
-            }
-            while (serve && !std::holds_alternative<StageEnd>(in->get())) {}
-        };
-        return e;
-    }
-
-    // Waits until every stage has handed over its queues.
-    Handles& ready() {
-        for (int i = 0; i < 2000; ++i) {
-            {
-                std::lock_guard lock(handles->mutex);
-                if (handles->input && handles->processing && handles->output && handles->carrier) return *handles;
-            }
-            std::this_thread::sleep_for(1ms);
-        }
-        ADD_FAILURE() << "stages did not start";
-        return *handles;
-    }
-};
+using test::FakeStages;
 
 template <typename Message>
 std::vector<Message> drain(const QueueHandle<Message>& queue) {
@@ -253,11 +193,23 @@ TEST(QuarvelRadio, ControlOperationsSendOneMessageToTheirStage) {
 
 TEST(QuarvelRadio, ShutdownEndsEveryStageInOrderAndOnlyOnce) {
     FakeStages fakes;
-    quarvelRadio radio(fakes.entries(true));
+    auto entries = fakes.entries(true);
+    auto seen = std::make_shared<std::vector<std::size_t>>();  // alternatives the input stage took
+    entries.input = [seen](InputQueue in, ProcessingQueue, InfoQueue, std::stop_token) {
+        for (;;) {
+            const InputRequest request = in->get();
+            seen->push_back(request.index());
+            if (std::holds_alternative<StageEnd>(request)) return;
+        }
+    };
+    quarvelRadio radio(entries);
     radio.radio_startup();
-    fakes.ready();
     radio.start_playback(recordings(), 0, 0, 2000000, 1000000, 1001000, "AM", 1);
     EXPECT_EQ(radio.radio_shutdown(), std::make_pair(true, std::string()));
+    // halt, start, then the shut-down's halt (disable) before the end word.
+    const std::vector<std::size_t> expected{InputRequest(HaltRequest{}).index(), InputRequest(StartRequest{}).index(),
+                                            InputRequest(HaltRequest{}).index(), InputRequest(StageEnd{}).index()};
+    EXPECT_EQ(*seen, expected);
     EXPECT_FALSE(radio.is_radio_running());
     EXPECT_FALSE(radio.is_radio_playing());
     EXPECT_EQ(radio.radio_shutdown(), std::make_pair(true, std::string()));
@@ -325,6 +277,59 @@ TEST(QuarvelRadio, ClearQueuesTakesOneMessagePerQueueAndPass) {
     EXPECT_TRUE(q.output->empty());
     radio.clear_queues(true, true, true, true, true);
     EXPECT_EQ(sleeps, 3);
+}
+
+TEST(QuarvelRadio, PlaysAGeneratedRecordingThroughTheRealInputStage) {
+    // Controller and input stage as in the program, the stages behind them passing
+    // blocks straight through: 1.5 s at 192 kHz are exactly 30 blocks of 50 ms,
+    // then the end of the recording.
+    test::TempDir folder;
+    BandRecording spec;
+    spec.sampling_rate_hz = 192000;
+    spec.center_frequency_hz = 1000000;
+    spec.start = utc_time(2026, 3, 4, 5, 6, 7);
+    spec.frames = 192000 * 3 / 2;
+    spec.carriers = {{1010000.0, 0.3, 0.0}};
+    const auto path = folder.path() / "band.wav";
+    write_band_recording(path, spec);
+    FileInfo file;
+    file.path = path.string();
+    file.name = "band.wav";
+    file.frames = spec.frames;
+    file.date = spec.start;
+    file.file_format = "WAV";
+    FileInfo closing;
+    closing.date = spec.start + std::chrono::milliseconds(1500);
+
+    FakeStages fakes;
+    auto entries = fakes.entries();
+    entries.input = {};  // the real one
+    auto blocks = std::make_shared<std::atomic<int>>(0);
+    fakes.pass_through(entries, blocks);
+    quarvelRadio radio(entries);
+    radio.radio_startup();
+    const InfoQueue info = radio.get_radio_data_queue(true);
+    radio.start_playback({file, closing}, 0, 0, 192000, 1000000, 1010000, "AM", 9);
+
+    std::vector<UtcTime> dates;
+    std::optional<ProcessInfo> end;
+    // The end notice and the last blocks' play reports come from different stages,
+    // in either order.
+    for (auto deadline = std::chrono::steady_clock::now() + 20s;
+         (!end || dates.size() < 30) && std::chrono::steady_clock::now() < deadline;) {
+        auto message = info->get(100ms);
+        if (!message) continue;
+        if (auto* played = std::get_if<RadioInfo>(&*message)) dates.push_back(played->date);
+        if (auto* notice = std::get_if<ProcessInfo>(&*message)) end = *notice;
+        ASSERT_FALSE(std::holds_alternative<ProcessCrash>(*message)) << std::get<ProcessCrash>(*message).text;
+    }
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->text, "Playback reached end of recording.");
+    EXPECT_EQ(end->request_id, 9);
+    EXPECT_EQ(radio.radio_shutdown().first, true);
+    ASSERT_EQ(dates.size(), 30u);
+    for (std::size_t i = 0; i < dates.size(); ++i) EXPECT_EQ(dates[i], spec.start + std::chrono::milliseconds(50 * i));
+    EXPECT_EQ(blocks->load(), 30);
 }
 
 }  // namespace

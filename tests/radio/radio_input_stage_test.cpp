@@ -340,6 +340,37 @@ TEST(RadioInputStage, RunEndsOnTheEndWordAfterTheRequestsBeforeIt) {
     EXPECT_EQ(rig.in->size(), 1u);
 }
 
+TEST(RadioInputStage, ALiveConfigLandsBehindTheStartConfigItFollows) {
+    // The controller's setter ran right after a start: its config comes behind the
+    // start's, so the processing stage cannot overwrite the newer value.
+    StageRig rig;
+    auto& stage = rig.make();
+    rig.in->put(StartRequest{3, start_settings({closing_entry(kStart)}, 48000)});
+    PlayerSettings live;
+    live.binaural_mode = "FIL";
+    rig.in->put(ConfigRequest{live});
+    rig.in->put(StageEnd{});
+    stage.run();
+    auto first = rig.out->try_get();
+    auto second = rig.out->try_get();
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(std::get<ConfigMessage>(*first).settings.sampling_rate_hf_hz.has_value());
+    EXPECT_EQ(std::get<ConfigMessage>(*second).settings.binaural_mode, "FIL");
+}
+
+TEST(RadioInputStage, RunEndsOnAStopRequestAndClosesTheReader) {
+    StageRig rig;
+    rig.store.add("a.wav", single_channel(noise(10 * 2400, 13)));
+    auto& stage = rig.make();
+    rig.start(start_settings({entry("a.wav", 10 * 2400, kStart), closing_entry(kStart)}, 48000));
+    stage.player();
+    ASSERT_TRUE(stage.reader_open());
+    std::stop_source stop;
+    stop.request_stop();
+    stage.run(stop.get_token());  // the program's end: returns without an end word
+    EXPECT_FALSE(stage.reader_open());
+}
+
 TEST(RadioInputStage, OscillatorPhaseWrapsForNegativeFrequencies) {
     StageRig rig;
     rig.store.add("a.wav", single_channel(noise(30, 12)));

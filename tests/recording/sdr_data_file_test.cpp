@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "recording/sdr_data_file.h"
@@ -131,6 +132,31 @@ TEST_P(SampleReaderContract, UnopenableFileIsRefusedAtEachSeek) {
     fs::rename(folder_ / "a.raw", folder_ / "moved.raw");
     reader->seek(1);
     EXPECT_EQ(reader->read(1).values, values({3, 4}));
+}
+
+// Every failure keeps its type and names the recording and the byte position.
+TEST_P(SampleReaderContract, FailuresNameTheRecordingAndThePosition) {
+    auto recording = write_counting_recording(folder_ / "a.raw", 10, 1);
+    const std::string path = recording.path.string();
+    auto reader = open_reader(recording);
+    const auto text_of = [](const std::function<void()>& action) -> std::string {
+        try {
+            action();
+        } catch (const BRLXReaderException& failure) {
+            return failure.what();
+        }
+        return "no failure";
+    };
+    EXPECT_EQ(text_of([&] { reader->read(1); }), "read before the recording was opened in " + path + " at byte 0 of 84");
+    EXPECT_EQ(text_of([&] { reader->seek(12); }), "seek to frame 12 outside the samples in " + path + " at byte 92 of 84");
+    reader->seek(9);
+    EXPECT_EQ(text_of([&] { reader->read(2); }), "read of 2 frames beyond the end in " + path + " at byte 80 of 84");
+    fs::resize_file(recording.path, 44 + 20);
+    auto shortened = open_reader(recording);
+    shortened->seek(3);
+    const std::string failed = text_of([&] { shortened->read(4); });
+    EXPECT_TRUE(failed.starts_with("read of 4 frames failed (")) << failed;
+    EXPECT_TRUE(failed.ends_with(") in " + path + " at byte 56 of 84")) << failed;
 }
 
 // A file that became shorter than its header says: the read fails, reported.

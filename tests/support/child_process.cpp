@@ -1,5 +1,6 @@
 #include "support/child_process.h"
 
+#include <csignal>
 #include <filesystem>
 #include <spawn.h>
 #include <stdexcept>
@@ -9,6 +10,55 @@
 extern char** environ;
 
 namespace brellix::test {
+
+int run_forked(const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        int code = 1;
+        try {
+            code = body();
+        } catch (...) {
+            code = 2;
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+long run_forked_until_killed(const std::function<void()>& body, long microseconds) {
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0) throw std::runtime_error("pipe failed");
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        ::close(pipe_ends[0]);
+        for (;;) {
+            try {
+                body();
+            } catch (...) {
+                ::_exit(2);
+            }
+            const char done = 1;
+            if (::write(pipe_ends[1], &done, 1) != 1) ::_exit(3);
+        }
+    }
+    ::close(pipe_ends[1]);
+    ::usleep(static_cast<useconds_t>(microseconds));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    long finished = 0;
+    char buffer[256];
+    for (;;) {
+        const ssize_t n = ::read(pipe_ends[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        finished += n;
+    }
+    ::close(pipe_ends[0]);
+    return finished;
+}
 
 ChildResult run_child(const std::vector<std::string>& arguments,
                       const std::map<std::string, std::string>& set,

@@ -1,6 +1,7 @@
 #pragma once
 // Runs a program as a child process (no shell) and collects what it wrote.
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,6 +19,15 @@ struct ChildResult {
 ChildResult run_child(const std::vector<std::string>& arguments,
                       const std::map<std::string, std::string>& set = {},
                       const std::vector<std::string>& unset = {});
+
+// Runs `body` in a forked copy of this process and answers the code it returned
+// (-1 when the copy did not exit normally). Start no thread before calling it.
+int run_forked(const std::function<int()>& body);
+
+// Starts `body` in a forked copy that repeats it until killed, lets it run for
+// `microseconds`, kills it with SIGKILL and reaps it. Answers how many times the
+// copy finished `body` (counted through a pipe), so callers see it got going.
+long run_forked_until_killed(const std::function<void()>& body, long microseconds);
 
 // The folder that holds the running test program.
 std::string own_program_folder();

@@ -1,0 +1,74 @@
+// Writes the seed corpora of the data file, JSON and sample reader fuzzers, each
+// input prefixed with the byte that chooses its mode in the target:
+//   reader_fuzz_seeds <seeds folder> <tests/data folder>
+// Data files and sidecars come from the test fixtures, recordings from the writers
+// of the test recordings.
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "seed_files.h"
+#include "support/recording_writers.h"
+
+using namespace brellix;
+using namespace brellix::test;
+using brellix::fuzz::seed;
+using brellix::fuzz::slurp;
+
+namespace {
+
+const char kLegacyCsv[] =
+    "Pallimor,601,2019-11-03\n\"C:\\recordings\\mw\",\"/legacy/recordings\"\n500,520,48000,500000,1\n3,10,30\n"
+    "540\n1000,630\n"
+    "2019-11-03 17:45:00.000000,rec1.wav,480000,0,-61.5,-90.2,-60.0,-91.0,x,0.25,1.5\n"
+    "2019-11-03 17:45:10.000000,rec2.wav,480000,0,-61.5,-90.2,-60.0,-91.0,x,0.5,2.5\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: reader_fuzz_seeds <seeds folder> <tests/data folder>\n";
+        return 2;
+    }
+    const std::filesystem::path seeds = argv[1];
+    const std::filesystem::path fixtures = std::filesystem::path(argv[2]) / "model";
+
+    // Data files (mode 0 .brx, 1 CSV, 2 sidecar) and the JSON texts among them.
+    int n = 0;
+    for (const auto& item : std::filesystem::directory_iterator(fixtures)) {
+        const std::string text = slurp(item.path());
+        const bool sidecar = item.path().extension() == ".bri";
+        seed(seeds / "data_file", item.path().filename().string(), sidecar ? '\2' : '\0', text);
+        seed(seeds / "json", "fixture_" + std::to_string(n++), '\0', text);
+    }
+    seed(seeds / "data_file", "legacy.csv", '\1', kLegacyCsv);
+    seed(seeds / "json", "numbers", '\x40', "[-87.3, 12, 0.125, 1e-5, -0.0, 1E+3, NaN, Infinity, -Infinity, 9007199254740993]");
+    seed(seeds / "json", "strings", '\x20', R"({"a": "\u00e4\ud83d\ude00\n", "b": [true, false, null, {}], "c": ""})");
+
+    // Recordings: the name index of the target (plus 9 for the prefetching reader).
+    const std::filesystem::path scratch = seeds / "scratch.bin";
+    const UtcTime start = utc_time(2024, 3, 15, 6, 15, 0);
+    WavSpec wav;
+    wav.frames = 300;
+    wav.chunks = {vendor_chunk(WavVendor::sdr_console, 7100000, start, 48000)};
+    write_wav(scratch, wav);
+    seed(seeds / "sample_reader", "wav", '\0', slurp(scratch));
+    seed(seeds / "sample_reader", "wav_prefetch", '\x09', slurp(scratch));
+    wav.subtype = "FLOAT";
+    write_wav(scratch, wav);
+    seed(seeds / "sample_reader", "wav_float", '\0', slurp(scratch));
+    seed(seeds / "sample_reader", "raw_iq_two_channels", '\1', encode_samples("PCM_16", 4, 200, {}));
+    seed(seeds / "sample_reader", "raw_iq_float", '\x0b', encode_samples("FLOAT", 2, 200, {}));
+    seed(seeds / "sample_reader", "raw_iq_u8", '\3', encode_samples("PCM_U8", 2, 200, {}));
+    P22Header p22;
+    p22.dual_channel_flag = 1;
+    p22.center_frequency_hz[0] = 7100000.0;
+    seed(seeds / "sample_reader", "p22", '\7', p22_header(p22) + std::string(256, '\3'));
+    RxwSpec rxw;
+    rxw.blocks = {RxwBlockSpec{3, std::nullopt, 305, 116444736000000000, 7100000},
+                  RxwBlockSpec{2, std::nullopt, 305, 116444736000000000, 7100000}};
+    write_rxw(scratch, rxw);
+    seed(seeds / "sample_reader", "rxw", '\x08', slurp(scratch));
+    std::filesystem::remove(scratch);
+    return 0;
+}

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Runs the tests under the sanitizers, each kind in a build folder of its own:
+#   scripts/sanitize.sh [asan|tsan|all]      (default all)
+# asan: AddressSanitizer and UndefinedBehaviorSanitizer over the whole suite
+#       (build-asan). tsan: ThreadSanitizer over platform, signal and analysis
+#       (build-tsan). Any report fails the run. Prints how long each part took.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+which="${1:-all}"
+jobs="${SANITIZE_JOBS:-$(nproc)}"
+export QT_QPA_PLATFORM=offscreen
+
+configure_and_build() {
+  local folder="$1" flags="$2"
+  shift 2
+  cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+    -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" \
+    ${CMAKE_COMPILER_LAUNCHER:+-DCMAKE_CXX_COMPILER_LAUNCHER=$CMAKE_COMPILER_LAUNCHER} \
+    ${CMAKE_COMPILER_LAUNCHER:+-DCMAKE_C_COMPILER_LAUNCHER=$CMAKE_COMPILER_LAUNCHER} >/dev/null
+  cmake --build "$folder" --parallel "$jobs" "$@"
+}
+
+run_asan() {
+  local start=$SECONDS
+  configure_and_build build-asan "-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+  local built=$SECONDS
+  ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:suppressions=$PWD/scripts/sanitizer/lsan.supp" \
+  LSAN_OPTIONS="suppressions=$PWD/scripts/sanitizer/lsan.supp:print_suppressions=0" \
+  UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 1200
+  echo "asan+ubsan: build $((built - start)) s, tests $((SECONDS - built)) s"
+}
+
+run_tsan() {
+  local start=$SECONDS
+  configure_and_build build-tsan "-fsanitize=thread -fno-omit-frame-pointer" --target test_platform test_signal test_analysis
+  local built=$SECONDS
+  # Only the three programs were built; the others register as *_NOT_BUILT.
+  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/sanitizer/tsan.supp" \
+    ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" --timeout 1200 -E '_NOT_BUILT'
+  echo "tsan: build $((built - start)) s, tests $((SECONDS - built)) s"
+}
+
+case "$which" in
+  asan) run_asan ;;
+  tsan) run_tsan ;;
+  all) run_asan; run_tsan ;;
+  *) echo "usage: scripts/sanitize.sh [asan|tsan|all]" >&2; exit 2 ;;
+esac

@@ -1,0 +1,265 @@
+#include "platform/atomic_file.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
+#include <random>
+#include <stdexcept>
+#include <streambuf>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace brellix {
+
+namespace {
+
+constexpr std::string_view kTemporaryPrefix = ".brellix-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr std::size_t kRandomLetters = 6;
+// An unlocked temporary whose process number is taken again counts as left
+// behind once it is this old; a live writer holds its lock all the time, this only
+// covers the moment between creating the file and locking it.
+constexpr std::chrono::seconds kStaleAge{3600};
+
+[[noreturn]] void throw_errno(int error, const std::string& what) {
+    throw std::system_error(error, std::generic_category(), what);
+}
+
+std::filesystem::path folder_of(const std::filesystem::path& target) {
+    return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+}
+
+std::string random_letters() {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 engine{std::random_device{}() ^
+                                        static_cast<std::uint64_t>(::getpid()) << 32};
+    std::string letters(kRandomLetters, 'A');
+    for (char& c : letters) c = kAlphabet[engine() % (sizeof(kAlphabet) - 1)];
+    return letters;
+}
+
+// The process number in a temporary name, or -1 for a name of another form.
+long process_of_temporary_name(std::string_view name) {
+    if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix)) return -1;
+    name.remove_prefix(kTemporaryPrefix.size());
+    name.remove_suffix(kTemporarySuffix.size());
+    const auto dash = name.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash > 9 || name.size() - dash - 1 != kRandomLetters) return -1;
+    long pid = 0;
+    for (char c : name.substr(0, dash)) {
+        if (c < '0' || c > '9') return -1;
+        pid = pid * 10 + (c - '0');
+    }
+    for (char c : name.substr(dash + 1))
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return -1;
+    return pid;
+}
+
+bool process_is_gone(long pid) { return pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH); }
+
+}  // namespace
+
+// Output buffer over the temporary file's descriptor. Remembers the first write
+// error, which commit() reports.
+class AtomicFileWriter::Buffer : public std::streambuf {
+public:
+    explicit Buffer(int fd) : fd_(fd), data_(1 << 16) { setp(data_.data(), data_.data() + data_.size()); }
+    ~Buffer() override { close_quietly(); }
+
+    int fd() const { return fd_; }
+    int error() const { return error_; }
+
+    // Writes out what is buffered; false on failure (error() says why).
+    bool drain() {
+        const char* p = pbase();
+        while (p < pptr()) {
+            const ssize_t n = ::write(fd_, p, static_cast<std::size_t>(pptr() - p));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                error_ = error_ != 0 ? error_ : errno;
+                break;
+            }
+            p += n;
+        }
+        setp(data_.data(), data_.data() + data_.size());
+        return error_ == 0;
+    }
+
+    // Closes the descriptor; the close error counts as a write error (NFS reports there).
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        if (fd >= 0 && ::close(fd) != 0 && error_ == 0) error_ = errno;
+        return error_ == 0;
+    }
+    void close_quietly() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (fd_ < 0 || !drain()) return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* s, std::streamsize count) override {
+        if (fd_ < 0) return 0;
+        if (count <= epptr() - pptr()) {
+            std::char_traits<char>::copy(pptr(), s, static_cast<std::size_t>(count));
+            pbump(static_cast<int>(count));
+            return count;
+        }
+        if (!drain()) return 0;
+        // Large pieces go straight to the file.
+        std::streamsize done = 0;
+        while (done < count) {
+            const ssize_t n = ::write(fd_, s + done, static_cast<std::size_t>(count - done));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                error_ = errno;
+                return done;
+            }
+            done += n;
+        }
+        return count;
+    }
+    int sync() override { return fd_ >= 0 && drain() ? 0 : -1; }
+
+private:
+    int fd_;
+    int error_ = 0;
+    std::vector<char> data_;
+};
+
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path target, mode_t new_file_mode) : target_(std::move(target)) {
+    const std::filesystem::path folder = folder_of(target_);
+    remove_stale_temporaries(folder);
+    const std::string head = std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-";
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary_path_ = folder / (head + random_letters() + std::string(kTemporarySuffix));
+        fd = ::open(temporary_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, new_file_mode);
+        if (fd < 0 && errno != EEXIST) throw_errno(errno, "cannot create a temporary file beside " + target_.string());
+    }
+    if (fd < 0) throw_errno(EEXIST, "cannot create a temporary file beside " + target_.string());
+    // The lock tells later writers that this temporary file is in use.
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
+    buffer_ = std::make_unique<Buffer>(fd);
+    stream_ = std::make_unique<std::ostream>(buffer_.get());
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    if (committed_) return;
+    buffer_->close_quietly();
+    ::unlink(temporary_path_.c_str());
+}
+
+std::ostream& AtomicFileWriter::stream() { return *stream_; }
+
+void AtomicFileWriter::write(std::string_view bytes) { stream_->write(bytes.data(), static_cast<std::streamsize>(bytes.size())); }
+
+int AtomicFileWriter::fd() const { return buffer_->fd(); }
+
+void AtomicFileWriter::fail(int error, const std::string& what) {
+    buffer_->close_quietly();
+    ::unlink(temporary_path_.c_str());
+    committed_ = true;  // nothing left to clean up
+    throw_errno(error, what);
+}
+
+void AtomicFileWriter::complete_temporary() {
+    if (committed_) throw std::logic_error("AtomicFileWriter used after commit");
+    if (buffer_->fd() < 0) return;  // completed by an earlier attempt
+    stream_->flush();
+    if (!buffer_->drain()) fail(buffer_->error(), "cannot write " + temporary_path_.string());
+    struct stat existing {};
+    if (::lstat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+        (void)::fchmod(buffer_->fd(), existing.st_mode & 07777);
+    if (::fsync(buffer_->fd()) != 0) fail(errno, "cannot write " + temporary_path_.string());
+    if (!buffer_->close()) fail(buffer_->error(), "cannot write " + temporary_path_.string());
+}
+
+void AtomicFileWriter::sync_folder() const {
+    // Makes the rename itself durable; a failure here loses nothing already written.
+    const int folder_fd = ::open(folder_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_fd >= 0) {
+        (void)::fsync(folder_fd);
+        ::close(folder_fd);
+    }
+}
+
+void AtomicFileWriter::commit() {
+    complete_temporary();
+    if (::rename(temporary_path_.c_str(), target_.c_str()) != 0) fail(errno, "cannot replace " + target_.string());
+    committed_ = true;
+    sync_folder();
+}
+
+bool AtomicFileWriter::commit_as_new(const std::filesystem::path& target) {
+    target_ = target;
+    complete_temporary();
+    int result = ::renameat2(AT_FDCWD, temporary_path_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE);
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without the flag: a hard link is created only where no name is.
+        result = ::link(temporary_path_.c_str(), target_.c_str());
+        if (result == 0) ::unlink(temporary_path_.c_str());
+    }
+    if (result != 0) {
+        if (errno == EEXIST) return false;
+        fail(errno, "cannot write " + target_.string());
+    }
+    committed_ = true;
+    sync_folder();
+    return true;
+}
+
+void replace_file_atomically(const std::filesystem::path& path, std::string_view text, mode_t new_file_mode) {
+    AtomicFileWriter file(path, new_file_mode);
+    file.write(text);
+    file.commit();
+}
+
+bool is_atomic_writer_temporary_name(std::string_view file_name) { return process_of_temporary_name(file_name) >= 0; }
+
+std::size_t remove_stale_temporaries(const std::filesystem::path& folder) {
+    const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_fd < 0) return 0;
+    DIR* listing = ::fdopendir(folder_fd);
+    if (listing == nullptr) {
+        ::close(folder_fd);
+        return 0;
+    }
+    std::vector<std::string> candidates;
+    while (const dirent* entry = ::readdir(listing))
+        if (process_of_temporary_name(entry->d_name) >= 0) candidates.emplace_back(entry->d_name);
+    std::size_t removed = 0;
+    const auto now = std::chrono::system_clock::now();
+    for (const std::string& name : candidates) {
+        const int fd = ::openat(folder_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat status {};
+        const bool unlocked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (unlocked && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+            const auto modified = std::chrono::system_clock::from_time_t(status.st_mtime);
+            if (process_is_gone(process_of_temporary_name(name)) || now - modified > kStaleAge)
+                if (::unlinkat(folder_fd, name.c_str(), 0) == 0) ++removed;
+        }
+        ::close(fd);
+    }
+    ::closedir(listing);  // closes folder_fd too
+    return removed;
+}
+
+}  // namespace brellix

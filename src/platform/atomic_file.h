@@ -1,0 +1,84 @@
+#pragma once
+// Replacing a file so that its name only ever holds the complete old content or the
+// complete new content, whatever happens meanwhile (an error, a kill, a power loss).
+//
+// Every file the program writes goes through AtomicFileWriter:
+//   AtomicFileWriter file(path);          // creates the temporary file beside `path`
+//   file.stream() << ...;                 // or file.write(bytes), or write to file.fd()
+//   file.commit();                        // flush, fsync, rename over `path`, fsync the folder
+// A writer destroyed without commit() removes its temporary file and leaves `path`
+// untouched. Libraries that insist on writing by name (image encoders) may write to
+// temporary_path() and then call commit(); nothing else is ever written by name.
+//
+// The temporary file is created exclusively (O_EXCL, so never through a symbolic
+// link) in the target's folder under a short name of its own, ".brellix-PID-XXXXXX.tmp",
+// so a target name near the 255-byte limit still works. The writer holds a lock on
+// it while it lives; temporaries of writers that were killed (unlocked, their process
+// gone) are removed by the next writer into the same folder. A replaced file keeps
+// its permission bits; a new one gets `new_file_mode` less the umask (0600 for files
+// that hold secrets). A symbolic link at the target name is replaced by the file,
+// never followed.
+
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace brellix {
+
+class AtomicFileWriter {
+public:
+    // Throws std::system_error when the temporary file cannot be created (no write
+    // access to the folder, folder missing).
+    explicit AtomicFileWriter(std::filesystem::path target, mode_t new_file_mode = 0666);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // Buffered output to the temporary file; errors surface at commit().
+    std::ostream& stream();
+    void write(std::string_view bytes);
+
+    // Makes the written content the file at the target name. Throws
+    // std::system_error; the target is then unchanged and the temporary file gone.
+    // Nothing may be written after commit.
+    void commit();
+    // Like commit(), but under `target` and never over anything already there:
+    // answers false when the name is taken (the writer then stays ready for another
+    // name). For files whose name was chosen as free and must stay unique.
+    bool commit_as_new(const std::filesystem::path& target);
+
+    const std::filesystem::path& target() const { return target_; }
+    const std::filesystem::path& temporary_path() const { return temporary_path_; }
+    // The temporary file's descriptor (-1 after commit); for writers that need one.
+    int fd() const;
+
+private:
+    class Buffer;
+    // Flushes, keeps a replaced file's mode, syncs and closes the temporary file.
+    void complete_temporary();
+    void sync_folder() const;
+    [[noreturn]] void fail(int error, const std::string& what);
+
+    std::filesystem::path target_;
+    std::filesystem::path temporary_path_;
+    std::unique_ptr<Buffer> buffer_;
+    std::unique_ptr<std::ostream> stream_;
+    bool committed_ = false;
+};
+
+// Writes `text` as the whole new content of `path` through AtomicFileWriter.
+void replace_file_atomically(const std::filesystem::path& path, std::string_view text, mode_t new_file_mode = 0666);
+
+// True for a name that AtomicFileWriter gives its temporary files.
+bool is_atomic_writer_temporary_name(std::string_view file_name);
+
+// Removes the temporary files in `folder` that writers killed before they finished
+// left behind: names of our own form, not locked, and whose process is gone (or
+// that are over an hour old, when the process number has been reused). Answers how
+// many were removed; errors are passed over.
+std::size_t remove_stale_temporaries(const std::filesystem::path& folder);
+
+}  // namespace brellix

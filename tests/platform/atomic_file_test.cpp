@@ -1,0 +1,130 @@
+// Files replaced whole: short temporary names, links replaced rather than followed,
+// permissions kept, and temporaries of killed writers cleaned up by the next writer.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/atomic_file.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+
+namespace brellix {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(folder)) names.push_back(item.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+mode_t mode_of(const fs::path& path) {
+    struct stat status {};
+    ::stat(path.c_str(), &status);
+    return status.st_mode & 07777;
+}
+
+TEST(AtomicFile, TheNameHoldsOnlyCompleteContentAndNoTemporaryStays) {
+    test::TempDir dir;
+    const fs::path path = dir / "state.json";
+    test::write_file(path, "old");
+    {
+        AtomicFileWriter file(path);
+        file.stream() << "new " << 42;
+        EXPECT_EQ(test::read_file(path), "old");
+        EXPECT_TRUE(is_atomic_writer_temporary_name(file.temporary_path().filename().string()));
+        EXPECT_EQ(file.temporary_path().parent_path(), dir.path());
+        file.commit();
+    }
+    EXPECT_EQ(test::read_file(path), "new 42");
+    {
+        AtomicFileWriter abandoned(path);
+        abandoned.write("half");
+    }
+    EXPECT_EQ(test::read_file(path), "new 42");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"state.json"});
+    // A folder that is not there: refused at once.
+    EXPECT_THROW(AtomicFileWriter(dir / "missing" / "x.json"), std::system_error);
+}
+
+TEST(AtomicFile, ANameNearTheLimitWorksBecauseTheTemporaryNameIsShort) {
+    test::TempDir dir;
+    const fs::path path = dir / (std::string(250, 'n') + ".brx");
+    replace_file_atomically(path, "{}");
+    EXPECT_EQ(test::read_file(path), "{}");
+    EXPECT_EQ(names_in(dir.path()).size(), 1u);
+}
+
+TEST(AtomicFile, ALinkAtTheNameIsReplacedNeverFollowed) {
+    test::TempDir dir;
+    const fs::path elsewhere = dir / "elsewhere.txt";
+    test::write_file(elsewhere, "keep");
+    fs::create_symlink(elsewhere, dir / "a.json");
+    fs::create_symlink(dir / "nowhere.txt", dir / "b.json");
+    replace_file_atomically(dir / "a.json", "A");
+    replace_file_atomically(dir / "b.json", "B");
+    EXPECT_EQ(test::read_file(elsewhere), "keep");
+    EXPECT_FALSE(fs::exists(dir / "nowhere.txt"));
+    EXPECT_FALSE(fs::is_symlink(dir / "a.json"));
+    EXPECT_EQ(test::read_file(dir / "a.json"), "A");
+    EXPECT_EQ(test::read_file(dir / "b.json"), "B");
+}
+
+TEST(AtomicFile, AReplacedFileKeepsItsModeANewOneGetsTheGivenMode) {
+    test::TempDir dir;
+    const fs::path kept = dir / "kept.json";
+    test::write_file(kept, "x");
+    fs::permissions(kept, static_cast<fs::perms>(0640));
+    replace_file_atomically(kept, "y");
+    EXPECT_EQ(mode_of(kept), 0640u);
+
+    const mode_t old_mask = ::umask(022);
+    replace_file_atomically(dir / "secret.json", "s", 0600);
+    replace_file_atomically(dir / "plain.json", "p");
+    ::umask(old_mask);
+    EXPECT_EQ(mode_of(dir / "secret.json"), 0600u);
+    EXPECT_EQ(mode_of(dir / "plain.json"), 0644u);
+}
+
+TEST(AtomicFile, TheNextWriterRemovesOnlyTemporariesOfWritersThatAreGone) {
+    test::TempDir dir;
+    // A process number that is certainly free: a child that has ended and been reaped.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string stale = ".brellix-" + std::to_string(gone) + "-AbC123.tmp";
+    const std::string ours_fresh = ".brellix-" + std::to_string(::getpid()) + "-XyZ789.tmp";
+    test::write_file(dir / stale, "left by a killed writer");
+    test::write_file(dir / ours_fresh, "being created right now");
+    test::write_file(dir / ".brellix-notes.tmp", "not of our form");
+    test::write_file(dir / "recording.wav", "");
+
+    AtomicFileWriter live(dir / "live.json");  // locked while it lives
+    const std::string live_name = live.temporary_path().filename().string();
+    replace_file_atomically(dir / "other.json", "{}");
+    std::vector<std::string> expected = {".brellix-notes.tmp", live_name, ours_fresh, "other.json", "recording.wav"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names_in(dir.path()), expected);
+
+    // A writer killed while it holds its lock: the lock goes with the process.
+    test::run_forked_until_killed([&] { AtomicFileWriter(dir / "killed.json").write("x"); }, 0);
+    // A writer whose process ends without cleaning up (_exit runs no destructor).
+    test::run_forked([&] {
+        AtomicFileWriter left(dir / "dies.json");
+        ::_exit(0);
+        return 0;
+    });
+    ASSERT_GT(names_in(dir.path()).size(), expected.size());
+    EXPECT_EQ(remove_stale_temporaries(dir.path()), names_in(dir.path()).size() - expected.size());
+    EXPECT_EQ(names_in(dir.path()), expected);
+}
+
+}  // namespace
+}  // namespace brellix
