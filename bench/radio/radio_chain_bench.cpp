@@ -19,7 +19,7 @@
 #include "radio/radio_processing_stage.h"
 #include "recording/sdr_wav_header.h"
 #include "signal/fft.h"
-#include "support/recording_writers.h"
+#include "support/iq_recording.h"
 #include "support/temp_dir.h"
 
 namespace brellix {
@@ -33,28 +33,15 @@ constexpr double kSeconds = 4.0;
 const UtcTime kStart = utc_time(2026, 3, 4, 5, 6, 7);
 
 std::vector<FileInfo> write_recording(const std::filesystem::path& path) {
-    test::WavSpec spec;
-    spec.sampling_rate_hz = kRate;
-    spec.subtype = "PCM_16";
-    spec.frames = static_cast<std::int64_t>(kSeconds * kRate);
-    spec.chunks = {test::vendor_chunk(test::WavVendor::sdr_console, kCentre, kStart, kRate)};
     // An AM carrier 100 kHz above the centre (1 kHz at 50 %) and an FM carrier
-    // 400 kHz above it (1 kHz, 50 kHz deviation), over a little noise.
-    spec.sample = [](std::int64_t frame, int channel) {
-        const double t = static_cast<double>(frame) / kRate;
-        const auto am = std::polar(0.2 * (1.0 + 0.5 * std::cos(2 * pi * 1000.0 * t)), 2 * pi * 100000.0 * t);
-        const auto fm = std::polar(0.2, 2 * pi * 400000.0 * t + 50.0 * std::sin(2 * pi * 1000.0 * t));
-        const auto s = am + fm;
-        return channel == 0 ? s.real() : s.imag();
-    };
-    test::write_wav(path, spec);
-    FileInfo file;
-    file.path = path.string();
-    file.name = path.filename().string();
-    file.frames = spec.frames;
-    file.date = kStart;
-    file.file_format = SdrWavHeader(path.string()).format.value_or("");
-    file.accessible = true;
+    // 400 kHz above it (1 kHz, 50 kHz deviation).
+    const auto file = test::write_iq_recording(
+        path, kRate, static_cast<std::int64_t>(kSeconds * kRate), kCentre, kStart,
+        [](double t) {
+            return std::polar(0.2 * (1.0 + 0.5 * std::cos(2 * pi * 1000.0 * t)), 2 * pi * 100000.0 * t) +
+                   std::polar(0.2, 2 * pi * 400000.0 * t + 50.0 * std::sin(2 * pi * 1000.0 * t));
+        },
+        "PCM_16");
     FileInfo end;
     end.date = kStart + std::chrono::microseconds(static_cast<std::int64_t>(kSeconds * 1e6));
     return {file, end};

@@ -8,6 +8,7 @@
 namespace brellix {
 
 inline constexpr std::string_view kMakerWebHost = "www.brellix.example";
+inline constexpr std::string_view kMakerHomepage = "https://www.brellix.example/";
 inline constexpr std::string_view kSupportEmailAddress = "support@brellix.example";
 
 }  // namespace brellix

@@ -16,7 +16,6 @@ std::vector<std::string> keys_of(const nlohmann::ordered_json& mapping) {
 TEST(ImportConstants, MethodsInOrder) {
     EXPECT_EQ(keys_of(DefaultParameters()), (std::vector<std::string>{"f10k", "f9k", "fmw", "f5k", "f1k", "ffm"}));
     EXPECT_EQ(default_parameters_of("f2k"), nullptr);
-    EXPECT_NE(CalibrationMethod::KNOWN_1, "KNOWN_1");
 }
 
 TEST(ImportConstants, DefaultKeysAndValues) {

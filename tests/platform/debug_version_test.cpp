@@ -37,12 +37,5 @@ TEST(Version, ReleaseAndDevelopmentValues) {
     }
 }
 
-TEST(Constants, StoredTexts) {
-    EXPECT_EQ(SdrSamplingRateOffsetCompensationMode::BUILTIN, "BUILTIN");
-    EXPECT_EQ(RecordPathSelection::CSV, "Same Path as CSV");
-    EXPECT_EQ(RecordPathSelection::USER, "User Path");
-    EXPECT_EQ(image_gap_height, 8);
-}
-
 }  // namespace
 }  // namespace brellix

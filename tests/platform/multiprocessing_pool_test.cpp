@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -102,6 +103,34 @@ TEST(RenderPool, AFailingJobShowsUpInItsResultAndThePoolGoesOn) {
     EXPECT_EQ(zoom, 4);
     EXPECT_EQ(image.size(), QSize(3, 2));
     EXPECT_EQ(image.pixelColor(2, 1), QColor(Qt::blue));
+}
+
+// The owner hears of a finished job (done or failed) after its result is in, so a
+// poll on the wake-up always finds it ready.
+TEST(RenderPool, AJobsWakeUpComesAfterItsResult) {
+    RenderPool pool(2);
+    auto woken = make_queue<bool>();
+    PoolResultHandle<int> done;
+    PoolResultHandle<int> failed;
+    std::mutex handles;
+    {
+        std::lock_guard lock(handles);
+        done = pool.submit([] { return 7; }, [&] {
+            std::lock_guard seen(handles);
+            woken->put(done->ready());
+        });
+        failed = pool.submit([]() -> int { throw std::runtime_error("no tile"); }, [&] {
+            std::lock_guard seen(handles);
+            woken->put(failed->ready());
+        });
+    }
+    for (int i = 0; i < 2; ++i) {
+        const auto ready = woken->get(5s);
+        ASSERT_TRUE(ready.has_value());
+        EXPECT_TRUE(*ready);
+    }
+    EXPECT_EQ(done->value(), 7);
+    EXPECT_EQ(failed->poll(), PoolJobState::failed);
 }
 
 TEST(GetPool, CreatedOnFirstUseWithTheCpuCountOfThatMoment) {

@@ -6,6 +6,7 @@
 #include "platform/os_platform.h"
 #include "platform/version.h"
 #include "support/loopback_http_server.h"
+#include "support/loopback_version_server.h"
 
 namespace brellix {
 namespace {
@@ -13,15 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::LoopbackHttpServer;
 
-UpdateCheckSettings loopback(const std::string& host) {
-    UpdateCheckSettings settings;
-    settings.scheme = "http";
-    settings.host = host;
-    settings.os_name = "Linux";
-    settings.connect_timeout = 2s;
-    settings.read_timeout = 2s;
-    return settings;
-}
+UpdateCheckSettings loopback(const std::string& host) { return test::loopback_update_check(host); }
 
 TEST(UserAgent, Text) {
     EXPECT_EQ(user_agent_text(1492, "Linux-6.1.0-18-amd64-x86_64", "x86_64"),

@@ -115,16 +115,18 @@ TEST(Worker, CrashReportLinesForNestedAndForeignFailures) {
         worker.join();
         return worker.crash_report();
     };
-    EXPECT_EQ(report_of([] {
-                  try {
-                      throw std::out_of_range("slot 12");
-                  } catch (...) {
-                      std::throw_with_nested(std::runtime_error("drawing failed"));
-                  }
-              }),
-              "Crash in process radioOutputStage\n"
-              "std::_Nested_exception<std::runtime_error>: drawing failed\n"
-              "std::out_of_range: slot 12\n");
+    // The outer failure's type name is the library's own wrapper: only its text
+    // and the inner failure's line are pinned.
+    const std::string nested = report_of([] {
+        try {
+            throw std::out_of_range("slot 12");
+        } catch (...) {
+            std::throw_with_nested(std::runtime_error("drawing failed"));
+        }
+    });
+    EXPECT_EQ(nested.rfind("Crash in process radioOutputStage\n", 0), 0u) << nested;
+    EXPECT_NE(nested.find("runtime_error"), std::string::npos) << nested;
+    EXPECT_TRUE(nested.ends_with(": drawing failed\nstd::out_of_range: slot 12\n")) << nested;
     const std::string foreign = report_of([] { throw NotAStdException{}; });
     EXPECT_EQ(foreign.rfind("Crash in process radioOutputStage\n", 0), 0u);
     EXPECT_NE(foreign.find("NotAStdException\n"), std::string::npos);
@@ -233,12 +235,13 @@ TEST(Worker, ImportStyleWorkersWithSharedOutputQueue) {
     EXPECT_FALSE(inputs[2]->empty());  // its end message was never read
 }
 
-TEST(Worker, CpuCountIsAtLeastOne) {
-    EXPECT_GE(cpu_count(), 1u);
-    override_cpu_count(1);
-    EXPECT_EQ(cpu_count(), 1u);
+TEST(Worker, CpuCountIsAtLeastOneAndCanBeFixed) {
+    const unsigned reported = cpu_count();
+    EXPECT_GE(reported, 1u);
+    override_cpu_count(5);
+    EXPECT_EQ(cpu_count(), 5u);
     override_cpu_count(std::nullopt);
-    EXPECT_EQ(cpu_count(), std::max(1u, std::thread::hardware_concurrency()));
+    EXPECT_EQ(cpu_count(), reported);  // the system's answer again
 }
 
 TEST(Worker, CrashReportGoesToTheDebugOutput) {

@@ -12,9 +12,11 @@
 
 #include "radio/audio_decimator.h"
 #include "radio/carrier_analyzer.h"
+#include "radio/carrier_pll.h"
 #include "radio/fm_demodulator.h"
 #include "radio/if_filter.h"
 #include "radio/if_spectrum.h"
+#include "radio/neighbour_eliminator.h"
 #include "radio/sideband_filters.h"
 #include "signal/convolution.h"
 
@@ -187,6 +189,83 @@ TEST(CarrierSpectrumBuffer, WithholdsThreeSpectraAndAdvancesHalfASecond) {
     EXPECT_EQ(analyzer.transform_length(), 384000u);
     analyzer.reset();
     EXPECT_EQ(analyzer.buffered(), 0u);
+}
+
+}  // namespace
+}  // namespace brellix
+
+namespace brellix {
+namespace {
+
+TEST(SyncAmDetector, ExactCarrierClimbsOneLevelPerBlockToFiveAtTheSixthBlock) {
+    SyncAmDetector detector;
+    detector.set_rates(24000, 20);
+    detector.reset();
+    std::vector<int> levels;
+    std::vector<bool> locked;
+    std::vector<std::complex<double>> block;
+    for (int b = 0; b < 8; ++b) {
+        block.assign(3600, std::complex<double>(0.5, 0.0));
+        detector.process(block, 600, false);
+        levels.push_back(detector.state().lock_level);
+        locked.push_back(detector.state().locked);
+    }
+    EXPECT_EQ(levels, (std::vector<int>{0, 1, 2, 3, 4, 5, 5, 5}));
+    EXPECT_EQ(locked, (std::vector<bool>{false, false, false, false, true, true, true, true}));
+    // A carrier locked with zero phase comes out as the real constant amplitude + 1.
+    EXPECT_NEAR(block[1800].real(), 1.5, 1e-9);
+    EXPECT_NEAR(block[1800].imag(), 0.0, 1e-9);
+    EXPECT_EQ(detector.state().fo_hist->size(), 60u);
+}
+
+TEST(SyncAmDetector, ReportsOncePerSecondAndFixedModeKeepsItsFrequency) {
+    SyncAmDetector detector;
+    detector.set_rates(24000, 20);
+    detector.reset();
+    int reports = 0;
+    for (int b = 0; b < 40; ++b) {
+        std::vector<std::complex<double>> block(3600, 0.5);
+        reports += detector.process(block, 600, false).has_value();
+    }
+    EXPECT_EQ(reports, 2);
+
+    SyncAmDetector fixed;
+    fixed.set_rates(24000, 20);
+    fixed.reset();
+    fixed.set_fixed_frequency(1e-4);
+    for (int b = 0; b < 25; ++b) {
+        std::vector<std::complex<double>> block(3600, 0.5);
+        EXPECT_FALSE(fixed.process(block, 600, true).has_value());
+    }
+    EXPECT_DOUBLE_EQ(fixed.state().freq, 1e-4);
+    EXPECT_EQ(fixed.state().lock_level, 0);
+}
+
+}  // namespace
+}  // namespace brellix
+
+namespace brellix {
+namespace {
+
+TEST(NeighbourEliminator, FactorZeroTracksWithoutChangingTheBlockAndTheLadderStopsAtThree) {
+    NeighbourEliminator eliminator;
+    std::vector<std::complex<double>> taps(597, 0.0);
+    taps[298] = 1.0;
+    eliminator.rebuild({{3000.0, taps, 0.0}}, 24000, 600);
+    std::vector<int> levels;
+    for (int b = 0; b < 6; ++b) {
+        std::vector<std::complex<double>> block(3600);
+        for (std::size_t i = 0; i < block.size(); ++i)
+            block[i] = std::polar(0.5, 2 * std::numbers::pi * 3000.0 * (b * 2400.0 + i) / 48000.0);
+        const auto original = block;
+        eliminator.process(block, 600);
+        EXPECT_EQ(block, original);
+        levels.push_back(eliminator.entries()[0].pll_par->lock_level);
+    }
+    EXPECT_EQ(levels, (std::vector<int>{0, 1, 2, 3, 3, 3}));
+    // Two values join the history per block: the core's and the look-ahead's.
+    EXPECT_EQ(eliminator.entries()[0].pll_par->fo_hist->size(), 200u);
+    EXPECT_EQ(eliminator.entries()[0].phase_in_data_vco->size(), 600u);
 }
 
 }  // namespace

@@ -9,14 +9,10 @@
 
 #include <sndfile.h>
 
-#include "radio/quarvel_radio.h"
-#include "radio/radio_filter_design.h"
-#include "radio/radio_carrier_analyzer.h"
-#include "radio/radio_output_stage.h"
-#include "radio/radio_processing_stage.h"
+#include "radio/receiver_stages.h"
 #include "recording/sdr_wav_header.h"
 #include "signal/fft.h"
-#include "support/recording_writers.h"
+#include "support/iq_recording.h"
 #include "support/temp_dir.h"
 
 namespace brellix {
@@ -27,28 +23,11 @@ constexpr double pi = std::numbers::pi;
 constexpr std::int64_t kCentreHz = 1000000;
 const UtcTime kStart = utc_time(2026, 3, 4, 5, 6, 7);
 
-// Complex baseband signal of the recording, relative to its centre frequency.
-using Baseband = std::function<std::complex<double>(double t)>;
+using test::Baseband;
 
 FileInfo write_recording(const std::filesystem::path& path, std::int64_t rate, double seconds, const Baseband& signal) {
-    test::WavSpec spec;
-    spec.sampling_rate_hz = rate;
-    spec.subtype = "FLOAT";
-    spec.frames = static_cast<std::int64_t>(seconds * static_cast<double>(rate));
-    spec.chunks = {test::vendor_chunk(test::WavVendor::sdr_console, kCentreHz, kStart, rate)};
-    spec.sample = [&signal, rate](std::int64_t frame, int channel) {
-        const auto s = signal(static_cast<double>(frame) / static_cast<double>(rate));
-        return channel == 0 ? s.real() : s.imag();
-    };
-    test::write_wav(path, spec);
-    FileInfo info;
-    info.path = path.string();
-    info.name = path.filename().string();
-    info.frames = spec.frames;
-    info.date = kStart;
-    info.file_format = SdrWavHeader(path.string()).format.value_or("");
-    info.accessible = true;
-    return info;
+    return test::write_iq_recording(path, rate, static_cast<std::int64_t>(seconds * static_cast<double>(rate)),
+                                    kCentreHz, kStart, signal);
 }
 
 struct Played {
@@ -61,13 +40,7 @@ class Receiver {
 public:
     Receiver() {
         set_fft_planning(FftPlanning::estimate);
-        quarvelRadio::StageEntries entries;
-        entries.processing = radioProcessingStage::start;
-        entries.output = [backend = backend_](OutputQueue in, InputQueue out, InfoQueue info, std::stop_token stop) {
-            radioOutputStage::start(std::move(in), std::move(out), std::move(info), backend, stop);
-        };
-        entries.carrier_analyzer = radioCarrierAnalyzer::start;
-        radio_ = std::make_unique<quarvelRadio>(entries, design_output_bandpass);
+        radio_ = std::make_unique<quarvelRadio>(receiver_stage_entries(backend_));
         radio_->radio_startup();
         info_ = radio_->get_radio_data_queue(true);
         radio_->set_volume(1.0);

@@ -11,6 +11,7 @@ namespace {
 using test::complex_values;
 using test::largest_magnitude;
 using test::reference_vectors;
+using test::vector_of_size;
 
 template <typename T>
 void expect_close(const std::vector<std::complex<T>>& actual, const std::vector<std::complex<double>>& expected,
@@ -38,7 +39,7 @@ TEST(Fft, SinglePrecisionMatchesReference) {
 }
 
 TEST(Fft, EveryPlanningKindAndUnalignedMemoryGiveTheSameTransform) {
-    const auto& vector = reference_vectors()["fft_double"][8];  // 1000 points
+    const auto& vector = vector_of_size(reference_vectors()["fft_double"], 1000);
     const auto input = complex_values<double>(vector["input"]);
     const auto expected = complex_values<double>(vector["output"]);
     for (FftPlanning planning : {FftPlanning::estimate, FftPlanning::measure}) {
@@ -46,7 +47,7 @@ TEST(Fft, EveryPlanningKindAndUnalignedMemoryGiveTheSameTransform) {
         // Memory one float past FFTW's alignment takes the unaligned plan.
         std::vector<float> storage(2 * input.size() + 1);
         auto* shifted = reinterpret_cast<std::complex<float>*>(storage.data() + 1);
-        const auto& single = reference_vectors()["fft_single"][2];  // 512 points
+        const auto& single = vector_of_size(reference_vectors()["fft_single"], 512);
         const auto single_input = complex_values<float>(single["input"]);
         std::copy(single_input.begin(), single_input.end(), shifted);
         fft_forward_in_place(shifted, single_input.size());

@@ -4,6 +4,7 @@
 #include <complex>
 #include <cstdlib>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,13 @@ inline const nlohmann::json& reference_vectors() {
 inline const nlohmann::json& receiver_vectors() {
     static const nlohmann::json vectors = read_vectors("receiver_vectors.json");
     return vectors;
+}
+
+// The vector of a set whose input has `size` points (the sets are not in size order).
+inline const nlohmann::json& vector_of_size(const nlohmann::json& set, std::size_t size) {
+    for (const auto& vector : set)
+        if (vector["input"]["re"].size() == size) return vector;
+    throw std::out_of_range("no reference vector of " + std::to_string(size) + " points");
 }
 
 template <typename T>

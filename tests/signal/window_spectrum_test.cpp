@@ -12,6 +12,7 @@ namespace {
 
 using test::complex_values;
 using test::reference_vectors;
+using test::vector_of_size;
 
 TEST(BlackmanWindow, MatchesReference) {
     for (const auto& [size, expected] : reference_vectors()["blackman"].items()) {
@@ -54,7 +55,7 @@ TEST(WindowedSpectrum, MagnitudesMatchReference) {
 }
 
 TEST(WindowedSpectrum, PartialRangeComputesOnlyThoseBinsAndAccumulateAdds) {
-    const auto& vector = reference_vectors()["windowed_magnitudes"][2];  // 1000 points
+    const auto& vector = vector_of_size(reference_vectors()["windowed_magnitudes"], 1000);
     const auto samples = complex_values<float>(vector["input"]);
     const auto expected = vector["output"].get<std::vector<double>>();
     const auto window = blackman_window(samples.size());

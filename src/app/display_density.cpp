@@ -1,0 +1,14 @@
+#include "app/display_density.h"
+
+#include <atomic>
+
+namespace brellix::app {
+
+namespace {
+std::atomic<double> density{1.0};
+}
+
+void set_display_density(double value) { density.store(value); }
+double display_density() { return density.load(); }
+
+}  // namespace brellix::app

@@ -1,0 +1,32 @@
+#pragma once
+// How the program starts, decided once from the command line: the main window
+// (possibly with an analysis data file to load, or closing right after its first
+// layout) or batch mode with every argument as a task. Only the first argument
+// counts, compared in lower case.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brellix::app {
+
+struct StartMode {
+    enum class Kind { MainWindow, Batch };
+    Kind kind = Kind::MainWindow;
+    // Main window: the data file named first, exactly as typed.
+    std::optional<std::string> start_file;
+    // Main window: close right after the first layout.
+    bool nostart = false;
+    // Batch: all arguments after the program name.
+    std::vector<std::string> batch_arguments;
+};
+
+// `arguments` are those after the program name.
+StartMode choose_start_mode(const std::vector<std::string>& arguments);
+
+// The display density a `scaling` preference asks for: nothing for "auto" or a
+// text that is no positive number (the toolkit's own density then stays).
+std::optional<double> display_density_from_scaling(std::string_view scaling);
+
+}  // namespace brellix::app

@@ -1,0 +1,98 @@
+#include "app/widgets/main_func.h"
+
+#include <QIcon>
+#include <clocale>
+#include <filesystem>
+#include <iostream>
+
+#include "app/display_density.h"
+#include "app/receiving_locations.h"
+#include "app/start_file.h"
+#include "app/widgets/application.h"
+#include "app/widgets/main_window.h"
+#include "app/widgets/preference_file.h"
+#include "app/widgets/termination_request.h"
+#include "platform/widgets/crash_notifier.h"
+#include "platform/widgets/qt_scheduler.h"
+#include "platform/failure_trace.h"
+#include "platform/os_platform.h"
+#include "platform/osapi_directories.h"
+#include "platform/osapi_shell.h"
+#include "platform/service_addresses.h"
+#include "platform/version.h"
+
+namespace brellix::app {
+
+std::string crash_text(std::exception_ptr failure) { return failure_trace_lines(failure); }
+
+MainWindowServices default_window_services() {
+    MainWindowServices services;
+    services.open_generic = [](const std::string& path) { return osapi_shell::open_generic(path); };
+    services.show_crash_report = [](const std::string& text) { crash_notifier::run(text); };
+    services.resources_folder = (program_folder() / "resources").string();
+    services.release_build = version::is_release();
+    services.program_version = version::program_version();
+    services.program_build = version::program_build();
+    services.homepage_address = std::string(kMakerHomepage);
+    return services;
+}
+
+void run_main_window(const std::string& program_path, const StartMode& mode, PreferenceStore& preferences,
+                     RadioControl& radio, const MainWindowRun& run) {
+    try {
+        // The toolkit sees no argument of ours: it would act on some of them.
+        std::string program_name = program_path;
+        char* toolkit_arguments[] = {program_name.data(), nullptr};
+        int toolkit_argument_count = 1;
+        Application application(toolkit_argument_count, toolkit_arguments);
+        std::setlocale(LC_NUMERIC, "C");
+        QtScheduler scheduler;
+
+        MainWindowServices services = run.services ? run.services() : default_window_services();
+        application.setWindowIcon(QIcon(QString::fromStdString(
+            (std::filesystem::path(services.resources_folder) / "favicon.ico").string())));
+        services.preferences = &preferences;
+        services.radio = &radio;
+        services.scheduler = &scheduler;
+        ReceivingLocations locations;
+        if (services.locations == nullptr) services.locations = &locations;
+        services.option_nostart = mode.nostart;
+        services.load_file_path = mode.start_file;
+        MainWindow window(std::move(services));
+        TerminationRequest termination([&window] { window.close(); });
+        if (run.on_window) run.on_window(window);
+        window.show();
+        application.run();
+        radio.radio_shutdown();
+    } catch (...) {
+        const std::string text = crash_text(std::current_exception());
+        radio.radio_shutdown();
+        if (run.show_crash_report)
+            run.show_crash_report(text);
+        else
+            crash_notifier::run(text);
+    }
+}
+
+int main_func(const std::string& program_path, const std::vector<std::string>& arguments) {
+    quiet_toolkit_logs();
+    const auto [folder, file_name] = get_preferences_path();
+    auto preferences = open_preference_file(folder, file_name);
+    const auto scaling = preferences->get("scaling");
+    if (scaling && scaling->is_string())
+        if (const auto density = display_density_from_scaling(scaling->get<std::string>()))
+            set_display_density(*density);
+
+    StartMode mode = choose_start_mode(arguments);
+    if (mode.kind == StartMode::Kind::Batch) {
+        std::cerr << "Batch mode is not available in this build.\n";
+        return 2;
+    }
+    if (mode.start_file) mode.start_file = absolute_start_file(*mode.start_file, std::filesystem::current_path().string());
+
+    RadioControl radio;
+    run_main_window(program_path, mode, *preferences, radio);
+    return 0;
+}
+
+}  // namespace brellix::app

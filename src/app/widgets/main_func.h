@@ -1,0 +1,44 @@
+#pragma once
+// The program's start: opens the preferences, applies the display scaling,
+// chooses the start mode and runs it; a failure escaping the main window ends in
+// the crash report window.
+
+#include <exception>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/main_window_preferences.h"
+#include "app/start_mode.h"
+#include "app/window_seams.h"
+
+namespace brellix::app {
+
+class MainWindow;
+struct MainWindowServices;
+
+// `arguments` are those after the program name; returns the exit status.
+int main_func(const std::string& program_path, const std::vector<std::string>& arguments);
+
+// The crash text of a failure: its report lines, each ended by a line break.
+std::string crash_text(std::exception_ptr failure);
+
+// The services of a real run: system opener, crash window, resources beside the
+// program, this build's version.
+MainWindowServices default_window_services();
+
+// What tests change in a main-window run.
+struct MainWindowRun {
+    std::function<MainWindowServices()> services;
+    // Runs after the window is made, before it is shown.
+    std::function<void(MainWindow&)> on_window;
+    std::function<void(const std::string&)> show_crash_report;
+};
+
+// The main-window start mode: application, window, event loop, receiver
+// shut-down; any failure in there goes to the crash report with the receiver
+// shut down first.
+void run_main_window(const std::string& program_path, const StartMode& mode, PreferenceStore& preferences,
+                     RadioControl& radio, const MainWindowRun& run = {});
+
+}  // namespace brellix::app

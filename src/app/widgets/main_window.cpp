@@ -1,0 +1,469 @@
+#include "app/widgets/main_window.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
+#include "app/display_density.h"
+#include "app/help_page.h"
+#include "app/inline_markup.h"
+#include "app/update_check_flow.h"
+#include "app/widgets/popup_stack.h"
+#include "platform/debug.h"
+
+namespace brellix::app {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+
+UtcTime utc_now() { return std::chrono::time_point_cast<Microseconds>(std::chrono::system_clock::now()); }
+
+QString qt_text(const std::string& text) { return QString::fromStdString(text); }
+
+QPushButton* popup_button(const QString& caption, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setFixedHeight(dp_int(40));
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return button;
+}
+
+// The window's name of a key, as the key commands know them.
+std::optional<std::string> key_name(const QKeyEvent& event) {
+    const int key = event.key();
+    const bool keypad = event.modifiers().testFlag(Qt::KeypadModifier);
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) {
+        const std::string digit(1, static_cast<char>('0' + (key - Qt::Key_0)));
+        return keypad ? "numpad" + digit : digit;
+    }
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return std::string(1, static_cast<char>('a' + (key - Qt::Key_A)));
+    switch (key) {
+        case Qt::Key_Up: return "up";
+        case Qt::Key_Down: return "down";
+        case Qt::Key_Left: return "left";
+        case Qt::Key_Right: return "right";
+        case Qt::Key_PageUp: return "pageup";
+        case Qt::Key_PageDown: return "pagedown";
+        case Qt::Key_Space: return "spacebar";
+        case Qt::Key_Plus: return "+";
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+// Builds the popups of the message-box queue.
+class MainWindow::BoxPresenter : public MessageBoxPresenter {
+public:
+    explicit BoxPresenter(MainWindow& window) : window_(window) {}
+
+    void show(const std::shared_ptr<OpenMessageBox>& box) override {
+        const MessageBoxRequest& request = box->request;
+        const MessageBoxSize size = message_box_size(window_.width(), request.text, request.button2_text.has_value());
+        auto* content = new QWidget;
+        auto* layout = new QVBoxLayout(content);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        auto* label = new QLabel(qt_text(request.text), content);
+        label->setObjectName("message_box_text");
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(false);
+        label->setAlignment(Qt::AlignCenter);
+        label->setFixedHeight(dp_int(size.label_height_dp));
+        layout->addWidget(label);
+        layout->addSpacing(dp_int(20));
+        if (request.button2_text) {
+            auto* second = popup_button(qt_text(*request.button2_text), content);
+            second->setObjectName("message_box_button2");
+            QObject::connect(second, &QPushButton::pressed, content, [this, box] { window_.message_boxes_->press(box, 2); });
+            layout->addWidget(second);
+        }
+        auto* first = popup_button(qt_text(request.button1_text), content);
+        first->setObjectName("message_box_button1");
+        QObject::connect(first, &QPushButton::pressed, content, [this, box] { window_.message_boxes_->press(box, 1); });
+        layout->addWidget(first);
+        layout->addStretch(1);
+        PopupOptions options;
+        options.title = qt_text(request.title);
+        options.size = QSize(dp_int(size.width_dp), dp_int(size.height_dp));
+        options.auto_dismiss = false;
+        popups_[box.get()] = window_.popups_->open(content, options);
+    }
+
+    void dismiss(const std::shared_ptr<OpenMessageBox>& box) override {
+        const auto found = popups_.find(box.get());
+        if (found == popups_.end()) return;
+        window_.popups_->dismiss(found->second);
+        popups_.erase(found);
+    }
+
+    Popup* current() const { return popups_.empty() ? nullptr : popups_.begin()->second; }
+
+private:
+    MainWindow& window_;
+    std::map<const OpenMessageBox*, Popup*> popups_;
+};
+
+// The key commands' view of the window. Until a data file can be loaded there is
+// no play position, so only the keys that need none act.
+class MainWindow::KeyTarget : public KeyboardTarget {
+public:
+    explicit KeyTarget(MainWindow& window) : w_(window) {}
+    bool modal_view_on_top() const override { return !w_.popups_->empty(); }
+    bool log_editor_open() const override { return false; }
+    bool data_loaded() const override { return false; }
+    std::optional<std::pair<double, UtcTime>> play_position() const override {
+        if (!w_.coordinates_player_.is_valid()) return std::nullopt;
+        return std::pair{*w_.coordinates_player_.frequency_khz(), *w_.coordinates_player_.date()};
+    }
+    bool view_has_slots() const override { return w_.overview_mode_ == OverviewMode::CHANNELS_ALL; }
+    double next_slot_frequency(double frequency_khz, bool) const override { return frequency_khz; }
+    void history_set(double) override {}
+    std::optional<double> history_previous() override { return std::nullopt; }
+    std::optional<double> history_next() override { return std::nullopt; }
+    bool radio_playing() const override { return w_.services_.radio->is_radio_playing(); }
+    void stop_player() override { w_.services_.radio->stop_player(); }
+    void restart_player(std::optional<double>, std::optional<UtcTime>) override {}
+    void ask_log_frequency(const std::string&) override {}
+    void open_manual_tuning(const std::string&) override {}
+    void set_demodulator(const std::string& name) override { w_.settings_.demodulator = name; }
+    void toggle_mute() override { w_.volume_mute_ = !w_.volume_mute_; }
+    void hide_player_marker() override {}
+    void set_radio_test(bool enable) override { w_.services_.radio->test(enable); }
+    void show_info_text(const std::string& text) override { w_.set_status_bar_info_text(text); }
+    std::pair<UtcTime, UtcTime> data_range() const override { return {UtcTime::min(), UtcTime::max()}; }
+    void move_without_playback(double frequency_khz, UtcTime date) override {
+        w_.coordinates_player_.set(frequency_khz, date);
+    }
+    void update_panels(double) override {}
+
+private:
+    MainWindow& w_;
+};
+
+MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
+    : QWidget(parent),
+      services_(std::move(services)),
+      key_throttle_([this] { return services_.scheduler->now(); }) {
+    setObjectName("quarvel");
+    setWindowTitle("Brellix");
+    setFocusPolicy(Qt::StrongFocus);
+    layout_ = build_main_layout(this);
+    popups_ = new PopupStack(this);
+    box_presenter_ = std::make_unique<BoxPresenter>(*this);
+    message_boxes_ = std::make_unique<MessageBoxQueue>(*box_presenter_);
+    const auto seconds_now = [this] {
+        return std::chrono::duration<double>(services_.scheduler->now().time_since_epoch()).count();
+    };
+    status_bar_ = std::make_unique<StatusBar>(seconds_now, [this](const std::string& text) {
+        layout_.label_status_info->setText(qt_text(text));
+    });
+    key_target_ = std::make_unique<KeyTarget>(*this);
+
+    if (services_.release_build) remove_development_buttons(layout_);
+    QObject::connect(layout_.button_about, &QPushButton::pressed, this, [this] { on_button_about(); });
+    QObject::connect(layout_.button_setup, &QPushButton::pressed, this, [this] { on_button_setup(); });
+    if (layout_.button_sdr != nullptr)
+        QObject::connect(layout_.button_sdr, &QPushButton::pressed, this, [this] { set_status_bar_task_text(""); });
+
+    Scheduler& scheduler = *services_.scheduler;
+    clock_radio_ = scheduler.repeating(50ms, [this] { poll_radio_data(); });
+    clock_cat_serial_port_ = scheduler.repeating(500ms, [this] { poll_cat_serial_port(); });
+    clock_status_bar_ = scheduler.repeating(250ms, [this] { status_bar_->update(); });
+
+    settings_ = read_window_settings(*services_.preferences);
+    set_window_minimum_size();
+    if (settings_.win_size) resize(settings_.win_size->first, settings_.win_size->second);
+    if (settings_.win_pos) move(settings_.win_pos->first, settings_.win_pos->second);
+    layout_.button_carrier_views->setEnabled(false);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::message_box(const std::string& title, const std::string& text) {
+    message_boxes_->message_box(title, text);
+}
+
+void MainWindow::message_box(MessageBoxRequest request) { message_boxes_->message_box(std::move(request)); }
+
+void MainWindow::set_status_bar_info_text(const std::string& text, bool show_long) {
+    status_bar_->set_info_text(text, show_long);
+}
+
+void MainWindow::clear_status_bar_info_text() { status_bar_->clear_info_text(); }
+
+void MainWindow::set_status_bar_task_text(const std::string& text) { status_bar_->set_task_text(text); }
+
+Popup* MainWindow::message_box_popup() const { return box_presenter_->current(); }
+
+void MainWindow::set_window_minimum_size() {
+    const QSize noted = size();
+    const MinimumSize minimum = window_minimum_size(settings_.presentation_mode);
+    // macOS takes the values as they are; elsewhere they are dp.
+#ifdef __APPLE__
+    const int width = static_cast<int>(minimum.width);
+    const int height = static_cast<int>(minimum.height);
+#else
+    const int width = dp_int(minimum.width);
+    const int height = dp_int(minimum.height);
+#endif
+    setMinimumSize(width, height);
+    if (noted.width() < width) resize(width, noted.height());
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (first_layout_) {
+        first_layout_ = false;
+        init_late_prepare();
+    }
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    do_layout_database_logbook(width());
+}
+
+void MainWindow::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (painted_) return;
+    painted_ = true;
+    debug_print("Main window shown");
+    if (on_first_paint_) on_first_paint_();
+}
+
+void MainWindow::init_late_prepare() {
+    if (services_.option_nostart) {
+        start_timer_ = services_.scheduler->next_frame([this] { option_shutdown(); });
+        return;
+    }
+    auto* splash = new QLabel;
+    splash->setObjectName("startup_splash");
+    splash->setTextFormat(Qt::RichText);
+    splash->setAlignment(Qt::AlignCenter);
+    splash->setText(qt_text(markup_to_rich_text("[size=24dp]Brellix " + services_.program_version +
+                                                "[/size]\n\nStarting...")));
+    PopupOptions options;
+    options.size = QSize(static_cast<int>(width() * 0.6), static_cast<int>(height() * 0.3));
+    options.auto_dismiss = false;
+    startup_popup_ = popups_->open(splash, options);
+    start_timer_ = services_.scheduler->next_frame([this] { init_late_when_painted(); });
+}
+
+void MainWindow::init_late_when_painted() {
+    // The late start-up blocks the window; it begins once the splash is on screen.
+    if (!painted_) {
+        start_timer_ = services_.scheduler->one_shot(10ms, [this] { init_late_when_painted(); });
+        return;
+    }
+    init_late();
+}
+
+void MainWindow::option_shutdown() {
+    // Closes the window directly: no close path, so nothing is written.
+    window_may_close_ = true;
+    close();
+}
+
+void MainWindow::init_late() {
+    const auto started_at = std::chrono::steady_clock::now();
+    RadioControl& radio = *services_.radio;
+    radio.radio_startup();
+    radio.set_carrier_view_resolution_hz(dp(4));
+    radio.set_sound_device(settings_.sound_device, settings_.sound_device_api);
+    apply_balance();
+    const auto demodulators = radio.get_demodulator_list();
+    if (!settings_.demodulator ||
+        std::find(demodulators.begin(), demodulators.end(), *settings_.demodulator) == demodulators.end())
+        settings_.demodulator = demodulators.empty() ? std::optional<std::string>() : demodulators.front();
+    read_cat_settings(*services_.preferences, settings_);
+    if (services_.load_file_path && services_.load_file) services_.load_file(*services_.load_file_path);
+
+    const std::string update_check = read_pref(*services_.preferences, "update_check").get<std::string>();
+    switch (update_action_at_start(update_check, settings_.update_check_next, utc_now())) {
+        case UpdateStartAction::Check:
+            update_check_timer_ = services_.scheduler->one_shot(1000ms, [this] { on_update_check(); });
+            break;
+        case UpdateStartAction::Ask:
+            update_check_timer_ = services_.scheduler->one_shot(1000ms, [this] { on_ask_update_check(); });
+            break;
+        case UpdateStartAction::Nothing: break;
+    }
+    layout_.label_status_frequency->setText("Ready.");
+    layout_.label_status_date->clear();
+    layout_.label_status_time->clear();
+    layout_.label_status_fileinfo->clear();
+    set_status_bar_task_text();
+    setFocus(Qt::OtherFocusReason);
+
+    database_panel_open_ = read_pref(*services_.preferences, "show_database").get<bool>();
+    logbook_panel_open_ = read_pref(*services_.preferences, "show_logbook").get<bool>();
+
+    if (services_.locations != nullptr && services_.locations->empty()) {
+        const bool mwlist_access = !settings_.mwlist_email.empty() && !settings_.mwlist_omid.empty();
+        services_.locations->add_qth_entry(settings_.qth != "not set" ? settings_.qth : "Default",
+                                           mwlist_access ? settings_.mwlist_omid : "");
+    }
+    set_status_bar_task_text("Press F1 for help.");
+
+    const auto elapsed = std::chrono::steady_clock::now() - started_at;
+    if (elapsed < services_.minimum_late_startup) std::this_thread::sleep_for(services_.minimum_late_startup - elapsed);
+    popups_->dismiss(startup_popup_);
+    startup_popup_ = nullptr;
+    started_ = true;
+    if (on_started_) on_started_();
+}
+
+void MainWindow::apply_balance() {
+    services_.radio->apply_balance(settings_.balance.is_number() ? settings_.balance.get<double>() : 0.0);
+}
+
+void MainWindow::do_layout_database_logbook(int) {
+    // The two panels are not built yet; their arrangement follows
+    // panel_alignment_for_width once both can be shown.
+}
+
+void MainWindow::on_update_check() {
+    const UpdateCheckResult result = services_.get_version();
+    const UpdateCheckOutcome outcome = update_check_outcome(result, services_.program_build, utc_now());
+    if (outcome.announcement) message_box(std::string(kUpdateAvailableTitle), *outcome.announcement);
+    if (outcome.next_check) settings_.update_check_next = *outcome.next_check;
+}
+
+void MainWindow::on_ask_update_check() {
+    MessageBoxRequest request;
+    request.title = kEnableVersionCheckTitle;
+    request.text = kEnableVersionCheckText;
+    request.button1_text = kNoThankYou;
+    request.callback1 = [this] { settings_.update_check_state = update_check_state::NO; };
+    request.button2_text = std::string(kYesPleaseNotify);
+    request.callback2 = [this] { settings_.update_check_state = update_check_state::YES; };
+    message_box(std::move(request));
+}
+
+void MainWindow::open_settings() {
+    const std::string_view page = help_page_for(popups_->topmost_content(), false);
+    const std::string path = (std::filesystem::path(services_.resources_folder) / page).string();
+    if (!services_.open_generic || !services_.open_generic(path)) message_box("Error", "Could not open help.");
+}
+
+void MainWindow::on_button_setup() {
+    // The Setup dialog comes with the settings dialogs; until then the button
+    // says so rather than doing nothing.
+    message_box("Sorry", "Feature not implemented");
+}
+
+void MainWindow::on_button_about() {
+    auto* content = new QWidget;
+    content->setObjectName("about_box");
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addStretch(1);
+    auto* label = new QLabel(content);
+    label->setTextFormat(Qt::RichText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setText(qt_text(markup_to_rich_text("[size=24dp]Brellix " + services_.program_version +
+                                               "[/size]\nMade by the Brellix developers\n\n"
+                                               "This software is provided free of charge.")));
+    label->setMinimumHeight(dp_int(40));
+    layout->addWidget(label);
+    layout->addStretch(1);
+    auto* help = popup_button("Help", content);
+    auto* licenses = popup_button("Licenses", content);
+    auto* homepage = popup_button("Brellix Homepage", content);
+    auto* close = popup_button("Close", content);
+    for (QPushButton* button : {help, licenses, homepage, close}) layout->addWidget(button);
+    PopupOptions options;
+    options.title = "About Brellix";
+    options.size = QSize(dp_int(about_box_width_dp), dp_int(about_box_height_dp));
+    options.auto_dismiss = true;
+    Popup* popup = popups_->open(content, options);
+    QObject::connect(help, &QPushButton::pressed, this, [this] { open_settings(); });
+    QObject::connect(licenses, &QPushButton::pressed, this, [this] { about_show_licenses(); });
+    QObject::connect(homepage, &QPushButton::pressed, this, [this] { open_brellix_homepage(); });
+    QObject::connect(close, &QPushButton::pressed, this, [this, popup] { popups_->dismiss(popup); });
+}
+
+void MainWindow::about_show_licenses() {
+    const std::string path = (std::filesystem::path(services_.resources_folder) / "license.txt").string();
+    if (!services_.open_generic || !services_.open_generic(path)) message_box("Error", "Could not open license file.");
+}
+
+void MainWindow::open_brellix_homepage() {
+    if (!services_.open_generic || !services_.open_generic(services_.homepage_address))
+        message_box("Error", "Could not open browser.");
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        open_settings();
+        return;
+    }
+    const auto name = key_name(*event);
+    if (!name) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    std::set<std::string> modifiers;
+    if (event->modifiers().testFlag(Qt::ShiftModifier)) modifiers.insert("shift");
+    if (event->modifiers().testFlag(Qt::ControlModifier)) modifiers.insert("ctrl");
+    on_key_down(*key_target_, key_throttle_, event->key(), *name, modifiers);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (window_may_close_) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (close_request_bound_) on_request_close();
+}
+
+void MainWindow::on_request_close() {
+    close_request_bound_ = false;
+    // The viewing-state sidecar is saved here once a data file can be loaded; a
+    // failure to save it is reported and the preferences are still written.
+    clock_radio_.cancel();
+    clock_cat_serial_port_.cancel();
+    showNormal();
+    close_timer_ = services_.scheduler->one_shot(200ms, [this] { on_request_close_late(); });
+}
+
+void MainWindow::on_request_close_late() {
+    CloseFacts facts;
+    facts.window_size = {width(), height()};
+    facts.window_position = {x(), y()};
+    facts.database_panel_open = database_panel_open_;
+    facts.logbook_panel_open = logbook_panel_open_;
+    facts.flist_active_locations = read_pref(*services_.preferences, "flist_active_locations");
+    const Status written = services_.preferences->replace(close_entries(settings_, facts, services_.program_build));
+    if (!written) close_errors_.push_back("The settings could not be saved: " + written.message());
+    debug_print(written ? "Preferences written" : "Preferences not written:", written ? "" : written.message());
+    const auto [stopped, text] = services_.radio->radio_shutdown();
+    if (!stopped && services_.show_crash_report) services_.show_crash_report(text);
+    if (close_errors_.empty()) {
+        finish_close();
+        return;
+    }
+    std::string text_of_errors;
+    for (const auto& error : close_errors_) text_of_errors += (text_of_errors.empty() ? "" : "\n") + error;
+    MessageBoxRequest request;
+    request.title = "Error";
+    request.text = text_of_errors;
+    request.callback1 = [this] { finish_close(); };
+    message_box(std::move(request));
+}
+
+void MainWindow::finish_close() {
+    window_may_close_ = true;
+    close();
+}
+
+}  // namespace brellix::app

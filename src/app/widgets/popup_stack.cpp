@@ -1,0 +1,124 @@
+#include "app/widgets/popup_stack.h"
+
+#include <QEvent>
+#include <algorithm>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "app/display_density.h"
+
+namespace brellix::app {
+
+Popup::Popup(QWidget* content, PopupOptions options, QWidget* parent)
+    : QFrame(parent), options_(std::move(options)), content_(content) {
+    setObjectName("popup");
+    setFrameShape(QFrame::Box);
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, QColor(40, 40, 40));
+    colours.setColor(QPalette::WindowText, Qt::white);
+    setPalette(colours);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(dp_int(6), dp_int(6), dp_int(6), dp_int(6));
+    layout->setSpacing(dp_int(4));
+    if (!options_.title.isEmpty()) {
+        auto* title = new QLabel(options_.title, this);
+        title->setObjectName("popup_title");
+        title->setTextFormat(Qt::PlainText);
+        QFont font = title->font();
+        font.setPixelSize(dp_int(16));
+        title->setFont(font);
+        layout->addWidget(title);
+        auto* separator = new QFrame(this);
+        separator->setFrameShape(QFrame::HLine);
+        layout->addWidget(separator);
+    }
+    content->setParent(this);
+    layout->addWidget(content, 1);
+    setFixedSize(options_.size);
+}
+
+void Popup::run_on_dismiss() {
+    auto on_dismiss = std::move(on_dismiss_);
+    on_dismiss_ = nullptr;
+    if (on_dismiss) on_dismiss();
+}
+
+PopupStack::PopupStack(QWidget* window) : QWidget(window) {
+    setObjectName("popup_stack");
+    hide();
+    window->installEventFilter(this);
+    follow_window();
+}
+
+Popup* PopupStack::open(QWidget* content, PopupOptions options) {
+    auto* popup = new Popup(content, std::move(options), this);
+    popups_.emplace_back(popup);
+    follow_window();
+    place(popup);
+    show();
+    raise();
+    popup->show();
+    popup->raise();
+    update();
+    return popup;
+}
+
+void PopupStack::dismiss(Popup* popup) {
+    const auto found = std::find(popups_.begin(), popups_.end(), popup);
+    if (found == popups_.end() || popup == nullptr) return;
+    popups_.erase(found);
+    popup->hide();
+    popup->run_on_dismiss();
+    popup->deleteLater();
+    if (popups_.empty()) hide();
+    update();
+}
+
+Popup* PopupStack::topmost() const { return popups_.empty() ? nullptr : popups_.back().data(); }
+
+PopupContent PopupStack::topmost_content() const {
+    const Popup* top = topmost();
+    if (top == nullptr) return PopupContent::None;
+    if (top->options().title.isEmpty()) return PopupContent::Untitled;
+    return top->options().content_kind;
+}
+
+bool PopupStack::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        follow_window();
+        for (const auto& popup : popups_)
+            if (popup) place(popup);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PopupStack::mousePressEvent(QMouseEvent* event) {
+    Popup* top = topmost();
+    if (top != nullptr && !top->geometry().contains(event->position().toPoint()) && top->options().auto_dismiss)
+        dismiss(top);
+    event->accept();
+}
+
+void PopupStack::paintEvent(QPaintEvent*) {
+    const Popup* top = topmost();
+    if (top == nullptr || top->options().transparent_overlay) return;
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 110));
+}
+
+void PopupStack::place(Popup* popup) {
+    if (popup->options().position) {
+        popup->move(*popup->options().position);
+        return;
+    }
+    popup->move((width() - popup->width()) / 2, (height() - popup->height()) / 2);
+}
+
+void PopupStack::follow_window() {
+    if (parentWidget() != nullptr) setGeometry(parentWidget()->rect());
+}
+
+}  // namespace brellix::app

@@ -1,0 +1,72 @@
+#pragma once
+// The main window's modal popups: message boxes, the splash, dialogs and menus
+// open inside the window, one above the other. While any is open an overlay
+// covers the window and takes every click; only the topmost popup answers. A
+// popup that allows it is closed by a click outside it.
+
+#include <QFrame>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "app/help_page.h"
+
+class QLabel;
+
+namespace brellix::app {
+
+struct PopupOptions {
+    QString title;           // empty: a plain modal view without title
+    QSize size;              // fixed size in pixels
+    bool auto_dismiss = true;  // a click outside closes it
+    bool transparent_overlay = false;
+    PopupContent content_kind = PopupContent::Other;
+    // Top-left corner in the window; centred when not given.
+    std::optional<QPoint> position;
+};
+
+class Popup : public QFrame {
+public:
+    Popup(QWidget* content, PopupOptions options, QWidget* parent);
+    const PopupOptions& options() const { return options_; }
+    QWidget* content() const { return content_; }
+    // Runs once when the popup closes, however it closes.
+    void set_on_dismiss(std::function<void()> on_dismiss) { on_dismiss_ = std::move(on_dismiss); }
+    void run_on_dismiss();
+
+private:
+    PopupOptions options_;
+    QWidget* content_;
+    std::function<void()> on_dismiss_;
+};
+
+class PopupStack : public QWidget {
+public:
+    explicit PopupStack(QWidget* window);
+
+    // Opens `content` in a new popup at the top of the stack; the stack owns it.
+    Popup* open(QWidget* content, PopupOptions options);
+    // Closes one popup (and nothing else); unknown or closed popups are ignored.
+    void dismiss(Popup* popup);
+
+    Popup* topmost() const;
+    bool empty() const { return popups_.empty(); }
+    std::size_t size() const { return popups_.size(); }
+    // What the help key looks at: the topmost titled popup's content.
+    PopupContent topmost_content() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void place(Popup* popup);
+    void follow_window();
+
+    std::vector<QPointer<Popup>> popups_;
+};
+
+}  // namespace brellix::app

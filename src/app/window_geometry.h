@@ -1,0 +1,25 @@
+#pragma once
+// Size rules of the main window: its minimum size and where the logbook panel
+// stands beside the station-database panel.
+
+#include <string_view>
+
+namespace brellix::app {
+
+struct MinimumSize {
+    double width;
+    double height;
+};
+// 1024 x 728; in presentation mode 16:9 (728 * 16 / 9 = 1294.22... wide). The
+// values are dp except on macOS, where the caller takes them as raw pixels.
+MinimumSize window_minimum_size(bool presentation_mode);
+
+enum class PanelAlignment { Vertical, Horizontal };
+// From 1920 pixels on the logbook panel stands beside the database panel.
+PanelAlignment panel_alignment_for_width(int width);
+
+// The About box: 0.9 times the minimum width cut to a whole number, by 360 (dp).
+inline constexpr int about_box_width_dp = 921;
+inline constexpr int about_box_height_dp = 360;
+
+}  // namespace brellix::app

@@ -1,0 +1,98 @@
+// The program as a user starts it, as a child process.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+
+namespace brellix::app {
+namespace {
+
+using test::own_program_folder;
+using test::run_child;
+using test::TempDir;
+
+TEST(ProgramRun, NostartExitsAndWritesNoPreference) {
+    TempDir home;
+    const auto result = run_child({own_program_folder() + "/brellix", "--nostart"},
+                                  {{"HOME", home.path().string()}, {"QT_QPA_PLATFORM", "offscreen"}});
+    EXPECT_EQ(result.exit_code, 0) << result.standard_output;
+    EXPECT_FALSE(std::filesystem::exists(home / ".brellix/preferences.py"));
+}
+
+TEST(ProgramRun, AForcedFailureShowsTheCrashText) {
+    TempDir home;
+    const auto result = run_child({own_program_folder() + "/app_crash_probe"},
+                                  {{"HOME", home.path().string()}, {"QT_QPA_PLATFORM", "offscreen"}});
+    EXPECT_EQ(result.exit_code, 0);
+    const std::string& out = result.standard_output;
+    // The receiver is shut down before the report opens; the report ends with the
+    // failure's line and its line break.
+    const auto shut_down = out.find("radio shut down");
+    const auto window = out.find("crash window:");
+    ASSERT_NE(shut_down, std::string::npos) << out;
+    ASSERT_NE(window, std::string::npos) << out;
+    EXPECT_LT(shut_down, window);
+    EXPECT_NE(out.find("Brellix crashed - sorry for the inconvenience"), std::string::npos) << out;
+    EXPECT_NE(out.find("std::runtime_error: forced failure in an event handler\n<end>"), std::string::npos) << out;
+}
+
+// Under a real X server (Xvfb) the window opens, and a termination request
+// closes it through the close path, which writes the preferences.
+TEST(ProgramRun, OpensAnXWindowAndClosesOnRequest) {
+    if (!std::filesystem::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    TempDir home;
+    const int display = 90 + static_cast<int>(::getpid() % 100);
+    const std::string display_name = ":" + std::to_string(display);
+    const pid_t server = ::fork();
+    if (server == 0) {
+        ::execl("/usr/bin/Xvfb", "Xvfb", display_name.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const std::string output = (home / "out.txt").string();
+    const pid_t program = ::fork();
+    if (program == 0) {
+        ::setenv("HOME", home.path().c_str(), 1);
+        ::setenv("DISPLAY", display_name.c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        ::setenv("BRELLIXDEBUG", "1", 1);
+        if (std::freopen(output.c_str(), "w", stdout) == nullptr) ::_exit(126);
+        const std::string path = own_program_folder() + "/brellix";
+        ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // The start-up takes at least 1.5 s; the debug line of the first drawing is
+    // read after the end, when the output has been flushed.
+    std::this_thread::sleep_for(std::chrono::milliseconds(4000));
+    ::kill(program, SIGTERM);
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 100 && ended == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ended = ::waitpid(program, &status, WNOHANG);
+    }
+    if (ended == 0) {
+        ::kill(program, SIGKILL);
+        ::waitpid(program, &status, 0);
+    }
+    ::kill(server, SIGTERM);
+    ::waitpid(server, nullptr, 0);
+    EXPECT_NE(test::read_file(output).find("Main window shown"), std::string::npos) << test::read_file(output);
+    ASSERT_NE(ended, 0) << "the program did not close on request";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string preferences = test::read_file(home / ".brellix/preferences.py");
+    EXPECT_NE(preferences.find("preferences['version']"), std::string::npos) << preferences;
+    EXPECT_NE(preferences.find("preferences['win_size']"), std::string::npos) << preferences;
+}
+
+}  // namespace
+}  // namespace brellix::app

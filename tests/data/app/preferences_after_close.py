@@ -1,0 +1,49 @@
+# Brellix preferences. The program rewrites this file whole; edit it only while
+# the program is not running. Every value is a Python literal.
+preferences_format_version = 1
+################################################################################
+preferences = {}
+preferences['version']                         = 1492
+preferences['win_size']                        = [1280, 850]
+preferences['win_pos']                         = [12, 34]
+preferences['player_parameters']               = {'6095': {'bandwidth': 4000}}
+preferences['volume']                          = 0.778
+preferences['spikefilter']                     = 0.5
+preferences['highpass']                        = 100
+preferences['demodulator']                     = 'USB'
+preferences['recording_path']                  = 'C:\\Users\\dx\'s "radio"'
+preferences['recording_path_selection']        = 'Same Path as CSV'
+preferences['recording_file_format']           = 'WAV'
+preferences['cat_serial_port_name']            = '/dev/tty1'
+preferences['cat_serial_port_mode']            = 'OFF'
+preferences['balance']                         = 0
+preferences['presentation_mode']               = False
+preferences['frequency_resolution']            = '1.0'
+preferences['sound_device']                    = ''
+preferences['sound_device_api']                = ''
+preferences['carrier_view_parameters']         = {}
+preferences['update_check']                    = 'yes'
+preferences['update_check_next']               = '2024-05-18'
+preferences['csv_folder']                      = '.'
+preferences['import_path']                     = ['/rec/a.wav', '/rec/b.wav']
+preferences['import_method']                   = 'f10k'
+preferences['import_parameters']               = {}
+preferences['max_threads']                     = 0
+preferences['sdr_sampling_rate_offset_manual'] = [0, 0]
+preferences['mwlist_email']                    = 'dx@example.org'
+preferences['mwlist_omid']                     = ''
+preferences['show_database']                   = False
+preferences['show_logbook']                    = True
+preferences['log_enable_mwlist_upload']        = False
+preferences['log_window_pos']                  = [0, 0]
+preferences['log_enable_exact_frequency']      = True
+preferences['import_qth_uuid']                 = ''
+preferences['lru_countries']                   = ['NZL', 'AUS']
+preferences['lru_languages']                   = []
+preferences['logbook_search_parameters']       = {}
+preferences['phasing_default']                 = 'A'
+preferences['phasing_balance_max']             = 200
+preferences['scaling']                         = 'auto'
+preferences['flist_active_locations']          = ['All']
+################################################################################
+dynamic = {}
