@@ -2,6 +2,7 @@
 //
 //   brellix-import                          makes a short demo recording set and imports it
 //   brellix-import [options] PATH [PATH...]  imports a folder, one recording or several
+//   brellix-import --write-demo              only writes the demo set; its folder is the last line
 //
 // Options: --method CODE (f10k, f9k, fmw, f5k, f1k, ffm; default f10k) and
 // --max-threads N (0: one worker per processor, the default).
@@ -38,11 +39,14 @@ struct Options {
     std::string method = std::string(ImportMethod::CARRIER_10K);
     int max_threads = 0;
     std::vector<std::string> paths;
+    bool write_demo_only = false;
 };
 
 void print_usage() {
     std::cerr << "usage: brellix-import [--method CODE] [--max-threads N] [PATH ...]\n"
+                 "       brellix-import --write-demo\n"
                  "  without PATH: makes a demo recording set and imports it\n"
+                 "  --write-demo: only writes the demo set and prints its folder last\n"
                  "  CODE: f10k, f9k, fmw, f5k, f1k or ffm (default f10k)\n";
 }
 
@@ -63,6 +67,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
                 return std::nullopt;
             }
             options.max_threads = static_cast<int>(*n);
+        } else if (arg == "--write-demo") {
+            options.write_demo_only = true;
         } else if (arg == "--help" || arg == "-h" || arg.starts_with("-")) {
             return std::nullopt;
         } else {
@@ -185,6 +191,10 @@ int run_import(const Options& options, bool demo) {
 // The demo set or the given recordings, imported; the exit code.
 int run(Options& options, bool demo) {
     try {
+        if (options.write_demo_only) {
+            std::cout << make_demo_recordings().string() << "\n";
+            return 0;
+        }
         if (demo) {
             if (options.method != ImportMethod::CARRIER_10K && options.method != ImportMethod::CARRIER_9K &&
                 options.method != ImportMethod::CARRIER_MW) {
