@@ -13,21 +13,23 @@ Outcome<AnalysisRowRecord> do_analysis(const AnalysisJob& job, KernelWorkData& w
 Outcome<AnalysisRowRecord> measure_row(const AnalysisJob& job, const AnalysisJob& params,
                                        std::int64_t spectrum_length, const SpectrumSource& spectra) {
     using Result = Outcome<AnalysisRowRecord>;
-    const std::int64_t p = job.fft_measurements_per_khz;
-    const std::int64_t b = job.noise_bandwidth_khz;
+    // The import's geometry from `params` (the work data's first job), as the
+    // single-raster kernels take it; of `job` only its measurements and its scale.
+    const std::int64_t p = params.fft_measurements_per_khz;
+    const std::int64_t b = params.noise_bandwidth_khz;
     JobValues values;
-    const Raster raster10{"10 kHz", values.get(job.fft_first_slot_10k, "fft_first_slot_10k"),
-                          values.get(job.fft_last_slot_10k, "fft_last_slot_10k"),
-                          values.get(job.num_channels_10k, "num_channels_10k"), 10 * p};
-    const Raster raster9{"9 kHz", values.get(job.fft_first_slot_9k, "fft_first_slot_9k"),
-                         values.get(job.fft_last_slot_9k, "fft_last_slot_9k"),
-                         values.get(job.num_channels_9k, "num_channels_9k"), 9 * p};
+    const Raster raster10{"10 kHz", values.get(params.fft_first_slot_10k, "fft_first_slot_10k"),
+                          values.get(params.fft_last_slot_10k, "fft_last_slot_10k"),
+                          values.get(params.num_channels_10k, "num_channels_10k"), 10 * p};
+    const Raster raster9{"9 kHz", values.get(params.fft_first_slot_9k, "fft_first_slot_9k"),
+                         values.get(params.fft_last_slot_9k, "fft_last_slot_9k"),
+                         values.get(params.num_channels_9k, "num_channels_9k"), 9 * p};
     const std::vector<OffChannelInclude> includes =
-        values.get(job.off_channel_includes_index_10k, "off_channel_includes_index_10k");
+        values.get(params.off_channel_includes_index_10k, "off_channel_includes_index_10k");
     const FrequencyRangeKhz range9 = values.get(params.frequency_range_9k_khz, "frequency_range_9k_khz");
     const FrequencyRangeKhz range10 = values.get(params.frequency_range_10k_khz, "frequency_range_10k_khz");
     if (auto problem = values.problem()) return Result::failure(*problem);
-    const auto h = signal_half_width(job.dbw_width_multiplier);
+    const auto h = signal_half_width(params.dbw_width_multiplier);
     if (!h) return Result::failure(h.message());
     if (job.measurement_list.empty()) return Result::failure("The analysis job has no measurements");
 

@@ -33,7 +33,7 @@ std::string failure_message(const std::exception_ptr& failure) {
 }  // namespace
 
 bool OverviewImageMaker::create_images_start(OverviewJobPool& pool, std::shared_ptr<const DataContainer> data_container,
-                                             std::string_view analysis_type) {
+                                             std::string_view analysis_type, WakeUp on_ready) {
     ++generation_;
     jobs_.clear();
     zoom_levels_y_.clear();
@@ -54,19 +54,20 @@ bool OverviewImageMaker::create_images_start(OverviewJobPool& pool, std::shared_
     };
     if (analysis_type == AnalysisName::ANALYSIS_10K_LOWRES) {
         building_ = true;
-        start_lowres(pool, std::move(data_container));
+        start_lowres(pool, std::move(data_container), on_ready);
         return true;
     }
     for (const auto& entry : kHighRes) {
         if (entry.name != analysis_type) continue;
         building_ = true;
-        start_hires(pool, std::move(data_container), entry.analysis, entry.khz_step, entry.with_hidden);
+        start_hires(pool, std::move(data_container), entry.analysis, entry.khz_step, entry.with_hidden, on_ready);
         return true;
     }
     return false;
 }
 
-void OverviewImageMaker::start_lowres(OverviewJobPool& pool, std::shared_ptr<const DataContainer> data_container) {
+void OverviewImageMaker::start_lowres(OverviewJobPool& pool, std::shared_ptr<const DataContainer> data_container,
+                                      const WakeUp& on_ready) {
     const AnalysisInfo10K& analysis = data_container->analysis_10k;
     const auto contrast = contrast_of(analysis);
     if (!contrast) {
@@ -88,12 +89,13 @@ void OverviewImageMaker::start_lowres(OverviewJobPool& pool, std::shared_ptr<con
         jobs_.push_back(pool.submit([generation = generation_, data_container, colouring = *contrast, visible, zoom_y] {
             return OverviewJobResult{generation, draw_overview_lowres(data_container->analysis_10k, *data_container,
                                                                       colouring.scale, *colouring.colors, zoom_y, *visible)};
-        }));
+        }, on_ready));
     }
 }
 
 void OverviewImageMaker::start_hires(OverviewJobPool& pool, std::shared_ptr<const DataContainer> data_container,
-                                     AnalysisInfo10K DataContainerFields::*member, long long khz_step, bool with_hidden) {
+                                     AnalysisInfo10K DataContainerFields::*member, long long khz_step, bool with_hidden,
+                                     const WakeUp& on_ready) {
     const AnalysisInfo10K& analysis = (*data_container).*member;
     const auto contrast = contrast_of(analysis);
     if (!contrast) {
@@ -121,7 +123,7 @@ void OverviewImageMaker::start_hires(OverviewJobPool& pool, std::shared_ptr<cons
             const AnalysisInfo10K& rows_of = (*data_container).*member;
             const LevelRows rows(rows_of.data, channels, colouring.scale, zoom_y, copies);
             return OverviewJobResult{generation, draw_overview_hires(channels, rows, *colouring.colors, zoom_y, *visible)};
-        }));
+        }, on_ready));
     }
 }
 

@@ -22,6 +22,7 @@
 
 #include "model/data_container.h"
 #include "platform/multiprocessing_pool.h"
+#include "platform/wake_up.h"
 #include "view/overview_drawing.h"
 
 namespace brellix {
@@ -36,14 +37,15 @@ struct OverviewJobResult {
 class OverviewJobPool {
 public:
     virtual ~OverviewJobPool() = default;
-    virtual PoolResultHandle<OverviewJobResult> submit(std::function<OverviewJobResult()> job) = 0;
+    // `on_ready` runs on the pool's thread once the job's result (or failure) is in.
+    virtual PoolResultHandle<OverviewJobResult> submit(std::function<OverviewJobResult()> job, WakeUp on_ready) = 0;
 };
 
 class RenderPoolJobs final : public OverviewJobPool {
 public:
     explicit RenderPoolJobs(RenderPool& pool) : pool_(pool) {}
-    PoolResultHandle<OverviewJobResult> submit(std::function<OverviewJobResult()> job) override {
-        return pool_.submit(std::move(job));
+    PoolResultHandle<OverviewJobResult> submit(std::function<OverviewJobResult()> job, WakeUp on_ready) override {
+        return pool_.submit(std::move(job), std::move(on_ready));
     }
 
 private:
@@ -71,9 +73,11 @@ public:
     // Starts the build of every overview image of the named analysis
     // ("analysis_10k_lowres", "analysis_10k", "analysis_9k", "analysis_5k",
     // "analysis_1k", "analysis_fm"; exact text). Drops any build under way first.
-    // False for another name: nothing is submitted.
+    // False for another name: nothing is submitted. `on_ready` is called from the
+    // pool as each job ends, so the owner knows when to poll (polling without it
+    // works as well).
     bool create_images_start(OverviewJobPool& pool, std::shared_ptr<const DataContainer> data_container,
-                             std::string_view analysis_type);
+                             std::string_view analysis_type, WakeUp on_ready = {});
 
     // Zero-time-out look at the jobs: WAIT with the fraction done, DONE with the
     // image table (handed over; the build then ends), or ERROR when a job failed
@@ -83,9 +87,10 @@ public:
     bool building() const { return building_; }
 
 private:
-    void start_lowres(OverviewJobPool& pool, std::shared_ptr<const DataContainer> data_container);
+    void start_lowres(OverviewJobPool& pool, std::shared_ptr<const DataContainer> data_container, const WakeUp& on_ready);
     void start_hires(OverviewJobPool& pool, std::shared_ptr<const DataContainer> data_container,
-                     AnalysisInfo10K DataContainerFields::*analysis, long long khz_step, bool with_hidden);
+                     AnalysisInfo10K DataContainerFields::*analysis, long long khz_step, bool with_hidden,
+                     const WakeUp& on_ready);
 
     std::uint64_t generation_ = 0;
     bool building_ = false;

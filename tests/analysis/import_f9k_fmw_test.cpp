@@ -155,5 +155,44 @@ TEST(ImportFmw, SilenceAndAMisfitRaster) {
               "channel positions");
 }
 
+// A worker's kernel reads the import's geometry from the first job it ran
+// (`params`); of the job itself only its measurements and its scale factor count.
+TEST(MediumWaveKernels, GeometryComesFromTheParamsAndTheScaleFromTheJob) {
+    using MeasureRow = Outcome<AnalysisRowRecord> (*)(const AnalysisJob&, const AnalysisJob&, std::int64_t,
+                                                      const kernel::SpectrumSource&);
+    const std::pair<const char*, MeasureRow> kernels[] = {{"fmw", &import_fmw::measure_row},
+                                                          {"f9k", &import_f9k::measure_row}};
+    auto spectrum = flat(0.01);
+    spectrum[mw_bin(1000)] = 2.0;
+    spectrum[mw_bin(999) - 1] = 4.0;
+    spectrum[mw_bin(543)] = 5.0;
+    std::vector<std::vector<double>> spectra = {spectrum, flat(0.02)};
+    for (const auto& [method, measure_row] : kernels) {
+        const AnalysisJob params = medium_wave_job(method);
+        AnalysisJob job = params;
+        job.num_channels_10k = 121;
+        job.num_channels_9k = 130;
+        job.fft_measurements_per_khz = 3;
+        job.off_channel_includes_index_10k = {{mw_bin(543), mw_bin(540)}};
+        job.off_channel_includes_index_9k = {{mw_bin(543), mw_bin(540)}};
+        job.scale_factor = params.scale_factor * 4;
+        AnalysisJob expected_job = params;
+        expected_job.scale_factor = job.scale_factor;
+
+        const auto got = measure_row(job, params, n_bins, test::memory_spectra(spectra));
+        const auto expected = measure_row(expected_job, expected_job, n_bins, test::memory_spectra(spectra));
+        ASSERT_TRUE(got.ok()) << method << ": " << got.message();
+        ASSERT_TRUE(expected.ok()) << method;
+        EXPECT_EQ(got.value().levels, expected.value().levels) << method;
+        EXPECT_EQ(got.value().noise_average_dbm, expected.value().noise_average_dbm) << method;
+        EXPECT_EQ(got.value().signal_average_9k, expected.value().signal_average_9k) << method;
+        EXPECT_EQ(got.value().signal_average_10k, expected.value().signal_average_10k) << method;
+        // The scale is the job's: four times the amplitude is 12 dB more.
+        const auto unscaled = measure_row(params, params, n_bins, test::memory_spectra(spectra));
+        ASSERT_TRUE(unscaled.ok());
+        EXPECT_NEAR(got.value().noise_average_dbm - unscaled.value().noise_average_dbm, 12.04, 0.1) << method;
+    }
+}
+
 }  // namespace
 }  // namespace brellix

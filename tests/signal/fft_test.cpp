@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <thread>
 
 #include "reference_vectors.h"
@@ -87,6 +88,25 @@ TEST(Fft, ThreadsPlanningNewSizesAtOnceGetCorrectTransforms) {
             EXPECT_NEAR(results[t][m].imag(), std::sin(phase), 1e-12);
         }
     }
+}
+
+// The GUI thread never waits for the planner: a size nobody prepared is refused
+// there, a size prepared on a worker runs, and other threads plan as before.
+TEST(Fft, AThreadThatMustNotPlanRunsOnlyPreparedSizes) {
+    std::thread worker([] { prepare_fft_plans(702); });
+    worker.join();
+    std::thread gui([] {
+        forbid_fft_planning_on_this_thread();
+        std::vector<std::complex<double>> impulse(702);
+        impulse[0] = 1.0;
+        const auto spectrum = fft_forward(impulse);
+        EXPECT_NEAR(spectrum[351].real(), 1.0, 1e-12);
+        std::vector<std::complex<float>> single(702);
+        EXPECT_NO_THROW(fft_forward(single));
+        EXPECT_THROW(fft_forward(std::vector<std::complex<double>>(703)), std::logic_error);
+    });
+    gui.join();
+    EXPECT_EQ(fft_forward(std::vector<std::complex<double>>(703)).size(), 703u);
 }
 
 }  // namespace

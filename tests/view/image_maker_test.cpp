@@ -17,18 +17,23 @@ using test::at;
 // Runs nothing by itself: the test finishes or fails each job by hand.
 class FakePool final : public OverviewJobPool {
 public:
-    PoolResultHandle<OverviewJobResult> submit(std::function<OverviewJobResult()> job) override {
-        jobs.push_back({std::move(job), std::make_shared<PoolResult<OverviewJobResult>>()});
+    PoolResultHandle<OverviewJobResult> submit(std::function<OverviewJobResult()> job, WakeUp on_ready) override {
+        jobs.push_back({std::move(job), std::make_shared<PoolResult<OverviewJobResult>>(), std::move(on_ready)});
         return jobs.back().result;
     }
-    void finish(std::size_t i) { jobs[i].result->set_value(jobs[i].job()); }
+    void finish(std::size_t i) {
+        jobs[i].result->set_value(jobs[i].job());
+        if (jobs[i].on_ready) jobs[i].on_ready();
+    }
     void fail(std::size_t i, const char* what) {
         jobs[i].result->set_failure(std::make_exception_ptr(std::runtime_error(what)));
+        if (jobs[i].on_ready) jobs[i].on_ready();
     }
 
     struct Job {
         std::function<OverviewJobResult()> job;
         PoolResultHandle<OverviewJobResult> result;
+        WakeUp on_ready;
     };
     std::vector<Job> jobs;
 };
@@ -49,11 +54,13 @@ T as(OverviewPollResult result) {
 TEST(OverviewBuild, WaitsThenHandsOverEveryZoomPair) {
     FakePool pool;
     OverviewImageMaker maker;
-    ASSERT_TRUE(maker.create_images_start(pool, analysis(149), "analysis_10k"));
+    int wake_ups = 0;
+    ASSERT_TRUE(maker.create_images_start(pool, analysis(149), "analysis_10k", [&] { ++wake_ups; }));
     ASSERT_EQ(pool.jobs.size(), 6u);
     EXPECT_EQ(as<OverviewWait>(maker.poll()).fraction, 0.0);
     pool.finish(0);
     pool.finish(3);
+    EXPECT_EQ(wake_ups, 2);  // every finished job tells the owner to poll
     EXPECT_DOUBLE_EQ(as<OverviewWait>(maker.poll()).fraction, 2.0 / 6.0);
     for (const std::size_t i : {1u, 2u, 4u, 5u}) pool.finish(i);
     const auto done = as<OverviewDone>(maker.poll());
