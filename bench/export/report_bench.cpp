@@ -1,8 +1,8 @@
 // Time of the analysis report of a 12-hour "f10k" import beside the import's own
 // time. A 12-hour 2 MS/s recording (345 GB) is out of reach here, so the import is
-// timed on one minute of such a band and scaled to 12 hours by its throughput; the
+// timed on two minutes of such a band and scaled to 12 hours by its throughput; the
 // report is timed on a 12-hour data file made from that import's own rows (the
-// minute repeated, 120 rows a minute, every channel of the band), written in the
+// two minutes repeated, 120 rows a minute, every channel of the band), written in the
 // program's own format. The report reads its data file anew, so its time is the
 // load plus the drawing; both are printed.
 //
@@ -36,7 +36,7 @@ using Json = nlohmann::ordered_json;
 
 constexpr std::int64_t kRate = 2000000;
 constexpr std::int64_t kCentre = 1000000;
-constexpr std::int64_t kRecordedSeconds = 60;
+constexpr std::int64_t kRecordedSeconds = 120;
 constexpr std::int64_t kNightSeconds = 12 * 3600;
 const fs::path kFolder = "/tmp/brellix-export-bench";
 
