@@ -20,6 +20,7 @@
 
 #include "analysis/import_constants.h"
 #include "analysis/import_generator.h"
+#include "export/export_image.h"
 #include "model/data_loader.h"
 #include "platform/number_text.h"
 #include "platform/program_end.h"
@@ -146,7 +147,8 @@ void report_demo_levels(const std::string& data_file_path, const nlohmann::order
 }
 
 int run_import(const Options& options, bool demo) {
-    Generator generator(import_parameters(options), options.max_threads);
+    auto report = std::make_shared<AnalysisReportExporter>();
+    Generator generator(import_parameters(options), options.max_threads, report);
     const auto started_at = std::chrono::steady_clock::now();
     if (Status started = start_and_wait(generator); !started) {
         std::cerr << started.message() << "\n";
@@ -174,6 +176,7 @@ int run_import(const Options& options, bool demo) {
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started_at).count();
             std::cout << "  100 %\nDone in " << fixed_text(seconds, 2) << " s.\nAnalysis data file: "
                       << result.data_file_path << "\n";
+            for (const std::string& image : report->written_images()) std::cout << "Report image: " << image << "\n";
             if (result.warning) std::cout << "Warning: " << *result.warning << "\n";
             if (demo) report_demo_levels(result.data_file_path, generator.parameters());
             return 0;

@@ -14,6 +14,7 @@
 #include "app/widgets/preference_file.h"
 #include "app/widgets/termination_request.h"
 #include "batch/widgets/batch_window.h"
+#include "export/export_image.h"
 #include "platform/widgets/crash_notifier.h"
 #include "platform/widgets/qt_scheduler.h"
 #include "platform/failure_trace.h"
@@ -84,7 +85,8 @@ void run_batch_mode(const std::string& program_path, const PreferenceStore& pref
     int toolkit_argument_count = 1;
     QApplication application(toolkit_argument_count, toolkit_arguments);
     std::setlocale(LC_NUMERIC, "C");
-    run_batch_processor([&preferences](std::string_view key) { return preferences.get(key); }, std::move(tasks));
+    run_batch_processor([&preferences](std::string_view key) { return preferences.get(key); }, std::move(tasks),
+                        std::make_shared<AnalysisReportExporter>());
 }
 
 int main_func(const std::string& program_path, const std::vector<std::string>& arguments) {
