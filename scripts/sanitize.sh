@@ -36,8 +36,10 @@ run_tsan() {
   local start=$SECONDS
   configure_and_build build-tsan "-fsanitize=thread -fno-omit-frame-pointer" --target test_platform test_signal test_analysis
   local built=$SECONDS
-  # Only the three programs were built; the others register as *_NOT_BUILT.
-  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/sanitizer/tsan.supp" \
+  # Only the three programs were built; the others register as *_NOT_BUILT. A worker
+  # still busy when its owner stops waiting is left to end by itself (by design), so
+  # threads alive at exit are not reported.
+  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:report_thread_leaks=0:suppressions=$PWD/scripts/sanitizer/tsan.supp" \
     ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" --timeout 1200 -E '_NOT_BUILT'
   echo "tsan: build $((built - start)) s, tests $((SECONDS - built)) s"
 }

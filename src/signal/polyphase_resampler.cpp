@@ -51,7 +51,8 @@ std::size_t PolyphaseResampler::output_length(std::size_t input_length) const {
 
 namespace {
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// The clones' resolver runs before ThreadSanitizer is set up: none in such builds.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 // The dot product is where the time goes: an AVX2 copy where the processor has it.
 #define BRELLIX_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
