@@ -1,8 +1,53 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the program's main job: an import of recordings into an
-# analysis data file (a generated demo recording set when no path is given).
+# Sets up, builds and runs the program's main job: brellix imports recordings
+# unattended in batch mode (a generated demo recording set when no path is given),
+# then this script says where the analysis data file and the report image are.
+#
+#   ./scripts/run.sh [--method CODE] [PATH...]    one import task per PATH
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 ./scripts/build.sh -DBRELLIX_BUILD_BENCHMARKS=OFF
-./build/bin/brellix-import "$@"
+
+method=f10k
+paths=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --method|-m) method="$2"; shift 2 ;;
+    *) paths+=("$1"); shift ;;
+  esac
+done
+if [ ${#paths[@]} -eq 0 ]; then
+  # The demo set: two parts of 90 s of medium wave with carriers at known levels.
+  paths=("$(./build/bin/brellix-import --write-demo | tail -n 1)")
+fi
+
+tasks=()
+for path in "${paths[@]}"; do
+  tasks+=("-import=${method},path=$(realpath "$path")")
+done
+
+# Without a display the batch window runs on Qt's offscreen platform.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  export QT_QPA_PLATFORM=offscreen
+fi
+
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
+./build/bin/brellix "${tasks[@]}" | tee "$log"
+
+found=0
+while IFS= read -r data_file; do
+  found=1
+  echo
+  echo "Analysis data file: $data_file"
+  shopt -s nullglob
+  images=("${data_file%.*}"_*.png)
+  shopt -u nullglob
+  if [ ${#images[@]} -gt 0 ]; then
+    for image in "${images[@]}"; do echo "Report image:       $image"; done
+  else
+    echo "Report image:       none written"
+  fi
+done < <(sed -n 's/^.* UTC:   Analysis file \(.*\) generation successful\.$/\1/p' "$log")
+[ "$found" -eq 1 ] || { echo "No analysis data file was written (see the log above)." >&2; exit 1; }

@@ -2,6 +2,7 @@
 //
 //   brellix-import                          makes a short demo recording set and imports it
 //   brellix-import [options] PATH [PATH...]  imports a folder, one recording or several
+//   brellix-import --write-demo              only writes the demo set; its folder is the last line
 //
 // Options: --method CODE (f10k, f9k, fmw, f5k, f1k, ffm; default f10k) and
 // --max-threads N (0: one worker per processor, the default).
@@ -19,6 +20,7 @@
 
 #include "analysis/import_constants.h"
 #include "analysis/import_generator.h"
+#include "export/export_image.h"
 #include "model/data_loader.h"
 #include "platform/number_text.h"
 #include "platform/osapi_directories.h"
@@ -40,11 +42,14 @@ struct Options {
     std::string method = std::string(ImportMethod::CARRIER_10K);
     int max_threads = 0;
     std::vector<std::string> paths;
+    bool write_demo_only = false;
 };
 
 void print_usage() {
     std::cerr << "usage: brellix-import [--method CODE] [--max-threads N] [PATH ...]\n"
+                 "       brellix-import --write-demo\n"
                  "  without PATH: makes a demo recording set and imports it\n"
+                 "  --write-demo: only writes the demo set and prints its folder last\n"
                  "  CODE: f10k, f9k, fmw, f5k, f1k or ffm (default f10k)\n";
 }
 
@@ -65,6 +70,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
                 return std::nullopt;
             }
             options.max_threads = static_cast<int>(*n);
+        } else if (arg == "--write-demo") {
+            options.write_demo_only = true;
         } else if (arg == "--help" || arg == "-h" || arg.starts_with("-")) {
             return std::nullopt;
         } else {
@@ -142,7 +149,8 @@ void report_demo_levels(const std::string& data_file_path, const nlohmann::order
 }
 
 int run_import(const Options& options, bool demo) {
-    Generator generator(import_parameters(options), options.max_threads);
+    auto report = std::make_shared<AnalysisReportExporter>();
+    Generator generator(import_parameters(options), options.max_threads, report);
     const auto started_at = std::chrono::steady_clock::now();
     if (Status started = start_and_wait(generator); !started) {
         std::cerr << started.message() << "\n";
@@ -170,6 +178,7 @@ int run_import(const Options& options, bool demo) {
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started_at).count();
             std::cout << "  100 %\nDone in " << fixed_text(seconds, 2) << " s.\nAnalysis data file: "
                       << result.data_file_path << "\n";
+            for (const std::string& image : report->written_images()) std::cout << "Report image: " << image << "\n";
             if (result.warning) std::cout << "Warning: " << *result.warning << "\n";
             if (demo) report_demo_levels(result.data_file_path, generator.parameters());
             return 0;
@@ -187,6 +196,10 @@ int run_import(const Options& options, bool demo) {
 // The demo set or the given recordings, imported; the exit code.
 int run(Options& options, bool demo) {
     try {
+        if (options.write_demo_only) {
+            std::cout << make_demo_recordings().string() << "\n";
+            return 0;
+        }
         if (demo) {
             if (options.method != ImportMethod::CARRIER_10K && options.method != ImportMethod::CARRIER_9K &&
                 options.method != ImportMethod::CARRIER_MW) {

@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cstdlib>
 
+#include "app/memory_preferences.h"
 #include "app/widgets/main_window.h"
 #include "platform/widgets/qt_scheduler.h"
 #include "support/child_process.h"
@@ -17,17 +18,11 @@ namespace {
 
 using namespace brellix::app;
 
-class MemoryStore : public PreferenceStore {
-public:
-    std::optional<PrefValue> get(std::string_view) const override { return std::nullopt; }
-    brellix::Status update(std::string_view, const PrefValue&) override { return brellix::succeeded(); }
-    brellix::Status replace(const PrefValue&) override { return brellix::succeeded(); }
-};
 
-// Construction, layout and the first paint of the window; the late start-up
-// (which lasts at least 1.5 s by design) is left out.
+// Construction, layout and the first paint of the window (with its splash); the
+// late start-up, which lasts at least 1.5 s by design, is left out.
 void BM_FirstPaintedWindow(benchmark::State& state) {
-    MemoryStore store;
+    MemoryPreferences store;
     RadioControl radio;
     brellix::QtScheduler scheduler;
     for (auto _ : state) {
@@ -35,13 +30,17 @@ void BM_FirstPaintedWindow(benchmark::State& state) {
         services.preferences = &store;
         services.radio = &radio;
         services.scheduler = &scheduler;
-        services.option_nostart = true;  // close right after the first layout
+        services.minimum_late_startup = std::chrono::milliseconds(0);
         bool painted = false;
         auto window = std::make_unique<MainWindow>(services);
         window->set_on_first_paint([&] { painted = true; });
         window->show();
-        while (!painted) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QElapsedTimer waited;
+        waited.start();
+        while (!painted && waited.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!painted) state.SkipWithError("the window was not drawn within 5 s");
         state.PauseTiming();
+        while (!window->started() && waited.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 5);
         window.reset();
         QApplication::processEvents();
         state.ResumeTiming();

@@ -4,6 +4,8 @@
 // once, as fast as it can. Goal: at least 20× real time at 2 MS/s (one block's
 // work within 5 % of its 50 ms).
 //   input_stage_bench [folder]   (default /tmp/brellix-bench; recordings are kept there)
+#include <time.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +21,14 @@ namespace fs = std::filesystem;
 using namespace brellix;
 
 constexpr double kGoal = 20.0;
+
+// CPU time of the calling thread: on a busy machine the wall clock also counts the
+// time other programs had the core.
+double thread_cpu_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
 
 fs::path make_recording(const fs::path& folder, std::int64_t rate, double seconds) {
     const fs::path path = folder / ("input_stage_" + std::to_string(rate) + ".wav");
@@ -68,6 +78,7 @@ void run(const fs::path& folder, std::int64_t rate, std::int64_t if_rate, std::i
     std::int64_t blocks = 0;
     std::size_t iq_length = 0;
     const auto started = std::chrono::steady_clock::now();
+    const double cpu_started = thread_cpu_seconds();
     for (;;) {
         stage.player();
         int sent = 0;
@@ -82,15 +93,17 @@ void run(const fs::path& folder, std::int64_t rate, std::int64_t if_rate, std::i
         if (!stage.state().player_enabled) break;
         if (sent == 0 && stage.state().pipeline_filllevel > 0) stage.handle(SoundDone{});  // the held first block
     }
+    const double cpu = thread_cpu_seconds() - cpu_started;
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const double played = static_cast<double>(blocks * plan.samples_per_block_hf) / static_cast<double>(rate);
-    const double factor = played / elapsed;
+    const double factor = played / cpu;
     std::printf("HF %8lld Hz -> IF %6lld Hz: %s, %lld blocks of %lld frames (IF message %zu samples), "
-                "%.2f s in %.3f s: %.1fx real time (goal %.0fx: %.2f of goal), %.2f ms per 50 ms block\n",
+                "%.2f s in %.3f s CPU (%.3f s wall): %.1fx real time on one core (goal %.0fx: %.2f of goal), "
+                "%.2f ms CPU per 50 ms block\n",
                 static_cast<long long>(rate), static_cast<long long>(if_rate),
                 plan.resample_stage_2 ? "two steps" : "one step", static_cast<long long>(blocks),
-                static_cast<long long>(plan.samples_per_block_hf), iq_length, played, elapsed, factor, kGoal,
-                factor / kGoal, 1000.0 * elapsed / static_cast<double>(blocks));
+                static_cast<long long>(plan.samples_per_block_hf), iq_length, played, cpu, elapsed, factor, kGoal,
+                factor / kGoal, 1000.0 * cpu / static_cast<double>(blocks));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/json_file.h"
+#include "platform/atomic_file.h"
 #include "platform/osapi_directories.h"
 #include "platform/python_literal.h"
 #include "platform/unreadable_file.h"
@@ -146,16 +146,13 @@ bool same_kind(const Value& stored, const Value& fallback) {
     }
 }
 
-// Writes the file through the atomic replacement with owner-only access: a new
-// file is created 0600 before the replacement copies its mode, an older file
-// with wider access is narrowed first.
+// Writes the file through the atomic writer with owner-only access: a new file is
+// made 0600, an older one with wider access (a replaced file keeps its mode) is
+// narrowed first. A symbolic link at the name is replaced, its target untouched.
 void write_private_file(const fs::path& path, std::string_view text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        ::fchmod(fd, 0600);
-        ::close(fd);
-    }
-    replace_file_atomically(path, text);
+    std::error_code error;
+    if (fs::is_regular_file(fs::symlink_status(path, error))) ::chmod(path.c_str(), 0600);
+    replace_file_atomically(path, text, 0600);
 }
 
 // Reads the whole file; 0 or the errno value of the failure.

@@ -6,6 +6,7 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <utility>
 #include <vector>
 
 #if defined(__linux__)
@@ -57,6 +58,11 @@ namespace {
 // Every worker that has not ended, and the threads of those whose owners let go
 // of them while they were busy. It is never destroyed: workers may end while the
 // program's statics are going.
+bool has_ended(const Worker::State& state) {
+    std::lock_guard lock(state.mutex);
+    return state.ended;
+}
+
 class WorkerRegistry {
 public:
     static WorkerRegistry& instance() {
@@ -78,10 +84,23 @@ public:
         changed_.notify_all();
     }
 
-    void leave_behind(std::thread thread) {
-        std::lock_guard lock(mutex_);
-        std::erase_if(left_behind_, [](const std::thread& t) { return !t.joinable(); });
-        left_behind_.push_back(std::move(thread));
+    // Keeps the thread of a worker still busy; those left earlier that have ended
+    // are joined now, so that their stacks do not wait for the program's end.
+    void leave_behind(std::shared_ptr<Worker::State> state, std::thread thread) {
+        std::vector<std::thread> finished;
+        {
+            std::lock_guard lock(mutex_);
+            for (auto entry = left_behind_.begin(); entry != left_behind_.end();) {
+                if (has_ended(*entry->first)) {
+                    finished.push_back(std::move(entry->second));
+                    entry = left_behind_.erase(entry);
+                } else {
+                    ++entry;
+                }
+            }
+            left_behind_.emplace_back(std::move(state), std::move(thread));
+        }
+        for (std::thread& done : finished) done.join();
     }
 
     std::size_t running() const {
@@ -98,10 +117,10 @@ public:
             return false;
         }
         // Every body has returned: what is left of these threads is their return.
-        std::vector<std::thread> threads = std::move(left_behind_);
+        auto threads = std::move(left_behind_);
         left_behind_.clear();
         lock.unlock();
-        for (std::thread& thread : threads)
+        for (auto& [state, thread] : threads)
             if (thread.joinable()) thread.join();
         return true;
     }
@@ -112,7 +131,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::shared_ptr<Worker::State>> running_;
-    std::vector<std::thread> left_behind_;
+    std::vector<std::pair<std::shared_ptr<Worker::State>, std::thread>> left_behind_;
 };
 
 void run_wrapped(Worker::State& state, std::function<void(std::stop_token)>& body) {
@@ -187,7 +206,7 @@ void Worker::release() {
         thread_.join();
     } else {
         debug_print("worker", state_->name, "still busy; it ends after its current job");
-        WorkerRegistry::instance().leave_behind(std::move(thread_));
+        WorkerRegistry::instance().leave_behind(state_, std::move(thread_));
     }
 }
 

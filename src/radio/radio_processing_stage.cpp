@@ -23,8 +23,8 @@ std::optional<ComplexTaps> exchange_oscillator(const std::optional<ComplexTaps>&
     std::size_t k = q.size() - 1;
     if (m == 1.0) {
         // A zero-frequency oscillator has no crossing direction: any roll keeps
-        // the carrier continuous in level, so keep the new table's own phase.
-        k = 0;
+        // the carrier continuous in level; take the smallest one.
+        k = 1;
     } else {
         const bool rising = p1 > p0;
         for (std::size_t i = 0; i + 1 < q.size(); ++i) {

@@ -142,3 +142,27 @@ TEST(CaptureAudioBackend, PumpsOnlyWhileRunning) {
 
 }  // namespace
 }  // namespace brellix
+
+namespace brellix {
+namespace {
+
+TEST(NullAudioBackend, RunsTheCallbackUntilStopped) {
+    auto backend = make_null_backend();
+    std::atomic<int> calls{0};
+    std::atomic<std::size_t> floats{0};
+    backend->start({24000, 48, "", ""}, [&](std::span<float> out, AudioStatusFlags) {
+        floats = out.size();
+        ++calls;
+    });
+    EXPECT_TRUE(backend->running());
+    while (calls.load() < 2) std::this_thread::yield();
+    backend->stop();
+    EXPECT_FALSE(backend->running());
+    const int after_stop = calls.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(calls.load(), after_stop);  // no callback after stop() returned
+    EXPECT_EQ(floats.load(), 96u);
+}
+
+}  // namespace
+}  // namespace brellix

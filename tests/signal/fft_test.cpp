@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "reference_vectors.h"
@@ -136,6 +137,25 @@ TEST(FftWisdom, MeasuredPlansAreKeptWhileTransformsRunAtOnceAndBadWisdomIsIgnore
 
     use_fft_wisdom_folder({});
     std::filesystem::remove_all(folder);
+}
+
+// The GUI thread never waits for the planner: a size nobody prepared is refused
+// there, a size prepared on a worker runs, and other threads plan as before.
+TEST(Fft, AThreadThatMustNotPlanRunsOnlyPreparedSizes) {
+    std::thread worker([] { prepare_fft_plans(702); });
+    worker.join();
+    std::thread gui([] {
+        forbid_fft_planning_on_this_thread();
+        std::vector<std::complex<double>> impulse(702);
+        impulse[0] = 1.0;
+        const auto spectrum = fft_forward(impulse);
+        EXPECT_NEAR(spectrum[351].real(), 1.0, 1e-12);
+        std::vector<std::complex<float>> single(702);
+        EXPECT_NO_THROW(fft_forward(single));
+        EXPECT_THROW(fft_forward(std::vector<std::complex<double>>(703)), std::logic_error);
+    });
+    gui.join();
+    EXPECT_EQ(fft_forward(std::vector<std::complex<double>>(703)).size(), 703u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/widgets/main_func.h"
 
+#include <QApplication>
 #include <QIcon>
 #include <clocale>
 #include <filesystem>
@@ -12,6 +13,8 @@
 #include "app/widgets/main_window.h"
 #include "app/widgets/preference_file.h"
 #include "app/widgets/termination_request.h"
+#include "batch/widgets/batch_window.h"
+#include "export/export_image.h"
 #include "platform/widgets/crash_notifier.h"
 #include "platform/widgets/qt_scheduler.h"
 #include "platform/failure_trace.h"
@@ -74,6 +77,18 @@ void run_main_window(const std::string& program_path, const StartMode& mode, Pre
     }
 }
 
+void run_batch_mode(const std::string& program_path, const PreferenceStore& preferences,
+                    std::vector<std::string> tasks) {
+    // The toolkit sees no argument of ours: the tasks are not its options.
+    std::string program_name = program_path;
+    char* toolkit_arguments[] = {program_name.data(), nullptr};
+    int toolkit_argument_count = 1;
+    QApplication application(toolkit_argument_count, toolkit_arguments);
+    std::setlocale(LC_NUMERIC, "C");
+    run_batch_processor([&preferences](std::string_view key) { return preferences.get(key); }, std::move(tasks),
+                        std::make_shared<AnalysisReportExporter>());
+}
+
 int main_func(const std::string& program_path, const std::vector<std::string>& arguments) {
     quiet_toolkit_logs();
     const auto [folder, file_name] = get_preferences_path();
@@ -85,8 +100,8 @@ int main_func(const std::string& program_path, const std::vector<std::string>& a
 
     StartMode mode = choose_start_mode(arguments);
     if (mode.kind == StartMode::Kind::Batch) {
-        std::cerr << "Batch mode is not available in this build.\n";
-        return 2;
+        run_batch_mode(program_path, *preferences, mode.batch_arguments);
+        return 0;
     }
     if (mode.start_file) mode.start_file = absolute_start_file(*mode.start_file, std::filesystem::current_path().string());
 

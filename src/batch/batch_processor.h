@@ -1,0 +1,105 @@
+#pragma once
+// The batch processor's task loop: the import tasks given on the command line run
+// one after another through the import engine, progress is logged with UTC time
+// stamps, and the window is closed 2 s after the last task (or a cancel) and 60 s
+// after a failure. Everything runs on the GUI thread through one-shot timers of
+// the scheduler; the window (batch/widgets) only shows the log and forwards its
+// button.
+//
+// Closing, however it happens, disarms every timer of the loop and cancels a busy
+// import, so no worker outlives the window.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "analysis/import_generator.h"
+#include "batch/batch_task.h"
+#include "platform/outcome.h"
+#include "platform/scheduler.h"
+
+namespace brellix {
+
+// What the loop needs of one import (the engine's Generator in the program).
+class BatchImport {
+public:
+    virtual ~BatchImport() = default;
+    virtual Status start() = 0;
+    virtual PollResult poll_result() = 0;
+    virtual bool is_busy() const = 0;
+    virtual void cancel() = 0;
+};
+
+using BatchImportFactory =
+    std::function<std::unique_ptr<BatchImport>(nlohmann::ordered_json configuration, int max_threads)>;
+
+// Imports through the engine, with the report images drawn by `exporter`.
+BatchImportFactory engine_import_factory(std::shared_ptr<ImageExporter> exporter);
+
+struct BatchEnvironment {
+    Scheduler& scheduler;
+    // The stored preference of a key, or nothing (the store's get).
+    std::function<std::optional<nlohmann::ordered_json>(std::string_view key)> read_preference;
+    BatchImportFactory make_import;
+    LocationLookup find_location;
+    // Appends one finished log entry (time stamp included) to the window's log.
+    std::function<void(const std::string& entry)> append_log;
+    // Closes the window; the program ends with it.
+    std::function<void()> close_window;
+    std::function<std::chrono::system_clock::time_point()> utc_now = [] { return std::chrono::system_clock::now(); };
+    unsigned hardware_threads = 0;  // 0: ask the system
+};
+
+// One log entry: "%Y-%m-%d %H:%M:%S UTC: " and the text; a text of several lines
+// is one entry with the stamp on its first line only.
+std::string batch_log_entry(std::chrono::system_clock::time_point utc, const std::string& text);
+
+class BatchProcessor {
+public:
+    // Arms the start announcement 0.1 s later.
+    BatchProcessor(std::vector<std::string> commandline, BatchEnvironment environment);
+    // Same as close(): timers disarmed, a busy import cancelled.
+    ~BatchProcessor();
+    BatchProcessor(const BatchProcessor&) = delete;
+    BatchProcessor& operator=(const BatchProcessor&) = delete;
+
+    // The window's Cancel button.
+    void on_cancel();
+    // Ends the loop: every timer disarmed, a busy import cancelled, the window
+    // closed (once). Also what happens when the window system closes the window.
+    void close();
+
+    void add_text(const std::string& text);
+
+    bool closed() const { return closed_; }
+    int task_index() const { return task_index_; }
+    const std::vector<std::string>& commandline() const { return commandline_; }
+
+private:
+    void on_start();
+    void on_next_task();
+    void on_next_task_safe();
+    void on_poll_task();
+    void on_poll_task_safe();
+    void on_cancel2();
+    void schedule_close(bool error = true);
+    // Runs `step`; a failure escaping it is logged as a crash and ends the batch.
+    void guarded(const std::function<void()>& step);
+    void arm(std::chrono::milliseconds delay, void (BatchProcessor::*operation)());
+
+    std::vector<std::string> commandline_;
+    BatchEnvironment environment_;
+    int task_index_ = 0;
+    int max_threads_ = 0;
+    std::unique_ptr<BatchImport> import_;
+    double next_update_mark_ = 0.0;
+    std::vector<ScheduledTimer> timers_;
+    bool closed_ = false;
+};
+
+}  // namespace brellix

@@ -1,0 +1,44 @@
+#pragma once
+// One batch import task from the command line, such as
+//     -import=f10k,path=/recordings/night,title=Night_scan,qth=Home
+// turned into the import parameter set for the import engine, with the lines the
+// batch log shows for it.
+//
+// The set is built in layers, later ones winning: the stored advanced settings
+// (or the defaults), the method code, the method's defaults, the settings the
+// import dialogs last kept for the method, the task's options in order, and
+// `qth_name` "not set" when no known location was named.
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace brellix {
+
+struct QthEntry;
+
+// A receiving location by name (letter case ignored), or null.
+using LocationLookup = std::function<const QthEntry*(std::string_view name)>;
+
+struct BatchTask {
+    // The lines to log, in order, one entry each: every option as given (after
+    // four blanks) and, for a refused task, the reason last.
+    std::vector<std::string> log_lines;
+    // The import parameter set; none when the task is refused or failed.
+    std::optional<nlohmann::ordered_json> configuration;
+    // A failure that is no refusal (a known_1 clock deviation that is not a
+    // number), after the lines logged up to it; the caller's crash guard reports it.
+    std::exception_ptr failure;
+};
+
+// `stored_import_parameters` is the preference "import_parameters" (none when not
+// stored).
+BatchTask parse_batch_task(std::string_view task, const std::optional<nlohmann::ordered_json>& stored_import_parameters,
+                           const LocationLookup& find_location);
+
+}  // namespace brellix
