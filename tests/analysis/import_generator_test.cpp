@@ -240,13 +240,14 @@ TEST_F(ImportOfTwoBlocks, CancelStopsEveryWorkerAndRemovesTheTemporaryFile) {
 }
 
 TEST(ImportOfManyRecordings, AWorkerKeepsFewRecordingsOpen) {
-    // 80 recordings of a second each, imported with 32 open files allowed at most.
+    // 80 recordings of a second each, about half of them measured, imported by two
+    // workers with 24 open files allowed at most.
     test::TempDir dir;
     const UtcTime start = at("2024-01-31 20:00:00.0");
     for (int i = 0; i < 80; ++i)
         test::write_quiet_recording(dir / ("part_" + std::to_string(1000 + i) + ".wav"), start + std::chrono::seconds(i), 1);
     const int code = test::run_forked([&] {
-        const rlimit limit{32, 32};
+        const rlimit limit{24, 24};
         if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return 10;
         auto p = test::import_parameters("f10k", dir.path().string());
         p["time_interval_ms"] = 2500;
