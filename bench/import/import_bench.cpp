@@ -278,10 +278,12 @@ int main(int argc, char** argv) {
     if (workers > 1) {
         if (cold) prepare_cache();
         std::size_t one = 0;
-        const double single = run_import(1, one).total;
-        std::cout << "One worker: " << fixed_text(single, 3) << " s; " << workers << " workers reach "
-                  << fixed_text(single / best_import / static_cast<double>(workers), 3) << " of " << workers
-                  << " x its throughput (goal >= 0.8)\n";
+        const ImportTimes single = run_import(1, one);
+        const double n = static_cast<double>(workers);
+        std::cout << "One worker: " << fixed_text(single.total, 3) << " s; " << workers << " workers reach "
+                  << fixed_text(single.total / best_import / n, 3) << " of " << workers
+                  << " x its throughput (goal >= 0.8); jobs alone (without start and finish) "
+                  << fixed_text(single.jobs / best.jobs / n, 3) << "\n";
     }
     return 0;
 }
