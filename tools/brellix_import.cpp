@@ -23,9 +23,11 @@
 #include "export/export_image.h"
 #include "model/data_loader.h"
 #include "platform/number_text.h"
+#include "platform/osapi_directories.h"
 #include "platform/program_end.h"
 #include "platform/worker.h"
 #include "recording/band_recording.h"
+#include "signal/fft.h"
 
 namespace {
 
@@ -224,6 +226,11 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, on_interrupt);
     std::signal(SIGTERM, on_interrupt);
     const bool demo = options->paths.empty();
+    use_fft_wisdom_folder(get_program_directory());
+    const int status = run(*options, demo);
+    // The import is written already; a plan still being measured is kept for the
+    // next run.
+    if (status == 0) wait_for_background_fft_planning();
     // Every worker stops and is joined before the statics go.
-    return end_program(run(*options, demo));
+    return end_program(status);
 }

@@ -96,6 +96,8 @@ void F10kMeasurement(benchmark::State& state) {
     state.counters["plan_s"] = first_call_seconds("f10k " + std::to_string(n), [&] {
         benchmark::DoNotOptimize(import_f10k::measure_row(job, job, static_cast<std::int64_t>(n), source));
     });
+    // The first call ran on an estimated plan; the figures are those of the measured one.
+    wait_for_background_fft_planning();
     for (auto _ : state) benchmark::DoNotOptimize(import_f10k::measure_row(job, job, static_cast<std::int64_t>(n), source));
 }
 
@@ -120,6 +122,7 @@ void calibration_spectrum(benchmark::State& state, const std::string& label) {
     std::vector<double> sum(n, 0.0);
     state.counters["plan_s"] =
         first_call_seconds(label + std::to_string(n), [&] { spectrum.accumulate(samples.data(), window, sum); });
+    wait_for_background_fft_planning();
     for (auto _ : state) {
         spectrum.accumulate(samples.data(), window, sum);
         benchmark::DoNotOptimize(sum.data());

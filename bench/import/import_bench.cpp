@@ -271,6 +271,19 @@ int main(int argc, char** argv) {
               << " (first run " << fixed_text(recorded_seconds / imports.front(), 1) << ")\n";
     std::cout << "Plain parallel read of the same ranges: best " << fixed_text(best_read, 4) << " s ("
               << fixed_text(static_cast<double>(bytes) / best_read / 1e9, 2) << " GB/s)\n";
-    std::cout << "Import throughput / read throughput: " << fixed_text(best_read / best_import, 3) << "\n";
+    std::cout << "Import throughput / read throughput: " << fixed_text(best_read / best_import, 3)
+              << (cold ? " (goal >= 0.8)\n" : "\n");
+    // The same import on one worker: how close the workers come to all of them
+    // working to the end.
+    if (workers > 1) {
+        if (cold) prepare_cache();
+        std::size_t one = 0;
+        const ImportTimes single = run_import(1, one);
+        const double n = static_cast<double>(workers);
+        std::cout << "One worker: " << fixed_text(single.total, 3) << " s; " << workers << " workers reach "
+                  << fixed_text(single.total / best_import / n, 3) << " of " << workers
+                  << " x its throughput (goal >= 0.8); jobs alone (without start and finish) "
+                  << fixed_text(single.jobs / best.jobs / n, 3) << "\n";
+    }
     return 0;
 }

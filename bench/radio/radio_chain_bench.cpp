@@ -150,7 +150,8 @@ void run(const std::vector<FileInfo>& files, double tuned_hz, const std::string&
 
 int main() {
     using namespace brellix;
-    set_fft_planning(FftPlanning::measure);
+    // Measured plans made when first needed, as the figures of the second pass assume.
+    set_fft_planning(FftPlanning::measure, 60.0, std::size_t{1} << 20, false);
     test::TempDir dir;
     std::printf("writing a %.0f s recording at 2 MS/s ...\n", kSeconds);
     const auto files = write_recording(dir / "band.wav");

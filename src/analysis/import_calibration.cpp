@@ -65,7 +65,7 @@ Outcome<std::vector<double>> acquire_data(const CalibrationJob& job, Calibration
     const std::vector<double>& window = *work_data.window;
     std::vector<double> accumulated(window.size(), 0.0);
     for (const Measurement& measurement : job.measurement_list) {
-        const ComplexSamples samples = load_data(work_data, measurement);
+        const auto samples = load_samples(work_data, measurement);
         if (samples.size() != window.size())
             return Result::failure("A measurement holds " + count_text(samples.size()) + " samples instead of " +
                                    count_text(window.size()));

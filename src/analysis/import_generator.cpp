@@ -220,21 +220,22 @@ void Generator::start_processes(std::int64_t calibration_fft_frames) {
     std::size_t count = cpu_count();
     if (max_threads_ > 0) count = std::min<std::size_t>(count, static_cast<std::size_t>(max_threads_));
     queue_processor_out_ = make_queue<ResultMessage>();
+    queue_processor_in_ = make_queue<JobMessage>();
     if (wake_up_) queue_processor_out_->set_wake_up(wake_up_);
     calibration_slots_ = std::make_shared<CalibrationSlots>(
         calibration_slot_count(calibration_fft_frames, count, physical_memory_bytes()));
     processing_blocks_.clear();
     for (std::size_t i = 0; i < count; ++i)
         processing_blocks_.push_back(
-            std::make_unique<ProcessingBlock>(worker_id_string(i), queue_processor_out_, calibration_slots_));
+            std::make_unique<ProcessingBlock>(worker_id_string(i), queue_processor_in_, queue_processor_out_,
+                                              calibration_slots_));
     osapi_hibernation_inhibit::enable();
 }
 
+// A worker slowed down by the machine only takes fewer jobs: none waits for
+// another's fixed share. Results find their row by job index, whoever made them.
 void Generator::distribute_jobs(std::vector<ImportJob> jobs) {
-    const std::size_t n_jobs = jobs.size();
-    const std::size_t n_workers = processing_blocks_.size();
-    for (std::size_t n = 0; n < n_jobs; ++n)
-        processing_blocks_[worker_for_job(n, n_jobs, n_workers)]->set_job(JobMessage::data_message(std::move(jobs[n])));
+    for (ImportJob& job : jobs) queue_processor_in_->put(JobMessage::data_message(std::move(job)));
 }
 
 void Generator::shutdown_processes() {

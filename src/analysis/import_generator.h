@@ -145,6 +145,8 @@ private:
     std::atomic<bool> start_done_{false};
     std::optional<Status> start_status_;
     QueueHandle<ResultMessage> queue_processor_out_;
+    // Every worker takes its next job from here, in job order, when it is free.
+    QueueHandle<JobMessage> queue_processor_in_;
     std::shared_ptr<CalibrationSlots> calibration_slots_;
     std::vector<std::unique_ptr<ProcessingBlock>> processing_blocks_;
     std::size_t workers_left_running_ = 0;

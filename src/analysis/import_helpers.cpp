@@ -30,28 +30,60 @@ void append_samples(ComplexSamples& samples, SampleBlock&& block) {
     }
 }
 
-}  // namespace
+// The reader of a chunk's recording: the open one, or a new one when the chunk
+// names another recording. A reader lost to a failed open is made again rather
+// than used empty.
+SampleReader& reader_for(SampleLoaderState& work_data, const Chunk& chunk) {
+    if (chunk.path != *work_data.current_filepath || !work_data.file) {
+        work_data.current_filepath = chunk.path;
+        if (work_data.file) {
+            work_data.file->close();
+            work_data.file.reset();
+        }
+        work_data.file = get_data_file(chunk.path, work_data.file_format);
+    }
+    work_data.file->seek(chunk.frame_pos);
+    return *work_data.file;
+}
 
-ComplexSamples load_data(SampleLoaderState& work_data, const Measurement& measurement) {
+// The first load sets up the reader state.
+void prepare_loader(SampleLoaderState& work_data) {
     if (!work_data.current_filepath) {
         work_data.current_filepath = std::string();
         work_data.file.reset();
     }
+}
+
+}  // namespace
+
+ComplexSamples load_data(SampleLoaderState& work_data, const Measurement& measurement) {
+    prepare_loader(work_data);
     ComplexSamples samples;
-    for (const Chunk& chunk : measurement) {
-        // A reader lost to a failed open is made again rather than used empty.
-        if (chunk.path != *work_data.current_filepath || !work_data.file) {
-            work_data.current_filepath = chunk.path;
-            if (work_data.file) {
-                work_data.file->close();
-                work_data.file.reset();
-            }
-            work_data.file = get_data_file(chunk.path, work_data.file_format);
-        }
-        work_data.file->seek(chunk.frame_pos);
-        append_samples(samples, work_data.file->read(chunk.frame_count));
-    }
+    for (const Chunk& chunk : measurement) append_samples(samples, reader_for(work_data, chunk).read(chunk.frame_count));
     return samples;
+}
+
+std::span<const std::complex<float>> load_samples(SampleLoaderState& work_data, const Measurement& measurement) {
+    prepare_loader(work_data);
+    std::size_t frames = 0;
+    for (const Chunk& chunk : measurement) frames += static_cast<std::size_t>(std::max<std::int64_t>(chunk.frame_count, 0));
+    std::vector<float>& buffer = work_data.sample_buffer;
+    if (buffer.size() < 2 * frames) buffer.resize(2 * frames);
+    std::size_t written = 0;  // floats
+    for (const Chunk& chunk : measurement) {
+        SampleReader& reader = reader_for(work_data, chunk);
+        if (reader.read_columns(false) == 2) {
+            written += 2 * reader.read_into(std::span<float>(buffer).subspan(written), chunk.frame_count);
+            continue;
+        }
+        // Rows of both channels: the first pair of each.
+        ComplexSamples part;
+        append_samples(part, reader.read(chunk.frame_count));
+        if (buffer.size() < written + part.iq.size()) buffer.resize(written + part.iq.size());
+        std::copy(part.iq.begin(), part.iq.end(), buffer.begin() + static_cast<std::ptrdiff_t>(written));
+        written += part.iq.size();
+    }
+    return {reinterpret_cast<const std::complex<float>*>(buffer.data()), written / 2};
 }
 
 std::vector<double> numpy_array_to_dbm(const std::vector<double>& values) {

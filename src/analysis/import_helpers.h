@@ -4,6 +4,7 @@
 
 #include <complex>
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "analysis/import_jobs.h"
@@ -24,6 +25,9 @@ struct ComplexSamples {
 // stays open in the work data (`file`, `current_filepath`) and is replaced only when
 // a chunk names another recording. Reader failures are thrown to the caller.
 ComplexSamples load_data(SampleLoaderState& work_data, const Measurement& measurement);
+// The same read straight into the work data's reused `sample_buffer`; the samples
+// stay valid until the next read through `work_data`.
+std::span<const std::complex<float>> load_samples(SampleLoaderState& work_data, const Measurement& measurement);
 
 // 20·log10 of each amplitude, amplitudes below the smallest normal single-precision
 // value taken as that value (so 0 gives about −758.5956 dB).

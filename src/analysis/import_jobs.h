@@ -122,13 +122,16 @@ struct SampleLoaderState {
     std::string file_format;
     std::optional<std::string> current_filepath;  // none until the first set-up
     std::unique_ptr<SampleReader> file;
+    // The samples of the last measurement read, as interleaved I, Q floats. It only
+    // grows, so measurements of one length reuse it without filling it first.
+    std::vector<float> sample_buffer;
 };
 
 // One worker's state for one analysis method, made from the first job of that
 // method the worker runs and kept for the worker's life.
 struct KernelWorkData : SampleLoaderState {
     explicit KernelWorkData(AnalysisJob first_job)
-        : SampleLoaderState{first_job.file_format, std::nullopt, nullptr}, params(std::move(first_job)) {}
+        : SampleLoaderState{first_job.file_format, std::nullopt, nullptr, {}}, params(std::move(first_job)) {}
 
     AnalysisJob params;                         // the import's parameters, as the first job had them
     std::optional<std::vector<double>> window;  // made at the first job
@@ -138,7 +141,7 @@ struct KernelWorkData : SampleLoaderState {
 // One worker's calibration state, made from its first calibration job.
 struct CalibrationWorkData : SampleLoaderState {
     explicit CalibrationWorkData(CalibrationJob first_job)
-        : SampleLoaderState{first_job.file_format, std::nullopt, nullptr}, params(std::move(first_job)) {}
+        : SampleLoaderState{first_job.file_format, std::nullopt, nullptr, {}}, params(std::move(first_job)) {}
 
     CalibrationJob params;
     std::optional<std::vector<double>> window;

@@ -114,8 +114,8 @@ void _worker_func(const std::string& idstring, MessageQueue<JobMessage>& queue_i
             return;
         }
         if (auto* job = std::get_if<AnalysisJob>(request->data())) {
-            // Calibration jobs come first in every queue: their large buffers are
-            // not needed any more.
+            // Calibration jobs are queued before every analysis job: their large
+            // buffers are not needed any more.
             work.calibration.reset();
             const KernelChoice choice = kernel_for(job->import_method, work);
             if (!choice.kernel) {
@@ -138,8 +138,14 @@ void _worker_func(const std::string& idstring, MessageQueue<JobMessage>& queue_i
 
 ProcessingBlock::ProcessingBlock(std::string idstring, QueueHandle<ResultMessage> queue_output,
                                  std::shared_ptr<CalibrationSlots> calibration_slots)
+    : ProcessingBlock(std::move(idstring), make_queue<JobMessage>(), std::move(queue_output),
+                      std::move(calibration_slots)) {}
+
+ProcessingBlock::ProcessingBlock(std::string idstring, QueueHandle<JobMessage> queue_input,
+                                 QueueHandle<ResultMessage> queue_output,
+                                 std::shared_ptr<CalibrationSlots> calibration_slots)
     : idstring_(std::move(idstring)),
-      queue_input_(make_queue<JobMessage>()),
+      queue_input_(std::move(queue_input)),
       queue_output_(std::move(queue_output)),
       worker_(
           std::string(kImportWorkerName),

@@ -65,15 +65,18 @@ void _worker_func(const std::string& idstring, MessageQueue<JobMessage>& queue_i
                   MessageQueue<ResultMessage>& queue_out, CalibrationSlots& calibration_slots,
                   std::stop_token stop);
 
-// One worker thread with its own input queue and the import's shared output queue.
+// One worker thread with an input queue (its own, or one all workers of an import
+// take their jobs from) and the import's shared output queue.
 class ProcessingBlock {
 public:
     ProcessingBlock(std::string idstring, QueueHandle<ResultMessage> queue_output,
                     std::shared_ptr<CalibrationSlots> calibration_slots);
+    ProcessingBlock(std::string idstring, QueueHandle<JobMessage> queue_input, QueueHandle<ResultMessage> queue_output,
+                    std::shared_ptr<CalibrationSlots> calibration_slots);
 
     // Puts a message on the worker's input queue; never waits.
     void set_job(JobMessage task);
-    // Drops every message still waiting in the input queue.
+    // Drops every message still waiting in the input queue (a shared one too).
     void cancel();
     // Asks the worker to end after its current job (in queue order).
     void send_end();

@@ -42,7 +42,7 @@ Outcome<AnalysisRowRecord> analyse_recorded_job(const AnalysisJob& job, KernelWo
 
 SpectrumSource recorded_spectra(const AnalysisJob& job, KernelWorkData& work_data) {
     return [&job, &work_data](std::size_t index, BinRange needed) -> Outcome<std::span<double>> {
-        const ComplexSamples samples = load_data(work_data, job.measurement_list[index]);
+        const auto samples = load_samples(work_data, job.measurement_list[index]);
         const std::vector<double>& window = *work_data.window;
         if (samples.size() != window.size())
             return Outcome<std::span<double>>::failure(

@@ -1,13 +1,22 @@
 #include "signal/fft.h"
 
+#include "platform/atomic_file.h"
+
 #include <fftw3.h>
 
 #include <climits>
+#include <cstdlib>
+#include <condition_variable>
+#include <deque>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <tuple>
 
 namespace brellix {
@@ -42,38 +51,59 @@ unsigned planner_flags(FftPlanning planning) {
 // Set on threads that must never wait for the planner (the GUI thread).
 thread_local bool planning_forbidden = false;
 
-// Every plan of the process, made once and kept until the process ends (the
-// program's end stops every worker before this goes). All planning happens under
-// the planner lock; execution needs no lock.
+const char* wisdom_file_name(Precision precision) {
+    return precision == Precision::double_precision ? "fftw-wisdom-double" : "fftw-wisdom-single";
+}
+
+// Every plan of the process, made once and kept until the process ends. The cache
+// itself is never destroyed: the background planner may still be measuring when
+// the process exits. All planning happens under the planner lock; execution needs
+// no lock.
 class PlanCache {
 public:
     static PlanCache& instance() {
-        static PlanCache cache;
-        return cache;
+        static PlanCache* cache = new PlanCache;
+        return *cache;
     }
 
-    void configure(FftPlanning planning, double time_limit_seconds, std::size_t largest_measured_size) {
+    void configure(FftPlanning planning, double time_limit_seconds, std::size_t largest_measured_size,
+                   bool measure_in_background) {
         std::lock_guard lock(table_mutex_);
         planning_ = planning;
         time_limit_ = time_limit_seconds > 0 ? time_limit_seconds : FFTW_NO_TIMELIMIT;
         largest_measured_size_ = largest_measured_size;
+        measure_in_background_ = measure_in_background;
     }
 
-    fftw_plan double_plan(std::size_t n, bool aligned) {
-        return static_cast<fftw_plan>(plan(n, Precision::double_precision, aligned));
-    }
-
-    fftwf_plan single_plan(std::size_t n, bool aligned) {
-        return static_cast<fftwf_plan>(plan(n, Precision::single_precision, aligned));
-    }
-
-    ~PlanCache() {
-        for (auto& [key, plan] : plans_) {
-            if (std::get<1>(key) == Precision::double_precision)
-                fftw_destroy_plan(static_cast<fftw_plan>(plan));
+    // Wisdom that does not parse or comes from another FFTW build is refused by
+    // FFTW itself and ignored here: the plans are then measured again.
+    void use_wisdom_folder(const std::filesystem::path& folder) {
+        std::lock_guard planner(planner_mutex_);
+        for (const Precision precision : {Precision::double_precision, Precision::single_precision}) {
+            std::ifstream file(folder / wisdom_file_name(precision), std::ios::binary);
+            if (!file) continue;
+            std::ostringstream text;
+            text << file.rdbuf();
+            if (precision == Precision::double_precision)
+                (void)fftw_import_wisdom_from_string(text.str().c_str());
             else
-                fftwf_destroy_plan(static_cast<fftwf_plan>(plan));
+                (void)fftwf_import_wisdom_from_string(text.str().c_str());
         }
+        std::lock_guard lock(table_mutex_);
+        wisdom_folder_ = folder;
+    }
+
+    fftw_plan double_plan(std::size_t n, bool aligned, bool wait) {
+        return static_cast<fftw_plan>(plan(n, Precision::double_precision, aligned, wait));
+    }
+
+    fftwf_plan single_plan(std::size_t n, bool aligned, bool wait) {
+        return static_cast<fftwf_plan>(plan(n, Precision::single_precision, aligned, wait));
+    }
+
+    void wait_for_background() {
+        std::unique_lock lock(table_mutex_);
+        background_idle_.wait(lock, [&] { return pending_.empty() && !background_busy_; });
     }
 
 private:
@@ -82,34 +112,90 @@ private:
     using Key = std::tuple<std::size_t, Precision, bool, FftPlanning>;
 
     // A plan already made is found under the short lock of the table; only a new
-    // one waits for the planner, which may be busy measuring for seconds.
-    void* plan(std::size_t n, Precision precision, bool aligned) {
+    // one waits for the planner. A measured plan that is neither in the table nor
+    // in the wisdom is stood in for by an estimated one while the background
+    // planner measures it, unless the caller asks to wait.
+    void* plan(std::size_t n, Precision precision, bool aligned, bool wait) {
         Key key;
         unsigned plan_flags = 0;
         double time_limit = 0.0;
+        bool may_defer = false;
         {
             std::lock_guard lock(table_mutex_);
-            key = Key(n, precision, aligned, planning_for(n));
+            const FftPlanning planning = planning_for(n);
+            key = Key(n, precision, aligned, planning);
             if (auto it = plans_.find(key); it != plans_.end()) return it->second;
-            plan_flags = flags(n, aligned);
+            if (!wait)
+                if (auto it = stand_ins_.find(key); it != stand_ins_.end()) return it->second;
+            plan_flags = flags(planning, aligned);
             time_limit = time_limit_;
+            may_defer = !wait && measure_in_background_ && planning != FftPlanning::estimate;
         }
         if (planning_forbidden)
             throw std::logic_error("FFT plan for " + std::to_string(n) +
                                    " points needed on a thread that must not plan; prepare it on a worker");
+        ForegroundWait waiting(*this);
         std::lock_guard planner(planner_mutex_);
         {
             std::lock_guard lock(table_mutex_);
             if (auto it = plans_.find(key); it != plans_.end()) return it->second;
+            if (!wait)
+                if (auto it = stand_ins_.find(key); it != stand_ins_.end()) return it->second;
         }
-        void* made = make_plan(n, precision, plan_flags, time_limit);
+        if (may_defer) {
+            // Wisdom makes the measured plan at once, without measuring.
+            if (void* known = make_plan(n, precision, plan_flags | FFTW_WISDOM_ONLY, time_limit, false))
+                return keep(key, known);
+            const Key stand_in_key(n, precision, aligned, FftPlanning::estimate);
+            void* stand_in = nullptr;
+            {
+                std::lock_guard lock(table_mutex_);
+                if (auto it = plans_.find(stand_in_key); it != plans_.end()) stand_in = it->second;
+            }
+            if (stand_in == nullptr)
+                stand_in = keep(stand_in_key, make_plan(n, precision, flags(FftPlanning::estimate, aligned), 0, true));
+            {
+                std::lock_guard lock(table_mutex_);
+                stand_ins_.emplace(key, stand_in);
+            }
+            request_background(key, plan_flags, time_limit);
+            return stand_in;
+        }
+        return keep(key, make_plan(n, precision, plan_flags, time_limit, true));
+    }
+
+    // Counts the threads waiting for the planner: the background planner lets
+    // them go first, since its measurements hold the planner for seconds.
+    class ForegroundWait {
+    public:
+        explicit ForegroundWait(PlanCache& cache) : cache_(cache) {
+            std::lock_guard lock(cache_.table_mutex_);
+            ++cache_.foreground_waiting_;
+        }
+        ~ForegroundWait() {
+            {
+                std::lock_guard lock(cache_.table_mutex_);
+                --cache_.foreground_waiting_;
+            }
+            cache_.background_wanted_.notify_all();
+        }
+        ForegroundWait(const ForegroundWait&) = delete;
+        ForegroundWait& operator=(const ForegroundWait&) = delete;
+
+    private:
+        PlanCache& cache_;
+    };
+
+    void* keep(const Key& key, void* made) {
         std::lock_guard lock(table_mutex_);
         plans_.emplace(key, made);
         return made;
     }
 
-    // Measuring overwrites the array, so plans are made on scratch memory.
-    static void* make_plan(std::size_t n, Precision precision, unsigned plan_flags, double time_limit) {
+    // Measuring overwrites the array, so plans are made on scratch memory. Call
+    // under the planner lock.
+    static void* make_plan(std::size_t n, Precision precision, unsigned plan_flags, double time_limit,
+                           bool required) {
         void* made = nullptr;
         if (precision == Precision::double_precision) {
             FftBuffer<std::complex<double>> scratch(n);
@@ -122,25 +208,127 @@ private:
             fftwf_set_timelimit(time_limit);
             made = fftwf_plan_dft_1d(static_cast<int>(n), data, data, FFTW_FORWARD, plan_flags);
         }
-        if (made == nullptr) throw std::runtime_error("No FFT plan for " + std::to_string(n) + " points");
+        if (made == nullptr && required) throw std::runtime_error("No FFT plan for " + std::to_string(n) + " points");
         return made;
+    }
+
+    // Call under the planner lock.
+    void request_background(const Key& key, unsigned plan_flags, double time_limit) {
+        std::lock_guard lock(table_mutex_);
+        for (const Request& request : pending_)
+            if (request.key == key) return;
+        if (in_progress_ && *in_progress_ == key) return;
+        pending_.push_back({key, plan_flags, time_limit});
+        if (!background_started_) {
+            background_started_ = true;
+            std::thread([this] { run_background(); }).detach();
+        }
+        background_wanted_.notify_one();
+    }
+
+    // The background planner: measures one requested plan at a time, puts it in
+    // place of its stand-in for every later transform, and keeps the wisdom.
+    void run_background() {
+        while (true) {
+            Request request;
+            {
+                std::unique_lock lock(table_mutex_);
+                background_wanted_.wait(lock, [&] { return !pending_.empty() && foreground_waiting_ == 0; });
+                request = pending_.front();
+                pending_.pop_front();
+                in_progress_ = request.key;
+                background_busy_ = true;
+            }
+            const auto [n, precision, aligned, planning] = request.key;
+            void* made = nullptr;
+            std::string wisdom;
+            {
+                std::unique_lock planner(planner_mutex_, std::defer_lock);
+                {
+                    // Threads that came for the planner meanwhile go first.
+                    std::unique_lock lock(table_mutex_);
+                    while (true) {
+                        background_wanted_.wait(lock, [&] { return foreground_waiting_ == 0; });
+                        lock.unlock();
+                        planner.lock();
+                        lock.lock();
+                        if (foreground_waiting_ == 0) break;
+                        planner.unlock();
+                    }
+                }
+                try {
+                    made = make_plan(n, precision, request.flags, request.time_limit, false);
+                } catch (const std::bad_alloc&) {
+                    made = nullptr;  // the stand-in stays in use
+                }
+                if (made != nullptr) wisdom = exported_wisdom(precision);
+            }
+            std::filesystem::path folder;
+            {
+                std::lock_guard lock(table_mutex_);
+                if (made != nullptr) plans_.emplace(request.key, made);
+                folder = wisdom_folder_;
+            }
+            if (made != nullptr && !folder.empty()) save_wisdom(folder / wisdom_file_name(precision), wisdom);
+            {
+                std::lock_guard lock(table_mutex_);
+                in_progress_.reset();
+                background_busy_ = false;
+            }
+            background_idle_.notify_all();
+        }
+    }
+
+    static std::string exported_wisdom(Precision precision) {
+        char* text = precision == Precision::double_precision ? fftw_export_wisdom_to_string()
+                                                              : fftwf_export_wisdom_to_string();
+        if (text == nullptr) return {};
+        std::string copy(text);
+        std::free(text);
+        return copy;
+    }
+
+    // Losing the wisdom only costs measuring again next time.
+    static void save_wisdom(const std::filesystem::path& path, const std::string& wisdom) {
+        if (wisdom.empty()) return;
+        try {
+            replace_file_atomically(path, wisdom, 0644);
+        } catch (const std::exception&) {
+        }
     }
 
     FftPlanning planning_for(std::size_t n) const {
         return n > largest_measured_size_ ? FftPlanning::estimate : planning_;
     }
 
-    unsigned flags(std::size_t n, bool aligned) const {
-        return planner_flags(planning_for(n)) | (aligned ? 0u : static_cast<unsigned>(FFTW_UNALIGNED));
+    static unsigned flags(FftPlanning planning, bool aligned) {
+        return planner_flags(planning) | (aligned ? 0u : static_cast<unsigned>(FFTW_UNALIGNED));
     }
 
-    std::mutex table_mutex_;    // plans_ and the settings
-    std::mutex planner_mutex_;  // FFTW's planner, one plan at a time
+    struct Request {
+        Key key;
+        unsigned flags = 0;
+        double time_limit = 0.0;
+    };
+
+    std::mutex table_mutex_;    // plans_, the settings and the background queue
+    std::mutex planner_mutex_;  // FFTW's planner and wisdom, one plan at a time
     FftPlanning planning_ = FftPlanning::measure;
     double time_limit_ = 60.0;
     std::size_t largest_measured_size_ = std::size_t{1} << 20;
+    bool measure_in_background_ = true;
+    std::filesystem::path wisdom_folder_;
     // One plan per size, precision, alignment and planning kind.
     std::map<Key, void*> plans_;
+    // Estimated plans standing in for measured ones the background planner is making.
+    std::map<Key, void*> stand_ins_;
+    std::deque<Request> pending_;
+    std::optional<Key> in_progress_;
+    bool background_started_ = false;
+    bool background_busy_ = false;
+    int foreground_waiting_ = 0;
+    std::condition_variable background_wanted_;
+    std::condition_variable background_idle_;
 };
 
 void check_size(std::size_t n) {
@@ -150,9 +338,14 @@ void check_size(std::size_t n) {
 
 }  // namespace
 
-void set_fft_planning(FftPlanning planning, double time_limit_seconds, std::size_t largest_measured_size) {
-    PlanCache::instance().configure(planning, time_limit_seconds, largest_measured_size);
+void set_fft_planning(FftPlanning planning, double time_limit_seconds, std::size_t largest_measured_size,
+                      bool measure_in_background) {
+    PlanCache::instance().configure(planning, time_limit_seconds, largest_measured_size, measure_in_background);
 }
+
+void use_fft_wisdom_folder(const std::filesystem::path& folder) { PlanCache::instance().use_wisdom_folder(folder); }
+
+void wait_for_background_fft_planning() { PlanCache::instance().wait_for_background(); }
 
 void forbid_fft_planning_on_this_thread() { planning_forbidden = true; }
 
@@ -161,8 +354,8 @@ void prepare_fft_plans(std::size_t n) {
     check_size(n);
     // Both alignments: callers' arrays may be either.
     for (const bool aligned : {true, false}) {
-        (void)PlanCache::instance().double_plan(n, aligned);
-        (void)PlanCache::instance().single_plan(n, aligned);
+        (void)PlanCache::instance().double_plan(n, aligned, true);
+        (void)PlanCache::instance().single_plan(n, aligned, true);
     }
 }
 
@@ -171,7 +364,7 @@ void fft_forward_in_place(std::complex<double>* data, std::size_t n) {
     check_size(n);
     auto* values = reinterpret_cast<fftw_complex*>(data);
     const bool aligned = fftw_alignment_of(reinterpret_cast<double*>(data)) == 0;
-    fftw_execute_dft(PlanCache::instance().double_plan(n, aligned), values, values);
+    fftw_execute_dft(PlanCache::instance().double_plan(n, aligned, false), values, values);
 }
 
 void fft_forward_in_place(std::complex<float>* data, std::size_t n) {
@@ -179,7 +372,7 @@ void fft_forward_in_place(std::complex<float>* data, std::size_t n) {
     check_size(n);
     auto* values = reinterpret_cast<fftwf_complex*>(data);
     const bool aligned = fftwf_alignment_of(reinterpret_cast<float*>(data)) == 0;
-    fftwf_execute_dft(PlanCache::instance().single_plan(n, aligned), values, values);
+    fftwf_execute_dft(PlanCache::instance().single_plan(n, aligned, false), values, values);
 }
 
 std::vector<std::complex<double>> fft_forward(std::span<const std::complex<double>> input) {

@@ -6,6 +6,7 @@
 #include <complex>
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
 #include <span>
 #include <utility>
 #include <vector>
@@ -24,9 +25,21 @@ enum class FftPlanning { estimate, measure, patient };
 // too few transforms of calibration size (2^21 points at 2 MHz) to win back 17 s of
 // planning. A search cut short by the time limit keeps the best plan found so far,
 // which for large sizes can be little better than an estimate; zero or less means
-// no limit. Defaults: measure, 60 s, 2^20 points.
+// no limit. With `measure_in_background`, a transform whose measured plan is not
+// made yet (nor known from the wisdom) runs at once on an estimated plan while a
+// background thread measures the real one, which every later transform of that
+// size then uses; prepare_fft_plans always waits for the measured plan.
+// Defaults: measure, 60 s, 2^20 points, in the background.
 void set_fft_planning(FftPlanning planning, double time_limit_seconds = 60.0,
-                      std::size_t largest_measured_size = std::size_t{1} << 20);
+                      std::size_t largest_measured_size = std::size_t{1} << 20, bool measure_in_background = true);
+
+// Reads the measured plans kept in `folder` (from an earlier run) and keeps every
+// plan measured from now on there too, replacing the files atomically. Files that
+// do not read, or that another FFTW build wrote, are ignored.
+void use_fft_wisdom_folder(const std::filesystem::path& folder);
+
+// Returns once the background planner has nothing left to measure.
+void wait_for_background_fft_planning();
 
 // Marks the calling thread (the GUI thread) as one that never makes a plan: a
 // transform there whose plan is not made yet throws std::logic_error instead of

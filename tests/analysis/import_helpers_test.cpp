@@ -144,5 +144,27 @@ TEST(LoadData, ReadingPastTheEndIsThrown) {
     EXPECT_EQ(*work_data.current_filepath, a);
 }
 
+TEST(LoadSamples, ReusedBufferGivesTheSameSamplesAsAFreshRead) {
+    test::TempDir folder;
+    const auto a = write_indexed_wav(folder, "a.wav", 100);
+    const auto b = write_indexed_wav(folder, "b.wav", 100, 2, 1000);
+    const auto dual = write_indexed_wav(folder, "dual.wav", 50, 4);
+    // Longer, shorter and longer again through one buffer, across recordings and
+    // from a two-channel recording.
+    const std::vector<Measurement> measurements = {
+        {Chunk{a, 90, 10}, Chunk{b, 0, 6}}, {Chunk{b, 3, 4}}, {Chunk{dual, 7, 20}}, {}, {Chunk{a, 0, 30}}};
+    SampleLoaderState reused;
+    reused.file_format = "SDR#";
+    for (const Measurement& measurement : measurements) {
+        SampleLoaderState fresh;
+        fresh.file_format = "SDR#";
+        const ComplexSamples expected = load_data(fresh, measurement);
+        const auto samples = load_samples(reused, measurement);
+        ASSERT_EQ(samples.size(), expected.size());
+        for (std::size_t i = 0; i < samples.size(); ++i) EXPECT_EQ(samples[i], expected[i]) << i;
+    }
+    EXPECT_THROW(load_samples(reused, {Chunk{a, 90, 20}}), BRLXReadBeyondFileEndException);
+}
+
 }  // namespace
 }  // namespace brellix

@@ -89,6 +89,30 @@ TEST(ImportWorker, AnUnknownMethodIsAnsweredNotSkipped) {
     EXPECT_TRUE(w.next().is_end());
 }
 
+TEST(ImportWorker, WorkersOnOneQueueTakeTheJobsAStalledWorkerCannot) {
+    // No calibration slot is ever free: the worker that takes the calibration job
+    // waits until it is stopped, and the other one answers every later job.
+    auto in = make_queue<JobMessage>();
+    auto out = make_queue<ResultMessage>();
+    auto slots = std::make_shared<CalibrationSlots>(0);
+    ProcessingBlock stalled("_A", in, out, slots);
+    ProcessingBlock free("_B", in, out, slots);
+    CalibrationJob calibration;
+    calibration.file_format = "SDR Console";
+    in->put(JobMessage::data_message(calibration));
+    for (int n = 0; n < 5; ++n) in->put(JobMessage::data_message(job_reading("/x.wav", "f2k")));
+    for (int n = 0; n < 5; ++n) {
+        const auto answer = out->get(10s);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->error_text(), "Unknown import method f2k");
+    }
+    stalled.request_stop();
+    free.request_stop();
+    EXPECT_TRUE(stalled.join_for(10s));
+    EXPECT_TRUE(free.join_for(10s));
+    EXPECT_TRUE(out->empty());
+}
+
 TEST(ImportWorker, CalibrationSlotsFollowThePhysicalMemory) {
     const std::uint64_t gib = std::uint64_t{1} << 30;
     struct Case {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -88,6 +92,51 @@ TEST(Fft, ThreadsPlanningNewSizesAtOnceGetCorrectTransforms) {
             EXPECT_NEAR(results[t][m].imag(), std::sin(phase), 1e-12);
         }
     }
+}
+
+std::vector<std::complex<double>> impulse_transform(std::size_t n) {
+    std::vector<std::complex<double>> impulse(n);
+    impulse[1] = 1.0;
+    return fft_forward(impulse);
+}
+
+void expect_impulse_transform(const std::vector<std::complex<double>>& result) {
+    const double n = static_cast<double>(result.size());
+    for (std::size_t m = 0; m < result.size(); m += 5) {
+        const double phase = -2.0 * 3.141592653589793 * static_cast<double>(m) / n;
+        EXPECT_NEAR(result[m].real(), std::cos(phase), 1e-12);
+        EXPECT_NEAR(result[m].imag(), std::sin(phase), 1e-12);
+    }
+}
+
+std::string file_text(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(FftWisdom, MeasuredPlansAreKeptWhileTransformsRunAtOnceAndBadWisdomIsIgnored) {
+    const auto folder = std::filesystem::path(::testing::TempDir()) / "brellix-fft-wisdom";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    // Wisdom of another FFTW build, and text that is no wisdom at all.
+    { std::ofstream(folder / "fftw-wisdom-double") << "(fftw-0.0.0 fftw_wisdom #x1 #x2 #x3 #x4\n)\n"; }
+    { std::ofstream(folder / "fftw-wisdom-single") << "not wisdom"; }
+    use_fft_wisdom_folder(folder);
+    set_fft_planning(FftPlanning::measure, 1.0);
+
+    // No measured plan of this size exists: the transform runs on a stand-in.
+    expect_impulse_transform(impulse_transform(1386));
+    wait_for_background_fft_planning();
+    const std::string kept = file_text(folder / "fftw-wisdom-double");
+    EXPECT_EQ(kept.rfind("(fftw-3", 0), 0u) << kept;
+    EXPECT_NE(kept, "(fftw-0.0.0 fftw_wisdom #x1 #x2 #x3 #x4\n)\n");
+    // The measured plan now in use gives the same transform.
+    expect_impulse_transform(impulse_transform(1386));
+
+    use_fft_wisdom_folder({});
+    std::filesystem::remove_all(folder);
 }
 
 // The GUI thread never waits for the planner: a size nobody prepared is refused

@@ -23,6 +23,7 @@
 #include "platform/osapi_shell.h"
 #include "platform/service_addresses.h"
 #include "platform/version.h"
+#include "signal/fft.h"
 
 namespace brellix::app {
 
@@ -93,6 +94,8 @@ int main_func(const std::string& program_path, const std::vector<std::string>& a
     quiet_toolkit_logs();
     const auto [folder, file_name] = get_preferences_path();
     auto preferences = open_preference_file(folder, file_name);
+    // Plans measured in earlier runs: imports start on the fast plans at once.
+    use_fft_wisdom_folder(get_program_directory());
     const auto scaling = preferences->get("scaling");
     if (scaling && scaling->is_string())
         if (const auto density = display_density_from_scaling(scaling->get<std::string>()))
