@@ -87,8 +87,8 @@ TEST(Shell, WindowsCommandLineQuoting) {
     EXPECT_EQ(windows_command_line({"a", "", "b\"c", "d e\\", "f\\\\g"}), "a \"\" \"b\\\"c\" \"d e\\\\\" f\\\\g");
 }
 
-// Zombie children of this process, as /proc lists them.
-int zombie_children() {
+// Children of this process, running or zombie, as /proc lists them.
+int child_processes() {
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         std::ifstream stat(entry.path() / "stat");
@@ -96,9 +96,8 @@ int zombie_children() {
         if (!std::getline(stat, line)) continue;
         const auto close = line.rfind(')');
         if (close == std::string::npos || close + 4 >= line.size()) continue;
-        char state = line[close + 2];
         int parent = std::stoi(line.substr(close + 4));
-        if (parent == ::getpid() && state == 'Z') ++count;
+        if (parent == ::getpid()) ++count;
     }
     return count;
 }
@@ -114,11 +113,13 @@ TEST(Shell, SystemLauncherPassesArgumentsUntouchedAndLeavesNoZombie) {
 
     ASSERT_TRUE(system_launcher().start_program({script.string(), tricky, "-R"}));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while ((!std::filesystem::exists(record) || zombie_children() > 0) && std::chrono::steady_clock::now() < deadline)
+    // The script may still be ending after its record appears; once it has ended, the
+    // launcher must reap it, so no child, running or zombie, may stay behind.
+    while ((!std::filesystem::exists(record) || child_processes() > 0) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(test::read_file(record), tricky + "|-R|");
     EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
-    EXPECT_EQ(zombie_children(), 0);
+    EXPECT_EQ(child_processes(), 0);
 
     EXPECT_FALSE(system_launcher().start_program({(dir / "no-such-program").string()}));
     EXPECT_FALSE(system_launcher().start_program({}));
