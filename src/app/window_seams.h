@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/utc_time.h"
+
 namespace brellix::app {
 
 class RadioControl {
@@ -42,6 +44,39 @@ public:
     virtual void set_phasing_balance_max(double /*value*/) {}
     virtual void set_demodulator(const std::string& /*name*/) {}
     virtual void set_volume(double /*level*/, bool /*mute*/) {}
+    // --- pointer and hover (analysis view) ---
+    // The carrier offset of the last click in a carrier view, in Hz.
+    virtual void set_fsam_offset(double /*offset_hz*/) {}
+    // The band-pass editor under a window position (pixels, y downward).
+    virtual bool bandpass_contains(int /*x*/, int /*y*/) const { return false; }
+    virtual void bandpass_on_mouse_pos(int /*x*/, int /*y*/) {}
+    virtual void bandpass_on_mouse_pos_outside() {}
+};
+
+// --- pointer and hover (analysis view) ---
+// The player link: playback at a point and the panels that follow the tuned
+// frequency. Until it is wired in, a click only records the frequency.
+class PlayerLink {
+public:
+    virtual ~PlayerLink() = default;
+    // Starts playback of the channel at the date.
+    virtual void restart_player(double /*frequency_khz*/, UtcTime /*date*/) {}
+    virtual void send_player_parameters() {}
+    virtual void update_database_widget(double /*frequency_khz*/) {}
+    virtual void update_logbook_widget(double /*frequency_khz*/) {}
+    // Opens the carrier-view configuration for the channel.
+    virtual void on_generate_carrier_view(double /*frequency_khz*/) {}
+};
+
+// The floating log editor, while one is open.
+class LogEditorLink {
+public:
+    virtual ~LogEditorLink() = default;
+    virtual bool is_open() const { return false; }
+    // Its title bar is being dragged.
+    virtual bool is_dragging() const { return false; }
+    // It lies under a window position (pixels, y downward).
+    virtual bool contains(int /*x*/, int /*y*/) const { return false; }
 };
 
 }  // namespace brellix::app
