@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/time_marks.h"
+#include "app/time_mark_cycle.h"
 #include "app/window_constants.h"
 #include "platform/utc_time.h"
 

@@ -8,7 +8,7 @@
 namespace brellix::app {
 namespace {
 
-std::vector<QPushButton*> buttons_of(const ContextMenu& menu) {
+QList<QPushButton*> buttons_of(const ContextMenu& menu) {
     return menu.findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
@@ -20,7 +20,7 @@ TEST(ContextMenuWidget, ButtonsFromTopToBottomReportTheirCaptions) {
     EXPECT_EQ(menu.menu_height(), 280);
 
     const auto buttons = buttons_of(menu);
-    ASSERT_EQ(buttons.size(), 6u);
+    ASSERT_EQ(buttons.size(), 6);
     std::vector<std::string> captions;
     int previous_top = -1;
     for (QPushButton* button : buttons) {
@@ -42,7 +42,7 @@ TEST(ContextMenuWidget, ButtonsFromTopToBottomReportTheirCaptions) {
 TEST(ContextMenuWidget, ShortMenuHasPlayPauseAndDismissOnly) {
     ContextMenu menu(nullptr, true, false, true);
     const auto buttons = buttons_of(menu);
-    ASSERT_EQ(buttons.size(), 2u);
+    ASSERT_EQ(buttons.size(), 2);
     EXPECT_EQ(buttons[0]->text(), "Play / Pause");
     EXPECT_EQ(buttons[1]->text(), "Dismiss");
     EXPECT_EQ(menu.menu_height(), 140);

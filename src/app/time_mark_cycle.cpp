@@ -1,4 +1,4 @@
-#include "app/time_marks.h"
+#include "app/time_mark_cycle.h"
 
 #include <utility>
 
