@@ -153,7 +153,8 @@ int run_import(const Options& options, bool demo) {
         if (result.state == PollState::DONE) {
             const double seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started_at).count();
-            std::cout << "  100 %\nDone in " << fixed_text(seconds, 2) << " s.\nAnalysis data file: "
+            std::cout << "  100 %\nDone in " << fixed_text(seconds, 2) << " s (FFT planning "
+                      << fixed_text(fft_planning_seconds(), 3) << " s).\nAnalysis data file: "
                       << result.data_file_path << "\n";
             for (const std::string& image : report->written_images()) std::cout << "Report image: " << image << "\n";
             if (result.warning) std::cout << "Warning: " << *result.warning << "\n";
