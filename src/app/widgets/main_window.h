@@ -17,6 +17,7 @@
 #include "app/overview_table.h"
 #include "app/pointer_event.h"
 #include "app/time_marks.h"
+#include "app/view_coordinates.h"
 #include "app/keyboard_commands.h"
 #include "app/main_window_preferences.h"
 #include "app/message_box_queue.h"
@@ -213,6 +214,8 @@ private:
     std::pair<Popup*, QLabel*> open_progress_popup(const std::string& text);
     OverviewJobPool& overview_pool();
     std::shared_ptr<const TextRenderer> scale_font();
+    // The converter for the image on show; none while no image is shown.
+    std::optional<ViewCoordinates> view_coordinates() const;
     // Pointer seam: press, move, release and wheel over the image view and the
     // strips arrive here (main_window_pointer.cpp), positions in window pixels.
     void install_pointer_seam();

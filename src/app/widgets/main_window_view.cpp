@@ -382,36 +382,31 @@ ViewPoint MainWindow::to_image_container(ViewPoint window_pos) const {
             static_cast<double>(image_view_size().height - 1 - local.y()) + (window_pos.y - std::floor(window_pos.y))};
 }
 
-std::optional<double> MainWindow::conv_x_to_frequency(double x) const {
+std::optional<ViewCoordinates> MainWindow::view_coordinates() const {
     if (active_overview_image_ == nullptr || !analysis_interface_) return std::nullopt;
     const ImagePosition p = image_position();
     return ViewCoordinates(*analysis_interface_, {double(p.x), double(p.y), double(active_overview_image_->height())},
-                           zoom_.zoom_factor_x(), zoom_.zoom_factor_y())
-        .x_to_frequency(x);
+                           zoom_.zoom_factor_x(), zoom_.zoom_factor_y());
+}
+
+std::optional<double> MainWindow::conv_x_to_frequency(double x) const {
+    const auto coordinates = view_coordinates();
+    return coordinates ? coordinates->x_to_frequency(x) : std::nullopt;
 }
 
 std::optional<double> MainWindow::conv_frequency_to_x(double frequency_khz) const {
-    if (active_overview_image_ == nullptr || !analysis_interface_) return std::nullopt;
-    const ImagePosition p = image_position();
-    return ViewCoordinates(*analysis_interface_, {double(p.x), double(p.y), double(active_overview_image_->height())},
-                           zoom_.zoom_factor_x(), zoom_.zoom_factor_y())
-        .frequency_to_x(frequency_khz);
+    const auto coordinates = view_coordinates();
+    return coordinates ? coordinates->frequency_to_x(frequency_khz) : std::nullopt;
 }
 
 std::optional<UtcTime> MainWindow::conv_y_to_date(double y) const {
-    if (active_overview_image_ == nullptr || !analysis_interface_) return std::nullopt;
-    const ImagePosition p = image_position();
-    return ViewCoordinates(*analysis_interface_, {double(p.x), double(p.y), double(active_overview_image_->height())},
-                           zoom_.zoom_factor_x(), zoom_.zoom_factor_y())
-        .y_to_date(y);
+    const auto coordinates = view_coordinates();
+    return coordinates ? coordinates->y_to_date(y) : std::nullopt;
 }
 
 std::optional<double> MainWindow::conv_date_to_y(UtcTime date) const {
-    if (active_overview_image_ == nullptr || !analysis_interface_) return std::nullopt;
-    const ImagePosition p = image_position();
-    return ViewCoordinates(*analysis_interface_, {double(p.x), double(p.y), double(active_overview_image_->height())},
-                           zoom_.zoom_factor_x(), zoom_.zoom_factor_y())
-        .date_to_y(date);
+    const auto coordinates = view_coordinates();
+    return coordinates ? coordinates->date_to_y(date) : std::nullopt;
 }
 
 double MainWindow::conv_frequency_offset_to_x(double offset_hz) const {
