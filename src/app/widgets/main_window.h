@@ -265,6 +265,8 @@ private:
     std::unique_ptr<QueuedWakeUp> overview_wake_up_;
     // The build feeds the table until every level has arrived.
     bool overview_feeding_ = false;
+    // Where a zoom step put an image whose level had not arrived yet.
+    std::optional<ImagePosition> pending_image_position_;
     ScheduledTimer overview_rebuild_timer_;
     std::shared_ptr<const TextRenderer> scale_font_;
     // ===== end of analysis view =====

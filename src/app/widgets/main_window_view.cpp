@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/display_density.h"
 #include "app/view_coordinates.h"
@@ -149,7 +150,7 @@ void MainWindow::take_arrived_overview_levels() {
     // A zoom pair chosen before its level arrived shows now.
     if (active_overview_image_ == nullptr && overview_mode_ == OverviewMode::CHANNELS_ALL &&
         data_image_table_->at(zoom_.zoom_factor_x(), zoom_.zoom_factor_y())) {
-        reload_screen();
+        reload_screen(false, std::exchange(pending_image_position_, std::nullopt));
         align_content();
         update_player_marker(false);
     }
@@ -364,10 +365,14 @@ void MainWindow::wheel_step(WheelTarget target, WheelTurn turn, ViewPoint window
     if (active_overview_image_ == nullptr) return;
     const ViewPoint local = to_image_container(window_pos);
     const ImagePosition before = image_position();
+    pending_image_position_.reset();
     const ViewPoint placed = wheel_zoom(zoom_, target, turn, local, {double(before.x), double(before.y)});
     reload_screen();
     reload_scales();
-    set_image_position({static_cast<int>(std::lround(placed.x)), static_cast<int>(std::lround(placed.y))});
+    const ImagePosition position{static_cast<int>(std::lround(placed.x)), static_cast<int>(std::lround(placed.y))};
+    set_image_position(position);
+    // A level still being drawn takes this place when it arrives.
+    if (active_overview_image_ == nullptr) pending_image_position_ = position;
     align_content();
     update_player_marker(false);
     on_mouse_pos(window_pos);

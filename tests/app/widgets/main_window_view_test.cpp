@@ -79,7 +79,8 @@ struct MainWindowViewTest : ::testing::Test {
         window->reload_screen();
         window->reload_scales();
         window->align_content();
-        QApplication::processEvents();
+        // The other levels arrive by themselves.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return window->data_image_table()->complete(); }, 5000));
     }
 
     QWidget* view() const { return window->findChild<QWidget*>("image_container_abs"); }
