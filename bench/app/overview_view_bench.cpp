@@ -88,12 +88,12 @@ int main(int argc, char** argv) {
     std::printf("file: %.1f MB, %d channels x %d rows\n", static_cast<double>(std::filesystem::file_size(kFile)) / 1e6,
                 kChannels, kRows);
 
-    // A plain load, twice (the second with the file in the page cache).
-    double plain = 0;
-    for (int i = 0; i < 2; ++i) {
+    // A plain load, the best of three (the file in the page cache from the first).
+    double plain = 1e9;
+    for (int i = 0; i < 3; ++i) {
         const auto start = Clock::now();
         if (!load()) return 1;
-        plain = seconds_since(start);
+        plain = std::min(plain, seconds_since(start));
     }
 
     MemoryPreferences store;
@@ -148,10 +148,13 @@ int main(int argc, char** argv) {
 
     QWidget* view = window.findChild<QWidget*>("image_container_abs");
     const QPoint centre(view->width() / 2, view->height() / 2);
+    std::vector<double> step_parts;
     const auto turn = [&](int delta) {
         QWheelEvent wheel(centre, view->mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
+        const auto t = Clock::now();
         QApplication::sendEvent(view, &wheel);
+        step_parts.push_back(seconds_since(t));
         paint(window);
     };
     std::vector<double> zoom_in, zoom_out;
@@ -175,12 +178,15 @@ int main(int argc, char** argv) {
         pans.push_back(seconds_since(t));
     }
 
-    std::vector<double> strips;
-    for (int i = 0; i < 5; ++i) {
+    // Tiles of one view, made cold, at x1 and stretched x2.
+    std::vector<double> tiles_ms;
+    for (const int factor : {1, 2, 3}) {
+        OverviewTileCache cache;
+        const OverviewSource source{window.data_image_table()->at(1, 2)->image, factor};
         const auto t = Clock::now();
-        window.reload_scales();
-        window.align_content();
-        strips.push_back(seconds_since(t));
+        for (int row = 0; row < (view->height() + 255) / 256; ++row)
+            for (int column = 0; column < (view->width() + 255) / 256; ++column) cache.tile(source, column, row);
+        tiles_ms.push_back(seconds_since(t) * 1e3);
     }
 
     std::printf("plain load                     : %7.3f s\n", plain);
@@ -192,7 +198,12 @@ int main(int argc, char** argv) {
     std::printf("wheel zoom step in  (median)   : %7.2f ms (goal well under 16 ms)\n", median(zoom_in) * 1e3);
     std::printf("wheel zoom step out (median)   : %7.2f ms (goal well under 16 ms)\n", median(zoom_out) * 1e3);
     std::printf("pan repaint (median)           : %7.2f ms (goal well under 16 ms)\n", median(pans) * 1e3);
-    std::printf("  of a zoom step: the four strips : %5.2f ms\n", median(strips) * 1e3);
+    std::printf("  the first step in, nothing drawn yet for its zoom: %.2f ms (%.2f ms before painting)\n",
+                zoom_in.front() * 1e3, step_parts.front() * 1e3);
+    std::printf("  later steps find their strips and tiles drawn; before painting %.2f ms (median)\n",
+                median(step_parts) * 1e3);
+    std::printf("  tiles of one view made cold: x1 %.2f ms, x2 %.2f ms, x3 %.2f ms\n", tiles_ms[0], tiles_ms[1],
+                tiles_ms[2]);
     std::printf("window %dx%d, image view %dx%d, zoom (%d, %d) after the steps\n", window.width(), window.height(),
                 view->width(), view->height(), window.zoom_levels().zoom_factor_x(),
                 window.zoom_levels().zoom_factor_y());

@@ -4,6 +4,7 @@
 // boxes and the status text, checks for updates, and on close writes the
 // preferences back once.
 
+#include <QPixmap>
 #include <QWidget>
 #include <chrono>
 #include <functional>
@@ -269,6 +270,9 @@ private:
     std::optional<ImagePosition> pending_image_position_;
     ScheduledTimer overview_rebuild_timer_;
     std::shared_ptr<const TextRenderer> scale_font_;
+    // Strips already drawn for the geometry in use, by side, zoom and marks: a
+    // zoom step back draws nothing.
+    std::map<std::string, QPixmap> strip_cache_;
     // ===== end of analysis view =====
     bool volume_mute_ = false;
     // Until the panels are wired in, the window keeps what the last close stored.

@@ -27,10 +27,13 @@ using namespace std::chrono_literals;
 
 constexpr auto kBuildPollInterval = 100ms;
 
-// A strip image as a widget of its own size that lets the pointer through.
-QWidget* strip_widget(const Image& image, QWidget* holder) {
-    auto* widget = new TextureWidget(
-        image_to_texture(image_from_rgb_bytes(image.width(), image.height(), image.bytes(), image.channels())), holder);
+QPixmap strip_texture(const Image& image) {
+    return image_to_texture(image_from_rgb_bytes(image.width(), image.height(), image.bytes(), image.channels()));
+}
+
+// A strip as a widget of its own size that lets the pointer through.
+QWidget* strip_widget(const QPixmap& texture, QWidget* holder) {
+    auto* widget = new TextureWidget(texture, holder);
     widget->setAttribute(Qt::WA_TransparentForMouseEvents);
     widget->show();
     return widget;
@@ -64,6 +67,7 @@ void MainWindow::set_loaded_data(std::shared_ptr<DataContainer> data_set, std::u
 }
 
 void MainWindow::set_analysis_interface() {
+    strip_cache_.clear();
     if (!dc_) return;
     if (overview_mode_ == OverviewMode::CHANNELS_ONE && channel_image_parameters_) {
         analysis_interface_ = create_interface_carrier_view(dc_, *channel_image_parameters_, scale_font());
@@ -214,14 +218,29 @@ void MainWindow::reload_scales() {
         {img_scale_left_, layout_.scaleview_left_abs, StripSide::left},
         {img_scale_right_, layout_.scaleview_right_abs, StripSide::right},
     };
+    const auto date_key = [](const std::optional<UtcTime>& date) {
+        return date ? std::to_string(date->time_since_epoch().count()) : std::string("-");
+    };
+    std::string bookmark_key;
+    for (const double khz : bookmarks) bookmark_key += std::to_string(khz) + ",";
+    const std::string marks_key = date_key(time_marks_.marks.start) + "/" + date_key(time_marks_.marks.end);
+    if (strip_cache_.size() > 32) strip_cache_.clear();
     for (const auto& strip : strips) {
         drop_widget(strip.widget);
         const bool across = strip.side == StripSide::top || strip.side == StripSide::bottom;
-        const Image image =
-            across ? analysis_interface_->get_scale_top_bottom(strip.side, scale_height_tb, zoom_.zoom_factor_x(), bookmarks)
-                   : analysis_interface_->get_scale_left_right(strip.side, scale_width_lr, zoom_.zoom_factor_y(),
-                                                               time_marks_.marks);
-        strip.widget = strip_widget(image, strip.holder->layer());
+        const std::string key = std::to_string(static_cast<int>(strip.side)) + ":" +
+                                (across ? std::to_string(zoom_.zoom_factor_x()) + ":" + bookmark_key
+                                        : std::to_string(zoom_.zoom_factor_y()) + ":" + marks_key);
+        auto cached = strip_cache_.find(key);
+        if (cached == strip_cache_.end()) {
+            const Image image =
+                across ? analysis_interface_->get_scale_top_bottom(strip.side, scale_height_tb, zoom_.zoom_factor_x(),
+                                                                   bookmarks)
+                       : analysis_interface_->get_scale_left_right(strip.side, scale_width_lr, zoom_.zoom_factor_y(),
+                                                                   time_marks_.marks);
+            cached = strip_cache_.emplace(key, strip_texture(image)).first;
+        }
+        strip.widget = strip_widget(cached->second, strip.holder->layer());
     }
 }
 
