@@ -1,9 +1,10 @@
 // Whole-import benchmark: ten minutes of a 2 MS/s 16-bit band (two recordings of
 // five minutes, made once and kept under /tmp), imported with "f10k" at its default
 // settings on all cores from a warm page cache. Prints the recorded seconds per
-// wall second, and the import's throughput against a plain parallel read of exactly
-// the byte ranges the import reads (the same ranges dealt to the same number of
-// threads in the same runs): 1.0 means the import is as fast as reading its bytes.
+// wall second, and the import's throughput against plain reads of exactly the byte
+// ranges the import reads: in parallel (the same ranges dealt to the same number of
+// threads in the same runs) and sequentially (one thread, in file order). 1.0 means
+// the import is as fast as reading its bytes.
 //
 //   bench_import [--runs N] [--max-threads N] [--cold 1]
 //
@@ -285,9 +286,12 @@ int main(int argc, char** argv) {
         imports.push_back(details.back().total);
     }
     std::vector<double> reads;
+    std::vector<double> sequential_reads;  // one thread, in file order
     for (int run = 0; run < runs; ++run) {
         if (cold) prepare_cache();
         reads.push_back(plain_parallel_read(jobs, workers));
+        if (cold) prepare_cache();
+        sequential_reads.push_back(plain_parallel_read(jobs, 1));
     }
     std::cout << (cold ? "Page cache: recordings dropped before every run (read from disk)\n"
                        : "Page cache: warm (recordings read from memory)\n");
@@ -305,7 +309,11 @@ int main(int argc, char** argv) {
               << " (first run " << fixed_text(recorded_seconds / imports.front(), 1) << ")\n";
     std::cout << "Plain parallel read of the same ranges: best " << fixed_text(best_read, 4) << " s ("
               << fixed_text(static_cast<double>(bytes) / best_read / 1e9, 2) << " GB/s)\n";
-    std::cout << "Import throughput / read throughput: " << fixed_text(best_read / best_import, 3)
+    const double best_sequential = *std::min_element(sequential_reads.begin(), sequential_reads.end());
+    std::cout << "Plain sequential read of the same ranges (one thread): best " << fixed_text(best_sequential, 4)
+              << " s (" << fixed_text(static_cast<double>(bytes) / best_sequential / 1e9, 2) << " GB/s)\n";
+    std::cout << "Import throughput / parallel read throughput: " << fixed_text(best_read / best_import, 3) << "\n";
+    std::cout << "Import throughput / sequential read throughput: " << fixed_text(best_sequential / best_import, 3)
               << (cold ? " (goal >= 0.8)\n" : "\n");
     // The same import on one worker: how close the workers come to all of them
     // working to the end.

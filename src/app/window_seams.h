@@ -64,6 +64,25 @@ public:
     virtual void radio_date_data(UtcTime /*date*/) {}
     virtual void set_analysis_name(const std::string& /*analysis_name*/) {}
     virtual void enable_phasing(bool /*enable*/) {}
+    // ---- pointer and hover over the analysis view ----
+    // The carrier offset of the last click in a carrier view, in Hz.
+    virtual void set_fsam_offset(double /*offset_hz*/) {}
+    // The band-pass editor under a window position (pixels, y downward).
+    virtual bool bandpass_contains(int /*x*/, int /*y*/) const { return false; }
+    virtual void bandpass_on_mouse_pos(int /*x*/, int /*y*/) {}
+    virtual void bandpass_on_mouse_pos_outside() {}
+};
+
+// ---- pointer and hover over the analysis view ----
+// The floating log editor, while one is open.
+class LogEditorLink {
+public:
+    virtual ~LogEditorLink() = default;
+    virtual bool is_open() const { return false; }
+    // Its title bar is being dragged.
+    virtual bool is_dragging() const { return false; }
+    // It lies under a window position (pixels, y downward).
+    virtual bool contains(int /*x*/, int /*y*/) const { return false; }
 };
 
 // ---- Loading a data file, the import and the analysis menus ----
@@ -206,6 +225,8 @@ public:
     virtual void database_time_changed(UtcTime /*date*/) {}
     virtual void on_sdr_sampling_rate_offset_compensation_execute(const std::string& /*command*/,
                                                                   const nlohmann::ordered_json& /*data*/) {}
+    // Opens the carrier-view configuration for the channel (the image's menu).
+    virtual void on_generate_carrier_view(double /*frequency_khz*/) {}
 };
 
 }  // namespace brellix::app

@@ -17,7 +17,11 @@
 #include "app/coordinates.h"
 #include "app/overview_table.h"
 #include "app/pointer_event.h"
-#include "app/time_marks.h"
+#include "app/time_mark_cycle.h"
+#include "app/context_menu_choice.h"
+#include "app/frequency_history.h"
+#include "app/hover_readout.h"
+#include "app/pointer_press.h"
 #include "app/view_coordinates.h"
 #include "app/keyboard_commands.h"
 #include "app/main_window_preferences.h"
@@ -74,6 +78,12 @@ struct MainWindowServices {
     OverviewJobPool* overview_pool = nullptr;
     // The font of the scale strips; the program font when none.
     std::shared_ptr<const TextRenderer> scale_font;
+    // ----- pointer and hover over the analysis view -----
+    // Playback at a clicked point and the panels that follow it; do-nothing ones
+    // when none is given.
+    PlayerLink* player_link = nullptr;
+    PlayerPanel* player_panel = nullptr;
+    LogEditorLink* log_editor = nullptr;
 };
 
 class MainWindow : public QWidget {
@@ -179,6 +189,28 @@ public:
     std::optional<WheelTarget> pointer_target(ViewPoint window_pos) const;
     // ===== end of analysis view =====
 
+    // ===== Pointer, hover read-out and context menu (main_window_pointer.cpp) =====
+    // The popup that owns the overview image (the open context menu), or none.
+    void set_overview_owner(Popup* owner);
+    Popup* overview_owner() const { return overview_owner_; }
+    // Opens the image's menu for a right press at the touch's window position.
+    void show_context_menu(const TouchEvent& touch);
+    // A press on a menu entry, for the point the menu was opened on.
+    void context_menu_callback(double frequency_khz, UtcTime date, const std::string& command);
+    // Sets the frequency and date under an image-view position (or none) and
+    // writes them into the read-out labels.
+    void update_mouse_coordinates(double x, double y);
+    void update_labels();
+    // Plays the channel at the date: the play position and its marker, then the
+    // player link.
+    void restart_player(double frequency_khz, UtcTime date);
+    const Coordinates& coordinates_mouse() const { return coordinates_mouse_; }
+    const PointerPress& pointer_press() const { return pointer_press_; }
+    const TimeMarkCycle& time_marks() const { return time_marks_; }
+    const FrequencyHistory& frequency_history() const { return frequency_hist_; }
+    double coordinates_player_frequency_offset_hz() const { return coordinates_player_frequency_offset_hz_; }
+    // ===== end of pointer, hover read-out and context menu =====
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -227,6 +259,21 @@ private:
     void on_mouse_pos(ViewPoint window_pos);
     // ===== end of analysis view =====
 
+    // ===== Pointer, hover read-out and context menu (main_window_pointer.cpp) =====
+    class HoverWatch;
+    class MenuTarget;
+    void install_pointer_handlers();
+    void play_at(ViewPoint local);
+    void context_menu_dismiss();
+    PlayerLink& player_link() const;
+    PlayerPanel& player_panel() const;
+    LogEditorLink& log_editor() const;
+    // A window position (y upward) in Qt's window pixels, and the hit test of a
+    // widget there.
+    QPoint qt_window_point(ViewPoint window_pos) const;
+    bool widget_contains(const QWidget* widget, ViewPoint window_pos) const;
+    // ===== end of pointer, hover read-out and context menu =====
+
     MainWindowServices services_;
     MainLayout layout_;
     PopupStack* popups_ = nullptr;
@@ -252,7 +299,7 @@ private:
     std::optional<OverviewTable> channel_image_table_;
     std::optional<CarrierViewEntry> channel_image_parameters_;
     ZoomLevels zoom_;
-    WindowTimeMarks time_marks_;
+    TimeMarkCycle time_marks_;
     // The image position at the last left press, to carry the play marker along a drag.
     std::optional<ImagePosition> img_spec_pos_pre_;
     OverviewImageWidget* active_overview_image_ = nullptr;
@@ -274,6 +321,17 @@ private:
     // zoom step back draws nothing.
     std::map<std::string, QPixmap> strip_cache_;
     // ===== end of analysis view =====
+
+    // ===== Pointer, hover read-out and context menu =====
+    PointerPress pointer_press_;
+    CursorBookkeeping cursor_location_;
+    FrequencyHistory frequency_hist_;
+    Popup* overview_owner_ = nullptr;
+    // The captions of the menu built last: what its presses are compared with.
+    ContextMenuEvent context_menu_events_;
+    // The carrier offset of the last click in a carrier view, in Hz.
+    double coordinates_player_frequency_offset_hz_ = 0.0;
+    // ===== end of pointer, hover read-out and context menu =====
     bool volume_mute_ = false;
     // Until the panels are wired in, the window keeps what the last close stored.
     bool database_panel_open_ = false;

@@ -223,7 +223,7 @@ void MainWindow::reload_scales() {
     };
     std::string bookmark_key;
     for (const double khz : bookmarks) bookmark_key += std::to_string(khz) + ",";
-    const std::string marks_key = date_key(time_marks_.marks.start) + "/" + date_key(time_marks_.marks.end);
+    const std::string marks_key = date_key(time_marks_.marks().start) + "/" + date_key(time_marks_.marks().end);
     if (strip_cache_.size() > 32) strip_cache_.clear();
     for (const auto& strip : strips) {
         drop_widget(strip.widget);
@@ -237,7 +237,7 @@ void MainWindow::reload_scales() {
                 across ? analysis_interface_->get_scale_top_bottom(strip.side, scale_height_tb, zoom_.zoom_factor_x(),
                                                                    bookmarks)
                        : analysis_interface_->get_scale_left_right(strip.side, scale_width_lr, zoom_.zoom_factor_y(),
-                                                                   time_marks_.marks);
+                                                                   time_marks_.marks());
             cached = strip_cache_.emplace(key, strip_texture(image)).first;
         }
         strip.widget = strip_widget(cached->second, strip.holder->layer());
@@ -278,6 +278,8 @@ QWidget* MainWindow::scale_strip(StripSide side) const {
 }
 
 void MainWindow::update_player_marker(bool scroll) {
+    // While the image is dragged the marker moves with it and holds still otherwise.
+    if (pointer_press_.dragging()) return;
     ImageOverlay& overlay = *layout_.image_overlay;
     const auto marker_position = [this]() -> std::optional<ViewPoint> {
         if (active_overview_image_ == nullptr || !coordinates_player_.is_valid()) return std::nullopt;
@@ -489,7 +491,7 @@ bool MainWindow::pointer_event(QObject*, QEvent* event) {
                 touch.button = button_of(mouse->button());
                 on_touch_up(touch);
             } else {
-                on_mouse_pos(touch.pos);
+                // The hover read-out sees every move over the window by itself.
                 if (mouse->buttons() != Qt::NoButton) {
                     touch.button = button_of(mouse->buttons().testFlag(Qt::LeftButton) ? Qt::LeftButton
                                                                                        : Qt::RightButton);
