@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -190,6 +191,8 @@ TEST_F(PointerTest, TheContextMenuOpensBesideTheClickedColumnAndActs) {
     EXPECT_TRUE(menu->options().transparent_overlay);
     EXPECT_NE(menu_entry("Hide channel"), nullptr);
     EXPECT_NE(menu_entry("Mark start time"), nullptr);
+    QDir().mkpath(BRELLIX_TEST_OUTPUT_DIR);
+    window->grab().save(QString(BRELLIX_TEST_OUTPUT_DIR) + "/main_window_context_menu.png");
 
     // Hiding the channel rebuilds the images of the same analysis.
     choose("Hide channel");
