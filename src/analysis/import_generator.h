@@ -40,6 +40,10 @@ struct PollResult {
     std::string text;             // ERROR: the failure, shown to the user unchanged
     // DONE: the report images could not be made; the data file itself is complete.
     std::optional<std::string> warning;
+    // WAIT: the recordings are still being checked and the jobs planned.
+    bool preparing = false;
+    // ERROR: the checks refused the import; no worker ran and no file is left.
+    bool start_refused = false;
 
     // "WAIT", "DONE", "ERROR" or "QUITTING".
     std::string_view tag() const;
@@ -114,8 +118,12 @@ private:
     Status run_start(const std::stop_token& stop);
     Status start_import(const std::stop_token& stop);
     void join_start();
+    // Starts the workers on the job queue, filled already.
     void start_processes(std::int64_t calibration_fft_frames);
     void distribute_jobs(std::vector<ImportJob> jobs);
+    // Asks every worker to end, without waiting.
+    void stop_processes();
+    // Stops the workers and joins them (a bounded time in all).
     void shutdown_processes();
     PollResult finish_import();
     // Ends a failed import: workers stopped, temporary file removed.

@@ -265,18 +265,24 @@ std::vector<Taps> resize_taps(int source_width, int new_width) {
 // from source column i, so each phase p has one fixed set of weights. Each phase
 // is computed over the whole row in one straight (vectorisable) pass, then the
 // phases are interleaved into the destination row.
-template <int Channels>
-void resize_by_whole_factor(const Image& source, Image& result, int factor) {
-    struct Phase {
-        int offset;  // first source column relative to i
-        std::array<int, 4> weight;
-    };
+struct Phase {
+    int offset;  // first source column relative to i
+    std::array<int, 4> weight;
+};
+
+std::vector<Phase> whole_factor_phases(int factor) {
     std::vector<Phase> phases(static_cast<std::size_t>(factor));
     for (int p = 0; p < factor; ++p) {
         const double delta = (p + 0.5) / factor - 0.5;
         const int first = static_cast<int>(std::floor(delta)) - 1;
         phases[static_cast<std::size_t>(p)] = {first, normalised_weights(delta, first)};
     }
+    return phases;
+}
+
+template <int Channels>
+void resize_by_whole_factor(const Image& source, Image& result, int factor) {
+    const std::vector<Phase> phases = whole_factor_phases(factor);
     const int width = source.width();
     const auto row_bytes = static_cast<std::size_t>(width) * Channels;
     std::vector<std::uint8_t> phase_rows(row_bytes * static_cast<std::size_t>(factor));
@@ -336,6 +342,87 @@ Image resize_width_bicubic(const Image& source, int new_width) {
                 for (int k = 0; k < 4; ++k) sum += from[t.column[static_cast<std::size_t>(k)] * n + c] * t.weight[static_cast<std::size_t>(k)];
                 *to++ = static_cast<std::uint8_t>(std::clamp(sum >> kWeightBits, 0, 255));
             }
+        }
+    }
+    return result;
+}
+
+}  // namespace brellix
+
+namespace brellix {
+
+namespace {
+
+// Columns d0 .. d1 - 1 of one stretched row, the same sums as resize_by_whole_factor:
+// each phase over the source columns the span needs in one straight pass, then
+// the phases interleaved.
+template <int Channels>
+void stretch_row_span(const std::uint8_t* from, int width, const std::vector<Phase>& phases, int d0, int d1,
+                      std::uint8_t* to, std::vector<std::uint8_t>& buffer) {
+    const int factor = static_cast<int>(phases.size());
+    const int i0 = d0 / factor;
+    const int i1 = (d1 - 1) / factor + 1;
+    const auto span_bytes = static_cast<std::size_t>(i1 - i0) * Channels;
+    buffer.resize(span_bytes * static_cast<std::size_t>(factor));
+    const auto finish = [](int sum) { return static_cast<std::uint8_t>(std::clamp(sum >> kWeightBits, 0, 255)); };
+    for (int p = 0; p < factor; ++p) {
+        const Phase& phase = phases[static_cast<std::size_t>(p)];
+        std::uint8_t* out = buffer.data() + span_bytes * static_cast<std::size_t>(p);
+        const int w0 = phase.weight[0], w1 = phase.weight[1], w2 = phase.weight[2], w3 = phase.weight[3];
+        const int low = std::clamp(-phase.offset, i0, i1);
+        const int high = std::clamp(width - 3 - phase.offset, low, i1);
+        const std::uint8_t* base = from + static_cast<std::ptrdiff_t>(i0 + phase.offset) * Channels;
+        for (std::ptrdiff_t j = static_cast<std::ptrdiff_t>(low - i0) * Channels;
+             j < static_cast<std::ptrdiff_t>(high - i0) * Channels; ++j)
+            out[j] = finish(kWeightOne / 2 + base[j] * w0 + base[j + Channels] * w1 + base[j + 2 * Channels] * w2 +
+                            base[j + 3 * Channels] * w3);
+        for (int i = i0; i < i1; ++i) {
+            if (i == low) i = high;
+            if (i >= i1) break;
+            for (int c = 0; c < Channels; ++c) {
+                int sum = kWeightOne / 2;
+                for (int t = 0; t < 4; ++t)
+                    sum += from[std::clamp(i + phase.offset + t, 0, width - 1) * Channels + c] *
+                           phase.weight[static_cast<std::size_t>(t)];
+                out[static_cast<std::size_t>(i - i0) * Channels + static_cast<std::size_t>(c)] = finish(sum);
+            }
+        }
+    }
+    int i = i0;
+    int p = d0 - i0 * factor;
+    for (int d = d0; d < d1; ++d, to += Channels) {
+        std::memcpy(to, buffer.data() + span_bytes * static_cast<std::size_t>(p) + static_cast<std::size_t>(i - i0) * Channels,
+                    Channels);
+        if (++p == factor) {
+            p = 0;
+            ++i;
+        }
+    }
+}
+
+}  // namespace
+
+Image resize_width_bicubic_area(const Image& source, int factor, int x, int y, int width, int height) {
+    Image result(width, height, source.format() == PixelFormat::rgba ? colors::transparent : colors::black,
+                 source.format());
+    if (result.empty() || source.empty() || factor < 1) return result;
+    const int x0 = std::max(x, 0);
+    const int x1 = std::min(x + width, source.width() * factor);
+    const int y0 = std::max(y, 0);
+    const int y1 = std::min(y + height, source.height());
+    if (x0 >= x1 || y0 >= y1) return result;
+    const std::vector<Phase> phases = whole_factor_phases(factor);
+    const int n = source.channels();
+    std::vector<std::uint8_t> buffer;
+    for (int row = y0; row < y1; ++row) {
+        std::uint8_t* to = result.row(row - y).data() + static_cast<std::ptrdiff_t>(x0 - x) * n;
+        const std::uint8_t* from = source.row(row).data();
+        if (factor == 1) {
+            std::memcpy(to, from + static_cast<std::ptrdiff_t>(x0) * n, static_cast<std::size_t>(x1 - x0) * static_cast<std::size_t>(n));
+        } else if (n == 3) {
+            stretch_row_span<3>(from, source.width(), phases, x0, x1, to, buffer);
+        } else {
+            stretch_row_span<4>(from, source.width(), phases, x0, x1, to, buffer);
         }
     }
     return result;

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -189,13 +190,18 @@ private:
             throw std::logic_error("FFT plan for " + std::to_string(n) +
                                    " points needed on a thread that must not plan; prepare it on a worker");
         ForegroundWait waiting(*this);
-        std::lock_guard planner(planner_mutex_);
         {
-            std::lock_guard lock(table_mutex_);
+            // Threads that need the plan another one is making wait for that plan
+            // together instead of taking the planner one after another.
+            std::unique_lock lock(table_mutex_);
+            plan_made_.wait(lock, [&] { return !in_making_.contains(key); });
             if (auto it = plans_.find(key); it != plans_.end()) return it->second;
             if (!wait)
                 if (auto it = stand_ins_.find(key); it != stand_ins_.end()) return it->second;
+            in_making_.insert(key);
         }
+        const MakingPlan making(*this, key);
+        std::lock_guard planner(planner_mutex_);
         if (may_defer) {
             // Wisdom makes the measured plan at once, without measuring.
             if (void* known = make_plan(n, precision, placement, plan_flags | FFTW_WISDOM_ONLY, time_limit, false))
@@ -241,6 +247,25 @@ private:
 
     private:
         PlanCache& cache_;
+    };
+
+    // Marks a plan as being made in the foreground until it is in the table.
+    class MakingPlan {
+    public:
+        MakingPlan(PlanCache& cache, Key key) : cache_(cache), key_(std::move(key)) {}
+        ~MakingPlan() {
+            {
+                std::lock_guard lock(cache_.table_mutex_);
+                cache_.in_making_.erase(key_);
+            }
+            cache_.plan_made_.notify_all();
+        }
+        MakingPlan(const MakingPlan&) = delete;
+        MakingPlan& operator=(const MakingPlan&) = delete;
+
+    private:
+        PlanCache& cache_;
+        Key key_;
     };
 
     void* keep(const Key& key, void* made) {
@@ -405,6 +430,9 @@ private:
     // Estimated plans standing in for measured ones the background planner is making.
     std::map<Key, void*> stand_ins_;
     std::deque<Request> pending_;
+    // Plans a thread is making in the foreground; the others wait for plan_made_.
+    std::set<Key> in_making_;
+    std::condition_variable plan_made_;
     std::optional<Key> in_progress_;
     std::unique_ptr<Worker> planner_;
     bool background_busy_ = false;

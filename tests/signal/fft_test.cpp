@@ -85,8 +85,9 @@ TEST(Fft, EmptyInputGivesEmptyOutput) {
 }
 
 TEST(Fft, ThreadsPlanningNewSizesAtOnceGetCorrectTransforms) {
-    // Every thread asks for sizes no plan exists for yet; planning is serialised.
-    const std::vector<std::size_t> sizes = {96, 250, 360, 486, 640, 750, 882, 960};
+    // Every thread asks for a size no plan exists for yet, two threads for each:
+    // planning is serialised, and the second of a pair waits for the first's plan.
+    const std::vector<std::size_t> sizes = {96, 96, 250, 250, 360, 360, 486, 486, 640, 640, 750, 750, 882, 882};
     std::vector<std::vector<std::complex<double>>> results(sizes.size());
     std::vector<std::thread> threads;
     for (std::size_t t = 0; t < sizes.size(); ++t)

@@ -13,6 +13,7 @@
 #include "app/help_page.h"
 #include "app/inline_markup.h"
 #include "app/update_check_flow.h"
+#include "app/widgets/image_overlay.h"
 #include "app/widgets/popup_stack.h"
 #include "platform/debug.h"
 
@@ -117,24 +118,26 @@ public:
     explicit KeyTarget(MainWindow& window) : w_(window) {}
     bool modal_view_on_top() const override { return !w_.popups_->empty(); }
     bool log_editor_open() const override { return false; }
-    bool data_loaded() const override { return false; }
+    bool data_loaded() const override { return w_.dc_ != nullptr; }
     std::optional<std::pair<double, UtcTime>> play_position() const override {
         if (!w_.coordinates_player_.is_valid()) return std::nullopt;
         return std::pair{*w_.coordinates_player_.frequency_khz(), *w_.coordinates_player_.date()};
     }
     bool view_has_slots() const override { return w_.overview_mode_ == OverviewMode::CHANNELS_ALL; }
     double next_slot_frequency(double frequency_khz, bool) const override { return frequency_khz; }
-    void history_set(double) override {}
-    std::optional<double> history_previous() override { return std::nullopt; }
-    std::optional<double> history_next() override { return std::nullopt; }
+    void history_set(double frequency_khz) override { w_.frequency_hist_.set(frequency_khz); }
+    std::optional<double> history_previous() override { return w_.frequency_hist_.previous(); }
+    std::optional<double> history_next() override { return w_.frequency_hist_.next(); }
     bool radio_playing() const override { return w_.services_.radio->is_radio_playing(); }
     void stop_player() override { w_.services_.radio->stop_player(); }
-    void restart_player(std::optional<double>, std::optional<UtcTime>) override {}
+    void restart_player(std::optional<double> frequency_khz, std::optional<UtcTime> date) override {
+        if (frequency_khz && date) w_.restart_player(*frequency_khz, *date);
+    }
     void ask_log_frequency(const std::string&) override {}
     void open_manual_tuning(const std::string&) override {}
     void set_demodulator(const std::string& name) override { w_.settings_.demodulator = name; }
     void toggle_mute() override { w_.volume_mute_ = !w_.volume_mute_; }
-    void hide_player_marker() override {}
+    void hide_player_marker() override { w_.layout_.image_overlay->hide_player_marker(); }
     void set_radio_test(bool enable) override { w_.services_.radio->test(enable); }
     void show_info_text(const std::string& text) override { w_.set_status_bar_info_text(text); }
     std::pair<UtcTime, UtcTime> data_range() const override { return {UtcTime::min(), UtcTime::max()}; }
@@ -182,6 +185,8 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     if (settings_.win_size) resize(settings_.win_size->first, settings_.win_size->second);
     if (settings_.win_pos) move(settings_.win_pos->first, settings_.win_pos->second);
     layout_.button_carrier_views->setEnabled(false);
+    install_pointer_seam();
+    install_pointer_handlers();
 }
 
 MainWindow::~MainWindow() = default;
