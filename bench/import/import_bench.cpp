@@ -38,6 +38,7 @@
 #include "analysis/import_job_planning.h"
 #include "analysis/import_settings.h"
 #include "platform/number_text.h"
+#include "platform/osapi_process.h"
 #include "platform/worker.h"
 #include "recording/sdr_wav_header.h"
 #include "recording/band_recording.h"
@@ -195,7 +196,8 @@ double plain_parallel_read(const std::vector<std::vector<ByteRange>>& jobs, std:
 
 // The import's transforms without the import: `threads` threads take `transforms`
 // windowed transforms of `n` points from memory, one at a time from a shared count,
-// as the workers take jobs. Seconds of the whole, threads started and joined.
+// as the workers take jobs, at the workers' priority. Seconds of the whole, threads
+// started and joined.
 double compute_only(std::size_t threads, std::size_t transforms, std::size_t n) {
     std::vector<std::complex<float>> samples(n);
     for (std::size_t i = 0; i < n; ++i)
@@ -207,6 +209,7 @@ double compute_only(std::size_t threads, std::size_t transforms, std::size_t n) 
     std::vector<std::thread> workers;
     for (std::size_t w = 0; w < threads; ++w)
         workers.emplace_back([&] {
+            (void)osapi_process::set_priority(osapi_process::PRIO_BELOW_NORMAL);
             FftBuffer<std::complex<double>> data(n);
             while (next.fetch_add(1) < transforms) {
                 for (std::size_t i = 0; i < n; ++i) data[i] = std::complex<double>(samples[i]) * window[i];

@@ -241,11 +241,15 @@ void Generator::distribute_jobs(std::vector<ImportJob> jobs) {
     for (ImportJob& job : jobs) queue_processor_in_->put(JobMessage::data_message(std::move(job)));
 }
 
-void Generator::shutdown_processes() {
+void Generator::stop_processes() {
     for (auto& block : processing_blocks_) {
         block->request_stop();
         block->cancel();
     }
+}
+
+void Generator::shutdown_processes() {
+    stop_processes();
     const auto deadline = std::chrono::steady_clock::now() + shutdown_timeout_;
     workers_left_running_ = 0;
     for (auto& block : processing_blocks_) {
@@ -340,18 +344,22 @@ PollResult Generator::fail(std::string text) {
 }
 
 PollResult Generator::finish_import() {
-    shutdown_processes();
-    busy_ = false;
+    // Every job is done, so the workers only wait for work: they end while the
+    // data file is written, and are joined after it.
+    stop_processes();
     // The writer goes with this import, whatever happens.
     const std::unique_ptr<AtomicFileWriter> data_file = std::move(data_file_);
+    std::optional<std::string> write_failure;
     try {
         if (!data_file) throw DataFileWriteError("the data file was not prepared");
         write_data_file(*data_file, DataFileContent{parameters_, file_list_, result_table_, version::program_build()});
         data_file_path_ = commit_data_file(*data_file, output_name_);
     } catch (const std::exception& error) {
-        return PollResult::error("Error: Could not write the analysis data file " + data_file_path_ + "\n" +
-                                 error.what());
+        write_failure = "Error: Could not write the analysis data file " + data_file_path_ + "\n" + error.what();
     }
+    shutdown_processes();
+    busy_ = false;
+    if (write_failure) return PollResult::error(std::move(*write_failure));
     // The data file is complete: a report that cannot be drawn is only a warning.
     std::optional<std::string> warning;
     try {

@@ -125,12 +125,14 @@ public:
     }
     bool view_has_slots() const override { return w_.overview_mode_ == OverviewMode::CHANNELS_ALL; }
     double next_slot_frequency(double frequency_khz, bool) const override { return frequency_khz; }
-    void history_set(double) override {}
-    std::optional<double> history_previous() override { return std::nullopt; }
-    std::optional<double> history_next() override { return std::nullopt; }
+    void history_set(double frequency_khz) override { w_.frequency_hist_.set(frequency_khz); }
+    std::optional<double> history_previous() override { return w_.frequency_hist_.previous(); }
+    std::optional<double> history_next() override { return w_.frequency_hist_.next(); }
     bool radio_playing() const override { return w_.services_.radio->is_radio_playing(); }
     void stop_player() override { w_.services_.radio->stop_player(); }
-    void restart_player(std::optional<double>, std::optional<UtcTime>) override {}
+    void restart_player(std::optional<double> frequency_khz, std::optional<UtcTime> date) override {
+        if (frequency_khz && date) w_.restart_player(*frequency_khz, *date);
+    }
     void ask_log_frequency(const std::string&) override {}
     void open_manual_tuning(const std::string&) override {}
     void set_demodulator(const std::string& name) override { w_.settings_.demodulator = name; }
@@ -183,6 +185,7 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     if (settings_.win_size) resize(settings_.win_size->first, settings_.win_size->second);
     if (settings_.win_pos) move(settings_.win_pos->first, settings_.win_pos->second);
     install_pointer_seam();
+    install_pointer_handlers();
     install_load_and_menus();
 }
 

@@ -4,6 +4,7 @@
 // boxes and the status text, checks for updates, and on close writes the
 // preferences back once.
 
+#include <QPixmap>
 #include <QWidget>
 #include <chrono>
 #include <functional>
@@ -14,12 +15,15 @@
 #include <vector>
 
 #include "app/coordinates.h"
-#include "app/frequency_history.h"
 #include "app/import_flow.h"
 #include "app/load_choices.h"
 #include "app/overview_table.h"
 #include "app/pointer_event.h"
-#include "app/time_marks.h"
+#include "app/time_mark_cycle.h"
+#include "app/context_menu_choice.h"
+#include "app/frequency_history.h"
+#include "app/hover_readout.h"
+#include "app/pointer_press.h"
 #include "app/view_coordinates.h"
 #include "app/keyboard_commands.h"
 #include "app/main_window_preferences.h"
@@ -74,6 +78,12 @@ struct MainWindowServices {
     OverviewJobPool* overview_pool = nullptr;
     // The font of the scale strips; the program font when none.
     std::shared_ptr<const TextRenderer> scale_font;
+    // ----- pointer and hover over the analysis view -----
+    // Playback at a clicked point and the panels that follow it; do-nothing ones
+    // when none is given.
+    PlayerLink* player_link = nullptr;
+    PlayerPanel* player_panel = nullptr;
+    LogEditorLink* log_editor = nullptr;
 
     // ---- loading, import, menus ----
     std::shared_ptr<FileAccess> file_access = std::make_shared<FileAccess>();
@@ -81,8 +91,6 @@ struct MainWindowServices {
     std::shared_ptr<ImportDialog> import_dialog = std::make_shared<ImportDialog>();
     std::shared_ptr<AnalysisDialogs> analysis_dialogs = std::make_shared<AnalysisDialogs>();
     std::shared_ptr<CarrierViews> carrier_views = std::make_shared<CarrierViews>();
-    std::shared_ptr<PlayerLink> player_link = std::make_shared<PlayerLink>();
-    std::shared_ptr<PlayerPanel> player_panel = std::make_shared<PlayerPanel>();
     // Imports started from the window; the engine without report images when none.
     ImportRunFactory make_import;
     // The two reports of the "Analysis Options" menu: (true, image path) or (false, message).
@@ -199,6 +207,28 @@ public:
     std::optional<WheelTarget> pointer_target(ViewPoint window_pos) const;
     // ===== end of analysis view =====
 
+    // ===== Pointer, hover read-out and context menu (main_window_pointer.cpp) =====
+    // The popup that owns the overview image (the open context menu), or none.
+    void set_overview_owner(Popup* owner);
+    Popup* overview_owner() const { return overview_owner_; }
+    // Opens the image's menu for a right press at the touch's window position.
+    void show_context_menu(const TouchEvent& touch);
+    // A press on a menu entry, for the point the menu was opened on.
+    void context_menu_callback(double frequency_khz, UtcTime date, const std::string& command);
+    // Sets the frequency and date under an image-view position (or none) and
+    // writes them into the read-out labels.
+    void update_mouse_coordinates(double x, double y);
+    void update_labels();
+    // Plays the channel at the date: the play position and its marker, then the
+    // player link.
+    void restart_player(double frequency_khz, UtcTime date);
+    const Coordinates& coordinates_mouse() const { return coordinates_mouse_; }
+    const PointerPress& pointer_press() const { return pointer_press_; }
+    const TimeMarkCycle& time_marks() const { return time_marks_; }
+    const FrequencyHistory& frequency_history() const { return frequency_hist_; }
+    double coordinates_player_frequency_offset_hz() const { return coordinates_player_frequency_offset_hz_; }
+    // ===== end of pointer, hover read-out and context menu =====
+
     // ===== Loading, import, Analysis and More menus, carrier-view list
     // (main_window_load.cpp, main_window_menus.cpp) =====
     // The "Load" button: ends the session and opens the file browser.
@@ -233,7 +263,6 @@ public:
     const std::optional<std::string>& csv_path() const { return csv_path_; }
     const InfoData* info_data() const { return info_data_.get(); }
     const std::string& sdr_sampling_rate_offset_compensation() const { return sdr_sampling_rate_offset_compensation_; }
-    const FrequencyHistory& frequency_history() const { return frequency_hist_; }
     const ImportFlow& import_flow() const { return *import_flow_; }
     const CarrierViewGenerator* carrier_view_generator() const { return carrier_view_generator_.get(); }
     // ===== end of loading, import and menus =====
@@ -285,6 +314,21 @@ private:
     void on_mouse_pos(ViewPoint window_pos);
     // ===== end of analysis view =====
 
+    // ===== Pointer, hover read-out and context menu (main_window_pointer.cpp) =====
+    class HoverWatch;
+    class MenuTarget;
+    void install_pointer_handlers();
+    void play_at(ViewPoint local);
+    void context_menu_dismiss();
+    PlayerLink& player_link() const;
+    PlayerPanel& player_panel() const;
+    LogEditorLink& log_editor() const;
+    // A window position (y upward) in Qt's window pixels, and the hit test of a
+    // widget there.
+    QPoint qt_window_point(ViewPoint window_pos) const;
+    bool widget_contains(const QWidget* widget, ViewPoint window_pos) const;
+    // ===== end of pointer, hover read-out and context menu =====
+
     // ===== Loading, import and menus (main_window_load.cpp, main_window_menus.cpp) =====
     class ImportHost;
     class OptionsTarget;
@@ -328,7 +372,7 @@ private:
     std::optional<OverviewTable> channel_image_table_;
     std::optional<CarrierViewEntry> channel_image_parameters_;
     ZoomLevels zoom_;
-    WindowTimeMarks time_marks_;
+    TimeMarkCycle time_marks_;
     // The image position at the last left press, to carry the play marker along a drag.
     std::optional<ImagePosition> img_spec_pos_pre_;
     OverviewImageWidget* active_overview_image_ = nullptr;
@@ -346,10 +390,23 @@ private:
     std::optional<ImagePosition> pending_image_position_;
     ScheduledTimer overview_rebuild_timer_;
     std::shared_ptr<const TextRenderer> scale_font_;
+    // Strips already drawn for the geometry in use, by side, zoom and marks: a
+    // zoom step back draws nothing.
+    std::map<std::string, QPixmap> strip_cache_;
     // ===== end of analysis view =====
 
-    // ===== Loading, import and menus =====
+    // ===== Pointer, hover read-out and context menu =====
+    PointerPress pointer_press_;
+    CursorBookkeeping cursor_location_;
     FrequencyHistory frequency_hist_;
+    Popup* overview_owner_ = nullptr;
+    // The captions of the menu built last: what its presses are compared with.
+    ContextMenuEvent context_menu_events_;
+    // The carrier offset of the last click in a carrier view, in Hz.
+    double coordinates_player_frequency_offset_hz_ = 0.0;
+    // ===== end of pointer, hover read-out and context menu =====
+
+    // ===== Loading, import and menus =====
     ScheduledTimer load_timer_;
     std::unique_ptr<ImportFlowHost> import_host_;
     std::unique_ptr<ImportFlow> import_flow_;

@@ -112,7 +112,7 @@ bool MainWindow::end_session() {
         return false;
     }
     services_.radio->stop_player(true);
-    time_marks_ = WindowTimeMarks{};
+    time_marks_.reset();
     coordinates_mouse_.reset();
     coordinates_player_.reset();
     update_player_marker(false);
@@ -236,7 +236,7 @@ void MainWindow::load_csv1(const std::string& path, const std::shared_ptr<Progre
 }
 
 void MainWindow::tell_player_panel_analysis() {
-    PlayerPanel& panel = *services_.player_panel;
+    PlayerPanel& panel = player_panel();
     panel.set_analysis_name(active_analysis_name_);
     panel.enable_phasing(dc_ && dc_->num_iq_channels == 2);
 }
@@ -275,7 +275,7 @@ void MainWindow::load_csv2(const std::shared_ptr<ProgressPopup>& popup, std::pai
 }
 
 void MainWindow::restore_player_position() {
-    PlayerLink& link = *services_.player_link;
+    PlayerLink& link = player_link();
     const auto [frequency, date] = info_data_->get_player_data(active_analysis_name_);
     if (!frequency.is_number()) {
         coordinates_player_.reset();
@@ -285,7 +285,7 @@ void MainWindow::restore_player_position() {
     }
     const double frequency_khz = frequency.get<double>();
     link.send_player_parameters(frequency_khz);
-    if (date) services_.player_panel->radio_date_data(*date);
+    if (date) player_panel().radio_date_data(*date);
     coordinates_player_.set(frequency_khz, date);
     frequency_hist_.set(frequency_khz);
     link.update_database_widget(frequency_khz);

@@ -58,17 +58,17 @@ public:
     void show_sdr_compensation(bool passive_possible) override {
         const bool shown = w_.services_.analysis_dialogs->show_sdr_compensation(
             [this](const std::string& command, const nlohmann::ordered_json& mode) {
-                w_.services_.player_link->on_sdr_sampling_rate_offset_compensation_execute(command, mode);
+                w_.player_link().on_sdr_sampling_rate_offset_compensation_execute(command, mode);
             },
             w_.error_callback(), passive_possible, w_.dc_->calibration.calibration_method,
             w_.sdr_sampling_rate_offset_compensation_);
         if (!shown) w_.feature_not_implemented();
     }
     void restart_player(double frequency_khz, UtcTime date) override {
-        w_.services_.player_link->restart_player(frequency_khz, date);
+        w_.restart_player(frequency_khz, date);
     }
     void update_database_widget(double frequency_khz) override {
-        w_.services_.player_link->update_database_widget(frequency_khz);
+        w_.player_link().update_database_widget(frequency_khz);
     }
     Outcome<std::string> export_clock_compensation() override {
         if (!w_.services_.export_clock_compensation) return Outcome<std::string>::failure("Feature not implemented");

@@ -123,8 +123,8 @@ struct MainWindowLoadTest : ::testing::Test {
         s.overview_pool = &pool;
         s.scale_font = std::make_shared<test::FakeTextRenderer>(12);
         s.file_access = access;
-        s.player_link = link;
-        s.player_panel = panel;
+        s.player_link = link.get();
+        s.player_panel = panel.get();
         s.make_import = [this](nlohmann::ordered_json, int) {
             auto import = std::make_unique<ScriptedImport>();
             import->answers = import_answers;
