@@ -47,10 +47,6 @@ void drop_widget(QWidget*& widget) {
     widget = nullptr;
 }
 
-std::string loading_text(double fraction) {
-    return "Loading... " + std::to_string(static_cast<int>(std::ceil(fraction * 100.0))) + "%";
-}
-
 }  // namespace
 
 // ---- the loaded data set and its geometry ----
@@ -75,6 +71,7 @@ void MainWindow::set_analysis_interface() {
     }
     analysis_interface_regular_ = create_interface(active_analysis_name_, dc_, scale_font());
     analysis_interface_ = analysis_interface_regular_;
+    tell_player_panel_analysis();
 }
 
 std::shared_ptr<const TextRenderer> MainWindow::scale_font() {
@@ -381,43 +378,30 @@ void MainWindow::update_player_marker(bool scroll) {
 
 // ---- the rebuild ----
 
-std::pair<Popup*, QLabel*> MainWindow::open_progress_popup(const std::string& text) {
-    auto* content = new QWidget;
-    auto* box = new QVBoxLayout(content);
-    auto* label = new QLabel(QString::fromStdString(text), content);
-    label->setObjectName("label");
-    label->setAlignment(Qt::AlignCenter);
-    box->addWidget(label);
-    PopupOptions options;
-    options.size = QSize(std::max(width() / 3, minimum_width * 3 / 4), std::max(height() / 6, minimum_height / 4));
-    options.auto_dismiss = false;
-    return {popups_->open(content, options), label};
-}
-
 void MainWindow::on_reload_overview_image(bool change_analysis) {
-    auto [popup, label] = open_progress_popup("Loading... 0%");
+    std::shared_ptr<ProgressPopup> popup = load_popup("Loading... 0%");
     if (!start_overview_build()) {
-        popups_->dismiss(popup);
+        popup->close();
         message_box("Error", "The overview image of " + active_analysis_name_ + " cannot be drawn.");
         return;
     }
     overview_rebuild_timer_ = services_.scheduler->one_shot(
-        kBuildPollInterval, [this, popup, label, change_analysis] { on_reload_overview_image2(popup, label, change_analysis); });
+        kBuildPollInterval, [this, popup, change_analysis] { on_reload_overview_image2(popup, change_analysis); });
 }
 
-void MainWindow::on_reload_overview_image2(Popup* popup, QLabel* label, bool change_analysis) {
+void MainWindow::on_reload_overview_image2(const std::shared_ptr<ProgressPopup>& popup, bool change_analysis) {
     const std::pair<int, int> first =
         change_analysis ? std::pair{image_maker_.zoom_x_levels().front(),
                                     image_maker_.zoom_y_levels().empty() ? 1 : image_maker_.zoom_y_levels().front()}
                         : std::pair{zoom_.zoom_factor_x(), zoom_.zoom_factor_y()};
     OverviewPollResult result = poll_overview_build(first);
     if (const auto* wait = std::get_if<OverviewWait>(&result)) {
-        label->setText(QString::fromStdString(loading_text(wait->fraction)));
+        popup->set_text(loading_progress_text(wait->fraction));
         overview_rebuild_timer_ = services_.scheduler->one_shot(
-            kBuildPollInterval, [this, popup, label, change_analysis] { on_reload_overview_image2(popup, label, change_analysis); });
+            kBuildPollInterval, [this, popup, change_analysis] { on_reload_overview_image2(popup, change_analysis); });
         return;
     }
-    popups_->dismiss(popup);
+    popup->close();
     if (const auto* error = std::get_if<OverviewError>(&result)) {
         // The old image stays on show.
         message_box("Error", error->message);
