@@ -186,7 +186,39 @@ TEST_F(MainWindowViewTest, AContrastRebuildKeepsZoomPlaceAndStrips) {
     EXPECT_NE(window->active_overview_image()->rendered(QRect(7 * 20 * 2 + 6, 0, 1, 1)).pixelColor(0, 0), old_carrier);
 }
 
-TEST_F(MainWindowViewTest, AChangeOfAnalysisStartsAtTheSmallestImageAndItsStoredPlayPosition) {
+// What a change of analysis hands the player and the carrier views.
+struct RecordingPlayer : PlayerLink, PlayerPanel {
+    std::vector<double> parameters;
+    std::vector<UtcTime> dates;
+    void send_player_parameters(double frequency_khz) override { parameters.push_back(frequency_khz); }
+    void radio_date_data(UtcTime date) override { dates.push_back(date); }
+};
+
+struct RecordingCarrierViews : CarrierViews {
+    struct Generator : CarrierViewGenerator {
+        explicit Generator(std::vector<int>& recorded) : limits(recorded) {}
+        void set_max_threads(int max_threads) override { limits.push_back(max_threads); }
+        std::vector<int>& limits;
+    };
+    std::unique_ptr<CarrierViewGenerator> create_generator(SharedDataContainer, const ViewGeometry*,
+                                                           nlohmann::ordered_json&) override {
+        return std::make_unique<Generator>(limits);
+    }
+    std::vector<int> limits;
+};
+
+struct AnalysisChangeTest : AnalysisWindowTest {
+    RecordingPlayer player;
+    std::shared_ptr<RecordingCarrierViews> carrier_views = std::make_shared<RecordingCarrierViews>();
+    void add_services(MainWindowServices& s) override {
+        s.player_link = &player;
+        s.player_panel = &player;
+        s.carrier_views = carrier_views;
+        store.entries["max_threads"] = 3;
+    }
+};
+
+TEST_F(AnalysisChangeTest, AChangeOfAnalysisStartsAtTheSmallestImageAndItsStoredPlayPosition) {
     auto info = std::make_unique<InfoData>();
     const UtcTime played = at(18, 0) + 1500min;
     info->set_player_data(1500.0, played, "analysis_10k");
@@ -206,6 +238,11 @@ TEST_F(MainWindowViewTest, AChangeOfAnalysisStartsAtTheSmallestImageAndItsStored
     const auto* overlay = window->findChild<ImageOverlay*>("image_overlay");
     ASSERT_FALSE(overlay->state().player_marker_hidden());
     EXPECT_EQ(window->conv_x_to_frequency(overlay->state().player_marker().centre.x), 1500.0);
+    // The player gets the frequency and the date; nothing plays.
+    EXPECT_EQ(player.parameters, std::vector<double>{1500.0});
+    EXPECT_EQ(player.dates, std::vector<UtcTime>{played});
+    // A new carrier-view generator, within the worker limit.
+    EXPECT_EQ(carrier_views->limits, std::vector<int>{3});
 }
 
 TEST_F(MainWindowViewTest, AFailedRebuildSaysSoAndKeepsTheImage) {
