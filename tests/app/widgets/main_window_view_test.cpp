@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "analysis/import_test_support.h"
 #include "app/widgets/analysis_window_fixture.h"
 #include "app/widgets/image_overlay.h"
 #include "app/widgets/main_window.h"
@@ -16,6 +17,7 @@
 #include "platform/multiprocessing_pool.h"
 #include "platform/widgets/qt_scheduler.h"
 #include "support/fake_text_renderer.h"
+#include "support/temp_dir.h"
 #include "view/overview_drawing.h"
 #include "view/view_fixtures.h"
 
@@ -52,6 +54,48 @@ TEST_F(MainWindowViewTest, TheGrabbedWindowShowsTheCarriersWhereTheGeometryPutsT
         // Between the carriers the slots are at the bottom of the scale.
         const QColor beside = pixel_at(*x + 3 * 7, y);
         EXPECT_LT(beside.red() + beside.green() + beside.blue(), 100) << carrier;
+    }
+}
+
+TEST_F(MainWindowViewTest, AGeneratedImportLoadedIntoTheWindowShowsItsCarriersWhereTheGeometryPutsThem) {
+    // Two minutes of a band of 192 kHz around 1 MHz with carriers on 950 and 1050 kHz.
+    test::TempDir dir;
+    BandRecording band;
+    band.sampling_rate_hz = 192000;
+    band.center_frequency_hz = 1000000;
+    band.start = utc_time(2024, 1, 31, 20);
+    band.frames = 192000LL * 120;
+    band.carriers = {{950000.0, 0.05, 0.0}, {1050000.0, 0.05, 0.0}};
+    band.noise_rms = 1e-4;
+    write_band_recording(dir / "band.wav", band);
+    Generator generator(test::import_parameters("f10k", dir.path().string()), 2);
+    ASSERT_TRUE(generator.start().ok());
+    const PollResult imported = test::poll_to_end(generator);
+    ASSERT_EQ(imported.tag(), "DONE") << imported.text;
+
+    bool loaded = false;
+    window->set_on_loaded([&] { loaded = true; });
+    window->load_callback(imported.data_file_path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, 20000));
+    ASSERT_NE(window->active_overview_image(), nullptr);
+    QApplication::processEvents();
+    const QImage grabbed = window->grab().toImage();
+    QDir().mkpath(BRELLIX_TEST_OUTPUT_DIR);
+    grabbed.save(QString(BRELLIX_TEST_OUTPUT_DIR) + "/main_window_import.png");
+
+    // A line in the middle of the image, in window pixels.
+    const OverviewImageWidget* image = window->active_overview_image();
+    const int line = image->mapTo(window.get(), QPoint(0, image->height() / 2)).y();
+    const auto brightness = [&](double frequency_khz) {
+        const auto x = window->conv_frequency_to_x(frequency_khz);
+        EXPECT_TRUE(x) << frequency_khz;
+        const QColor c = grabbed.pixelColor(view()->mapTo(window.get(), QPoint(static_cast<int>(x.value_or(0)), 0)).x(), line);
+        return c.red() + c.green() + c.blue();
+    };
+    for (const double carrier : {950.0, 1050.0}) {
+        EXPECT_GT(brightness(carrier), 200) << carrier;
+        EXPECT_LT(brightness(carrier + 20.0), 60) << carrier + 20.0;  // empty slots beside it
+        EXPECT_LT(brightness(carrier - 20.0), 60) << carrier - 20.0;
     }
 }
 
