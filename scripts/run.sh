@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the program's main job: brellix imports recordings
 # unattended in batch mode (a generated demo recording set when no path is given),
-# then this script says where the analysis data file and the report image are.
+# then this script says where the analysis data file and the report image are and,
+# with a display, opens the first data file in the main window.
 #
 #   ./scripts/run.sh [--method CODE] [PATH...]    one import task per PATH
 set -euo pipefail
@@ -31,14 +32,22 @@ done
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   export QT_QPA_PLATFORM=offscreen
 fi
+# The main window stays until the user closes it, so it opens only on a real
+# display and never in CI.
+show_window=0
+if [ "${QT_QPA_PLATFORM:-}" != offscreen ] && [ -z "${CI:-}" ]; then
+  show_window=1
+fi
 
 log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
 ./build/bin/brellix "${tasks[@]}" | tee "$log"
 
 found=0
+first_data_file=
 while IFS= read -r data_file; do
   found=1
+  [ -n "$first_data_file" ] || first_data_file="$data_file"
   echo
   echo "Analysis data file: $data_file"
   shopt -s nullglob
@@ -51,3 +60,12 @@ while IFS= read -r data_file; do
   fi
 done < <(sed -n 's/^.* UTC:   Analysis file \(.*\) generation successful\.$/\1/p' "$log")
 [ "$found" -eq 1 ] || { echo "No analysis data file was written (see the log above)." >&2; exit 1; }
+
+echo
+if [ "$show_window" -eq 1 ]; then
+  echo "Opening $first_data_file in the main window (close the window to end)."
+  ./build/bin/brellix "$first_data_file"
+else
+  echo "No display here: to look at it in the main window, run on a desktop"
+  echo "    build/bin/brellix $first_data_file"
+fi

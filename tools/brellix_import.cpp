@@ -89,37 +89,13 @@ nlohmann::ordered_json import_parameters(const Options& options) {
 
 // ---- Demo recordings -----------------------------------------------------------------
 
-constexpr std::int64_t kDemoRate = 192000;
-constexpr std::int64_t kDemoCentre = 1000000;
-constexpr std::int64_t kDemoPartFrames = kDemoRate * 90;  // two parts of 90 s, one after the other
-
-struct DemoCarrier {
-    double khz;
-    double amplitude;
-};
-// On the 10 kHz raster, each at its own level; two on the 9 kHz raster besides.
-const std::vector<DemoCarrier> kDemoCarriers = {
-    {930, 0.1}, {1000, 0.02}, {1060, 0.004}, {1080, 0.0008}, {954, 0.05}, {1053, 0.01}};
-
 fs::path make_demo_recordings() {
     const fs::path folder = fs::temp_directory_path() / "brellix-demo";
     fs::remove_all(folder);
     fs::create_directories(folder);
-    BandRecording spec;
-    spec.sampling_rate_hz = kDemoRate;
-    spec.center_frequency_hz = kDemoCentre;
-    spec.frames = kDemoPartFrames;
-    spec.noise_rms = 3e-5;
-    for (std::size_t i = 0; i < kDemoCarriers.size(); ++i)
-        spec.carriers.push_back({kDemoCarriers[i].khz * 1000, kDemoCarriers[i].amplitude, 0.9 * static_cast<double>(i)});
-    const UtcTime start = utc_time(2024, 1, 15, 22, 0, 0);
-    for (int part = 0; part < 2; ++part) {
-        spec.start = start + std::chrono::seconds(90 * part);
-        spec.first_frame = kDemoPartFrames * part;
-        write_band_recording(folder / ("demo_band_" + std::to_string(part + 1) + ".wav"), spec);
-    }
-    std::cout << "Demo recordings: two parts of 90 s of 16-bit I/Q at " << kDemoRate << " Hz around "
-              << kDemoCentre / 1000 << " kHz in " << folder.string() << "\n";
+    write_demo_recordings(folder);
+    std::cout << "Demo recordings: two parts of 90 s of 16-bit I/Q at " << kDemoSamplingRateHz
+              << " Hz around 1000 kHz in " << folder.string() << "\n";
     return folder;
 }
 
@@ -133,16 +109,17 @@ void report_demo_levels(const std::string& data_file_path, const nlohmann::order
     }
     const AnalysisInfo10K& analysis = loaded.value()->analysis_10k;
     if (!analysis.frequency_list_khz || analysis.data.empty()) return;
-    const std::int64_t fft_frames = static_cast<std::int64_t>(kDemoRate / parameters["fft_resolution_hz"].get<double>());
+    const std::int64_t fft_frames = static_cast<std::int64_t>(kDemoSamplingRateHz / parameters["fft_resolution_hz"].get<double>());
     std::cout << "Carrier   written   measured (mean over " << analysis.data.size() << " rows)\n";
-    for (const DemoCarrier& carrier : kDemoCarriers) {
+    for (const BandCarrier& carrier : demo_carriers()) {
+        const double khz = carrier.frequency_hz / 1000;
         const auto& channels = *analysis.frequency_list_khz;
-        const auto found = std::find(channels.begin(), channels.end(), static_cast<std::int64_t>(carrier.khz));
+        const auto found = std::find(channels.begin(), channels.end(), static_cast<std::int64_t>(khz));
         if (found == channels.end()) continue;
         const auto channel = static_cast<std::size_t>(found - channels.begin());
         double sum = 0.0;
         for (const AnalysisData& row : analysis.data) sum += row.signal[channel];
-        std::cout << "  " << integer_text(static_cast<std::int64_t>(carrier.khz)) << " kHz  "
+        std::cout << "  " << integer_text(static_cast<std::int64_t>(khz)) << " kHz  "
                   << fixed_text(band_carrier_level_db(carrier.amplitude, fft_frames), 1) << " dB  "
                   << fixed_text(sum / static_cast<double>(analysis.data.size()), 1) << " dB\n";
     }
@@ -176,7 +153,8 @@ int run_import(const Options& options, bool demo) {
         if (result.state == PollState::DONE) {
             const double seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started_at).count();
-            std::cout << "  100 %\nDone in " << fixed_text(seconds, 2) << " s.\nAnalysis data file: "
+            std::cout << "  100 %\nDone in " << fixed_text(seconds, 2) << " s (FFT planning "
+                      << fixed_text(fft_planning_seconds(), 3) << " s).\nAnalysis data file: "
                       << result.data_file_path << "\n";
             for (const std::string& image : report->written_images()) std::cout << "Report image: " << image << "\n";
             if (result.warning) std::cout << "Warning: " << *result.warning << "\n";

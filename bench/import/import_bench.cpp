@@ -9,12 +9,20 @@
 //
 // With --cold 1 the recordings are dropped from the page cache before every run
 // instead (posix_fadvise on these files only): the same comparison from the disk.
+//
+// Then the same import on one worker (best of the runs too): how close all workers
+// come to N times its throughput, for the whole import and for its job phase. And
+// the machine's own answer to that question: the import's transforms alone, from
+// memory, on as many threads and on one. Where the machine itself does not scale
+// (other programs busy on its cores, shared caches and memory), the import cannot.
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <complex>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -32,6 +40,8 @@
 #include "platform/worker.h"
 #include "recording/sdr_wav_header.h"
 #include "recording/band_recording.h"
+#include "signal/fft.h"
+#include "signal/window.h"
 
 namespace {
 
@@ -182,6 +192,30 @@ double plain_parallel_read(const std::vector<std::vector<ByteRange>>& jobs, std:
     return seconds_since(t);
 }
 
+// The import's transforms without the import: `threads` threads take `transforms`
+// windowed transforms of `n` points from memory, one at a time from a shared count,
+// as the workers take jobs. Seconds of the whole, threads started and joined.
+double compute_only(std::size_t threads, std::size_t transforms, std::size_t n) {
+    std::vector<std::complex<float>> samples(n);
+    for (std::size_t i = 0; i < n; ++i)
+        samples[i] = {static_cast<float>(i % 97) * 1e-3f, static_cast<float>(i % 89) * -1e-3f};
+    const std::vector<double> window = blackman_window(n);
+    prepare_fft_plans(n);
+    std::atomic<std::size_t> next{0};
+    const auto t = Clock::now();
+    std::vector<std::thread> workers;
+    for (std::size_t w = 0; w < threads; ++w)
+        workers.emplace_back([&] {
+            FftBuffer<std::complex<double>> data(n);
+            while (next.fetch_add(1) < transforms) {
+                for (std::size_t i = 0; i < n; ++i) data[i] = std::complex<double>(samples[i]) * window[i];
+                fft_forward_in_place(data.data(), n);
+            }
+        });
+    for (auto& worker : workers) worker.join();
+    return seconds_since(t);
+}
+
 // Where an import's wall time goes: the start (recording headers, planning, test
 // write, workers started), the jobs, and the final poll (workers stopped, file written).
 struct ImportTimes {
@@ -276,14 +310,35 @@ int main(int argc, char** argv) {
     // The same import on one worker: how close the workers come to all of them
     // working to the end.
     if (workers > 1) {
-        if (cold) prepare_cache();
-        std::size_t one = 0;
-        const ImportTimes single = run_import(1, one);
+        std::vector<ImportTimes> singles;
+        for (int run = 0; run < runs; ++run) {
+            if (cold) prepare_cache();
+            std::size_t one = 0;
+            singles.push_back(run_import(1, one));
+        }
+        const ImportTimes& single = *std::min_element(
+            singles.begin(), singles.end(), [](const auto& a, const auto& b) { return a.total < b.total; });
         const double n = static_cast<double>(workers);
-        std::cout << "One worker: " << fixed_text(single.total, 3) << " s; " << workers << " workers reach "
-                  << fixed_text(single.total / best_import / n, 3) << " of " << workers
-                  << " x its throughput (goal >= 0.8); jobs alone (without start and finish) "
+        std::cout << "One worker: best " << fixed_text(single.total, 3) << " s (start "
+                  << fixed_text(single.start * 1e3, 1) << " ms, jobs " << fixed_text(single.jobs * 1e3, 1)
+                  << " ms, finish " << fixed_text(single.finish * 1e3, 1) << " ms)\n";
+        std::cout << workers << " workers / " << workers << " x one worker, whole import: "
+                  << fixed_text(single.total / best_import / n, 3) << " (goal >= 0.8); job phase alone: "
                   << fixed_text(single.jobs / best.jobs / n, 3) << "\n";
+
+        // The machine's own scaling on the same transforms.
+        const auto resolution_hz = (*default_parameters_of("f10k"))["fft_resolution_hz"].get<std::int64_t>();
+        const std::size_t fft_frames = static_cast<std::size_t>(kRate / resolution_hz);
+        const std::size_t transforms = static_cast<std::size_t>(bytes / 4) / fft_frames;
+        double one_thread = 1e30, all_threads = 1e30;
+        for (int run = 0; run < runs; ++run) {
+            one_thread = std::min(one_thread, compute_only(1, transforms, fft_frames));
+            all_threads = std::min(all_threads, compute_only(workers, transforms, fft_frames));
+        }
+        std::cout << "Control, the import's " << transforms << " transforms of " << fft_frames
+                  << " points from memory: one thread " << fixed_text(one_thread * 1e3, 1) << " ms, " << workers
+                  << " threads " << fixed_text(all_threads * 1e3, 1) << " ms: "
+                  << fixed_text(one_thread / all_threads / n, 3) << " of " << workers << " x one thread\n";
     }
     return 0;
 }

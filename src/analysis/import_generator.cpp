@@ -294,7 +294,11 @@ PollResult Generator::poll_result() {
         return PollResult::quitting();
     }
     if (start_worker_) {
-        if (!start_done_.load(std::memory_order_acquire)) return PollResult::wait(0.0);
+        if (!start_done_.load(std::memory_order_acquire)) {
+            PollResult preparing = PollResult::wait(0.0);
+            preparing.preparing = true;
+            return preparing;
+        }
         join_start();
     }
     if (start_status_ && !start_status_->ok()) {
@@ -302,7 +306,9 @@ PollResult Generator::poll_result() {
         busy_ = false;
         std::string text = start_status_->message();
         start_status_.reset();
-        return PollResult::error(std::move(text));
+        PollResult refused = PollResult::error(std::move(text));
+        refused.start_refused = true;
+        return refused;
     }
     if (!queue_processor_out_) return PollResult::error("Error: The import was not started.");
     while (true) {

@@ -40,6 +40,10 @@ struct PollResult {
     std::string text;             // ERROR: the failure, shown to the user unchanged
     // DONE: the report images could not be made; the data file itself is complete.
     std::optional<std::string> warning;
+    // WAIT: the recordings are still being checked and the jobs planned.
+    bool preparing = false;
+    // ERROR: the checks refused the import; no worker ran and no file is left.
+    bool start_refused = false;
 
     // "WAIT", "DONE", "ERROR" or "QUITTING".
     std::string_view tag() const;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace brellix::app {
 
@@ -22,6 +23,15 @@ struct MessageBoxRequest {
     std::optional<std::string> button2_text;
     std::function<void()> callback2;
 };
+
+// A box with one button that only closes it.
+inline MessageBoxRequest message_box_request(std::string title, std::string text, std::string button1_text = "OK") {
+    MessageBoxRequest request;
+    request.title = std::move(title);
+    request.text = std::move(text);
+    request.button1_text = std::move(button1_text);
+    return request;
+}
 
 // The box on screen. Both of its buttons share it: once the first press has
 // closed it, `open` is false and every later press is ignored.

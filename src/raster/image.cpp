@@ -265,18 +265,24 @@ std::vector<Taps> resize_taps(int source_width, int new_width) {
 // from source column i, so each phase p has one fixed set of weights. Each phase
 // is computed over the whole row in one straight (vectorisable) pass, then the
 // phases are interleaved into the destination row.
-template <int Channels>
-void resize_by_whole_factor(const Image& source, Image& result, int factor) {
-    struct Phase {
-        int offset;  // first source column relative to i
-        std::array<int, 4> weight;
-    };
+struct Phase {
+    int offset;  // first source column relative to i
+    std::array<int, 4> weight;
+};
+
+std::vector<Phase> whole_factor_phases(int factor) {
     std::vector<Phase> phases(static_cast<std::size_t>(factor));
     for (int p = 0; p < factor; ++p) {
         const double delta = (p + 0.5) / factor - 0.5;
         const int first = static_cast<int>(std::floor(delta)) - 1;
         phases[static_cast<std::size_t>(p)] = {first, normalised_weights(delta, first)};
     }
+    return phases;
+}
+
+template <int Channels>
+void resize_by_whole_factor(const Image& source, Image& result, int factor) {
+    const std::vector<Phase> phases = whole_factor_phases(factor);
     const int width = source.width();
     const auto row_bytes = static_cast<std::size_t>(width) * Channels;
     std::vector<std::uint8_t> phase_rows(row_bytes * static_cast<std::size_t>(factor));
@@ -336,6 +342,66 @@ Image resize_width_bicubic(const Image& source, int new_width) {
                 for (int k = 0; k < 4; ++k) sum += from[t.column[static_cast<std::size_t>(k)] * n + c] * t.weight[static_cast<std::size_t>(k)];
                 *to++ = static_cast<std::uint8_t>(std::clamp(sum >> kWeightBits, 0, 255));
             }
+        }
+    }
+    return result;
+}
+
+}  // namespace brellix
+
+namespace brellix {
+
+namespace {
+
+// Columns d0 .. d1 - 1 of one stretched row, the same sums as resize_by_whole_factor.
+template <int Channels>
+void stretch_row_span(const std::uint8_t* from, int width, const std::vector<Phase>& phases, int d0, int d1,
+                      std::uint8_t* to) {
+    const int factor = static_cast<int>(phases.size());
+    for (int d = d0; d < d1; ++d, to += Channels) {
+        const int i = d / factor;
+        const Phase& phase = phases[static_cast<std::size_t>(d % factor)];
+        const int first = i + phase.offset;
+        if (first >= 0 && first + 3 < width) {
+            const std::uint8_t* f = from + static_cast<std::ptrdiff_t>(first) * Channels;
+            for (int c = 0; c < Channels; ++c) {
+                const int sum = kWeightOne / 2 + f[c] * phase.weight[0] + f[c + Channels] * phase.weight[1] +
+                                f[c + 2 * Channels] * phase.weight[2] + f[c + 3 * Channels] * phase.weight[3];
+                to[c] = static_cast<std::uint8_t>(std::clamp(sum >> kWeightBits, 0, 255));
+            }
+            continue;
+        }
+        for (int c = 0; c < Channels; ++c) {
+            int sum = kWeightOne / 2;
+            for (int t = 0; t < 4; ++t)
+                sum += from[std::clamp(first + t, 0, width - 1) * Channels + c] * phase.weight[static_cast<std::size_t>(t)];
+            to[c] = static_cast<std::uint8_t>(std::clamp(sum >> kWeightBits, 0, 255));
+        }
+    }
+}
+
+}  // namespace
+
+Image resize_width_bicubic_area(const Image& source, int factor, int x, int y, int width, int height) {
+    Image result(width, height, source.format() == PixelFormat::rgba ? colors::transparent : colors::black,
+                 source.format());
+    if (result.empty() || source.empty() || factor < 1) return result;
+    const int x0 = std::max(x, 0);
+    const int x1 = std::min(x + width, source.width() * factor);
+    const int y0 = std::max(y, 0);
+    const int y1 = std::min(y + height, source.height());
+    if (x0 >= x1 || y0 >= y1) return result;
+    const std::vector<Phase> phases = whole_factor_phases(factor);
+    const int n = source.channels();
+    for (int row = y0; row < y1; ++row) {
+        std::uint8_t* to = result.row(row - y).data() + static_cast<std::ptrdiff_t>(x0 - x) * n;
+        const std::uint8_t* from = source.row(row).data();
+        if (factor == 1) {
+            std::memcpy(to, from + static_cast<std::ptrdiff_t>(x0) * n, static_cast<std::size_t>(x1 - x0) * static_cast<std::size_t>(n));
+        } else if (n == 3) {
+            stretch_row_span<3>(from, source.width(), phases, x0, x1, to);
+        } else {
+            stretch_row_span<4>(from, source.width(), phases, x0, x1, to);
         }
     }
     return result;

@@ -111,4 +111,9 @@ private:
 // of an odd k equals source column i, and flat runs stay flat.
 Image resize_width_bicubic(const Image& source, int new_width);
 
+// The width x height area with top-left (x, y) of
+// resize_width_bicubic(source, source.width() * factor), pixel for pixel, made
+// without stretching the rest. Parts outside the stretched image are black.
+Image resize_width_bicubic_area(const Image& source, int factor, int x, int y, int width, int height);
+
 }  // namespace brellix

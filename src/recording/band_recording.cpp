@@ -126,4 +126,28 @@ double band_carrier_level_db(double amplitude, std::int64_t fft_frames) {
     return 20.0 * std::log10(amplitude * 0.42 * (n - 1) * 2.0 / n);
 }
 
+std::vector<BandCarrier> demo_carriers() {
+    const double carriers[][2] = {{930, 0.1}, {1000, 0.02}, {1060, 0.004}, {1080, 0.0008}, {954, 0.05}, {1053, 0.01}};
+    std::vector<BandCarrier> result;
+    for (std::size_t i = 0; i < std::size(carriers); ++i)
+        result.push_back({carriers[i][0] * 1000, carriers[i][1], 0.9 * static_cast<double>(i)});
+    return result;
+}
+
+void write_demo_recordings(const std::filesystem::path& folder) {
+    constexpr std::int64_t part_frames = kDemoSamplingRateHz * 90;
+    BandRecording spec;
+    spec.sampling_rate_hz = kDemoSamplingRateHz;
+    spec.center_frequency_hz = 1000000;
+    spec.frames = part_frames;
+    spec.noise_rms = 3e-5;
+    spec.carriers = demo_carriers();
+    const UtcTime start = utc_time(2024, 1, 15, 22, 0, 0);
+    for (int part = 0; part < 2; ++part) {
+        spec.start = start + std::chrono::seconds(90 * part);
+        spec.first_frame = part_frames * part;
+        write_band_recording(folder / ("demo_band_" + std::to_string(part + 1) + ".wav"), spec);
+    }
+}
+
 }  // namespace brellix

@@ -42,4 +42,12 @@ std::int64_t write_band_recording(const std::filesystem::path& path, const BandR
 // of a Blackman window of fft_frames points: 20·log10(amplitude · Σw · 2 / N).
 double band_carrier_level_db(double amplitude, std::int64_t fft_frames);
 
+// The demo recording set: two parts of 90 s of 16-bit I/Q at 192 kHz around 1 MHz,
+// one after the other from 2024-01-15 22:00:00 UTC, with medium-wave carriers at
+// known levels (four on the 10 kHz raster, two only on the 9 kHz raster).
+inline constexpr std::int64_t kDemoSamplingRateHz = 192000;
+std::vector<BandCarrier> demo_carriers();
+// Writes demo_band_1.wav and demo_band_2.wav into `folder` (which must exist).
+void write_demo_recordings(const std::filesystem::path& folder);
+
 }  // namespace brellix

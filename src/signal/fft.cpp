@@ -1,12 +1,15 @@
 #include "signal/fft.h"
 
 #include "platform/atomic_file.h"
+#include "platform/worker.h"
 
 #include <fftw3.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <condition_variable>
+#include <memory>
 #include <deque>
 #include <fstream>
 #include <map>
@@ -16,7 +19,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <tuple>
 
 namespace brellix {
@@ -55,14 +57,21 @@ const char* wisdom_file_name(Precision precision) {
     return precision == Precision::double_precision ? "fftw-wisdom-double" : "fftw-wisdom-single";
 }
 
-// Every plan of the process, made once and kept until the process ends. The cache
-// itself is never destroyed: the background planner may still be measuring when
-// the process exits. All planning happens under the planner lock; execution needs
-// no lock.
+// Every plan of the process, made once and kept until the program ends. All
+// planning happens under the planner lock; execution needs no lock.
+//
+// The background planner is a worker like any other, so the program's end stops
+// and joins it (a measurement under way is finished first: FFTW cannot be
+// interrupted). The cache object itself stays: a worker left running by an
+// abandoned end may still look up a plan. Its plans are freed at exit when no
+// worker runs any more; otherwise they are left to the process's end.
 class PlanCache {
 public:
     static PlanCache& instance() {
         static PlanCache* cache = new PlanCache;
+        // Made after the cache, so it goes before every static made earlier than
+        // the first transform, and after every later one.
+        static const ReleaseAtExit release;
         return *cache;
     }
 
@@ -101,13 +110,56 @@ public:
         return static_cast<fftwf_plan>(plan(n, Precision::single_precision, aligned, wait));
     }
 
+    double foreground_planning_seconds() {
+        std::lock_guard lock(table_mutex_);
+        return std::chrono::duration<double>(foreground_planning_).count();
+    }
+
     void wait_for_background() {
         std::unique_lock lock(table_mutex_);
         background_idle_.wait(lock, [&] { return pending_.empty() && !background_busy_; });
     }
 
+    // The end of the process: the idle planner is stopped and joined, and when no
+    // worker runs any more (none could then still use a plan) every plan and
+    // FFTW's own tables are freed. A planner still measuring, or any other worker
+    // still running, leaves everything as it is.
+    void release_at_exit() {
+        std::unique_ptr<Worker> planner;
+        {
+            std::lock_guard lock(table_mutex_);
+            if (background_busy_ || !pending_.empty()) return;
+            planner = std::move(planner_);
+        }
+        if (planner) {
+            planner->request_stop();
+            planner->join();  // it only waits for work: the stop ends it at once
+            planner.reset();
+        }
+        if (running_worker_count() > 0) return;
+        std::lock_guard planning(planner_mutex_);
+        std::lock_guard lock(table_mutex_);
+        for (const auto& [key, made] : plans_) {
+            if (std::get<1>(key) == Precision::double_precision)
+                fftw_destroy_plan(static_cast<fftw_plan>(made));
+            else
+                fftwf_destroy_plan(static_cast<fftwf_plan>(made));
+        }
+        plans_.clear();
+        stand_ins_.clear();  // estimated plans of plans_, destroyed above
+        fftw_cleanup();
+        fftwf_cleanup();
+    }
+
 private:
     PlanCache() = default;
+
+    struct ReleaseAtExit {
+        ReleaseAtExit() = default;
+        ReleaseAtExit(const ReleaseAtExit&) = delete;
+        ReleaseAtExit& operator=(const ReleaseAtExit&) = delete;
+        ~ReleaseAtExit() { PlanCache::instance().release_at_exit(); }
+    };
 
     using Key = std::tuple<std::size_t, Precision, bool, FftPlanning>;
 
@@ -165,17 +217,19 @@ private:
     }
 
     // Counts the threads waiting for the planner: the background planner lets
-    // them go first, since its measurements hold the planner for seconds.
+    // them go first, since its measurements hold the planner for seconds. The time
+    // during which any thread waits is the planning time transforms see.
     class ForegroundWait {
     public:
         explicit ForegroundWait(PlanCache& cache) : cache_(cache) {
             std::lock_guard lock(cache_.table_mutex_);
-            ++cache_.foreground_waiting_;
+            if (cache_.foreground_waiting_++ == 0) cache_.waiting_since_ = std::chrono::steady_clock::now();
         }
         ~ForegroundWait() {
             {
                 std::lock_guard lock(cache_.table_mutex_);
-                --cache_.foreground_waiting_;
+                if (--cache_.foreground_waiting_ == 0)
+                    cache_.foreground_planning_ += std::chrono::steady_clock::now() - cache_.waiting_since_;
             }
             cache_.background_wanted_.notify_all();
         }
@@ -219,21 +273,36 @@ private:
             if (request.key == key) return;
         if (in_progress_ && *in_progress_ == key) return;
         pending_.push_back({key, plan_flags, time_limit});
-        if (!background_started_) {
-            background_started_ = true;
-            std::thread([this] { run_background(); }).detach();
-        }
-        background_wanted_.notify_one();
+        // A planner stopped by the program's end (or by a test's) is made anew.
+        if (!planner_ || planner_->ended())
+            planner_ = std::make_unique<Worker>("fft_planner", [this](std::stop_token stop) { run_background(stop); });
+        background_wanted_.notify_all();
+    }
+
+    // Stops the background work: the requests not measured yet go, and so do their
+    // stand-ins, so that a later transform of their size asks again. Call under
+    // the table lock.
+    void drop_pending() {
+        for (const Request& request : pending_) stand_ins_.erase(request.key);
+        pending_.clear();
+        background_busy_ = false;
+        background_idle_.notify_all();
     }
 
     // The background planner: measures one requested plan at a time, puts it in
-    // place of its stand-in for every later transform, and keeps the wisdom.
-    void run_background() {
+    // place of its stand-in for every later transform, and keeps the wisdom. A
+    // stop ends it while it waits; a measurement under way is finished first.
+    void run_background(const std::stop_token& stop) {
         while (true) {
             Request request;
             {
                 std::unique_lock lock(table_mutex_);
-                background_wanted_.wait(lock, [&] { return !pending_.empty() && foreground_waiting_ == 0; });
+                const bool wanted =
+                    background_wanted_.wait(lock, stop, [&] { return !pending_.empty() && foreground_waiting_ == 0; });
+                if (!wanted || stop.stop_requested()) {
+                    drop_pending();
+                    return;
+                }
                 request = pending_.front();
                 pending_.pop_front();
                 in_progress_ = request.key;
@@ -248,7 +317,13 @@ private:
                     // Threads that came for the planner meanwhile go first.
                     std::unique_lock lock(table_mutex_);
                     while (true) {
-                        background_wanted_.wait(lock, [&] { return foreground_waiting_ == 0; });
+                        const bool planner_free = background_wanted_.wait(lock, stop, [&] { return foreground_waiting_ == 0; });
+                        if (!planner_free || stop.stop_requested()) {
+                            stand_ins_.erase(request.key);
+                            in_progress_.reset();
+                            drop_pending();
+                            return;
+                        }
                         lock.unlock();
                         planner.lock();
                         lock.lock();
@@ -324,10 +399,12 @@ private:
     std::map<Key, void*> stand_ins_;
     std::deque<Request> pending_;
     std::optional<Key> in_progress_;
-    bool background_started_ = false;
+    std::unique_ptr<Worker> planner_;
     bool background_busy_ = false;
     int foreground_waiting_ = 0;
-    std::condition_variable background_wanted_;
+    std::chrono::steady_clock::time_point waiting_since_;
+    std::chrono::steady_clock::duration foreground_planning_{};
+    std::condition_variable_any background_wanted_;
     std::condition_variable background_idle_;
 };
 
@@ -346,6 +423,8 @@ void set_fft_planning(FftPlanning planning, double time_limit_seconds, std::size
 void use_fft_wisdom_folder(const std::filesystem::path& folder) { PlanCache::instance().use_wisdom_folder(folder); }
 
 void wait_for_background_fft_planning() { PlanCache::instance().wait_for_background(); }
+
+double fft_planning_seconds() { return PlanCache::instance().foreground_planning_seconds(); }
 
 void forbid_fft_planning_on_this_thread() { planning_forbidden = true; }
 

@@ -41,6 +41,11 @@ void use_fft_wisdom_folder(const std::filesystem::path& folder);
 // Returns once the background planner has nothing left to measure.
 void wait_for_background_fft_planning();
 
+// Wall-clock seconds, since the process started, during which at least one thread
+// waited for a plan to be made (measured, estimated or taken from the wisdom);
+// background measuring does not count. What planning added to the transforms' time.
+double fft_planning_seconds();
+
 // Marks the calling thread (the GUI thread) as one that never makes a plan: a
 // transform there whose plan is not made yet throws std::logic_error instead of
 // waiting behind the planner lock, which a worker's measured plan can hold for

@@ -20,6 +20,12 @@ std::optional<Contrast> contrast_of(const AnalysisInfo10K& analysis) {
                     std::make_shared<const ColorTable>(make_color_table(highlight_threshold(*c.db_min, *c.db_hil, *c.db_max)))};
 }
 
+OverviewJobResult job_result(std::uint64_t generation, OverviewImages images) {
+    OverviewJobResult result{generation, images.zoom_y, {}};
+    for (Image& image : images.images) result.images.push_back(std::make_shared<const Image>(std::move(image)));
+    return result;
+}
+
 std::string failure_message(const std::exception_ptr& failure) {
     try {
         if (failure) std::rethrow_exception(failure);
@@ -33,10 +39,13 @@ std::string failure_message(const std::exception_ptr& failure) {
 }  // namespace
 
 bool OverviewImageMaker::create_images_start(OverviewJobPool& pool, std::shared_ptr<const DataContainer> data_container,
-                                             std::string_view analysis_type, WakeUp on_ready) {
+                                             std::string_view analysis_type, WakeUp on_ready,
+                                             StretchedCopies copies) {
     ++generation_;
     jobs_.clear();
     zoom_levels_y_.clear();
+    zoom_levels_sorted_.clear();
+    copies_ = copies;
     start_error_.clear();
     building_ = false;
     struct Entry {
@@ -85,10 +94,13 @@ void OverviewImageMaker::start_lowres(OverviewJobPool& pool, std::shared_ptr<con
         (*visible)[i] = khz < last + 100 && std::find(hidden.begin(), hidden.end(), khz) == hidden.end();
     }
     zoom_levels_y_ = {1, 2, 3};
-    for (const int zoom_y : {3, 2, 1}) {
-        jobs_.push_back(pool.submit([generation = generation_, data_container, colouring = *contrast, visible, zoom_y] {
-            return OverviewJobResult{generation, draw_overview_lowres(data_container->analysis_10k, *data_container,
-                                                                      colouring.scale, *colouring.colors, zoom_y, *visible)};
+    zoom_levels_sorted_ = zoom_levels_y_;
+    for (const int zoom_y : zoom_levels_y_) {
+        jobs_.push_back(pool.submit([generation = generation_, data_container, colouring = *contrast, visible, zoom_y,
+                                     copies = copies_] {
+            return job_result(generation, draw_overview_lowres(data_container->analysis_10k, *data_container,
+                                                               colouring.scale, *colouring.colors, zoom_y, *visible,
+                                                               copies));
         }, on_ready));
     }
 }
@@ -117,12 +129,15 @@ void OverviewImageMaker::start_hires(OverviewJobPool& pool, std::shared_ptr<cons
     }
     const CopyDates copies = with_hidden ? CopyDates::half_step_later : CopyDates::same;
     zoom_levels_y_ = hires_zoom_levels(analysis.data.size());
+    std::sort(zoom_levels_y_.begin(), zoom_levels_y_.end());
+    zoom_levels_sorted_ = zoom_levels_y_;
     for (const int zoom_y : zoom_levels_y_) {
         jobs_.push_back(pool.submit([generation = generation_, data_container, member, channels, colouring = *contrast,
-                                     visible, zoom_y, copies] {
+                                     visible, zoom_y, copies, stretched = copies_] {
             const AnalysisInfo10K& rows_of = (*data_container).*member;
             const LevelRows rows(rows_of.data, channels, colouring.scale, zoom_y, copies);
-            return OverviewJobResult{generation, draw_overview_hires(channels, rows, *colouring.colors, zoom_y, *visible)};
+            return job_result(generation, draw_overview_hires(channels, rows, *colouring.colors, zoom_y, *visible,
+                                                              stretched));
         }, on_ready));
     }
 }
@@ -141,19 +156,26 @@ OverviewPollResult OverviewImageMaker::poll() {
     if (done < jobs_.size()) return OverviewWait{static_cast<double>(done) / static_cast<double>(jobs_.size())};
 
     OverviewDone result;
-    for (auto& job : jobs_) {
-        OverviewJobResult job_result = job->take_value();
-        if (job_result.generation != generation_) continue;  // never expected: each build has its own jobs
-        const int zoom_y = job_result.images.zoom_y;
-        for (std::size_t x = 0; x < job_result.images.images.size(); ++x)
-            result.table.emplace(std::make_pair(static_cast<int>(x) + 1, zoom_y), std::move(job_result.images.images[x]));
-    }
+    for (auto& job : jobs_) add_images(job->value(), result.table);
     jobs_.clear();
     building_ = false;
-    result.zoom_x_levels = {1, 2, 3};
-    result.zoom_y_levels = zoom_levels_y_;
-    std::sort(result.zoom_y_levels.begin(), result.zoom_y_levels.end());
+    result.zoom_x_levels = zoom_x_levels();
+    result.zoom_y_levels = zoom_levels_sorted_;
     return result;
+}
+
+OverviewImageTable OverviewImageMaker::ready_images() const {
+    OverviewImageTable table;
+    if (!building_) return table;
+    for (const auto& job : jobs_)
+        if (job->poll() == PoolJobState::done) add_images(job->value(), table);
+    return table;
+}
+
+void OverviewImageMaker::add_images(const OverviewJobResult& result, OverviewImageTable& table) const {
+    if (result.generation != generation_) return;  // never expected: each build has its own jobs
+    for (std::size_t x = 0; x < result.images.size(); ++x)
+        table.emplace(std::make_pair(static_cast<int>(x) + 1, result.zoom_y), result.images[x]);
 }
 
 }  // namespace brellix

@@ -27,10 +27,15 @@
 
 namespace brellix {
 
-// What one job hands back: its build, its vertical level and its images.
+// An overview image, shared read-only between the build and whoever shows it.
+using SharedImage = std::shared_ptr<const Image>;
+
+// What one job hands back: its build, its vertical level and its images
+// (horizontal zoom 1, 2, 3, or 1 alone).
 struct OverviewJobResult {
     std::uint64_t generation = 0;
-    OverviewImages images;
+    int zoom_y = 0;
+    std::vector<SharedImage> images;
 };
 
 // Where the jobs run: the program's rendering pool, or a fake in tests.
@@ -53,13 +58,16 @@ private:
 };
 
 // The overview images by (zoom_x, zoom_y).
-using OverviewImageTable = std::map<std::pair<int, int>, Image>;
+using OverviewImageTable = std::map<std::pair<int, int>, SharedImage>;
 
 struct OverviewWait {
     double fraction = 0.0;  // finished jobs / all jobs, below 1
 };
 struct OverviewDone {
-    OverviewImageTable table;  // an image for every pair of listed levels
+    // An image for every pair of listed levels; with the stretched copies left
+    // out only for (1, zoom_y): (x, zoom_y) is then the x1 image stretched by
+    // resize_width_bicubic to x times its width.
+    OverviewImageTable table;
     std::vector<int> zoom_x_levels;  // ascending
     std::vector<int> zoom_y_levels;  // ascending
 };
@@ -77,7 +85,8 @@ public:
     // pool as each job ends, so the owner knows when to poll (polling without it
     // works as well).
     bool create_images_start(OverviewJobPool& pool, std::shared_ptr<const DataContainer> data_container,
-                             std::string_view analysis_type, WakeUp on_ready = {});
+                             std::string_view analysis_type, WakeUp on_ready = {},
+                             StretchedCopies copies = StretchedCopies::drawn);
 
     // Zero-time-out look at the jobs: WAIT with the fraction done, DONE with the
     // image table (handed over; the build then ends), or ERROR when a job failed
@@ -86,17 +95,27 @@ public:
 
     bool building() const { return building_; }
 
+    // While a build is under way: the images of the levels finished so far
+    // (shared, not handed over), and the levels the build makes, ascending. The
+    // jobs run from the smallest level up, so the first level shown comes early.
+    OverviewImageTable ready_images() const;
+    std::vector<int> zoom_x_levels() const { return {1, 2, 3}; }
+    const std::vector<int>& zoom_y_levels() const { return zoom_levels_sorted_; }
+
 private:
     void start_lowres(OverviewJobPool& pool, std::shared_ptr<const DataContainer> data_container, const WakeUp& on_ready);
     void start_hires(OverviewJobPool& pool, std::shared_ptr<const DataContainer> data_container,
                      AnalysisInfo10K DataContainerFields::*analysis, long long khz_step, bool with_hidden,
                      const WakeUp& on_ready);
+    void add_images(const OverviewJobResult& result, OverviewImageTable& table) const;
 
     std::uint64_t generation_ = 0;
     bool building_ = false;
     std::string start_error_;
     std::vector<PoolResultHandle<OverviewJobResult>> jobs_;
     std::vector<int> zoom_levels_y_;
+    std::vector<int> zoom_levels_sorted_;
+    StretchedCopies copies_ = StretchedCopies::drawn;
 };
 
 }  // namespace brellix

@@ -41,9 +41,13 @@ void draw_channels(std::uint8_t* row, const std::vector<double>& values, const C
     }
 }
 
-OverviewImages with_stretched_copies(int zoom_y, Image image) {
+OverviewImages with_stretched_copies(int zoom_y, Image image, StretchedCopies copies) {
     OverviewImages result;
     result.zoom_y = zoom_y;
+    if (copies == StretchedCopies::left_out) {
+        result.images.push_back(std::move(image));
+        return result;
+    }
     const int width = image.width();
     Image doubled = resize_width_bicubic(image, width * 2);
     Image tripled = resize_width_bicubic(image, width * 3);
@@ -61,7 +65,7 @@ int utc_hour_of_day(UtcTime t) {
 }
 
 OverviewImages draw_overview_hires(std::size_t num_channels, const ValueRowSource& rows, const ColorTable& colors,
-                                   int zoom_y, const std::vector<bool>& visible) {
+                                   int zoom_y, const std::vector<bool>& visible, StretchedCopies copies) {
     const std::size_t n = rows.size();
     const int gap = image_gap_height * zoom_y;
     std::size_t blocks = 0;
@@ -88,12 +92,12 @@ OverviewImages draw_overview_hires(std::size_t num_channels, const ValueRowSourc
         last_date = date;
         ++y;
     }
-    return with_stretched_copies(zoom_y, std::move(image));
+    return with_stretched_copies(zoom_y, std::move(image), copies);
 }
 
 OverviewImages draw_overview_lowres(const AnalysisInfo10K& analysis, const DataContainer& data_container,
                                     ValueScale scale, const ColorTable& colors, int zoom_y,
-                                    const std::vector<bool>& visible) {
+                                    const std::vector<bool>& visible, StretchedCopies copies) {
     const auto& rows = analysis.data;
     const std::size_t channels = static_cast<std::size_t>(std::max<std::int64_t>(0, analysis.num_channels.value_or(0)));
     const int width = static_cast<int>(channels) * kChannelWidth;
@@ -119,7 +123,7 @@ OverviewImages draw_overview_lowres(const AnalysisInfo10K& analysis, const DataC
         for (int z = 0; z < zoom_y; ++z)
             draw_channels(image.row(static_cast<int>(k) * zoom_y + z).data(), values, colors, visible);
     }
-    return with_stretched_copies(zoom_y, std::move(image));
+    return with_stretched_copies(zoom_y, std::move(image), copies);
 }
 
 }  // namespace brellix

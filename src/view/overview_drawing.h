@@ -18,11 +18,16 @@ inline constexpr Color kGapBandColor{60, 60, 60};
 inline constexpr Color kHourLineColor{100, 100, 255};
 inline constexpr Color kMissingRecordingColor{50, 50, 50};
 
-// The images of one vertical zoom level, for horizontal zoom 1, 2 and 3.
+// The images of one vertical zoom level, for horizontal zoom 1, 2 and 3 (or 1
+// alone when the copies are left out).
 struct OverviewImages {
     int zoom_y = 0;
     std::vector<Image> images;
 };
+
+// Whether the x2 and x3 copies are drawn too, or left to whoever shows the
+// images (resize_width_bicubic of the x1 image gives them exactly).
+enum class StretchedCopies { drawn, left_out };
 
 // One pixel row per value row; a value row that begins a recording block is
 // preceded by a (60, 60, 60) gap band of image_gap_height * zoom_y rows; a change
@@ -31,7 +36,8 @@ struct OverviewImages {
 // empty means every channel is shown normally. A source without rows gives
 // images of no rows.
 OverviewImages draw_overview_hires(std::size_t num_channels, const ValueRowSource& rows, const ColorTable& colors,
-                                   int zoom_y, const std::vector<bool>& visible);
+                                   int zoom_y, const std::vector<bool>& visible,
+                                   StretchedCopies copies = StretchedCopies::drawn);
 
 // The legacy analysis: `zoom_y` pixel rows per analysis row, no gap bands; a
 // change of the UTC hour gets two lines (the last pixel row of the previous row
@@ -39,7 +45,8 @@ OverviewImages draw_overview_hires(std::size_t num_channels, const ValueRowSourc
 // (50, 50, 50) line.
 OverviewImages draw_overview_lowres(const AnalysisInfo10K& analysis, const DataContainer& data_container,
                                     ValueScale scale, const ColorTable& colors, int zoom_y,
-                                    const std::vector<bool>& visible);
+                                    const std::vector<bool>& visible,
+                                    StretchedCopies copies = StretchedCopies::drawn);
 
 // Hour of the day (0..23) of a UTC time.
 int utc_hour_of_day(UtcTime t);

@@ -320,6 +320,7 @@ TEST(ImportFailure, AWorkerThatFailsEndsTheImportWithItsCrashReport) {
 
     const PollResult result = test::poll_to_end(generator);
     ASSERT_EQ(result.tag(), "ERROR");
+    EXPECT_FALSE(result.start_refused);
     EXPECT_TRUE(result.text.starts_with("Crash in process _worker_func\n")) << result.text;
     EXPECT_TRUE(result.text.ends_with("\n"));
     // The user learns which recording failed, and where.

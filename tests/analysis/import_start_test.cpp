@@ -249,10 +249,13 @@ TEST_F(GeneratorStart, TheOutcomeOfTheStartReachesThePollAndWakesTheOwner) {
     EXPECT_FALSE(refused.start().ok());  // running already
     PollResult result = refused.poll_result();
     for (int i = 0; i < 500 && result.state == PollState::WAIT; ++i) {
+        // Until the checks are done the poll says it is still preparing.
+        EXPECT_TRUE(result.preparing);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         result = refused.poll_result();
     }
     EXPECT_EQ(result.tag(), "ERROR");
+    EXPECT_TRUE(result.start_refused);
     EXPECT_TRUE(result.text.starts_with("Error: ")) << result.text;
     EXPECT_GE(wake_ups.load(), 1);
     EXPECT_FALSE(refused.is_busy());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 #include <vector>
@@ -150,6 +151,45 @@ TEST(BicubicResize, WholeFactorsKeepSourceColumnsAndFlatRuns) {
     EXPECT_EQ(doubled.pixel(0, 1), (Color{77, 77, 77}));
     EXPECT_EQ(doubled.pixel(0, 0).r, 0);  // the left edge repeats the first column
     EXPECT_EQ(resize_width_bicubic(Image(0, 3), 0).height(), 3);
+}
+
+}  // namespace
+}  // namespace brellix
+
+namespace brellix {
+namespace {
+
+// A noisy picture, so every tap of the kernel matters.
+Image noisy(int width, int height, PixelFormat format) {
+    Image image(width, height, colors::black, format);
+    unsigned state = 12345;
+    for (auto& byte : image.bytes()) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<std::uint8_t>(state >> 16);
+    }
+    return image;
+}
+
+TEST(ResizeWidthBicubicArea, EqualsTheSameAreaOfTheWholeStretchedImage) {
+    for (const PixelFormat format : {PixelFormat::rgb, PixelFormat::rgba}) {
+        const Image source = noisy(37, 9, format);
+        for (const int factor : {1, 2, 3}) {
+            const Image whole = resize_width_bicubic(source, source.width() * factor);
+            // Inside, across both edges, a single column, and partly or wholly outside.
+            const struct {
+                int x, y, width, height;
+            } areas[] = {{5, 2, 20, 4}, {0, 0, 37 * factor, 9}, {37 * factor - 3, 0, 3, 9}, {1, 8, 1, 1},
+                         {-4, -2, 12, 5}, {37 * factor - 5, 6, 10, 6}, {200, 20, 4, 4}};
+            for (const auto& a : areas) {
+                const Image part = resize_width_bicubic_area(source, factor, a.x, a.y, a.width, a.height);
+                const Image expected = whole.crop(a.x, a.y, a.width, a.height);
+                ASSERT_EQ(part.width(), a.width);
+                ASSERT_EQ(part.height(), a.height);
+                EXPECT_TRUE(std::equal(part.bytes().begin(), part.bytes().end(), expected.bytes().begin()))
+                    << "factor " << factor << " area at " << a.x << "," << a.y << " channels " << source.channels();
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <thread>
 
 #include "reference_vectors.h"
+#include "platform/worker.h"
 #include "signal/fft.h"
 
 namespace brellix {
@@ -134,6 +136,28 @@ TEST(FftWisdom, MeasuredPlansAreKeptWhileTransformsRunAtOnceAndBadWisdomIsIgnore
     EXPECT_NE(kept, "(fftw-0.0.0 fftw_wisdom #x1 #x2 #x3 #x4\n)\n");
     // The measured plan now in use gives the same transform.
     expect_impulse_transform(impulse_transform(1386));
+
+    use_fft_wisdom_folder({});
+    std::filesystem::remove_all(folder);
+}
+
+// The program's end stops the background planner; an import started after that
+// (a test's own end, say) neither waits for it forever nor stays on estimated plans.
+TEST(FftWisdom, APlannerStoppedByTheProgramsEndIsStartedAgainWhenNeeded) {
+    const auto folder = std::filesystem::path(::testing::TempDir()) / "brellix-fft-wisdom-restart";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    use_fft_wisdom_folder(folder);
+    set_fft_planning(FftPlanning::measure, 1.0);
+
+    expect_impulse_transform(impulse_transform(1210));
+    ASSERT_TRUE(stop_and_join_all_workers(std::chrono::seconds(20)));
+    wait_for_background_fft_planning();
+
+    std::filesystem::remove(folder / "fftw-wisdom-double");
+    expect_impulse_transform(impulse_transform(1474));
+    wait_for_background_fft_planning();
+    EXPECT_TRUE(std::filesystem::exists(folder / "fftw-wisdom-double"));
 
     use_fft_wisdom_folder({});
     std::filesystem::remove_all(folder);

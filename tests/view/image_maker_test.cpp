@@ -67,9 +67,9 @@ TEST(OverviewBuild, WaitsThenHandsOverEveryZoomPair) {
     EXPECT_EQ(done.zoom_x_levels, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(done.zoom_y_levels, (std::vector<int>{1, 2, 4, 8, 16, 32}));
     ASSERT_EQ(done.table.size(), 18u);
-    EXPECT_EQ(done.table.at({3, 32}).width(), 122 * 7 * 3);
-    EXPECT_EQ(done.table.at({3, 32}).height(), 149 * 4);
-    EXPECT_EQ(done.table.at({1, 1}).height(), 149 / 8);
+    EXPECT_EQ(done.table.at({3, 32})->width(), 122 * 7 * 3);
+    EXPECT_EQ(done.table.at({3, 32})->height(), 149 * 4);
+    EXPECT_EQ(done.table.at({1, 1})->height(), 149 / 8);
     EXPECT_FALSE(maker.building());
     EXPECT_TRUE(std::holds_alternative<OverviewError>(maker.poll()));  // nothing under way any more
 
@@ -82,7 +82,7 @@ TEST(OverviewBuild, WaitsThenHandsOverEveryZoomPair) {
     const auto legacy = as<OverviewDone>(maker.poll());
     EXPECT_EQ(legacy.zoom_y_levels, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(legacy.table.size(), 9u);
-    EXPECT_EQ(legacy.table.at({2, 3}).height(), 9);
+    EXPECT_EQ(legacy.table.at({2, 3})->height(), 9);
 }
 
 TEST(OverviewBuild, AFailedJobIsAnErrorResultNeverAThrow) {
@@ -108,7 +108,7 @@ TEST(OverviewBuild, ANewStartDropsTheOldBuildsJobs) {
     for (const std::size_t i : {1u, 2u, 3u, 6u, 7u}) pool.finish(i);
     const auto done = as<OverviewDone>(maker.poll());
     ASSERT_EQ(done.table.size(), 12u);
-    EXPECT_EQ(done.table.at({1, 8}).width(), 122 * 7);  // the new analysis, not the 11 channels of the old
+    EXPECT_EQ(done.table.at({1, 8})->width(), 122 * 7);  // the new analysis, not the 11 channels of the old
 }
 
 TEST(OverviewBuild, NamesOutsideTheTableStartNothing) {
@@ -132,8 +132,8 @@ TEST(OverviewBuild, ShortAnalysesGiveImagesWithFewOrNoRows) {
             for (std::size_t i = 0; i < pool.jobs.size(); ++i) pool.finish(i);
             const auto done = as<OverviewDone>(maker.poll());
             ASSERT_EQ(done.table.size(), 18u) << rows << " " << name;
-            EXPECT_EQ(done.table.at({1, 32}).height(), rows * 4);
-            EXPECT_EQ(done.table.at({1, 1}).height(), 0);
+            EXPECT_EQ(done.table.at({1, 32})->height(), rows * 4);
+            EXPECT_EQ(done.table.at({1, 1})->height(), 0);
         }
     }
     // No contrast at all: an error to show, nothing submitted.
@@ -158,7 +158,7 @@ TEST(OverviewBuild, HiddenChannelsAreReadWhenTheBuildStarts) {
     dc->analysis_9k.hidden_channels_khz.clear();  // a later change waits for the next build
     for (std::size_t i = 0; i < pool.jobs.size(); ++i) pool.finish(i);
     const auto done = as<OverviewDone>(maker.poll());
-    const Image& image = done.table.at({1, 8});
+    const Image& image = *done.table.at({1, 8});
     // Slot 2 (549 kHz) is hidden: one amber column; 550 kHz is off the raster.
     EXPECT_EQ(image.pixel(2 * 7 + 2, 0), colors::black);
     EXPECT_EQ(image.pixel(1 * 7 + 2, 0), (Color{0, 255, 0}));
@@ -186,7 +186,7 @@ TEST(OverviewBuild, TheRenderPoolDrawsWhatADirectCallDraws) {
         const LevelRows rows(dc->analysis_10k.data, 11, ValueScale{0, 40}, zoom_y, CopyDates::half_step_later);
         const OverviewImages direct = draw_overview_hires(11, rows, colors, zoom_y, {});
         for (int zoom_x = 1; zoom_x <= 3; ++zoom_x) {
-            const Image& pooled = done.table.at({zoom_x, zoom_y});
+            const Image& pooled = *done.table.at({zoom_x, zoom_y});
             const Image& expected = direct.images[static_cast<std::size_t>(zoom_x) - 1];
             ASSERT_EQ(pooled.height(), expected.height());
             EXPECT_TRUE(std::equal(pooled.bytes().begin(), pooled.bytes().end(), expected.bytes().begin()))

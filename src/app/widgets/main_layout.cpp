@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/display_density.h"
+#include "app/widgets/image_overlay.h"
 #include "app/window_constants.h"
 
 namespace brellix::app {
@@ -57,16 +58,14 @@ protected:
 class ImageArea : public ClipArea {
 public:
     ImageArea(QWidget* parent) : ClipArea("image_container_abs", "image_container", parent) {
-        overlay = new QWidget(this);
-        overlay->setObjectName("image_overlay");
-        overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+        overlay = new ImageOverlay(this);
         floater = new QWidget(this);
         floater->setObjectName("carrierview_floater");
         floater->resize(kFloaterWidth, kFloaterHeight);
         floater->setLayout(new QVBoxLayout);
         floater->layout()->setContentsMargins(0, 0, 0, 0);
     }
-    QWidget* overlay;
+    ImageOverlay* overlay;
     QWidget* floater;
 
 protected:
@@ -120,9 +119,10 @@ ClipArea::ClipArea(const QString& area_name, const QString& layer_name, QWidget*
 }
 
 void ClipArea::resizeEvent(QResizeEvent* event) {
-    // The layer starts at the area's corner and may grow beyond it; until its
-    // content sizes it, it covers the area.
-    if (layer_->size().isEmpty() || layer_->size() == event->oldSize()) layer_->setGeometry(rect());
+    // The layer covers the area; what it holds is placed inside it, also partly
+    // or wholly outside, and only the part within the area is seen.
+    (void)event;
+    layer_->setGeometry(rect());
 }
 
 MainLayout build_main_layout(QWidget* window) {

@@ -12,6 +12,8 @@ class QPushButton;
 
 namespace brellix::app {
 
+class ImageOverlay;
+
 // A clipping area: shows only what lies inside it of its one free layer.
 class ClipArea : public QWidget {
 public:
@@ -48,7 +50,7 @@ struct MainLayout {
     ClipArea* scaleview_left_abs = nullptr;
     ClipArea* scaleview_right_abs = nullptr;
     ClipArea* image_container_abs = nullptr;
-    QWidget* image_overlay = nullptr;
+    ImageOverlay* image_overlay = nullptr;
     QWidget* carrierview_floater = nullptr;
     QWidget* database_widget_space = nullptr;
     QWidget* logbook_widget_space = nullptr;

@@ -13,6 +13,7 @@
 #include "app/help_page.h"
 #include "app/inline_markup.h"
 #include "app/update_check_flow.h"
+#include "app/widgets/image_overlay.h"
 #include "app/widgets/popup_stack.h"
 #include "platform/debug.h"
 
@@ -117,7 +118,7 @@ public:
     explicit KeyTarget(MainWindow& window) : w_(window) {}
     bool modal_view_on_top() const override { return !w_.popups_->empty(); }
     bool log_editor_open() const override { return false; }
-    bool data_loaded() const override { return false; }
+    bool data_loaded() const override { return w_.dc_ != nullptr; }
     std::optional<std::pair<double, UtcTime>> play_position() const override {
         if (!w_.coordinates_player_.is_valid()) return std::nullopt;
         return std::pair{*w_.coordinates_player_.frequency_khz(), *w_.coordinates_player_.date()};
@@ -134,7 +135,7 @@ public:
     void open_manual_tuning(const std::string&) override {}
     void set_demodulator(const std::string& name) override { w_.settings_.demodulator = name; }
     void toggle_mute() override { w_.volume_mute_ = !w_.volume_mute_; }
-    void hide_player_marker() override {}
+    void hide_player_marker() override { w_.layout_.image_overlay->hide_player_marker(); }
     void set_radio_test(bool enable) override { w_.services_.radio->test(enable); }
     void show_info_text(const std::string& text) override { w_.set_status_bar_info_text(text); }
     std::pair<UtcTime, UtcTime> data_range() const override { return {UtcTime::min(), UtcTime::max()}; }
@@ -182,6 +183,7 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     if (settings_.win_size) resize(settings_.win_size->first, settings_.win_size->second);
     if (settings_.win_pos) move(settings_.win_pos->first, settings_.win_pos->second);
     layout_.button_carrier_views->setEnabled(false);
+    install_pointer_seam();
 }
 
 MainWindow::~MainWindow() = default;

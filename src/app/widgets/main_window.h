@@ -14,6 +14,10 @@
 #include <vector>
 
 #include "app/coordinates.h"
+#include "app/overview_table.h"
+#include "app/pointer_event.h"
+#include "app/time_marks.h"
+#include "app/view_coordinates.h"
 #include "app/keyboard_commands.h"
 #include "app/main_window_preferences.h"
 #include "app/message_box_queue.h"
@@ -24,11 +28,21 @@
 #include "app/widgets/main_layout.h"
 #include "platform/scheduler.h"
 #include "platform/version_check.h"
+#include "platform/widgets/qt_wake_up.h"
+#include "model/data_container.h"
+#include "model/info_data.h"
+#include "view/analysis_interface.h"
+#include "view/carrier_view_interface.h"
+#include "view/image_maker.h"
+
+class QLabel;
 
 namespace brellix::app {
 
 class Popup;
 class PopupStack;
+class OverviewImageWidget;
+class OverviewTileCache;
 
 // What the window borrows from the start-up code, and the doors to the system
 // that tests replace.
@@ -55,6 +69,10 @@ struct MainWindowServices {
     std::string program_version;
     std::int64_t program_build = 0;
     std::string homepage_address;
+    // Where overview images are drawn; the program's rendering pool when none.
+    OverviewJobPool* overview_pool = nullptr;
+    // The font of the scale strips; the program font when none.
+    std::shared_ptr<const TextRenderer> scale_font;
 };
 
 class MainWindow : public QWidget {
@@ -93,12 +111,81 @@ public:
     void on_request_close();
     void set_window_minimum_size();
 
+    // ===== Analysis view: loaded file, image, strips, overlay (main_window_view.cpp) =====
+    // Shows the image of the current mode and zoom pair: at the old image's
+    // place (keep_pos), at new_pos, or at the home position.
+    void reload_screen(bool keep_pos = false, std::optional<ImagePosition> new_pos = std::nullopt);
+    // Draws the four scale strips for the zoom pair, bookmarks and time marks.
+    void reload_scales();
+    // Keeps 100 pixels of the image in view, lines the strips up with it and
+    // carries the play marker along while the image is dragged.
+    void align_content();
+    void clear_labels();
+    // Places the play marker at the play position; `scroll` also moves the image
+    // so that the marker is in view. Hides it without a play position.
+    void update_player_marker(bool scroll);
+    // Draws the overview images of the active analysis anew (contrast, hidden
+    // channels, another analysis) behind a progress popup.
+    void on_reload_overview_image(bool change_analysis = false);
+
+    // What the read step of a load ends with: the data set, its sidecar state and
+    // the analysis to show; makes the view geometry of the overview. No image yet.
+    void set_loaded_data(std::shared_ptr<DataContainer> data_set, std::unique_ptr<InfoData> info,
+                         std::string analysis_name);
+    // Makes the view geometry for the current mode (overview or carrier view).
+    void set_analysis_interface();
+    // The image build of the active analysis. start: false for an analysis the
+    // builder does not know (nothing starts). poll: WAIT until the images the
+    // view shows first (the zoom pair `first`) are ready, then DONE with the
+    // images ready so far; the other levels keep arriving into the table by
+    // themselves, as the pool finishes them. ERROR when the build failed.
+    bool start_overview_build();
+    OverviewPollResult poll_overview_build(std::pair<int, int> first);
+    // The zoom pair a load shows first, for the levels of the build under way.
+    std::pair<int, int> zoom_after_load() const;
+    // Takes a build's result as the overview table with its zoom lists.
+    void take_overview_done(OverviewDone done);
+
+    // The wheel step: zoom by the target and turn, keeping the point under the
+    // pointer (window position, y upward) in place.
+    void wheel_step(WheelTarget target, WheelTurn turn, ViewPoint window_pos);
+
+    // Conversions between image-view positions (origin lower-left, y upward)
+    // and what the image shows; only while an image is shown.
+    std::optional<double> conv_x_to_frequency(double x) const;
+    std::optional<double> conv_frequency_to_x(double frequency_khz) const;
+    std::optional<UtcTime> conv_y_to_date(double y) const;
+    std::optional<double> conv_date_to_y(UtcTime date) const;
+    double conv_frequency_offset_to_x(double offset_hz) const;
+    double conv_x_to_frequency_offset(double x) const;
+    // A window position (origin lower-left, y upward) in image-view coordinates.
+    ViewPoint to_image_container(ViewPoint window_pos) const;
+    // Lower-left corner of the image on show in the image view, y upward.
+    ImagePosition image_position() const;
+    void set_image_position(ImagePosition position);
+    PixelSize image_view_size() const;
+
+    const std::optional<OverviewTable>& data_image_table() const { return data_image_table_; }
+    const ZoomLevels& zoom_levels() const { return zoom_; }
+    ZoomLevels& zoom_levels() { return zoom_; }
+    OverviewImageWidget* active_overview_image() const { return active_overview_image_; }
+    const std::string& active_analysis_name() const { return active_analysis_name_; }
+    const Coordinates& coordinates_player() const { return coordinates_player_; }
+    Coordinates& coordinates_player() { return coordinates_player_; }
+    QWidget* scale_strip(StripSide side) const;
+    // What the pointer at a window position is over: the image view, a time
+    // strip or a frequency strip; none elsewhere.
+    std::optional<WheelTarget> pointer_target(ViewPoint window_pos) const;
+    // ===== end of analysis view =====
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // The analysis view's pointer seam (main_window_view.cpp).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class BoxPresenter;
@@ -119,6 +206,26 @@ private:
     void poll_radio_data() {}
     void poll_cat_serial_port() {}
 
+    // ===== Analysis view (main_window_view.cpp) =====
+    void on_reload_overview_image2(Popup* popup, QLabel* label, bool change_analysis);
+    // Adds the levels the pool has finished to the table; shows the pair on
+    // show once its level is there.
+    void take_arrived_overview_levels();
+    std::pair<Popup*, QLabel*> open_progress_popup(const std::string& text);
+    OverviewJobPool& overview_pool();
+    std::shared_ptr<const TextRenderer> scale_font();
+    // The converter for the image on show; none while no image is shown.
+    std::optional<ViewCoordinates> view_coordinates() const;
+    // Pointer seam: press, move, release and wheel over the image view and the
+    // strips arrive here (main_window_pointer.cpp), positions in window pixels.
+    void install_pointer_seam();
+    bool pointer_event(QObject* watched, QEvent* event);
+    void on_touch_down(const TouchEvent& touch);
+    void on_touch_move(const TouchEvent& touch);
+    void on_touch_up(const TouchEvent& touch);
+    void on_mouse_pos(ViewPoint window_pos);
+    // ===== end of analysis view =====
+
     MainWindowServices services_;
     MainLayout layout_;
     PopupStack* popups_ = nullptr;
@@ -131,6 +238,38 @@ private:
     Coordinates coordinates_mouse_;
     Coordinates coordinates_player_;
     OverviewMode overview_mode_ = OverviewMode::CHANNELS_ALL;
+
+    // ===== Analysis view: the loaded file and what the view shows =====
+    std::shared_ptr<DataContainer> dc_;
+    std::optional<std::string> csv_path_;
+    std::unique_ptr<InfoData> info_data_;
+    std::string active_analysis_name_;
+    // The geometry in use (the carrier view's while one is open) and the overview's.
+    std::shared_ptr<ViewGeometry> analysis_interface_;
+    std::shared_ptr<AnalysisInterface10kLowRes> analysis_interface_regular_;
+    std::optional<OverviewTable> data_image_table_;
+    std::optional<OverviewTable> channel_image_table_;
+    std::optional<CarrierViewEntry> channel_image_parameters_;
+    ZoomLevels zoom_;
+    WindowTimeMarks time_marks_;
+    // The image position at the last left press, to carry the play marker along a drag.
+    std::optional<ImagePosition> img_spec_pos_pre_;
+    OverviewImageWidget* active_overview_image_ = nullptr;
+    std::shared_ptr<OverviewTileCache> tile_cache_;
+    QWidget* img_scale_top_ = nullptr;
+    QWidget* img_scale_bottom_ = nullptr;
+    QWidget* img_scale_left_ = nullptr;
+    QWidget* img_scale_right_ = nullptr;
+    OverviewImageMaker image_maker_;
+    std::unique_ptr<OverviewJobPool> own_overview_pool_;
+    std::unique_ptr<QueuedWakeUp> overview_wake_up_;
+    // The build feeds the table until every level has arrived.
+    bool overview_feeding_ = false;
+    // Where a zoom step put an image whose level had not arrived yet.
+    std::optional<ImagePosition> pending_image_position_;
+    ScheduledTimer overview_rebuild_timer_;
+    std::shared_ptr<const TextRenderer> scale_font_;
+    // ===== end of analysis view =====
     bool volume_mute_ = false;
     // Until the panels are wired in, the window keeps what the last close stored.
     bool database_panel_open_ = false;

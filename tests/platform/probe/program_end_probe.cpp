@@ -1,7 +1,8 @@
 // Ends the program while workers are busy: one in the middle of large transforms,
-// one waiting on its queue, one left behind by its owner, and the rendering pool
-// with a job running. Built with AddressSanitizer: a worker that outlived the
-// statics (the FFT plan cache above all) would be reported at exit.
+// one waiting on its queue, one left behind by its owner, the rendering pool with
+// a job running and the FFT planner measuring a plan in the background. Built with
+// AddressSanitizer: a worker that outlived the statics, or a plan freed at exit
+// while still in use, would be reported.
 //   program_end_probe            -> prints "ended 0" and exits with 3 after a clean end
 //   program_end_probe skip_end   -> returns without ending the workers (shows the fault)
 #include <atomic>
@@ -55,6 +56,12 @@ int main(int argc, char** argv) {
         return fft_forward(values).size();
     });
     while (!transforming.load()) std::this_thread::sleep_for(1ms);
+    // A size without a measured plan: it runs on an estimated one while the
+    // background planner measures.
+    set_fft_planning(FftPlanning::measure, 0.5);
+    std::vector<std::complex<double>> impulse(std::size_t{3} << 14);
+    impulse[1] = 1.0;
+    if (fft_forward(impulse).size() != impulse.size()) return 4;
 
     if (skip_end) return 3;
     const int code = end_program(3, std::chrono::seconds(20));

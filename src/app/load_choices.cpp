@@ -1,0 +1,53 @@
+#include "app/load_choices.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace brellix::app {
+
+bool FileAccess::can_read(const std::string& path) const { return ::access(path.c_str(), R_OK) == 0; }
+
+bool FileAccess::can_write_folder(const std::string& folder) const {
+    return !folder.empty() && ::access(folder.c_str(), W_OK) == 0;
+}
+
+bool FileAccess::is_regular_file(const std::string& path) const {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+std::string folder_part(std::string_view path) {
+    const auto separator = path.find_last_of('/');
+    return separator == std::string_view::npos ? std::string() : std::string(path.substr(0, separator));
+}
+
+std::string sidecar_path(std::string_view data_file_path) {
+    const auto dot = data_file_path.find_last_of('.');
+    const std::string_view stem = dot == std::string_view::npos ? data_file_path : data_file_path.substr(0, dot + 1);
+    return std::string(stem) + (dot == std::string_view::npos ? ".bri" : "bri");
+}
+
+std::optional<LoadRefusal> load_refusal(const std::string& path, const FileAccess& access) {
+    if (!access.can_read(path)) return LoadRefusal{"Load Error", "No read access to " + path};
+    const std::string folder = folder_part(path);
+    if (!access.can_write_folder(folder)) return LoadRefusal{"Load Error", "No write access to path " + folder};
+    return std::nullopt;
+}
+
+std::string loading_progress_text(double fraction) {
+    return "Loading... " + std::to_string(static_cast<long long>(std::ceil(fraction * 100.0))) + "%";
+}
+
+int choose_zoom_y(const std::vector<int>& levels_y, const std::function<long long(int)>& num_lines,
+                  long long minimum_lines) {
+    int chosen = 0;
+    for (const int level : levels_y) {
+        chosen = level;
+        if (num_lines(level) >= minimum_lines) break;
+    }
+    return chosen;
+}
+
+}  // namespace brellix::app

@@ -1,0 +1,48 @@
+#pragma once
+// The decisions of loading a data file into the window that need no screen: the
+// access checks before a load, the sidecar's path, the progress text and the
+// vertical zoom the image opens with.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brellix::app {
+
+// The operating system's access tests; tests replace them (a test run as root may
+// write everywhere).
+class FileAccess {
+public:
+    virtual ~FileAccess() = default;
+    virtual bool can_read(const std::string& path) const;
+    // An empty folder text fails.
+    virtual bool can_write_folder(const std::string& folder) const;
+    virtual bool is_regular_file(const std::string& path) const;
+};
+
+// The text before the last path separator; empty for a bare file name.
+std::string folder_part(std::string_view path);
+
+// The viewing-state sidecar of a data file: its path up to the last ".", then
+// "bri" (/a/b.c/rec.2024.brx -> /a/b.c/rec.2024.bri).
+std::string sidecar_path(std::string_view data_file_path);
+
+struct LoadRefusal {
+    std::string title;
+    std::string text;
+};
+// Why a load may not start (no read access to the file, or no write access to its
+// folder), or nothing.
+std::optional<LoadRefusal> load_refusal(const std::string& path, const FileAccess& access);
+
+// "Loading... " and the percentage, taken up to the next whole number.
+std::string loading_progress_text(double fraction);
+
+// The vertical zoom an overview opens with: the first level whose line count
+// reaches `minimum_lines`, else the last level (0 for an empty list).
+int choose_zoom_y(const std::vector<int>& levels_y, const std::function<long long(int)>& num_lines,
+                  long long minimum_lines);
+
+}  // namespace brellix::app

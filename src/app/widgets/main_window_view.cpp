@@ -1,0 +1,502 @@
+// The analysis view of the main window: the loaded data set, the overview image
+// on show with its four scale strips and overlay, their redraw and placement,
+// the image rebuild, the wheel step and the conversions between view positions
+// and frequency or date.
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "app/display_density.h"
+#include "app/view_coordinates.h"
+#include "app/widgets/image_overlay.h"
+#include "app/widgets/main_window.h"
+#include "app/widgets/overview_image_widget.h"
+#include "app/widgets/popup_stack.h"
+#include "platform/widgets/image_texture.h"
+
+namespace brellix::app {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kBuildPollInterval = 100ms;
+
+// A strip image as a widget of its own size that lets the pointer through.
+QWidget* strip_widget(const Image& image, QWidget* holder) {
+    auto* widget = new TextureWidget(
+        image_to_texture(image_from_rgb_bytes(image.width(), image.height(), image.bytes(), image.channels())), holder);
+    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    widget->show();
+    return widget;
+}
+
+void drop_widget(QWidget*& widget) {
+    if (widget == nullptr) return;
+    // Later, not now: the widget may be in the middle of the event that led here.
+    widget->hide();
+    widget->deleteLater();
+    widget = nullptr;
+}
+
+std::string loading_text(double fraction) {
+    return "Loading... " + std::to_string(static_cast<int>(std::ceil(fraction * 100.0))) + "%";
+}
+
+}  // namespace
+
+// ---- the loaded data set and its geometry ----
+
+void MainWindow::set_loaded_data(std::shared_ptr<DataContainer> data_set, std::unique_ptr<InfoData> info,
+                                 std::string analysis_name) {
+    dc_ = std::move(data_set);
+    info_data_ = std::move(info);
+    active_analysis_name_ = std::move(analysis_name);
+    overview_mode_ = OverviewMode::CHANNELS_ALL;
+    channel_image_table_.reset();
+    channel_image_parameters_.reset();
+    set_analysis_interface();
+}
+
+void MainWindow::set_analysis_interface() {
+    if (!dc_) return;
+    if (overview_mode_ == OverviewMode::CHANNELS_ONE && channel_image_parameters_) {
+        analysis_interface_ = create_interface_carrier_view(dc_, *channel_image_parameters_, scale_font());
+        return;
+    }
+    analysis_interface_regular_ = create_interface(active_analysis_name_, dc_, scale_font());
+    analysis_interface_ = analysis_interface_regular_;
+}
+
+std::shared_ptr<const TextRenderer> MainWindow::scale_font() {
+    if (!scale_font_) {
+        if (services_.scale_font) {
+            scale_font_ = services_.scale_font;
+        } else {
+            ScaleFont font = open_scale_font();
+            scale_font_ = font.renderer;
+            if (!font.error.empty()) message_box("Error", font.error);
+        }
+    }
+    return scale_font_;
+}
+
+OverviewJobPool& MainWindow::overview_pool() {
+    if (services_.overview_pool != nullptr) return *services_.overview_pool;
+    if (!own_overview_pool_) own_overview_pool_ = std::make_unique<RenderPoolJobs>(get_pool());
+    return *own_overview_pool_;
+}
+
+// ---- the image build ----
+
+bool MainWindow::start_overview_build() {
+    overview_feeding_ = false;
+    if (!dc_) return false;
+    overview_wake_up_ = std::make_unique<QueuedWakeUp>(this, [this] { take_arrived_overview_levels(); });
+    // The stretched levels are made from x1 for the part on screen only.
+    return image_maker_.create_images_start(overview_pool(), dc_, active_analysis_name_, overview_wake_up_->hook(),
+                                            StretchedCopies::left_out);
+}
+
+OverviewPollResult MainWindow::poll_overview_build(std::pair<int, int> first) {
+    OverviewPollResult result = image_maker_.poll();
+    auto* wait = std::get_if<OverviewWait>(&result);
+    if (wait == nullptr) {
+        overview_feeding_ = false;
+        return result;
+    }
+    OverviewImageTable ready = image_maker_.ready_images();
+    const OverviewTable partial(ready, {}, {});
+    if (!partial.at(first.first, first.second)) return result;
+    // Enough to show: the rest arrives into the table as the pool finishes it.
+    overview_feeding_ = true;
+    return OverviewDone{std::move(ready), image_maker_.zoom_x_levels(), image_maker_.zoom_y_levels()};
+}
+
+std::pair<int, int> MainWindow::zoom_after_load() const {
+    const std::vector<int> levels_x = image_maker_.zoom_x_levels();
+    const std::vector<int>& levels_y = image_maker_.zoom_y_levels();
+    const ViewGeometry* geometry = analysis_interface_.get();
+    const int y = zoom_factor_y_after_load(levels_y, [geometry](int level) {
+        return geometry != nullptr ? geometry->get_num_lines(level) : 0LL;
+    });
+    return {levels_x.empty() ? 1 : levels_x.front(), y};
+}
+
+void MainWindow::take_overview_done(OverviewDone done) {
+    tile_cache_ = std::make_shared<OverviewTileCache>();
+    zoom_.set_levels(done.zoom_x_levels, done.zoom_y_levels);
+    data_image_table_.emplace(std::move(done.table), std::move(done.zoom_x_levels), std::move(done.zoom_y_levels));
+}
+
+void MainWindow::take_arrived_overview_levels() {
+    if (!overview_feeding_ || !data_image_table_) return;
+    OverviewPollResult result = image_maker_.poll();
+    if (auto* done = std::get_if<OverviewDone>(&result)) {
+        overview_feeding_ = false;
+        data_image_table_->add(done->table);
+    } else if (auto* error = std::get_if<OverviewError>(&result)) {
+        overview_feeding_ = false;
+        message_box("Error", error->message);
+        return;
+    } else {
+        data_image_table_->add(image_maker_.ready_images());
+    }
+    // A zoom pair chosen before its level arrived shows now.
+    if (active_overview_image_ == nullptr && overview_mode_ == OverviewMode::CHANNELS_ALL &&
+        data_image_table_->at(zoom_.zoom_factor_x(), zoom_.zoom_factor_y())) {
+        reload_screen(false, std::exchange(pending_image_position_, std::nullopt));
+        align_content();
+        update_player_marker(false);
+    }
+}
+
+// ---- showing and placing ----
+
+PixelSize MainWindow::image_view_size() const {
+    return {layout_.image_container_abs->width(), layout_.image_container_abs->height()};
+}
+
+ImagePosition MainWindow::image_position() const {
+    if (active_overview_image_ == nullptr) return {};
+    const QWidget* image = active_overview_image_;
+    return {image->x(), image_view_size().height - image->y() - image->height()};
+}
+
+void MainWindow::set_image_position(ImagePosition position) {
+    if (active_overview_image_ == nullptr) return;
+    active_overview_image_->move(position.x,
+                                 image_view_size().height - position.y - active_overview_image_->height());
+}
+
+void MainWindow::reload_screen(bool keep_pos, std::optional<ImagePosition> new_pos) {
+    ImagePosition restore = new_pos.value_or(ImagePosition{});
+    if (active_overview_image_ != nullptr) {
+        if (keep_pos) restore = image_position();
+        QWidget* old = active_overview_image_;
+        active_overview_image_ = nullptr;
+        drop_widget(old);
+    }
+    const auto& table = overview_mode_ == OverviewMode::CHANNELS_ONE ? channel_image_table_ : data_image_table_;
+    if (!table) return;
+    const auto source = table->at(zoom_.zoom_factor_x(), zoom_.zoom_factor_y());
+    if (!source) return;
+    if (!tile_cache_) tile_cache_ = std::make_shared<OverviewTileCache>();
+    auto* image = new OverviewImageWidget(*source, tile_cache_, layout_.image_container_abs->layer());
+    image->setAttribute(Qt::WA_TransparentForMouseEvents);
+    active_overview_image_ = image;
+    ImagePosition position = restore;
+    if (!keep_pos && !new_pos)
+        position = home_position(overview_mode_, image_view_size(), {source->width(), source->height()});
+    set_image_position(position);
+    image->show();
+}
+
+void MainWindow::reload_scales() {
+    if (!analysis_interface_) return;
+    std::vector<double> bookmarks;
+    if (info_data_) {
+        for (const auto& value : info_data_->get_bookmark_list(active_analysis_name_))
+            if (value.is_number()) bookmarks.push_back(value.get<double>());
+    }
+    const struct {
+        QWidget*& widget;
+        ClipArea* holder;
+        StripSide side;
+    } strips[] = {
+        {img_scale_top_, layout_.scaleview_top_abs, StripSide::top},
+        {img_scale_bottom_, layout_.scaleview_bottom_abs, StripSide::bottom},
+        {img_scale_left_, layout_.scaleview_left_abs, StripSide::left},
+        {img_scale_right_, layout_.scaleview_right_abs, StripSide::right},
+    };
+    for (const auto& strip : strips) {
+        drop_widget(strip.widget);
+        const bool across = strip.side == StripSide::top || strip.side == StripSide::bottom;
+        const Image image =
+            across ? analysis_interface_->get_scale_top_bottom(strip.side, scale_height_tb, zoom_.zoom_factor_x(), bookmarks)
+                   : analysis_interface_->get_scale_left_right(strip.side, scale_width_lr, zoom_.zoom_factor_y(),
+                                                               time_marks_.marks);
+        strip.widget = strip_widget(image, strip.holder->layer());
+    }
+}
+
+void MainWindow::align_content() {
+    if (active_overview_image_ == nullptr) return;
+    const PixelSize view = image_view_size();
+    const PixelSize image{active_overview_image_->width(), active_overview_image_->height()};
+    const ImagePosition position = clamp_image_position(image_position(), view, image);
+    set_image_position(position);
+    const int image_top = active_overview_image_->y();
+    for (QWidget* strip : {img_scale_top_, img_scale_bottom_})
+        if (strip != nullptr) strip->move(position.x, strip->y());
+    // The time strips' lower edges follow the image's (y upward).
+    for (QWidget* strip : {img_scale_left_, img_scale_right_})
+        if (strip != nullptr) strip->move(strip->x(), image_top + image.height - strip->height());
+    if (img_spec_pos_pre_)
+        layout_.image_overlay->move_player_marker(position.x - img_spec_pos_pre_->x, position.y - img_spec_pos_pre_->y);
+}
+
+void MainWindow::clear_labels() {
+    layout_.label_status_frequency->setText("Ready.");
+    layout_.label_status_time->clear();
+    layout_.label_status_date->clear();
+    layout_.label_status_fileinfo->clear();
+}
+
+QWidget* MainWindow::scale_strip(StripSide side) const {
+    switch (side) {
+        case StripSide::top: return img_scale_top_;
+        case StripSide::bottom: return img_scale_bottom_;
+        case StripSide::left: return img_scale_left_;
+        case StripSide::right: return img_scale_right_;
+    }
+    return nullptr;
+}
+
+void MainWindow::update_player_marker(bool scroll) {
+    ImageOverlay& overlay = *layout_.image_overlay;
+    const auto marker_position = [this]() -> std::optional<ViewPoint> {
+        if (active_overview_image_ == nullptr || !coordinates_player_.is_valid()) return std::nullopt;
+        const auto x = overview_mode_ == OverviewMode::CHANNELS_ONE && channel_image_parameters_
+                           ? std::optional<double>(conv_frequency_offset_to_x(0.0))
+                           : conv_frequency_to_x(*coordinates_player_.frequency_khz());
+        const auto y = conv_date_to_y(*coordinates_player_.date());
+        if (!x || !y) return std::nullopt;
+        return ViewPoint{*x, *y};
+    };
+    auto marker = marker_position();
+    if (!marker) {
+        overlay.hide_player_marker();
+        return;
+    }
+    const PixelSize view = image_view_size();
+    if (scroll && (marker->x < 0 || marker->x >= view.width || marker->y < 0 || marker->y >= view.height)) {
+        // Bring the marker to the middle of the view, as far as the image allows.
+        const ImagePosition position = image_position();
+        set_image_position({position.x + static_cast<int>(std::lround(view.width / 2.0 - marker->x)),
+                            position.y + static_cast<int>(std::lround(view.height / 2.0 - marker->y))});
+        align_content();
+        marker = marker_position();
+        if (!marker) return;
+    }
+    overlay.set_player_marker(marker->x, marker->y, zoom_.zoom_factor_x());
+}
+
+// ---- the rebuild ----
+
+std::pair<Popup*, QLabel*> MainWindow::open_progress_popup(const std::string& text) {
+    auto* content = new QWidget;
+    auto* box = new QVBoxLayout(content);
+    auto* label = new QLabel(QString::fromStdString(text), content);
+    label->setObjectName("label");
+    label->setAlignment(Qt::AlignCenter);
+    box->addWidget(label);
+    PopupOptions options;
+    options.size = QSize(std::max(width() / 3, minimum_width * 3 / 4), std::max(height() / 6, minimum_height / 4));
+    options.auto_dismiss = false;
+    return {popups_->open(content, options), label};
+}
+
+void MainWindow::on_reload_overview_image(bool change_analysis) {
+    auto [popup, label] = open_progress_popup("Loading... 0%");
+    if (!start_overview_build()) {
+        popups_->dismiss(popup);
+        message_box("Error", "The overview image of " + active_analysis_name_ + " cannot be drawn.");
+        return;
+    }
+    overview_rebuild_timer_ = services_.scheduler->one_shot(
+        kBuildPollInterval, [this, popup, label, change_analysis] { on_reload_overview_image2(popup, label, change_analysis); });
+}
+
+void MainWindow::on_reload_overview_image2(Popup* popup, QLabel* label, bool change_analysis) {
+    const std::pair<int, int> first =
+        change_analysis ? std::pair{image_maker_.zoom_x_levels().front(),
+                                    image_maker_.zoom_y_levels().empty() ? 1 : image_maker_.zoom_y_levels().front()}
+                        : std::pair{zoom_.zoom_factor_x(), zoom_.zoom_factor_y()};
+    OverviewPollResult result = poll_overview_build(first);
+    if (const auto* wait = std::get_if<OverviewWait>(&result)) {
+        label->setText(QString::fromStdString(loading_text(wait->fraction)));
+        overview_rebuild_timer_ = services_.scheduler->one_shot(
+            kBuildPollInterval, [this, popup, label, change_analysis] { on_reload_overview_image2(popup, label, change_analysis); });
+        return;
+    }
+    popups_->dismiss(popup);
+    if (const auto* error = std::get_if<OverviewError>(&result)) {
+        // The old image stays on show.
+        message_box("Error", error->message);
+        return;
+    }
+    take_overview_done(std::get<OverviewDone>(std::move(result)));
+    if (change_analysis) {
+        zoom_.set_factors(zoom_.levels_x().front(), zoom_.levels_y().front());
+        reload_scales();
+        if (info_data_) {
+            const auto [frequency, date] = info_data_->get_player_data(active_analysis_name_);
+            if (frequency.is_number())
+                coordinates_player_.set(frequency.get<double>(), date);
+            else
+                coordinates_player_.reset();
+        }
+    }
+    reload_screen(!change_analysis);
+    align_content();
+    update_player_marker(true);
+}
+
+// ---- the wheel step ----
+
+std::optional<WheelTarget> MainWindow::pointer_target(ViewPoint window_pos) const {
+    const QPoint at(static_cast<int>(window_pos.x), height() - 1 - static_cast<int>(window_pos.y));
+    const auto over = [this, at](const QWidget* area) {
+        return area != nullptr && area->isVisible() && area->rect().contains(area->mapFrom(this, at));
+    };
+    if (over(layout_.image_container_abs)) return WheelTarget::image;
+    if (over(layout_.scaleview_left_abs) || over(layout_.scaleview_right_abs)) return WheelTarget::time_scale;
+    if (over(layout_.scaleview_top_abs) || over(layout_.scaleview_bottom_abs)) return WheelTarget::frequency_scale;
+    return std::nullopt;
+}
+
+void MainWindow::wheel_step(WheelTarget target, WheelTurn turn, ViewPoint window_pos) {
+    if (active_overview_image_ == nullptr) return;
+    const ViewPoint local = to_image_container(window_pos);
+    const ImagePosition before = image_position();
+    pending_image_position_.reset();
+    const ViewPoint placed = wheel_zoom(zoom_, target, turn, local, {double(before.x), double(before.y)});
+    reload_screen();
+    reload_scales();
+    const ImagePosition position{static_cast<int>(std::lround(placed.x)), static_cast<int>(std::lround(placed.y))};
+    set_image_position(position);
+    // A level still being drawn takes this place when it arrives.
+    if (active_overview_image_ == nullptr) pending_image_position_ = position;
+    align_content();
+    update_player_marker(false);
+    on_mouse_pos(window_pos);
+}
+
+// ---- conversions ----
+
+ViewPoint MainWindow::to_image_container(ViewPoint window_pos) const {
+    const QPoint in_window(static_cast<int>(std::floor(window_pos.x)), height() - 1 - static_cast<int>(std::floor(window_pos.y)));
+    const QPoint local = layout_.image_container_abs->mapFrom(this, in_window);
+    return {static_cast<double>(local.x()) + (window_pos.x - std::floor(window_pos.x)),
+            static_cast<double>(image_view_size().height - 1 - local.y()) + (window_pos.y - std::floor(window_pos.y))};
+}
+
+std::optional<ViewCoordinates> MainWindow::view_coordinates() const {
+    if (active_overview_image_ == nullptr || !analysis_interface_) return std::nullopt;
+    const ImagePosition p = image_position();
+    return ViewCoordinates(*analysis_interface_, {double(p.x), double(p.y), double(active_overview_image_->height())},
+                           zoom_.zoom_factor_x(), zoom_.zoom_factor_y());
+}
+
+std::optional<double> MainWindow::conv_x_to_frequency(double x) const {
+    const auto coordinates = view_coordinates();
+    return coordinates ? coordinates->x_to_frequency(x) : std::nullopt;
+}
+
+std::optional<double> MainWindow::conv_frequency_to_x(double frequency_khz) const {
+    const auto coordinates = view_coordinates();
+    return coordinates ? coordinates->frequency_to_x(frequency_khz) : std::nullopt;
+}
+
+std::optional<UtcTime> MainWindow::conv_y_to_date(double y) const {
+    const auto coordinates = view_coordinates();
+    return coordinates ? coordinates->y_to_date(y) : std::nullopt;
+}
+
+std::optional<double> MainWindow::conv_date_to_y(UtcTime date) const {
+    const auto coordinates = view_coordinates();
+    return coordinates ? coordinates->date_to_y(date) : std::nullopt;
+}
+
+double MainWindow::conv_frequency_offset_to_x(double offset_hz) const {
+    if (!channel_image_parameters_) return 0.0;
+    return frequency_offset_to_x(offset_hz, *channel_image_parameters_, zoom_.zoom_factor_x(), image_position().x);
+}
+
+double MainWindow::conv_x_to_frequency_offset(double x) const {
+    if (!channel_image_parameters_) return 0.0;
+    return x_to_frequency_offset(x, *channel_image_parameters_, zoom_.zoom_factor_x(), image_position().x);
+}
+
+// ---- the pointer seam ----
+
+void MainWindow::install_pointer_seam() {
+    for (ClipArea* area : {layout_.image_container_abs, layout_.scaleview_top_abs, layout_.scaleview_bottom_abs,
+                           layout_.scaleview_left_abs, layout_.scaleview_right_abs}) {
+        // Everything inside lets the pointer through to the area itself.
+        area->layer()->setAttribute(Qt::WA_TransparentForMouseEvents);
+        area->setMouseTracking(true);
+        area->installEventFilter(this);
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (pointer_event(watched, event)) return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+bool MainWindow::pointer_event(QObject*, QEvent* event) {
+    const auto window_pos = [this](QPointF global) {
+        const QPoint p = mapFromGlobal(global.toPoint());
+        return ViewPoint{static_cast<double>(p.x()), static_cast<double>(height() - 1 - p.y())};
+    };
+    const auto button_of = [](Qt::MouseButton button) {
+        switch (button) {
+            case Qt::LeftButton: return PointerButton::left;
+            case Qt::RightButton: return PointerButton::right;
+            case Qt::MiddleButton: return PointerButton::middle;
+            default: return PointerButton::none;
+        }
+    };
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            TouchEvent touch;
+            touch.pos = window_pos(mouse->globalPosition());
+            touch.shift = mouse->modifiers().testFlag(Qt::ShiftModifier);
+            touch.control = mouse->modifiers().testFlag(Qt::ControlModifier);
+            if (event->type() == QEvent::MouseButtonPress) {
+                touch.button = button_of(mouse->button());
+                on_touch_down(touch);
+            } else if (event->type() == QEvent::MouseButtonRelease) {
+                touch.button = button_of(mouse->button());
+                on_touch_up(touch);
+            } else {
+                on_mouse_pos(touch.pos);
+                if (mouse->buttons() != Qt::NoButton) {
+                    touch.button = button_of(mouse->buttons().testFlag(Qt::LeftButton) ? Qt::LeftButton
+                                                                                       : Qt::RightButton);
+                    on_touch_move(touch);
+                }
+            }
+            return false;
+        }
+        case QEvent::Wheel: {
+            const auto* wheel = static_cast<QWheelEvent*>(event);
+            const QPoint delta = wheel->angleDelta();
+            TouchEvent touch;
+            touch.pos = window_pos(wheel->globalPosition());
+            // Turning the wheel away from the user zooms in.
+            if (delta.y() != 0)
+                touch.button = delta.y() > 0 ? PointerButton::scrolldown : PointerButton::scrollup;
+            else if (delta.x() != 0)
+                touch.button = delta.x() > 0 ? PointerButton::scrollleft : PointerButton::scrollright;
+            else
+                return false;
+            on_touch_down(touch);
+            on_touch_up(touch);
+            return true;
+        }
+        default: return false;
+    }
+}
+
+}  // namespace brellix::app

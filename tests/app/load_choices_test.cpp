@@ -1,0 +1,83 @@
+#include "app/load_choices.h"
+
+#include <set>
+
+#include <gtest/gtest.h>
+
+namespace brellix::app {
+namespace {
+
+struct ListedAccess : FileAccess {
+    std::set<std::string> readable;
+    std::set<std::string> writable;
+    bool can_read(const std::string& path) const override { return readable.contains(path); }
+    bool can_write_folder(const std::string& folder) const override {
+        return !folder.empty() && writable.contains(folder);
+    }
+};
+
+TEST(LoadChoices, SidecarAndFolderOfADataFile) {
+    EXPECT_EQ(sidecar_path("/data/2024-03-01_f10k.brx"), "/data/2024-03-01_f10k.bri");
+    EXPECT_EQ(sidecar_path("/a/b.c/rec.2024.brx"), "/a/b.c/rec.2024.bri");
+    EXPECT_EQ(sidecar_path("x.csv"), "x.bri");
+    EXPECT_EQ(folder_part("/data/night.brx"), "/data");
+    EXPECT_EQ(folder_part("night.brx"), "");
+}
+
+TEST(LoadChoices, ReadAccessToTheFileAndWriteAccessToItsFolder) {
+    ListedAccess access;
+    access.readable = {"/ro/night.brx", "/rw/night.brx", "night.brx"};
+    access.writable = {"/rw"};
+    struct Case {
+        const char* path;
+        const char* text;  // empty: the load may start
+    };
+    const Case cases[] = {
+        {"/rw/night.brx", ""},
+        {"/rw/gone.brx", "No read access to /rw/gone.brx"},
+        {"/ro/night.brx", "No write access to path /ro"},
+        {"night.brx", "No write access to path "},
+    };
+    for (const Case& c : cases) {
+        const auto refusal = load_refusal(c.path, access);
+        if (std::string(c.text).empty()) {
+            EXPECT_FALSE(refusal) << c.path;
+            continue;
+        }
+        ASSERT_TRUE(refusal) << c.path;
+        EXPECT_EQ(refusal->title, "Load Error");
+        EXPECT_EQ(refusal->text, c.text);
+    }
+}
+
+TEST(LoadChoices, ProgressIsTakenUpToTheNextWholePercent) {
+    EXPECT_EQ(loading_progress_text(0.0), "Loading... 0%");
+    EXPECT_EQ(loading_progress_text(0.37), "Loading... 37%");
+    EXPECT_EQ(loading_progress_text(0.301), "Loading... 31%");
+}
+
+TEST(LoadChoices, TheFirstVerticalZoomWithHalfTheMinimumWindowHeight) {
+    struct Case {
+        std::vector<int> levels;
+        bool lines_grow_with_level;
+        long long rows;
+        int zoom_y;
+    };
+    const Case cases[] = {
+        // Rows drawn level times each.
+        {{1, 2, 3}, true, 100, 3},
+        {{1, 2, 3}, true, 200, 2},
+        {{1, 2, 3}, true, 400, 1},
+        // Level rows merged into one line.
+        {{8, 4, 2, 1}, false, 2000, 4},
+        {{8, 4, 2, 1}, false, 300, 1},
+    };
+    for (const Case& c : cases) {
+        const auto lines = [&c](int level) { return c.lines_grow_with_level ? c.rows * level : c.rows / level; };
+        EXPECT_EQ(choose_zoom_y(c.levels, lines, 364), c.zoom_y) << c.rows;
+    }
+    EXPECT_EQ(choose_zoom_y({}, [](int) { return 0LL; }, 364), 0);
+}
+
+}  // namespace
+}  // namespace brellix::app

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+#include <QWheelEvent>
+#include <chrono>
+#include <thread>
+
+#include "app/memory_preferences.h"
+#include "app/widgets/image_overlay.h"
+#include "app/widgets/main_window.h"
+#include "app/widgets/overview_image_widget.h"
+#include "platform/multiprocessing_pool.h"
+#include "platform/widgets/qt_scheduler.h"
+#include "support/fake_text_renderer.h"
+#include "view/overview_drawing.h"
+#include "view/view_fixtures.h"
+
+namespace brellix::app {
+namespace {
+
+using namespace std::chrono_literals;
+using test::at;
+
+// The analysis of the view tests: 500 .. 1710 kHz in 10 kHz slots, one row a
+// minute for `rows` minutes, and two carriers (700 and 1500 kHz) far above the
+// contrast's top; every other slot sits at the bottom.
+constexpr double kCarriers[] = {700.0, 1500.0};
+
+std::shared_ptr<DataContainer> carriers_analysis(int rows) {
+    test::AnalysisBuilder builder;
+    builder.raster(500, 1710, 10).contrast(0, 10, 40);
+    for (int k = 0; k < rows; ++k) {
+        std::vector<float> snr(static_cast<std::size_t>(builder.channels()), -20.0f);
+        for (const double carrier : kCarriers) snr[static_cast<std::size_t>((carrier - 500) / 10)] = 60.0f;
+        builder.row(at(18, 0) + k * 1min, false, snr);
+    }
+    return builder.build("analysis_10k");
+}
+
+struct MainWindowViewTest : ::testing::Test {
+    MemoryPreferences store;
+    RadioControl radio;
+    QtScheduler scheduler;
+    RenderPool render_pool{2};
+    RenderPoolJobs pool{render_pool};
+    std::unique_ptr<MainWindow> window;
+
+    void SetUp() override {
+        MainWindowServices s;
+        s.preferences = &store;
+        s.radio = &radio;
+        s.scheduler = &scheduler;
+        s.minimum_late_startup = 0ms;
+        s.get_version = [] { return UpdateCheckResult{"VERSION", 1, {}}; };
+        s.overview_pool = &pool;
+        s.scale_font = std::make_shared<test::FakeTextRenderer>(12);
+        store.entries["win_size"] = {1300, 860};
+        window = std::make_unique<MainWindow>(std::move(s));
+        window->show();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return window->started(); }, 5000));
+    }
+
+    // The load's road without the file: data set, build, first zoom, redraw.
+    void show_analysis(std::shared_ptr<DataContainer> dc) {
+        window->set_loaded_data(std::move(dc), std::make_unique<InfoData>(), "analysis_10k");
+        ASSERT_TRUE(window->start_overview_build());
+        const auto first = window->zoom_after_load();
+        OverviewPollResult result = window->poll_overview_build(first);
+        for (int i = 0; i < 5000 && std::holds_alternative<OverviewWait>(result); ++i) {
+            std::this_thread::sleep_for(1ms);
+            result = window->poll_overview_build(first);
+        }
+        ASSERT_TRUE(std::holds_alternative<OverviewDone>(result));
+        window->take_overview_done(std::get<OverviewDone>(std::move(result)));
+        window->zoom_levels().set_factors(first.first, first.second);
+        window->reload_screen();
+        window->reload_scales();
+        window->align_content();
+        // The other levels arrive by themselves.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return window->data_image_table()->complete(); }, 5000));
+    }
+
+    QWidget* view() const { return window->findChild<QWidget*>("image_container_abs"); }
+
+    // A point of the image view (y upward) in window pixels (y upward).
+    ViewPoint window_point(double x, double y) const {
+        const QPoint p = view()->mapTo(window.get(), QPoint(static_cast<int>(x), view()->height() - 1 - static_cast<int>(y)));
+        return {static_cast<double>(p.x()), static_cast<double>(window->height() - 1 - p.y())};
+    }
+
+    void turn_wheel(ViewPoint window_pos, int delta) {
+        const QPoint local = view()->mapFrom(window.get(), QPoint(static_cast<int>(window_pos.x),
+                                                                  window->height() - 1 - static_cast<int>(window_pos.y)));
+        QWheelEvent wheel(local, view()->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view(), &wheel);
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(MainWindowViewTest, TheGrabbedWindowShowsTheCarriersWhereTheGeometryPutsThem) {
+    show_analysis(carriers_analysis(600));
+    ASSERT_NE(window->active_overview_image(), nullptr);
+    // 600 rows: 75, 150, 300 and 600 lines; level 8 is the first with 364.
+    EXPECT_EQ(window->zoom_levels().zoom_factor_x(), 1);
+    EXPECT_EQ(window->zoom_levels().zoom_factor_y(), 8);
+    const ImagePosition home = window->image_position();
+    EXPECT_EQ(home.x, 0);
+    EXPECT_EQ(home.y, view()->height() - window->active_overview_image()->height());
+
+    const QImage grabbed = window->grab().toImage();
+    QDir().mkpath(BRELLIX_TEST_OUTPUT_DIR);
+    grabbed.save(QString(BRELLIX_TEST_OUTPUT_DIR) + "/main_window_carriers.png");
+    const auto pixel_at = [&](double x, double y) {
+        const QPoint p = view()->mapTo(window.get(), QPoint(static_cast<int>(x), view()->height() - 1 - static_cast<int>(y)));
+        return grabbed.pixelColor(p);
+    };
+    const double y = view()->height() / 2.0;
+    for (const double carrier : kCarriers) {
+        const auto x = window->conv_frequency_to_x(carrier);
+        ASSERT_TRUE(x);
+        EXPECT_EQ(window->conv_x_to_frequency(*x), carrier);
+        const QColor centre = pixel_at(*x, y);
+        EXPECT_EQ(centre, QColor(0, 255, 0)) << carrier;  // the top of the colour scale
+        // Between the carriers the slots are at the bottom of the scale.
+        const QColor beside = pixel_at(*x + 3 * 7, y);
+        EXPECT_LT(beside.red() + beside.green() + beside.blue(), 100) << carrier;
+    }
+}
+
+TEST_F(MainWindowViewTest, AStretchedLevelPaintsThePixelsOfItsDrawnImage) {
+    const auto dc = carriers_analysis(80);
+    show_analysis(dc);
+    window->zoom_levels().set_factors(3, 8);
+    window->reload_screen();
+    QApplication::processEvents();
+    OverviewImageWidget* shown = window->active_overview_image();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->source().stretch, 3);
+
+    const ColorTable colors = make_color_table(highlight_threshold(0, 10, 40));
+    const LevelRows rows(dc->analysis_10k.data, 122, ValueScale{0, 40}, 8, CopyDates::half_step_later);
+    const OverviewImages drawn = draw_overview_hires(122, rows, colors, 8, {});
+    const Image& expected = drawn.images[2];
+    ASSERT_EQ(shown->width(), expected.width());
+    ASSERT_EQ(shown->height(), expected.height());
+    // Across a tile border and at the right edge.
+    for (const QRect area : {QRect(200, 10, 400, 60), QRect(expected.width() - 90, 0, 90, 80)}) {
+        const QImage painted = shown->grab(area).toImage().convertToFormat(QImage::Format_RGB888);
+        for (int y = 0; y < area.height(); ++y)
+            for (int x = 0; x < area.width(); ++x) {
+                const Color want = expected.pixel(area.x() + x, area.y() + y);
+                const QColor got = painted.pixelColor(x, y);
+                ASSERT_EQ((std::array{got.red(), got.green(), got.blue()}), (std::array<int, 3>{want.r, want.g, want.b}))
+                    << "at " << area.x() + x << "," << area.y() + y;
+            }
+    }
+}
+
+TEST_F(MainWindowViewTest, WheelOverTheImageZoomsAroundThePointer) {
+    show_analysis(carriers_analysis(2000));  // 250, 500, ... lines: level 2 first
+    const double x = 7 * 20 + 3;
+    const double y = view()->height() - 101.0;
+    const auto frequency = window->conv_x_to_frequency(x);
+    const ViewPoint pointer = window_point(x, y);
+    turn_wheel(pointer, 120);  // away from the user: in
+    EXPECT_EQ(window->zoom_levels().zoom_factor_x(), 2);
+    EXPECT_EQ(window->zoom_levels().zoom_factor_y(), 4);
+    EXPECT_EQ(window->conv_x_to_frequency(x), frequency);
+    EXPECT_EQ(window->active_overview_image()->width(), 2 * 122 * 7);
+    // The strips follow the new zoom and the image's place.
+    EXPECT_EQ(window->scale_strip(StripSide::top)->x(), window->image_position().x);
+    turn_wheel(pointer, -120);
+    EXPECT_EQ(window->zoom_levels().zoom_factor_x(), 1);
+    EXPECT_EQ(window->zoom_levels().zoom_factor_y(), 2);
+    EXPECT_EQ(window->conv_x_to_frequency(x), frequency);
+}
+
+TEST_F(MainWindowViewTest, AlignKeepsPartOfTheImageInViewAndTheStripsInLine) {
+    // Nothing shown: nothing moves, nothing fails.
+    window->align_content();
+    show_analysis(carriers_analysis(600));
+    const int w = window->active_overview_image()->width();
+    const int h = window->active_overview_image()->height();
+    const int W = view()->width();
+    const int H = view()->height();
+    const struct {
+        ImagePosition to;
+        ImagePosition expected;
+    } drags[] = {
+        {{5000, -50}, {W - 100, -50}},
+        {{-5000, -50}, {100 - w, -50}},
+        {{0, 5000}, {0, H - 100}},
+        {{0, -5000}, {0, 100 - h}},
+    };
+    for (const auto& drag : drags) {
+        window->set_image_position(drag.to);
+        window->align_content();
+        EXPECT_EQ(window->image_position(), drag.expected);
+        EXPECT_EQ(window->scale_strip(StripSide::top)->x(), drag.expected.x);
+        EXPECT_EQ(window->scale_strip(StripSide::bottom)->x(), drag.expected.x);
+        // Lower edges in line (Qt counts down from the top).
+        const QWidget* left = window->scale_strip(StripSide::left);
+        const QWidget* image = window->active_overview_image();
+        EXPECT_EQ(left->y() + left->height(), image->y() + image->height());
+    }
+    window->clear_labels();
+    EXPECT_EQ(window->findChild<QLabel*>("label_status_frequency")->text(), "Ready.");
+}
+
+TEST_F(MainWindowViewTest, ThePlayMarkerIsPlacedAtThePlayPositionAndScrolledIntoView) {
+    show_analysis(carriers_analysis(600));
+    const ImageOverlay* overlay = window->findChild<ImageOverlay*>("image_overlay");
+    window->update_player_marker(true);
+    EXPECT_TRUE(overlay->state().player_marker_hidden());  // no play position
+
+    window->coordinates_player().set(1500.0, at(18, 0) + 590min);
+    window->update_player_marker(true);
+    ASSERT_FALSE(overlay->state().player_marker_hidden());
+    const OverlayPoint centre = overlay->state().player_marker().centre;
+    EXPECT_GE(centre.x, 0);
+    EXPECT_LT(centre.x, view()->width());
+    EXPECT_GE(centre.y, 0);
+    EXPECT_LT(centre.y, view()->height());
+    EXPECT_EQ(window->conv_x_to_frequency(centre.x), 1500.0);
+}
+
+}  // namespace
+}  // namespace brellix::app
