@@ -9,10 +9,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -125,9 +127,34 @@ void report_demo_levels(const std::string& data_file_path, const nlohmann::order
     }
 }
 
+// Set by the import's workers whenever a result is ready, so that the end of the
+// import is seen at once rather than at the next tick of the progress display.
+class ResultSignal {
+public:
+    void notify() {
+        {
+            std::lock_guard lock(mutex_);
+            ready_ = true;
+        }
+        changed_.notify_one();
+    }
+    void wait_for(std::chrono::milliseconds timeout) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, timeout, [this] { return ready_; });
+        ready_ = false;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool ready_ = false;
+};
+
 int run_import(const Options& options, bool demo) {
     auto report = std::make_shared<AnalysisReportExporter>();
     Generator generator(import_parameters(options), options.max_threads, report);
+    auto result_ready = std::make_shared<ResultSignal>();
+    generator.set_wake_up([result_ready] { result_ready->notify(); });
     const auto started_at = std::chrono::steady_clock::now();
     if (Status started = start_and_wait(generator); !started) {
         std::cerr << started.message() << "\n";
@@ -136,6 +163,7 @@ int run_import(const Options& options, bool demo) {
     std::cout << "Importing " << generator.file_list().size() << " recording(s) with method " << options.method
               << ": " << generator.job_count() << " jobs on " << generator.worker_count() << " workers\n";
     int last_percent = -1;
+    auto last_print = std::chrono::steady_clock::now() - std::chrono::seconds(1);
     while (true) {
         if (interrupted.load()) {
             generator.cancel();
@@ -144,10 +172,15 @@ int run_import(const Options& options, bool demo) {
         }
         const PollResult result = generator.poll_result();
         if (result.state == PollState::WAIT) {
+            // The progress at most every 100 ms, as a slow terminal can take it.
             const int percent = static_cast<int>(result.fraction * 100);
-            if (percent != last_percent) std::cout << "  " << percent << " %\n" << std::flush;
-            last_percent = percent;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const auto now = std::chrono::steady_clock::now();
+            if (percent != last_percent && now - last_print >= std::chrono::milliseconds(100)) {
+                std::cout << "  " << percent << " %\n" << std::flush;
+                last_percent = percent;
+                last_print = now;
+            }
+            result_ready->wait_for(std::chrono::milliseconds(100));
             continue;
         }
         if (result.state == PollState::DONE) {

@@ -210,18 +210,21 @@ Status Generator::start_import(const std::stop_token& stop) {
     if (stop.stop_requested()) return failed(std::string(kCancelledText));
     result_table_.assign(static_cast<std::size_t>(job_count), std::nullopt);
     jobs_done_ = 0;
-    start_processes(calibration_fft_frames(first.sampling_rate_hz));
+    queue_processor_out_ = make_queue<ResultMessage>();
+    queue_processor_in_ = make_queue<JobMessage>();
+    if (wake_up_) queue_processor_out_->set_wake_up(wake_up_);
+    // Every job waits in the queue before the first worker starts: each worker
+    // finds its first job at once, and the dealing does not compete with working
+    // workers for the queue.
     distribute_jobs(std::move(calibration_jobs));
     distribute_jobs(std::move(analysis_jobs));
+    start_processes(calibration_fft_frames(first.sampling_rate_hz));
     return succeeded();
 }
 
 void Generator::start_processes(std::int64_t calibration_fft_frames) {
     std::size_t count = cpu_count();
     if (max_threads_ > 0) count = std::min<std::size_t>(count, static_cast<std::size_t>(max_threads_));
-    queue_processor_out_ = make_queue<ResultMessage>();
-    queue_processor_in_ = make_queue<JobMessage>();
-    if (wake_up_) queue_processor_out_->set_wake_up(wake_up_);
     calibration_slots_ = std::make_shared<CalibrationSlots>(
         calibration_slot_count(calibration_fft_frames, count, physical_memory_bytes()));
     processing_blocks_.clear();
@@ -238,11 +241,15 @@ void Generator::distribute_jobs(std::vector<ImportJob> jobs) {
     for (ImportJob& job : jobs) queue_processor_in_->put(JobMessage::data_message(std::move(job)));
 }
 
-void Generator::shutdown_processes() {
+void Generator::stop_processes() {
     for (auto& block : processing_blocks_) {
         block->request_stop();
         block->cancel();
     }
+}
+
+void Generator::shutdown_processes() {
+    stop_processes();
     const auto deadline = std::chrono::steady_clock::now() + shutdown_timeout_;
     workers_left_running_ = 0;
     for (auto& block : processing_blocks_) {
@@ -337,18 +344,22 @@ PollResult Generator::fail(std::string text) {
 }
 
 PollResult Generator::finish_import() {
-    shutdown_processes();
-    busy_ = false;
+    // Every job is done, so the workers only wait for work: they end while the
+    // data file is written, and are joined after it.
+    stop_processes();
     // The writer goes with this import, whatever happens.
     const std::unique_ptr<AtomicFileWriter> data_file = std::move(data_file_);
+    std::optional<std::string> write_failure;
     try {
         if (!data_file) throw DataFileWriteError("the data file was not prepared");
         write_data_file(*data_file, DataFileContent{parameters_, file_list_, result_table_, version::program_build()});
         data_file_path_ = commit_data_file(*data_file, output_name_);
     } catch (const std::exception& error) {
-        return PollResult::error("Error: Could not write the analysis data file " + data_file_path_ + "\n" +
-                                 error.what());
+        write_failure = "Error: Could not write the analysis data file " + data_file_path_ + "\n" + error.what();
     }
+    shutdown_processes();
+    busy_ = false;
+    if (write_failure) return PollResult::error(std::move(*write_failure));
     // The data file is complete: a report that cannot be drawn is only a warning.
     std::optional<std::string> warning;
     try {

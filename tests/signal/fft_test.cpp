@@ -66,6 +66,16 @@ TEST(Fft, EveryPlanningKindAndUnalignedMemoryGiveTheSameTransform) {
         fft_forward_in_place(aligned.data(), aligned.size());
         expect_close(std::vector<std::complex<double>>(aligned.data(), aligned.data() + aligned.size()), expected,
                      1e-13);
+
+        // Out of place, into aligned memory and into memory one double past it.
+        std::vector<double> unaligned_storage(2 * input.size() + 1);
+        auto* unaligned = reinterpret_cast<std::complex<double>*>(unaligned_storage.data() + 1);
+        FftBuffer<std::complex<double>> output(input.size());
+        for (std::complex<double>* destination : {output.data(), unaligned}) {
+            std::copy(input.begin(), input.end(), aligned.data());
+            fft_forward_out_of_place(aligned.data(), destination, input.size());
+            expect_close(std::vector<std::complex<double>>(destination, destination + input.size()), expected, 1e-13);
+        }
     }
     set_fft_planning(FftPlanning::measure);
 }
@@ -75,8 +85,9 @@ TEST(Fft, EmptyInputGivesEmptyOutput) {
 }
 
 TEST(Fft, ThreadsPlanningNewSizesAtOnceGetCorrectTransforms) {
-    // Every thread asks for sizes no plan exists for yet; planning is serialised.
-    const std::vector<std::size_t> sizes = {96, 250, 360, 486, 640, 750, 882, 960};
+    // Every thread asks for a size no plan exists for yet, two threads for each:
+    // planning is serialised, and the second of a pair waits for the first's plan.
+    const std::vector<std::size_t> sizes = {96, 96, 250, 250, 360, 360, 486, 486, 640, 640, 750, 750, 882, 882};
     std::vector<std::vector<std::complex<double>>> results(sizes.size());
     std::vector<std::thread> threads;
     for (std::size_t t = 0; t < sizes.size(); ++t)

@@ -27,10 +27,13 @@ using namespace std::chrono_literals;
 
 constexpr auto kBuildPollInterval = 100ms;
 
-// A strip image as a widget of its own size that lets the pointer through.
-QWidget* strip_widget(const Image& image, QWidget* holder) {
-    auto* widget = new TextureWidget(
-        image_to_texture(image_from_rgb_bytes(image.width(), image.height(), image.bytes(), image.channels())), holder);
+QPixmap strip_texture(const Image& image) {
+    return image_to_texture(image_from_rgb_bytes(image.width(), image.height(), image.bytes(), image.channels()));
+}
+
+// A strip as a widget of its own size that lets the pointer through.
+QWidget* strip_widget(const QPixmap& texture, QWidget* holder) {
+    auto* widget = new TextureWidget(texture, holder);
     widget->setAttribute(Qt::WA_TransparentForMouseEvents);
     widget->show();
     return widget;
@@ -42,10 +45,6 @@ void drop_widget(QWidget*& widget) {
     widget->hide();
     widget->deleteLater();
     widget = nullptr;
-}
-
-std::string loading_text(double fraction) {
-    return "Loading... " + std::to_string(static_cast<int>(std::ceil(fraction * 100.0))) + "%";
 }
 
 }  // namespace
@@ -64,6 +63,7 @@ void MainWindow::set_loaded_data(std::shared_ptr<DataContainer> data_set, std::u
 }
 
 void MainWindow::set_analysis_interface() {
+    strip_cache_.clear();
     if (!dc_) return;
     if (overview_mode_ == OverviewMode::CHANNELS_ONE && channel_image_parameters_) {
         analysis_interface_ = create_interface_carrier_view(dc_, *channel_image_parameters_, scale_font());
@@ -71,6 +71,7 @@ void MainWindow::set_analysis_interface() {
     }
     analysis_interface_regular_ = create_interface(active_analysis_name_, dc_, scale_font());
     analysis_interface_ = analysis_interface_regular_;
+    tell_player_panel_analysis();
 }
 
 std::shared_ptr<const TextRenderer> MainWindow::scale_font() {
@@ -214,14 +215,29 @@ void MainWindow::reload_scales() {
         {img_scale_left_, layout_.scaleview_left_abs, StripSide::left},
         {img_scale_right_, layout_.scaleview_right_abs, StripSide::right},
     };
+    const auto date_key = [](const std::optional<UtcTime>& date) {
+        return date ? std::to_string(date->time_since_epoch().count()) : std::string("-");
+    };
+    std::string bookmark_key;
+    for (const double khz : bookmarks) bookmark_key += std::to_string(khz) + ",";
+    const std::string marks_key = date_key(time_marks_.marks().start) + "/" + date_key(time_marks_.marks().end);
+    if (strip_cache_.size() > 32) strip_cache_.clear();
     for (const auto& strip : strips) {
         drop_widget(strip.widget);
         const bool across = strip.side == StripSide::top || strip.side == StripSide::bottom;
-        const Image image =
-            across ? analysis_interface_->get_scale_top_bottom(strip.side, scale_height_tb, zoom_.zoom_factor_x(), bookmarks)
-                   : analysis_interface_->get_scale_left_right(strip.side, scale_width_lr, zoom_.zoom_factor_y(),
-                                                               time_marks_.marks);
-        strip.widget = strip_widget(image, strip.holder->layer());
+        const std::string key = std::to_string(static_cast<int>(strip.side)) + ":" +
+                                (across ? std::to_string(zoom_.zoom_factor_x()) + ":" + bookmark_key
+                                        : std::to_string(zoom_.zoom_factor_y()) + ":" + marks_key);
+        auto cached = strip_cache_.find(key);
+        if (cached == strip_cache_.end()) {
+            const Image image =
+                across ? analysis_interface_->get_scale_top_bottom(strip.side, scale_height_tb, zoom_.zoom_factor_x(),
+                                                                   bookmarks)
+                       : analysis_interface_->get_scale_left_right(strip.side, scale_width_lr, zoom_.zoom_factor_y(),
+                                                                   time_marks_.marks());
+            cached = strip_cache_.emplace(key, strip_texture(image)).first;
+        }
+        strip.widget = strip_widget(cached->second, strip.holder->layer());
     }
 }
 
@@ -259,6 +275,8 @@ QWidget* MainWindow::scale_strip(StripSide side) const {
 }
 
 void MainWindow::update_player_marker(bool scroll) {
+    // While the image is dragged the marker moves with it and holds still otherwise.
+    if (pointer_press_.dragging()) return;
     ImageOverlay& overlay = *layout_.image_overlay;
     const auto marker_position = [this]() -> std::optional<ViewPoint> {
         if (active_overview_image_ == nullptr || !coordinates_player_.is_valid()) return std::nullopt;
@@ -289,43 +307,30 @@ void MainWindow::update_player_marker(bool scroll) {
 
 // ---- the rebuild ----
 
-std::pair<Popup*, QLabel*> MainWindow::open_progress_popup(const std::string& text) {
-    auto* content = new QWidget;
-    auto* box = new QVBoxLayout(content);
-    auto* label = new QLabel(QString::fromStdString(text), content);
-    label->setObjectName("label");
-    label->setAlignment(Qt::AlignCenter);
-    box->addWidget(label);
-    PopupOptions options;
-    options.size = QSize(std::max(width() / 3, minimum_width * 3 / 4), std::max(height() / 6, minimum_height / 4));
-    options.auto_dismiss = false;
-    return {popups_->open(content, options), label};
-}
-
 void MainWindow::on_reload_overview_image(bool change_analysis) {
-    auto [popup, label] = open_progress_popup("Loading... 0%");
+    std::shared_ptr<ProgressPopup> popup = load_popup("Loading... 0%");
     if (!start_overview_build()) {
-        popups_->dismiss(popup);
+        popup->close();
         message_box("Error", "The overview image of " + active_analysis_name_ + " cannot be drawn.");
         return;
     }
     overview_rebuild_timer_ = services_.scheduler->one_shot(
-        kBuildPollInterval, [this, popup, label, change_analysis] { on_reload_overview_image2(popup, label, change_analysis); });
+        kBuildPollInterval, [this, popup, change_analysis] { on_reload_overview_image2(popup, change_analysis); });
 }
 
-void MainWindow::on_reload_overview_image2(Popup* popup, QLabel* label, bool change_analysis) {
+void MainWindow::on_reload_overview_image2(const std::shared_ptr<ProgressPopup>& popup, bool change_analysis) {
     const std::pair<int, int> first =
         change_analysis ? std::pair{image_maker_.zoom_x_levels().front(),
                                     image_maker_.zoom_y_levels().empty() ? 1 : image_maker_.zoom_y_levels().front()}
                         : std::pair{zoom_.zoom_factor_x(), zoom_.zoom_factor_y()};
     OverviewPollResult result = poll_overview_build(first);
     if (const auto* wait = std::get_if<OverviewWait>(&result)) {
-        label->setText(QString::fromStdString(loading_text(wait->fraction)));
+        popup->set_text(loading_progress_text(wait->fraction));
         overview_rebuild_timer_ = services_.scheduler->one_shot(
-            kBuildPollInterval, [this, popup, label, change_analysis] { on_reload_overview_image2(popup, label, change_analysis); });
+            kBuildPollInterval, [this, popup, change_analysis] { on_reload_overview_image2(popup, change_analysis); });
         return;
     }
-    popups_->dismiss(popup);
+    popup->close();
     if (const auto* error = std::get_if<OverviewError>(&result)) {
         // The old image stays on show.
         message_box("Error", error->message);
@@ -470,7 +475,7 @@ bool MainWindow::pointer_event(QObject*, QEvent* event) {
                 touch.button = button_of(mouse->button());
                 on_touch_up(touch);
             } else {
-                on_mouse_pos(touch.pos);
+                // The hover read-out sees every move over the window by itself.
                 if (mouse->buttons() != Qt::NoButton) {
                     touch.button = button_of(mouse->buttons().testFlag(Qt::LeftButton) ? Qt::LeftButton
                                                                                        : Qt::RightButton);

@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "app/display_density.h"
+#include "app/widgets/analysis_window_fixture.h"
+#include "app/widgets/image_overlay.h"
+#include "app/widgets/overview_image_widget.h"
+#include "app/widgets/popup_stack.h"
+
+namespace brellix::app {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+std::string khz(std::optional<double> frequency) {
+    return frequency ? std::to_string(static_cast<long long>(*frequency)) : "none";
+}
+
+// Records what the pointer asks of the player link and the receiver.
+struct RecordingPlayerLink : PlayerLink {
+    Calls calls;
+    std::optional<UtcTime> played_date;
+    void restart_player(std::optional<double> frequency_khz, std::optional<UtcTime> date) override {
+        calls.push_back("play " + khz(frequency_khz));
+        played_date = date;
+    }
+    void update_database_widget(std::optional<double> frequency_khz) override {
+        calls.push_back("database " + khz(frequency_khz));
+    }
+    void update_logbook_widget(std::optional<double> frequency_khz) override {
+        calls.push_back("logbook " + khz(frequency_khz));
+    }
+    void on_generate_carrier_view(double frequency_khz) override { calls.push_back("carrier view " + khz(frequency_khz)); }
+};
+
+struct RecordingRadio : RadioControl {
+    bool playing = false;
+    int stops = 0;
+    bool is_radio_playing() const override { return playing; }
+    void stop_player(bool) override { ++stops; }
+};
+
+// A band-pass editor over the left quarter of the window that sets a cursor of
+// its own, and a log editor whose state the test sets.
+struct FakePanel : PlayerPanel {
+    QWidget* window = nullptr;
+    Calls calls;
+    bool bandpass_contains(int x, int) const override { return window != nullptr && x < window->width() / 4; }
+    void bandpass_on_mouse_pos(int, int) override {
+        calls.push_back("bandpass");
+        window->setCursor(Qt::SizeHorCursor);
+    }
+    void bandpass_on_mouse_pos_outside() override { calls.push_back("outside"); }
+};
+
+struct FakeLogEditor : LogEditorLink {
+    bool open = false;
+    bool dragging = false;
+    bool is_open() const override { return open; }
+    bool is_dragging() const override { return dragging; }
+    bool contains(int, int) const override { return true; }  // it lies over everything
+};
+
+struct PointerTest : AnalysisWindowTest {
+    RecordingPlayerLink link;
+    RecordingRadio recording_radio;
+    FakePanel panel;
+    FakeLogEditor log_editor;
+
+    void add_services(MainWindowServices& s) override {
+        s.player_link = &link;
+        s.radio = &recording_radio;
+        s.player_panel = &panel;
+        s.log_editor = &log_editor;
+    }
+
+    // A point of the image view (y upward) in the view's Qt pixels.
+    QPoint at_view(double x, double y) const {
+        return {static_cast<int>(x), view()->height() - 1 - static_cast<int>(y)};
+    }
+    const ImageOverlay& overlay() const { return *window->findChild<ImageOverlay*>("image_overlay"); }
+    QString label(const char* id) const { return window->findChild<QLabel*>(id)->text(); }
+    double column_centre(double frequency_khz) const { return *window->conv_frequency_to_x(frequency_khz); }
+    double middle_y() const { return view()->height() / 2; }
+
+    void right_press(double frequency_khz, double y) {
+        QTest::mousePress(view(), Qt::RightButton, {}, at_view(column_centre(frequency_khz) + 2, y));
+        QTest::mouseRelease(view(), Qt::RightButton, {}, at_view(column_centre(frequency_khz) + 2, y));
+    }
+    QPushButton* menu_entry(const QString& caption) const {
+        Popup* menu = window->overview_owner();
+        if (menu == nullptr) return nullptr;
+        for (QPushButton* button : menu->findChildren<QPushButton*>())
+            if (button->text() == caption) return button;
+        return nullptr;
+    }
+    void choose(const QString& caption) {
+        QPushButton* entry = menu_entry(caption);
+        ASSERT_NE(entry, nullptr) << caption.toStdString();
+        QTest::mouseClick(entry, Qt::LeftButton);
+    }
+};
+
+TEST_F(PointerTest, AClickPlaysThePointAndADragPansTheImage) {
+    show_analysis(carriers_analysis(600));
+    const double x = column_centre(700);
+    const double y = middle_y();
+
+    // Press and release one pixel apart: a click.
+    QTest::mousePress(view(), Qt::LeftButton, {}, at_view(x, y));
+    QTest::mouseMove(view(), at_view(x + 1, y - 1));
+    QTest::mouseRelease(view(), Qt::LeftButton, {}, at_view(x + 1, y - 1));
+    EXPECT_EQ(link.calls, (Calls{"play 700", "database 700", "logbook 700"}));
+    EXPECT_EQ(link.played_date, window->conv_y_to_date(y - 1));
+    EXPECT_EQ(window->frequency_history().entries(), std::vector<double>{700});
+    EXPECT_EQ(window->coordinates_player().frequency_khz(), 700);
+    ASSERT_FALSE(overlay().state().player_marker_hidden());
+    const double marker_x = overlay().state().player_marker().centre.x;
+
+    // Beyond the last channel column nothing plays and nothing is recorded.
+    link.calls.clear();
+    QTest::mouseClick(view(), Qt::LeftButton, {}, at_view(window->active_overview_image()->width() + 20.0, y));
+    EXPECT_TRUE(link.calls.empty());
+    EXPECT_EQ(window->frequency_history().entries().size(), 1u);
+
+    // Ten pixels right, then back one pixel a move: the image follows until it
+    // is closer than 2 pixels to where the press began.
+    link.calls.clear();
+    const ImagePosition before = window->image_position();
+    QTest::mousePress(view(), Qt::LeftButton, {}, at_view(x, y));
+    for (int dx = 10; dx >= 1; --dx) QTest::mouseMove(view(), at_view(x + dx, y));
+    EXPECT_TRUE(window->pointer_press().dragging());
+    EXPECT_EQ(window->image_position().x, before.x + 2);
+    EXPECT_EQ(window->image_position().y, before.y);
+    QTest::mouseRelease(view(), Qt::LeftButton, {}, at_view(x + 1, y));
+    EXPECT_TRUE(link.calls.empty());
+    EXPECT_FALSE(window->pointer_press().dragging());
+    // The marker moved with the image and stays where the drag left it.
+    EXPECT_EQ(overlay().state().player_marker().centre.x, marker_x + 2);
+    EXPECT_EQ(window->scale_strip(StripSide::top)->x(), before.x + 2);
+}
+
+TEST_F(PointerTest, StripsPanAlongTheirAxisAndNeverPlay) {
+    show_analysis(carriers_analysis(600));
+    QWidget* left = window->findChild<QWidget*>("scaleview_left_abs");
+    QWidget* bottom = window->findChild<QWidget*>("scaleview_bottom_abs");
+    const QPoint on_left(left->width() / 2, left->height() / 2);
+    const QPoint on_bottom(bottom->width() / 2, bottom->height() / 2);
+
+    const ImagePosition home = window->image_position();
+    QTest::mousePress(left, Qt::LeftButton, {}, on_left);
+    QTest::mouseMove(left, on_left + QPoint(30, 20));
+    QTest::mouseRelease(left, Qt::LeftButton, {}, on_left + QPoint(30, 20));
+    EXPECT_EQ(window->image_position(), (ImagePosition{home.x, home.y - 20}));  // 20 down in y-upward pixels
+
+    const ImagePosition after_left = window->image_position();
+    QTest::mousePress(bottom, Qt::LeftButton, {}, on_bottom);
+    QTest::mouseMove(bottom, on_bottom + QPoint(30, 20));
+    QTest::mouseRelease(bottom, Qt::LeftButton, {}, on_bottom + QPoint(30, 20));
+    EXPECT_EQ(window->image_position(), (ImagePosition{after_left.x + 30, after_left.y}));
+
+    // Clicks, right presses on a strip and middle presses do nothing.
+    QTest::mouseClick(left, Qt::LeftButton, {}, on_left);
+    QTest::mouseClick(left, Qt::RightButton, {}, on_left);
+    QTest::mouseClick(view(), Qt::MiddleButton, {}, at_view(column_centre(700), middle_y()));
+    EXPECT_EQ(window->overview_owner(), nullptr);
+    EXPECT_TRUE(link.calls.empty());
+    EXPECT_TRUE(window->frequency_history().entries().empty());
+}
+
+TEST_F(PointerTest, TheContextMenuOpensBesideTheClickedColumnAndActs) {
+    const auto dc = carriers_analysis(600);
+    show_analysis(dc);
+    const double y = middle_y();
+    right_press(1500, y);
+    Popup* menu = window->overview_owner();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(window->pointer_press().state(), PressState::none);
+    EXPECT_EQ(menu->findChild<QLabel*>("popup_title")->text(), "1500 kHz");
+    // zoom_factor_x (1) right of the column's centre line, two rows between the
+    // pointer and its top.
+    const QPoint pointer = view()->mapTo(window.get(), at_view(column_centre(1500) + 2, y));
+    const QPoint centre = view()->mapTo(window.get(), at_view(column_centre(1500), y));
+    EXPECT_EQ(menu->geometry(), QRect(centre.x() + 1, pointer.y() + 3, dp_int(250), 280));
+    EXPECT_TRUE(menu->options().transparent_overlay);
+    EXPECT_NE(menu_entry("Hide channel"), nullptr);
+    EXPECT_NE(menu_entry("Mark start time"), nullptr);
+    QDir().mkpath(BRELLIX_TEST_OUTPUT_DIR);
+    window->grab().save(QString(BRELLIX_TEST_OUTPUT_DIR) + "/main_window_context_menu.png");
+
+    // Hiding the channel rebuilds the images of the same analysis.
+    choose("Hide channel");
+    EXPECT_EQ(window->overview_owner(), nullptr);
+    EXPECT_EQ(dc->analysis_10k.hidden_channels_khz, std::vector<std::int64_t>{1500});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->popups().empty(); }, 5000));
+    right_press(1500, y);
+    choose("Show channel");
+    EXPECT_TRUE(dc->analysis_10k.hidden_channels_khz.empty());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->popups().empty(); }, 5000));
+
+    // Two time marks make a range, in order whichever comes first.
+    right_press(1500, y);
+    choose("Mark start time");
+    right_press(1500, y + 50);  // earlier: nearer the top
+    choose("Mark end time");
+    ASSERT_TRUE(window->time_marks().complete());
+    EXPECT_EQ(window->time_marks().start(), window->conv_y_to_date(y + 50));
+    EXPECT_EQ(window->time_marks().end(), window->conv_y_to_date(y));
+
+    right_press(1500, y);
+    choose("High resolution carrier view");
+    right_press(1500, y);
+    choose("Play / Pause");
+    EXPECT_EQ(link.calls, (Calls{"carrier view 1500", "play 1500"}));
+    recording_radio.playing = true;
+    right_press(700, y);
+    choose("Play / Pause");
+    EXPECT_EQ(recording_radio.stops, 1);
+
+    // A click beside the menu closes it and does nothing else.
+    right_press(1500, y);
+    ASSERT_NE(window->overview_owner(), nullptr);
+    QTest::mouseClick(&window->popups(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(window->overview_owner(), nullptr);
+    EXPECT_TRUE(window->popups().empty());
+}
+
+TEST_F(PointerTest, AContextMenuNearTheBottomRestsOnTheWindowEdge) {
+    show_analysis(carriers_analysis(600));
+    right_press(700, window->image_position().y + 5);
+    Popup* menu = window->overview_owner();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->geometry().bottom(), window->height() - 1);
+}
+
+TEST_F(PointerTest, TheReadOutFollowsThePointer) {
+    const auto dc = carriers_analysis(600);
+    show_analysis(dc);
+    const double centre = column_centre(700);
+    const double y = middle_y();
+
+    // Inside a slot column the vertical line stands on the column's centre.
+    QTest::mouseMove(view(), at_view(centre + 2, y));
+    EXPECT_EQ(label("label_status_frequency"), "700 kHz");
+    const CivilTime civil = civil_from_utc(*window->conv_y_to_date(y));
+    char time[16];
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d UTC", civil.hour, civil.minute, civil.second);
+    EXPECT_EQ(label("label_status_time"), time);
+    EXPECT_EQ(overlay().state().crosshair_v().from.x, centre);
+    EXPECT_EQ(overlay().state().crosshair_h().from.y, y);
+    EXPECT_EQ(window->coordinates_mouse().frequency_khz(), 700);
+
+    // Beyond the last slot both lines follow the pointer and the labels clear.
+    const double beyond = window->active_overview_image()->width() + 20.0;
+    QTest::mouseMove(view(), at_view(beyond, y));
+    EXPECT_EQ(label("label_status_frequency"), "Ready.");
+    EXPECT_EQ(label("label_status_time"), "");
+    EXPECT_EQ(overlay().state().crosshair_v().from.x, beyond);
+
+    // Outside the view the crosshair goes.
+    QTest::mouseMove(window.get(), window->findChild<QWidget*>("menu_bar")->geometry().center());
+    EXPECT_EQ(overlay().state().crosshair_v().from, kHiddenPoint);
+
+    // An open box stops the read-out.
+    QTest::mouseMove(view(), at_view(centre, y));
+    EXPECT_EQ(label("label_status_frequency"), "700 kHz");
+    window->message_box("Title", "Text");
+    QTest::mouseMove(view(), at_view(centre + 1, y));
+    EXPECT_EQ(label("label_status_frequency"), "Ready.");
+    EXPECT_EQ(overlay().state().crosshair_v().from, kHiddenPoint);
+}
+
+TEST_F(PointerTest, TheBandpassAndLogEditorsTakeThePointerFirst) {
+    show_analysis(carriers_analysis(600));
+    panel.window = window.get();
+    const QPoint on_image = at_view(column_centre(1500), middle_y());
+    QTest::mouseMove(view(), on_image);
+    EXPECT_EQ(label("label_status_frequency"), "1500 kHz");
+
+    // Over the band-pass editor: labels cleared, the editor sets its cursor; the
+    // first move off it puts the arrow back.
+    QTest::mouseMove(window.get(), QPoint(5, window->height() / 2));
+    EXPECT_EQ(label("label_status_frequency"), "Ready.");
+    EXPECT_EQ(window->cursor().shape(), Qt::SizeHorCursor);
+    QTest::mouseMove(view(), on_image);
+    EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(panel.calls, (Calls{"outside", "bandpass", "outside"}));
+    EXPECT_EQ(label("label_status_frequency"), "1500 kHz");
+
+    // An open log editor over the image takes presses and moves.
+    log_editor.open = true;
+    QTest::mouseMove(view(), on_image + QPoint(1, 0));
+    EXPECT_EQ(label("label_status_frequency"), "Ready.");
+    EXPECT_EQ(overlay().state().crosshair_v().from, kHiddenPoint);
+    const ImagePosition before = window->image_position();
+    QTest::mousePress(view(), Qt::LeftButton, {}, on_image);
+    QTest::mouseMove(view(), on_image + QPoint(20, 0));
+    QTest::mouseRelease(view(), Qt::LeftButton, {}, on_image + QPoint(20, 0));
+    EXPECT_EQ(window->image_position(), before);
+    EXPECT_TRUE(link.calls.empty());
+}
+
+}  // namespace
+}  // namespace brellix::app
