@@ -12,6 +12,7 @@
 #include "app/widgets/image_overlay.h"
 #include "app/widgets/main_window.h"
 #include "app/widgets/overview_image_widget.h"
+#include "app/widgets/popup_stack.h"
 #include "platform/multiprocessing_pool.h"
 #include "platform/widgets/qt_scheduler.h"
 #include "support/fake_text_renderer.h"
@@ -149,6 +150,74 @@ TEST_F(MainWindowViewTest, ThePlayMarkerIsPlacedAtThePlayPositionAndScrolledInto
     EXPECT_GE(centre.y, 0);
     EXPECT_LT(centre.y, view()->height());
     EXPECT_EQ(window->conv_x_to_frequency(centre.x), 1500.0);
+}
+
+// The progress popup's text while a rebuild runs, then nothing once it is done.
+std::string wait_for_rebuild(MainWindow& window) {
+    const Popup* popup = window.popups().topmost();
+    const auto* label = popup != nullptr ? popup->findChild<QLabel*>("label") : nullptr;
+    const std::string text = label != nullptr ? label->text().toStdString() : "";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.popups().empty(); }, 5000));
+    return text;
+}
+
+TEST_F(MainWindowViewTest, AContrastRebuildKeepsZoomPlaceAndStrips) {
+    const auto dc = carriers_analysis(2000);
+    show_analysis(dc);
+    window->zoom_levels().set_factors(2, 4);
+    window->reload_screen();
+    window->reload_scales();
+    window->set_image_position({-350, -1200});
+    window->align_content();
+    const ImagePosition before = window->image_position();
+    const QWidget* strip = window->scale_strip(StripSide::top);
+    const auto old_image = window->active_overview_image()->source().image;
+    const QColor old_carrier = window->active_overview_image()->rendered(QRect(7 * 20 * 2 + 6, 0, 1, 1)).pixelColor(0, 0);
+
+    dc->analysis_10k.contrast = {0.0, 100.0, 200.0};  // the carriers drop below the highlight
+    window->on_reload_overview_image(false);
+    EXPECT_EQ(wait_for_rebuild(*window), "Loading... 0%");
+    ASSERT_NE(window->active_overview_image(), nullptr);
+    EXPECT_NE(window->active_overview_image()->source().image, old_image);
+    EXPECT_EQ(window->image_position(), before);
+    EXPECT_EQ(window->zoom_levels().zoom_factor_x(), 2);
+    EXPECT_EQ(window->zoom_levels().zoom_factor_y(), 4);
+    EXPECT_EQ(window->scale_strip(StripSide::top), strip);
+    EXPECT_NE(window->active_overview_image()->rendered(QRect(7 * 20 * 2 + 6, 0, 1, 1)).pixelColor(0, 0), old_carrier);
+}
+
+TEST_F(MainWindowViewTest, AChangeOfAnalysisStartsAtTheSmallestImageAndItsStoredPlayPosition) {
+    auto info = std::make_unique<InfoData>();
+    const UtcTime played = at(18, 0) + 1500min;
+    info->set_player_data(1500.0, played, "analysis_10k");
+    show_analysis(carriers_analysis(2000), std::move(info));
+    window->zoom_levels().set_factors(3, 8);
+    window->reload_screen();
+    window->reload_scales();
+    const QWidget* strip = window->scale_strip(StripSide::left);
+
+    window->on_reload_overview_image(true);
+    wait_for_rebuild(*window);
+    EXPECT_EQ(window->zoom_levels().zoom_factor_x(), 1);
+    EXPECT_EQ(window->zoom_levels().zoom_factor_y(), 1);
+    EXPECT_NE(window->scale_strip(StripSide::left), strip);
+    EXPECT_EQ(window->coordinates_player().frequency_khz(), 1500.0);
+    EXPECT_EQ(window->coordinates_player().date(), played);
+    const auto* overlay = window->findChild<ImageOverlay*>("image_overlay");
+    ASSERT_FALSE(overlay->state().player_marker_hidden());
+    EXPECT_EQ(window->conv_x_to_frequency(overlay->state().player_marker().centre.x), 1500.0);
+}
+
+TEST_F(MainWindowViewTest, AFailedRebuildSaysSoAndKeepsTheImage) {
+    const auto dc = carriers_analysis(100);
+    show_analysis(dc);
+    const auto old_image = window->active_overview_image()->source().image;
+    dc->analysis_10k.contrast = {};
+    window->on_reload_overview_image(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->message_box_popup() != nullptr; }, 5000));
+    EXPECT_EQ(window->message_box_popup()->options().title.toStdString(), "Error");
+    ASSERT_NE(window->active_overview_image(), nullptr);
+    EXPECT_EQ(window->active_overview_image()->source().image, old_image);
 }
 
 }  // namespace
