@@ -300,6 +300,11 @@ private:
     // Adds the levels the pool has finished to the table; shows the pair on
     // show once its level is there.
     void take_arrived_overview_levels();
+    // The strip of a side at a zoom factor for the bookmarks and time marks in force.
+    const QPixmap& strip_texture_for(StripSide side, int zoom_factor, const std::vector<double>& bookmarks);
+    std::vector<double> bookmarks() const;
+    void plan_prefetch();
+    void prefetch_step();
     OverviewJobPool& overview_pool();
     std::shared_ptr<const TextRenderer> scale_font();
     // The converter for the image on show; none while no image is shown.
@@ -345,6 +350,8 @@ private:
     AnalysisDialogs::Callback options_callback();
     DialogErrorCallback error_callback();
     void feature_not_implemented();
+    // The digit keys' manual tuning.
+    void open_manual_tuning_for_digit(const std::string& digit);
     // ===== end of loading, import and menus =====
 
     MainWindowServices services_;
@@ -393,6 +400,11 @@ private:
     // Strips already drawn for the geometry in use, by side, zoom and marks: a
     // zoom step back draws nothing.
     std::map<std::string, QPixmap> strip_cache_;
+    // Idle work that readies the strips and tiles of the zoom pairs next to the
+    // one on show, one piece per turn of the event loop, so a zoom step finds
+    // them drawn.
+    std::vector<std::function<void()>> prefetch_work_;
+    ScheduledTimer prefetch_timer_;
     // ===== end of analysis view =====
 
     // ===== Pointer, hover read-out and context menu =====

@@ -148,6 +148,8 @@ void MainWindow::take_arrived_overview_levels() {
     } else {
         data_image_table_->add(image_maker_.ready_images());
     }
+    // The pairs next to the one on show may have just arrived.
+    plan_prefetch();
     // A zoom pair chosen before its level arrived shows now.
     if (active_overview_image_ == nullptr && overview_mode_ == OverviewMode::CHANNELS_ALL &&
         data_image_table_->at(zoom_.zoom_factor_x(), zoom_.zoom_factor_y())) {
@@ -198,13 +200,37 @@ void MainWindow::reload_screen(bool keep_pos, std::optional<ImagePosition> new_p
     image->show();
 }
 
-void MainWindow::reload_scales() {
-    if (!analysis_interface_) return;
-    std::vector<double> bookmarks;
+std::vector<double> MainWindow::bookmarks() const {
+    std::vector<double> khz;
     if (info_data_) {
         for (const auto& value : info_data_->get_bookmark_list(active_analysis_name_))
-            if (value.is_number()) bookmarks.push_back(value.get<double>());
+            if (value.is_number()) khz.push_back(value.get<double>());
     }
+    return khz;
+}
+
+const QPixmap& MainWindow::strip_texture_for(StripSide side, int zoom_factor, const std::vector<double>& bookmarks) {
+    const auto date_key = [](const std::optional<UtcTime>& date) {
+        return date ? std::to_string(date->time_since_epoch().count()) : std::string("-");
+    };
+    const bool across = side == StripSide::top || side == StripSide::bottom;
+    std::string key = std::to_string(static_cast<int>(side)) + ":" + std::to_string(zoom_factor) + ":";
+    if (across) {
+        for (const double khz : bookmarks) key += std::to_string(khz) + ",";
+    } else {
+        key += date_key(time_marks_.marks().start) + "/" + date_key(time_marks_.marks().end);
+    }
+    if (const auto cached = strip_cache_.find(key); cached != strip_cache_.end()) return cached->second;
+    if (strip_cache_.size() > 48) strip_cache_.clear();
+    const Image image = across ? analysis_interface_->get_scale_top_bottom(side, scale_height_tb, zoom_factor, bookmarks)
+                               : analysis_interface_->get_scale_left_right(side, scale_width_lr, zoom_factor,
+                                                                           time_marks_.marks());
+    return strip_cache_.emplace(key, strip_texture(image)).first->second;
+}
+
+void MainWindow::reload_scales() {
+    if (!analysis_interface_) return;
+    const std::vector<double> marked = bookmarks();
     const struct {
         QWidget*& widget;
         ClipArea* holder;
@@ -215,30 +241,74 @@ void MainWindow::reload_scales() {
         {img_scale_left_, layout_.scaleview_left_abs, StripSide::left},
         {img_scale_right_, layout_.scaleview_right_abs, StripSide::right},
     };
-    const auto date_key = [](const std::optional<UtcTime>& date) {
-        return date ? std::to_string(date->time_since_epoch().count()) : std::string("-");
-    };
-    std::string bookmark_key;
-    for (const double khz : bookmarks) bookmark_key += std::to_string(khz) + ",";
-    const std::string marks_key = date_key(time_marks_.marks().start) + "/" + date_key(time_marks_.marks().end);
-    if (strip_cache_.size() > 32) strip_cache_.clear();
     for (const auto& strip : strips) {
         drop_widget(strip.widget);
         const bool across = strip.side == StripSide::top || strip.side == StripSide::bottom;
-        const std::string key = std::to_string(static_cast<int>(strip.side)) + ":" +
-                                (across ? std::to_string(zoom_.zoom_factor_x()) + ":" + bookmark_key
-                                        : std::to_string(zoom_.zoom_factor_y()) + ":" + marks_key);
-        auto cached = strip_cache_.find(key);
-        if (cached == strip_cache_.end()) {
-            const Image image =
-                across ? analysis_interface_->get_scale_top_bottom(strip.side, scale_height_tb, zoom_.zoom_factor_x(),
-                                                                   bookmarks)
-                       : analysis_interface_->get_scale_left_right(strip.side, scale_width_lr, zoom_.zoom_factor_y(),
-                                                                   time_marks_.marks());
-            cached = strip_cache_.emplace(key, strip_texture(image)).first;
-        }
-        strip.widget = strip_widget(cached->second, strip.holder->layer());
+        const int factor = across ? zoom_.zoom_factor_x() : zoom_.zoom_factor_y();
+        strip.widget = strip_widget(strip_texture_for(strip.side, factor, marked), strip.holder->layer());
     }
+}
+
+// ---- readying the neighbouring zoom pairs ----
+
+void MainWindow::plan_prefetch() {
+    prefetch_work_.clear();
+    prefetch_timer_.cancel();
+    if (active_overview_image_ == nullptr || !analysis_interface_) return;
+    const auto& table = overview_mode_ == OverviewMode::CHANNELS_ONE ? channel_image_table_ : data_image_table_;
+    if (!table) return;
+    // The pairs one wheel step away, over the image or over either strip.
+    const int fx = zoom_.zoom_factor_x();
+    const int fy = zoom_.zoom_factor_y();
+    std::vector<std::pair<int, int>> pairs;
+    for (const auto& [x, y] : {std::pair{1, 1}, std::pair{-1, -1}, std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1},
+                               std::pair{0, -1}}) {
+        ZoomLevels next = zoom_;
+        next.zoom(x, y);
+        const std::pair<int, int> pair{next.zoom_factor_x(), next.zoom_factor_y()};
+        if (pair != std::pair{fx, fy} && std::find(pairs.begin(), pairs.end(), pair) == pairs.end()) pairs.push_back(pair);
+    }
+    const std::vector<double> marked = bookmarks();
+    std::vector<std::function<void()>> work;
+    for (const auto& [x, y] : pairs) {
+        if (x != fx) {
+            work.push_back([this, x, marked] { strip_texture_for(StripSide::top, x, marked); });
+            work.push_back([this, x, marked] { strip_texture_for(StripSide::bottom, x, marked); });
+        }
+        if (y != fy) {
+            work.push_back([this, y, marked] { strip_texture_for(StripSide::left, y, marked); });
+            work.push_back([this, y, marked] { strip_texture_for(StripSide::right, y, marked); });
+        }
+    }
+    // The tiles around the middle of the view at each pair, as a step with the
+    // pointer there would show them.
+    const PixelSize view = image_view_size();
+    const double centre_x = -active_overview_image_->x() + view.width / 2.0;
+    const double centre_y = -active_overview_image_->y() + view.height / 2.0;
+    constexpr int T = OverviewTileCache::kTileSize;
+    for (const auto& [x, y] : pairs) {
+        const auto source = table->at(x, y);
+        if (!source) continue;
+        const QRect area = QRect(static_cast<int>(centre_x * x / fx - view.width / 2.0),
+                                 static_cast<int>(centre_y * y / fy - view.height / 2.0), view.width, view.height)
+                               .intersected(QRect(0, 0, source->width(), source->height()));
+        if (area.isEmpty()) continue;
+        for (int row = area.top() / T; row <= area.bottom() / T; ++row)
+            for (int column = area.left() / T; column <= area.right() / T; ++column)
+                if (!tile_cache_->has(*source, column, row))
+                    work.push_back([this, source = *source, column, row] { tile_cache_->tile(source, column, row); });
+    }
+    // Taken from the back: the strips first.
+    prefetch_work_.assign(work.rbegin(), work.rend());
+    if (!prefetch_work_.empty()) prefetch_timer_ = services_.scheduler->one_shot(std::chrono::milliseconds(0), [this] { prefetch_step(); });
+}
+
+void MainWindow::prefetch_step() {
+    if (prefetch_work_.empty()) return;
+    auto piece = std::move(prefetch_work_.back());
+    prefetch_work_.pop_back();
+    piece();
+    if (!prefetch_work_.empty()) prefetch_timer_ = services_.scheduler->one_shot(std::chrono::milliseconds(0), [this] { prefetch_step(); });
 }
 
 void MainWindow::align_content() {
@@ -255,6 +325,7 @@ void MainWindow::align_content() {
         if (strip != nullptr) strip->move(strip->x(), image_top + image.height - strip->height());
     if (img_spec_pos_pre_)
         layout_.image_overlay->move_player_marker(position.x - img_spec_pos_pre_->x, position.y - img_spec_pos_pre_->y);
+    plan_prefetch();
 }
 
 void MainWindow::clear_labels() {
@@ -337,15 +408,20 @@ void MainWindow::on_reload_overview_image2(const std::shared_ptr<ProgressPopup>&
         return;
     }
     take_overview_done(std::get<OverviewDone>(std::move(result)));
-    if (change_analysis) {
+    if (change_analysis && info_data_) {
+        carrier_view_generator_ = services_.carrier_views->create_generator(
+            dc_, analysis_interface_.get(), info_data_->get_carrierview_datastorage(active_analysis_name_));
+        carrier_view_generator_->set_max_threads(static_cast<int>(settings_.max_threads));
         zoom_.set_factors(zoom_.levels_x().front(), zoom_.levels_y().front());
         reload_scales();
-        if (info_data_) {
-            const auto [frequency, date] = info_data_->get_player_data(active_analysis_name_);
-            if (frequency.is_number())
-                coordinates_player_.set(frequency.get<double>(), date);
-            else
-                coordinates_player_.reset();
+        // The stored play position of the new analysis, set without playing.
+        const auto [frequency, date] = info_data_->get_player_data(active_analysis_name_);
+        if (frequency.is_number()) {
+            player_link().send_player_parameters(frequency.get<double>());
+            if (date) player_panel().radio_date_data(*date);
+            coordinates_player_.set(frequency.get<double>(), date);
+        } else {
+            coordinates_player_.reset();
         }
     }
     reload_screen(!change_analysis);

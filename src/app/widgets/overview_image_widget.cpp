@@ -54,6 +54,11 @@ const QPixmap& OverviewTileCache::tile(const OverviewSource& source, int column,
     return entry.pixmap;
 }
 
+bool OverviewTileCache::has(const OverviewSource& source, int column, int row) const {
+    const auto found = tiles_.find(Key{source.image.get(), source.stretch, column, row});
+    return found != tiles_.end() && found->second.image.lock() == source.image;
+}
+
 void OverviewTileCache::clear() {
     tiles_.clear();
     uses_.clear();
