@@ -134,7 +134,7 @@ public:
         if (frequency_khz && date) w_.restart_player(*frequency_khz, *date);
     }
     void ask_log_frequency(const std::string&) override {}
-    void open_manual_tuning(const std::string&) override {}
+    void open_manual_tuning(const std::string& digit) override { w_.open_manual_tuning_for_digit(digit); }
     void set_demodulator(const std::string& name) override { w_.settings_.demodulator = name; }
     void toggle_mute() override { w_.volume_mute_ = !w_.volume_mute_; }
     void hide_player_marker() override { w_.layout_.image_overlay->hide_player_marker(); }

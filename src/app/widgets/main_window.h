@@ -350,6 +350,8 @@ private:
     AnalysisDialogs::Callback options_callback();
     DialogErrorCallback error_callback();
     void feature_not_implemented();
+    // The digit keys' manual tuning.
+    void open_manual_tuning_for_digit(const std::string& digit);
     // ===== end of loading, import and menus =====
 
     MainWindowServices services_;

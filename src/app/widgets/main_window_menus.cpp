@@ -127,6 +127,13 @@ void MainWindow::analysis_options_callback(const std::string& command, const Ana
     app::analysis_options_callback(*options_target_, command, answer);
 }
 
+void MainWindow::open_manual_tuning_for_digit(const std::string& digit) {
+    if (!dc_) return;
+    const ManualTuningRequest request = manual_tuning_request_for_digit(*dc_, coordinates_player_, digit);
+    if (!services_.analysis_dialogs->show_manual_tuning(options_callback(), error_callback(), request))
+        feature_not_implemented();
+}
+
 void MainWindow::on_contrast_settings(bool save) {
     if (save) on_reload_overview_image(false);
 }

@@ -408,15 +408,20 @@ void MainWindow::on_reload_overview_image2(const std::shared_ptr<ProgressPopup>&
         return;
     }
     take_overview_done(std::get<OverviewDone>(std::move(result)));
-    if (change_analysis) {
+    if (change_analysis && info_data_) {
+        carrier_view_generator_ = services_.carrier_views->create_generator(
+            dc_, analysis_interface_.get(), info_data_->get_carrierview_datastorage(active_analysis_name_));
+        carrier_view_generator_->set_max_threads(static_cast<int>(settings_.max_threads));
         zoom_.set_factors(zoom_.levels_x().front(), zoom_.levels_y().front());
         reload_scales();
-        if (info_data_) {
-            const auto [frequency, date] = info_data_->get_player_data(active_analysis_name_);
-            if (frequency.is_number())
-                coordinates_player_.set(frequency.get<double>(), date);
-            else
-                coordinates_player_.reset();
+        // The stored play position of the new analysis, set without playing.
+        const auto [frequency, date] = info_data_->get_player_data(active_analysis_name_);
+        if (frequency.is_number()) {
+            player_link().send_player_parameters(frequency.get<double>());
+            if (date) player_panel().radio_date_data(*date);
+            coordinates_player_.set(frequency.get<double>(), date);
+        } else {
+            coordinates_player_.reset();
         }
     }
     reload_screen(!change_analysis);

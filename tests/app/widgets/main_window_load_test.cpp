@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 
+#include "analysis/import_test_support.h"
 #include "app/memory_preferences.h"
 #include "app/widgets/image_overlay.h"
 #include "app/widgets/main_window.h"
@@ -86,6 +87,31 @@ struct CountingRadio : RadioControl {
     void stop_player(bool) override { ++stops; }
 };
 
+// The carrier views of a file: a queue of background generations whose first
+// entry runs; records what the window asks of it.
+struct RecordingCarrierViews : CarrierViews {
+    std::vector<double> tasks{1000.0, 1010.0, 1020.0};
+    bool first_running = true;
+    std::vector<std::string> calls;
+
+    void show_selection_dialog(const nlohmann::ordered_json&, const std::vector<double>& task_frequencies, bool open,
+                               std::function<void(const CarrierViewChoice&)>) override {
+        calls.push_back("list of " + std::to_string(task_frequencies.size()) + (open ? " (view open)" : ""));
+    }
+    std::vector<double> task_frequencies() const override { return tasks; }
+    bool first_task_running() const override { return first_running; }
+    void remove_task(std::size_t index) override {
+        calls.push_back("remove " + std::to_string(index));
+        tasks.erase(tasks.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+    void cancel_running() override {
+        calls.push_back("cancel running");
+        tasks.erase(tasks.begin());
+    }
+    void open_carrier_view(const std::string& key) override { calls.push_back("open " + key); }
+    void close_carrier_view() override { calls.push_back("close view"); }
+};
+
 // An import whose poll answers come from the test.
 struct ScriptedImport : ImportRun {
     std::deque<PollResult> answers;
@@ -108,6 +134,7 @@ struct MainWindowLoadTest : ::testing::Test {
     std::shared_ptr<ChosenAccess> access = std::make_shared<ChosenAccess>();
     std::shared_ptr<RecordingLink> link = std::make_shared<RecordingLink>();
     std::shared_ptr<RecordingPanel> panel = std::make_shared<RecordingPanel>();
+    std::shared_ptr<RecordingCarrierViews> carrier_views = std::make_shared<RecordingCarrierViews>();
     std::deque<PollResult> import_answers;
     std::vector<std::string> emergency;
     std::unique_ptr<MainWindow> window;
@@ -125,7 +152,10 @@ struct MainWindowLoadTest : ::testing::Test {
         s.file_access = access;
         s.player_link = link.get();
         s.player_panel = panel.get();
-        s.make_import = [this](nlohmann::ordered_json, int) {
+        s.carrier_views = carrier_views;
+        s.make_import = [this](nlohmann::ordered_json configuration, int max_threads) {
+            // Without answers from the test the engine imports.
+            if (import_answers.empty()) return engine_import_run_factory(nullptr)(std::move(configuration), max_threads);
             auto import = std::make_unique<ScriptedImport>();
             import->answers = import_answers;
             return std::unique_ptr<ImportRun>(std::move(import));
@@ -292,6 +322,89 @@ TEST_F(MainWindowLoadTest, AnImportFromTheWindowLoadsItsFileAndAWorkerFailureEnd
     EXPECT_EQ(store.writes, 0);
 }
 
+TEST_F(MainWindowLoadTest, RecordingsImportedFromTheWindowOpenInIt) {
+    const fs::path recordings = dir / "recordings";
+    fs::create_directory(recordings);
+    test::write_quiet_recording(recordings / "band.wav", utc_time(2024, 3, 1, 20, 0), 80);
+    window->import_callback("OK", test::import_parameters("f10k", recordings.string()));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return loads == 1; }, 30000));
+    const DataContainer* loaded = window->loaded_data();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(fs::path(*loaded->load_path).parent_path(), recordings);
+    EXPECT_EQ(window->active_analysis_name(), "analysis_10k");
+    EXPECT_NE(window->active_overview_image(), nullptr);
+    EXPECT_TRUE(window->popups().empty());
+}
+
+TEST_F(MainWindowLoadTest, AViewingStateThatCannotBeWrittenOrReadIsToldAndTheFileStillOpens) {
+    const fs::path first = dir / "night.brx";
+    write_data_file(first);
+    load(first.string());
+    // The first file's sidecar cannot be written (a folder stands in its place),
+    // the second file's cannot be read.
+    fs::create_directory(dir / "night.bri");
+    const fs::path second = dir / "other.brx";
+    fs::copy_file(first, second);
+    test::write_file(dir / "other.bri", "{not a viewing state");
+
+    load(second.string());
+    EXPECT_EQ(window->csv_path(), second.string());
+    auto shown = box();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(std::get<0>(*shown), "Error");
+    EXPECT_TRUE(std::get<1>(*shown).starts_with("The viewing state of the data file could not be saved: "))
+        << std::get<1>(*shown);
+    QTest::mouseClick(window->message_box_popup()->findChild<QPushButton*>("message_box_button1"), Qt::LeftButton);
+    shown = box();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(std::get<1>(*shown),
+              "The viewing state in " + (dir / "other.bri").string() + " could not be read; the file opens without it.");
+}
+
+TEST_F(MainWindowLoadTest, TheCarrierViewListCarriesOutTheChoice) {
+    struct Case {
+        CarrierViewChoice choice;
+        std::vector<std::string> calls;  // the list shown again 0.2 s later where it is the last call
+    };
+    const auto choice = [](std::string command, std::string key = {}, long long index = -1) {
+        CarrierViewChoice c;
+        c.command = std::move(command);
+        c.key = std::move(key);
+        c.index = index;
+        return c;
+    };
+    const Case cases[] = {
+        {choice("OPEN", "1000.0_2024"), {"open 1000.0_2024"}},
+        {choice("SHOWANALYSIS"), {"close view"}},
+        {choice("REMOVETASK", {}, 2), {"remove 2", "list of 2"}},
+        {choice("REMOVETASK", {}, 0), {"cancel running", "list of 2"}},
+        {choice("REMOVETASK", {}, 3), {}},
+        {choice("REMOVETASK", {}, -1), {}},
+        {choice("ANYTHING"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice.command + " " + std::to_string(c.choice.index));
+        *carrier_views = RecordingCarrierViews{};
+        window->button_carrier_views_callback(c.choice);
+        QTest::qWait(220);
+        EXPECT_EQ(carrier_views->calls, c.calls);
+    }
+    // Position 0 before its generation runs: the list stays and is shown again.
+    *carrier_views = RecordingCarrierViews{};
+    carrier_views->first_running = false;
+    window->button_carrier_views_callback(choice("REMOVETASK", {}, 0));
+    QTest::qWait(220);
+    EXPECT_EQ(carrier_views->calls, std::vector<std::string>{"list of 3"});
+
+    // The dialog's notices and questions are the window's message boxes.
+    CarrierViewChoice question = choice("MESSAGE");
+    question.message = message_box_request("Remove pending generation?", "1010 kHz", "Cancel");
+    question.message.button2_text = "Stop Generation";
+    window->button_carrier_views_callback(question);
+    ASSERT_TRUE(box());
+    EXPECT_EQ(window->message_box_popup()->findChild<QPushButton*>("message_box_button2")->text(), "Stop Generation");
+}
+
 TEST_F(MainWindowLoadTest, MenuButtonsBeforeAndAfterALoad) {
     // Without data the buttons are disabled and their handlers do nothing.
     window->on_button_analysis();
@@ -301,8 +414,16 @@ TEST_F(MainWindowLoadTest, MenuButtonsBeforeAndAfterALoad) {
     const fs::path path = dir / "night.brx";
     write_data_file(path);
     load(path.string());
-    // Until the carrier views can be made, the list knows of none.
+    // Until the dialogs exist the buttons say so.
+    QTest::mouseClick(window->widgets().button_analysis, Qt::LeftButton);
+    EXPECT_EQ(box(), std::tuple(std::string("Sorry"), std::string("Feature not implemented"), std::string("OK")));
+    QTest::mouseClick(window->message_box_popup()->findChild<QPushButton*>("message_box_button1"), Qt::LeftButton);
     QTest::mouseClick(window->widgets().button_carrier_views, Qt::LeftButton);
+    EXPECT_EQ(carrier_views->calls, std::vector<std::string>{"list of 3"});
+    // Until the carrier views can be made, the list knows of none.
+    CarrierViews plain;
+    plain.show_selection_dialog(nlohmann::ordered_json::object(), {}, false,
+                                [this](const CarrierViewChoice& c) { window->button_carrier_views_callback(c); });
     EXPECT_EQ(box(), std::tuple(std::string("No carrier views found"),
                                 std::string("Right-click on frequency to generate a carrier view"),
                                 std::string("Dismiss")));
