@@ -28,6 +28,7 @@
 #include <random>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
 #include "analysis/import_f10k.h"
@@ -177,25 +178,29 @@ BENCHMARK(CalibrationSpectrumMeasuredPlan)->Arg(1 << 21)->Unit(benchmark::kMilli
 
 // ---- One measurement against the bare transform ------------------------------------
 
-using Clock = std::chrono::steady_clock;
+// Processor time of this thread: on a shared machine the time the thread waits
+// for a core does not count.
+double thread_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
 
-// Seconds per call of `work`, the best of `rounds` rounds of about 50 ms each,
+// Seconds per call of `work`, the best of `rounds` rounds of about 30 ms each,
 // every round of every piece of work taken in turn so that all see the same load.
 std::vector<double> best_seconds_per_call(const std::vector<std::function<void()>>& works, int rounds) {
     std::vector<double> best(works.size(), 1e300);
     std::vector<long> calls(works.size(), 1);
     for (std::size_t w = 0; w < works.size(); ++w) {  // calls per round, from one trial call
-        const auto start = Clock::now();
+        const double start = thread_seconds();
         works[w]();
-        const double once = std::chrono::duration<double>(Clock::now() - start).count();
-        calls[w] = std::max(1L, static_cast<long>(0.05 / std::max(once, 1e-7)));
+        calls[w] = std::max(1L, static_cast<long>(0.03 / std::max(thread_seconds() - start, 1e-7)));
     }
     for (int round = 0; round < rounds; ++round)
         for (std::size_t w = 0; w < works.size(); ++w) {
-            const auto start = Clock::now();
+            const double start = thread_seconds();
             for (long i = 0; i < calls[w]; ++i) works[w]();
-            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            best[w] = std::min(best[w], seconds / static_cast<double>(calls[w]));
+            best[w] = std::min(best[w], (thread_seconds() - start) / static_cast<double>(calls[w]));
         }
     return best;
 }
@@ -292,7 +297,7 @@ private:
 
 void print_measurement_against_transform() {
     constexpr double kGoal = 1.5;
-    constexpr int kRounds = 9;
+    constexpr int kRounds = 25;
     const auto folder = std::filesystem::temp_directory_path() / ("brellix-kernel-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     std::printf("\nOne f10k measurement against the bare out-of-place transform (best of %d interleaved rounds)\n",
