@@ -57,7 +57,7 @@ struct AnalysisWindowTest : ::testing::Test {
         s.overview_pool = &pool;
         s.scale_font = std::make_shared<test::FakeTextRenderer>(12);
         store.entries["win_size"] = {1300, 860};
-        // No update question 1 s after the start: its box would cover the image.
+        // No question about update checks over the pictures.
         store.entries["update_check"] = "no";
         add_services(s);
         window = std::make_unique<MainWindow>(std::move(s));
