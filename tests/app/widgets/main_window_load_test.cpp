@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QTimer>
 #include <QPushButton>
 #include <QTest>
 #include <deque>
@@ -13,6 +15,7 @@
 #include "app/widgets/popup_stack.h"
 #include "model/info_data.h"
 #include "platform/multiprocessing_pool.h"
+#include "platform/widgets/crash_notifier.h"
 #include "platform/widgets/qt_scheduler.h"
 #include "support/bench_support.h"
 #include "support/fake_text_renderer.h"
@@ -299,6 +302,29 @@ TEST_F(MainWindowLoadTest, ACalibratedFileOpensWithTheFilesClockCompensation) {
     EXPECT_EQ(window->widgets().image_overlay->state().player_marker().centre, kHiddenPoint);
 }
 
+TEST_F(MainWindowLoadTest, AnotherAnalysisOfTheFileKeepsThePlayerPosition) {
+    const fs::path path = dir / "two.brx";
+    fs::copy_file(fs::path(BRELLIX_SOURCE_TEST_DATA) / "model/calibration_v2_fmw.brx", path);
+    load(path.string());
+    EXPECT_EQ(window->active_analysis_name(), "analysis_9k");  // the first of the list
+    EXPECT_EQ(panel->phasing, true);                           // two I/Q channels
+    const UtcTime begin = *window->loaded_data()->date_begin;
+    window->coordinates_player().set(1000.0, begin);
+
+    window->analysis_options_callback("open_analysis", std::string("analysis_10k"));
+    EXPECT_EQ(window->popups().size(), 1u);  // the rebuild's progress
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->popups().empty(); }, 5000));
+    EXPECT_EQ(window->active_analysis_name(), "analysis_10k");
+    EXPECT_EQ(panel->analysis, "analysis_10k");
+    EXPECT_EQ(window->info_data()->get_active_analysis(), "analysis_10k");
+    EXPECT_EQ(window->coordinates_player().frequency_khz(), 1000.0);
+    EXPECT_EQ(window->coordinates_player().date(), begin);
+
+    // The analysis on screen: nothing at all happens.
+    window->analysis_options_callback("open_analysis", std::string("analysis_10k"));
+    EXPECT_TRUE(window->popups().empty());
+}
+
 TEST_F(MainWindowLoadTest, AnImportFromTheWindowLoadsItsFileAndAWorkerFailureEndsTheProgram) {
     const fs::path path = dir / "night.brx";
     write_data_file(path);
@@ -427,6 +453,43 @@ TEST_F(MainWindowLoadTest, MenuButtonsBeforeAndAfterALoad) {
     EXPECT_EQ(box(), std::tuple(std::string("No carrier views found"),
                                 std::string("Right-click on frequency to generate a carrier view"),
                                 std::string("Dismiss")));
+}
+
+// The emergency path in the program: the window goes at once and the event loop
+// ends when the crash report, the last window, is closed.
+TEST(EmergencyShutdown, TheProgramEndsWhenTheCrashReportIsClosed) {
+    MemoryPreferences store;
+    store.entries["update_check"] = "no";
+    CountingRadio radio;
+    QtScheduler scheduler;
+    MainWindowServices s;
+    s.preferences = &store;
+    s.radio = &radio;
+    s.scheduler = &scheduler;
+    s.minimum_late_startup = 0ms;
+    bool report_shown = false;
+    s.show_crash_report = [&report_shown](const std::string& text) {
+        crash_notifier::run(text, [&report_shown](crash_notifier::CrashNotifierApp& report) {
+            report_shown = true;
+            QTimer::singleShot(100, &report, [&report] { report.close(); });
+        });
+    };
+    MainWindow window(std::move(s));
+    window.show();
+    QTimer::singleShot(200, &window, [&window] { window.emergency_shutdown("Crash in process _worker_func\n"); });
+    bool gave_up = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&gave_up] {
+        gave_up = true;
+        QApplication::exit(1);
+    });
+    guard.start(5000);
+    QApplication::exec();
+    EXPECT_FALSE(gave_up);
+    EXPECT_TRUE(report_shown);
+    EXPECT_EQ(radio.shutdowns, 1);
+    EXPECT_EQ(store.writes, 0);
 }
 
 }  // namespace
