@@ -3,20 +3,38 @@
 // straightforward array-at-a-time version of the same computation: a new array
 // per pass (window product, FFT with a plan estimated per call, magnitudes, centre
 // shift). Both run on one core.
+//
+// Then, timed side by side in the same run (best of several interleaved rounds),
+// one f10k measurement against its floor, the bare out-of-place FFTW transform of
+// the same N on a measured plan (goal: at most 1.5 times it):
+// - from float samples in memory, copied into the spectrum's sample space where a
+//   recording reader writes them, into the levels of the row;
+// - from a recording in the page cache through the sample reader (the import's
+//   whole per-measurement work on one core, for information).
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <complex>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <random>
 #include <vector>
 
+#include <time.h>
+#include <unistd.h>
+
 #include "analysis/import_f10k.h"
+#include "platform/number_text.h"
+#include "recording/band_recording.h"
+#include "recording/sdr_wav_header.h"
 #include "signal/fft.h"
 #include "signal/spectrum.h"
 #include "signal/window.h"
@@ -158,7 +176,158 @@ BENCHMARK(F10kMeasurement)->Arg(40000)->Arg(200000)->Unit(benchmark::kMillisecon
 BENCHMARK(CalibrationSpectrum)->Arg(1 << 21)->Unit(benchmark::kMillisecond);
 BENCHMARK(CalibrationSpectrumMeasuredPlan)->Arg(1 << 21)->Unit(benchmark::kMillisecond);
 
+// ---- One measurement against the bare transform ------------------------------------
+
+// Processor time of this thread: on a shared machine the time the thread waits
+// for a core does not count.
+double thread_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// Seconds per call of `work`, the best of `rounds` rounds of about 30 ms each,
+// every round of every piece of work taken in turn so that all see the same load.
+std::vector<double> best_seconds_per_call(const std::vector<std::function<void()>>& works, int rounds) {
+    std::vector<double> best(works.size(), 1e300);
+    std::vector<long> calls(works.size(), 1);
+    for (std::size_t w = 0; w < works.size(); ++w) {  // calls per round, from one trial call
+        const double start = thread_seconds();
+        works[w]();
+        calls[w] = std::max(1L, static_cast<long>(0.03 / std::max(thread_seconds() - start, 1e-7)));
+    }
+    for (int round = 0; round < rounds; ++round)
+        for (std::size_t w = 0; w < works.size(); ++w) {
+            const double start = thread_seconds();
+            for (long i = 0; i < calls[w]; ++i) works[w]();
+            best[w] = std::min(best[w], (thread_seconds() - start) / static_cast<double>(calls[w]));
+        }
+    return best;
+}
+
+// The floor: FFTW's own measured out-of-place plan of n points, input kept.
+class BareTransform {
+public:
+    explicit BareTransform(std::size_t n) : n_(n), input_(n), output_(n) {
+        const auto samples = noise_samples(n);
+        std::copy(samples.begin(), samples.end(), input_.data());
+        // The program's background planner is idle; nothing else plans meanwhile.
+        wait_for_background_fft_planning();
+        plan_ = fftw_plan_dft_1d(static_cast<int>(n), reinterpret_cast<fftw_complex*>(input_.data()),
+                                 reinterpret_cast<fftw_complex*>(output_.data()), FFTW_FORWARD, FFTW_MEASURE);
+        // Measuring wrote over the input.
+        std::copy(samples.begin(), samples.end(), input_.data());
+    }
+    ~BareTransform() { fftw_destroy_plan(plan_); }
+    BareTransform(const BareTransform&) = delete;
+    BareTransform& operator=(const BareTransform&) = delete;
+
+    void run() {
+        fftw_execute(plan_);
+        benchmark::DoNotOptimize(output_.data());
+    }
+
+private:
+    std::size_t n_;
+    FftBuffer<std::complex<double>> input_;
+    FftBuffer<std::complex<double>> output_;
+    fftw_plan plan_ = nullptr;
+};
+
+// One f10k measurement from float samples in memory, copied to where a reader
+// writes them, then window, transform and levels.
+class MeasurementFromMemory {
+public:
+    explicit MeasurementFromMemory(std::size_t n)
+        : n_(n), job_(f10k_job(static_cast<std::int64_t>(n))), window_(blackman_window(n)), samples_(noise_samples(n)) {
+        source_ = [this](std::size_t, kernel::BinRange needed) {
+            const std::span<float> space = spectrum_.sample_space(n_);
+            const auto* values = reinterpret_cast<const float*>(samples_.data());
+            std::copy(values, values + 2 * n_, space.begin());
+            return Outcome<std::span<double>>::success(spectrum_.placed_magnitudes(
+                window_, static_cast<std::size_t>(needed.first), static_cast<std::size_t>(needed.last)));
+        };
+        run();  // the measured plan of this size, made in the background
+        wait_for_background_fft_planning();
+    }
+
+    void run() {
+        benchmark::DoNotOptimize(import_f10k::measure_row(job_, job_, static_cast<std::int64_t>(n_), source_));
+    }
+
+private:
+    std::size_t n_;
+    AnalysisJob job_;
+    std::vector<double> window_;
+    std::vector<std::complex<float>> samples_;
+    WindowedSpectrum spectrum_;
+    kernel::SpectrumSource source_;
+};
+
+// A job of 15 measurements of one recording in the page cache, through do_analysis.
+class MeasurementsFromRecording {
+public:
+    static constexpr std::int64_t kMeasurements = 15;
+
+    MeasurementsFromRecording(std::size_t n, const std::filesystem::path& folder) : n_(static_cast<std::int64_t>(n)) {
+        BandRecording spec;
+        spec.sampling_rate_hz = 50 * n_;  // bins of 50 Hz
+        spec.center_frequency_hz = 25 * n_;
+        spec.frames = kMeasurements * n_;
+        spec.noise_rms = 1e-3;
+        spec.carriers = {{1000000.0, 0.01, 0.0}};
+        const auto path = folder / ("recording_" + std::to_string(n) + ".wav");
+        write_band_recording(path, spec);
+        job_ = f10k_job(n_);
+        job_.file_format = SdrWavHeader(path.string()).format.value_or("");
+        job_.measurement_list.clear();
+        for (std::int64_t m = 0; m < kMeasurements; ++m) job_.measurement_list.push_back({Chunk{path.string(), m * n_, n_}});
+        work_data_.emplace(job_);
+        run();
+        wait_for_background_fft_planning();
+    }
+
+    void run() { benchmark::DoNotOptimize(import_f10k::do_analysis(job_, *work_data_)); }
+
+private:
+    std::int64_t n_;
+    AnalysisJob job_;
+    std::optional<KernelWorkData> work_data_;
+};
+
+void print_measurement_against_transform() {
+    constexpr double kGoal = 1.5;
+    constexpr int kRounds = 25;
+    const auto folder = std::filesystem::temp_directory_path() / ("brellix-kernel-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::printf("\nOne f10k measurement against the bare out-of-place transform (best of %d interleaved rounds)\n",
+                kRounds);
+    std::printf("%8s %14s %16s %8s %6s %18s %8s\n", "N", "transform_us", "measurement_us", "ratio", "goal",
+                "from_recording_us", "ratio");
+    for (const std::size_t n : {std::size_t{40000}, std::size_t{200000}}) {
+        BareTransform transform(n);
+        MeasurementFromMemory measurement(n);
+        MeasurementsFromRecording recorded(n, folder);
+        const auto best = best_seconds_per_call(
+            {[&] { transform.run(); }, [&] { measurement.run(); }, [&] { recorded.run(); }}, kRounds);
+        const double per_recorded = best[2] / static_cast<double>(MeasurementsFromRecording::kMeasurements);
+        std::printf("%8zu %14s %16s %8s %6s %18s %8s  %s\n", n, fixed_text(best[0] * 1e6, 1).c_str(),
+                    fixed_text(best[1] * 1e6, 1).c_str(), fixed_text(best[1] / best[0], 2).c_str(),
+                    ("<=" + fixed_text(kGoal, 1)).c_str(), fixed_text(per_recorded * 1e6, 1).c_str(),
+                    fixed_text(per_recorded / best[0], 2).c_str(),
+                    best[1] / best[0] <= kGoal ? "goal met" : "GOAL NOT MET");
+    }
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace brellix
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    brellix::print_measurement_against_transform();
+    return 0;
+}

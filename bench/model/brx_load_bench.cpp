@@ -30,20 +30,7 @@ const std::filesystem::path kFile = kFolder / "f1k_like.brx";
 
 void generate() {
     const auto start = Clock::now();
-    const UtcTime begin = utc_time(2024, 3, 5, 18);
-    const int rows_per_recording = kRows / 4;
-    test::SyntheticDataFile file;
-    file.analysis_name = "analysis_1k";
-    file.channels = kChannels;
-    file.khz_first = 3760;
-    file.rows = kRows;
-    file.row_date = [&](int i) { return begin + std::chrono::seconds(3 * i) + std::chrono::milliseconds(1500); };
-    for (int r = 0; r < 4; ++r) file.recording_starts.push_back(begin + std::chrono::seconds(3 * rows_per_recording * r));
-    file.end = begin + std::chrono::seconds(3 * kRows);
-    file.general = nlohmann::ordered_json::parse(R"({"import_path": "/tmp/brellix_bench_model/recordings",
-        "source_file_format": "SDR Console", "qth_name": "Bench", "sampling_rate_hz": 2500000,
-        "center_frequency_hz": 5000000, "num_iq_channels": 1, "calibration_method": "OFF",
-        "calibration_version": 3, "have_calibration": false, "num_gaps": 0})");
+    test::SyntheticDataFile file = test::f1k_like_data_file(kChannels, kRows, "/tmp/brellix_bench_model/recordings");
     file.with_averages = true;
     test::write_synthetic_data_file(kFile, file);
     std::printf("generated %s (%.1f MB) in %.2f s with the streaming writer\n", kFile.c_str(),

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,34 +64,50 @@ fs::path make_recording(const fs::path& folder) {
 }
 
 double seconds_of(const std::function<void()>& run) {
-    double best = 1e30;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The best time of each pass over `passes` rounds, the passes taking turns, so
+// that a busy moment of the machine falls on all of them alike.
+std::vector<double> best_seconds(int rounds, const std::vector<std::function<void()>>& passes) {
+    std::vector<double> best(passes.size(), 1e30);
+    for (int round = 0; round < rounds; ++round)
+        for (std::size_t i = 0; i < passes.size(); ++i) best[i] = std::min(best[i], seconds_of(passes[i]));
     return best;
 }
 
-double plain_read_seconds(const fs::path& path, std::size_t chunk_bytes) {
-    std::vector<char> buffer(chunk_bytes);
-    return seconds_of([&] {
+// One pass of plain read() calls of `chunk_bytes` over the whole file.
+std::function<void()> plain_read_pass(const fs::path& path, std::size_t chunk_bytes) {
+    return [path, buffer = std::make_shared<std::vector<char>>(chunk_bytes)] {
         const int fd = ::open(path.c_str(), O_RDONLY);
-        while (::read(fd, buffer.data(), buffer.size()) > 0) {
+        while (::read(fd, buffer->data(), buffer->size()) > 0) {
         }
         ::close(fd);
-    });
+    };
 }
 
-double reader_seconds(const fs::path& path, std::optional<std::int64_t> prefetch, std::int64_t block_frames) {
-    return seconds_of([&] {
+// One pass of the sample reader over the recording in blocks: each a fresh block
+// from read(), or read into one buffer the caller keeps (what the analysis and
+// the receiver do).
+std::function<void()> reader_pass(const fs::path& path, std::optional<std::int64_t> prefetch,
+                                  std::int64_t block_frames, bool reuse_buffer) {
+    return [=, buffer = std::make_shared<std::vector<float>>()] {
         auto reader = get_data_file(path.string(), "SDR#", prefetch);
         reader->seek(0);
+        buffer->resize(static_cast<std::size_t>(block_frames) * reader->read_columns(false));
         float sink = 0.0f;
-        for (std::int64_t frame = 0; frame + block_frames <= reader->frames(); frame += block_frames)
-            sink += reader->read(block_frames).values.back();
+        for (std::int64_t frame = 0; frame + block_frames <= reader->frames(); frame += block_frames) {
+            if (reuse_buffer) {
+                reader->read_into(*buffer, block_frames);
+                sink += buffer->back();
+            } else {
+                sink += reader->read(block_frames).values.back();
+            }
+        }
         if (sink == 12345.0f) std::printf(" ");
-    });
+    };
 }
 
 }  // namespace
@@ -98,12 +116,10 @@ int main(int argc, char** argv) {
     const fs::path folder = argc > 1 ? fs::path(argv[1]) : fs::path("/tmp/brellix-bench");
     const auto path = make_recording(folder);
     const double megabytes = static_cast<double>(kDataBytes) / 1e6;
-    plain_read_seconds(path, 1 << 20);  // warm the page cache
+    plain_read_pass(path, 1 << 20)();  // warm the page cache
 
     std::printf("%s, %.0f MB of 16-bit I/Q, page cache warm\n", path.c_str(), megabytes);
-    std::printf("MB/s of file bytes, best of 3 passes; readers deliver float rows (twice the bytes)\n");
-    const double best_plain = megabytes / plain_read_seconds(path, 1 << 20);
-    std::printf("  plain read(), 1 MiB chunks                        %8.0f\n", best_plain);
+    std::printf("MB/s of file bytes, best of 3 rounds; readers deliver float rows (twice the bytes)\n");
 
     // The analysis reads big blocks synchronously, the receiver small ones with a
     // read-ahead of 20 blocks.
@@ -111,17 +127,26 @@ int main(int argc, char** argv) {
         const char* reader;
         std::int64_t block_frames;
         std::optional<std::int64_t> prefetch;
+        bool goal;  // large synchronous reads: at least half the speed of plain reads
     };
-    const Case cases[] = {{"synchronous", 65536, std::nullopt},
-                          {"synchronous", 1 << 20, std::nullopt},
-                          {"synchronous", 1 << 22, std::nullopt},
-                          {"prefetching", 8192, 20 * 8192},
-                          {"prefetching", 100000, 20 * 100000}};
+    const Case cases[] = {{"synchronous", 65536, std::nullopt, false},
+                          {"synchronous", 1 << 20, std::nullopt, true},
+                          {"synchronous", 1 << 22, std::nullopt, true},
+                          {"prefetching", 8192, 20 * 8192, false},
+                          {"prefetching", 100000, 20 * 100000, false}};
     for (const auto& c : cases) {
-        const double plain = megabytes / plain_read_seconds(path, static_cast<std::size_t>(c.block_frames) * 4);
-        const double reader = megabytes / reader_seconds(path, c.prefetch, c.block_frames);
-        std::printf("  %-11s blocks of %7lld frames  %8.0f   (%3.0f%% of 1 MiB reads; read() of the block size %6.0f)\n",
-                    c.reader, static_cast<long long>(c.block_frames), reader, 100.0 * reader / best_plain, plain);
+        // Plain reads in 1 MiB chunks are the measure; beside them plain reads of
+        // the block size, fresh blocks and blocks read into a kept buffer.
+        const std::vector<double> seconds =
+            best_seconds(3, {plain_read_pass(path, 1 << 20),
+                             plain_read_pass(path, static_cast<std::size_t>(c.block_frames) * 4),
+                             reader_pass(path, c.prefetch, c.block_frames, false),
+                             reader_pass(path, c.prefetch, c.block_frames, true)});
+        const auto rate = [&](std::size_t i) { return megabytes / seconds[i]; };
+        std::printf("  %-11s blocks of %7lld frames: read() %6.0f, read_into() a kept buffer %6.0f;"
+                    " plain read() of 1 MiB %6.0f, of the block size %6.0f\n",
+                    c.reader, static_cast<long long>(c.block_frames), rate(2), rate(3), rate(0), rate(1));
+        if (c.goal) std::printf("      read_into / plain read: %.2f (goal >= 0.5)\n", rate(3) / rate(0));
     }
     return 0;
 }

@@ -38,13 +38,14 @@ Outcome<AnalysisRowRecord> measure_row(const AnalysisJob& job, const AnalysisJob
     std::vector<double> noise_floor_sum(channels, 0.0);
     double noise_floor_avg_sum = 0.0;
     const double m = static_cast<double>(job.measurement_list.size());
+    std::vector<double> pieces;
 
     for (std::size_t i = 0; i < job.measurement_list.size(); ++i) {
         auto spectrum = spectra(i, geometry.needed());
         if (!spectrum) return Result::failure(spectrum.message());
         std::span<const double> s = spectrum.value();
         add_channel_maxima(s, raster, h.value(), m, signal_strength_sum);
-        const std::vector<double> pieces = piece_maxima(s, raster, p);
+        piece_maxima(s, raster, p, pieces);
         add_noise_floors(pieces, khz_per_channel, b, raster.channels, m, noise_floor_sum);
         noise_floor_avg_sum += smallest(pieces) / m * 8.0;
     }

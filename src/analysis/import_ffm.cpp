@@ -1,8 +1,8 @@
 #include "analysis/import_ffm.h"
 
-#include <algorithm>
 
 #include "analysis/import_helpers.h"
+#include "signal/extremes.h"
 
 namespace brellix::import_ffm {
 
@@ -54,9 +54,10 @@ Outcome<AnalysisRowRecord> measure_row(const AnalysisJob& job, const AnalysisJob
         std::span<const double> s = spectrum.value();
         add_channel_maxima(s, raster, h.value(), m, signal_strength_sum);
         for (std::size_t k = 0; k < channels; ++k) {
-            const auto begin = s.begin() + (raster.first_slot + static_cast<std::int64_t>(k) * channel_step_bins -
-                                            noise_piece_bins);
-            noise_floor[k] = noise_factor * *std::min_element(begin, begin + noise_piece_bins);
+            const auto piece_start = raster.first_slot + static_cast<std::int64_t>(k) * channel_step_bins -
+                                     noise_piece_bins;
+            noise_floor[k] = noise_factor * smallest_value(s.subspan(static_cast<std::size_t>(piece_start),
+                                                                     static_cast<std::size_t>(noise_piece_bins)));
             noise_floor_sum[k] += noise_floor[k] / m;
         }
         noise_floor_avg_sum += smallest(noise_floor) / m;

@@ -51,6 +51,8 @@ Outcome<AnalysisRowRecord> measure_row(const AnalysisJob& job, const AnalysisJob
     std::vector<double> noise_floor_9k_sum(channels9, 0.0);
     double noise_floor_avg_sum = 0.0;
     const double m = static_cast<double>(job.measurement_list.size());
+    std::vector<double> pieces10;
+    std::vector<double> pieces9;
 
     for (std::size_t i = 0; i < job.measurement_list.size(); ++i) {
         auto spectrum = spectra(i, geometry.needed());
@@ -61,10 +63,10 @@ Outcome<AnalysisRowRecord> measure_row(const AnalysisJob& job, const AnalysisJob
         apply_off_channel_includes(s, includes);
         add_channel_maxima(s, raster10, h.value(), m, signal_strength_10k_sum);
         add_channel_maxima(s, raster9, h.value(), m, signal_strength_9k_sum);
-        const std::vector<double> pieces10 = piece_maxima(s, raster10, p);
+        piece_maxima(s, raster10, p, pieces10);
         add_noise_floors(pieces10, 10, b, raster10.channels, m, noise_floor_10k_sum);
         noise_floor_avg_sum += smallest(pieces10) / m * 8.0;
-        const std::vector<double> pieces9 = piece_maxima(s, raster9, p);
+        piece_maxima(s, raster9, p, pieces9);
         add_noise_floors(pieces9, 9, b, raster9.channels, m, noise_floor_9k_sum);
     }
 

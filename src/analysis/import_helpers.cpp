@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "recording/sdr_data_file.h"
 
@@ -63,27 +64,38 @@ ComplexSamples load_data(SampleLoaderState& work_data, const Measurement& measur
     return samples;
 }
 
-std::span<const std::complex<float>> load_samples(SampleLoaderState& work_data, const Measurement& measurement) {
-    prepare_loader(work_data);
+std::size_t measurement_frames(const Measurement& measurement) {
     std::size_t frames = 0;
     for (const Chunk& chunk : measurement) frames += static_cast<std::size_t>(std::max<std::int64_t>(chunk.frame_count, 0));
-    std::vector<float>& buffer = work_data.sample_buffer;
-    if (buffer.size() < 2 * frames) buffer.resize(2 * frames);
+    return frames;
+}
+
+std::size_t load_samples_into(SampleLoaderState& work_data, const Measurement& measurement,
+                              std::span<float> destination) {
+    prepare_loader(work_data);
     std::size_t written = 0;  // floats
     for (const Chunk& chunk : measurement) {
         SampleReader& reader = reader_for(work_data, chunk);
         if (reader.read_columns(false) == 2) {
-            written += 2 * reader.read_into(std::span<float>(buffer).subspan(written), chunk.frame_count);
+            written += 2 * reader.read_into(destination.subspan(written), chunk.frame_count);
             continue;
         }
         // Rows of both channels: the first pair of each.
         ComplexSamples part;
         append_samples(part, reader.read(chunk.frame_count));
-        if (buffer.size() < written + part.iq.size()) buffer.resize(written + part.iq.size());
-        std::copy(part.iq.begin(), part.iq.end(), buffer.begin() + static_cast<std::ptrdiff_t>(written));
+        if (destination.size() - written < part.iq.size()) throw std::invalid_argument("sample buffer too small");
+        std::copy(part.iq.begin(), part.iq.end(), destination.begin() + static_cast<std::ptrdiff_t>(written));
         written += part.iq.size();
     }
-    return {reinterpret_cast<const std::complex<float>*>(buffer.data()), written / 2};
+    return written / 2;
+}
+
+std::span<const std::complex<float>> load_samples(SampleLoaderState& work_data, const Measurement& measurement) {
+    std::vector<float>& buffer = work_data.sample_buffer;
+    const std::size_t frames = measurement_frames(measurement);
+    if (buffer.size() < 2 * frames) buffer.resize(2 * frames);
+    const std::size_t samples = load_samples_into(work_data, measurement, buffer);
+    return {reinterpret_cast<const std::complex<float>*>(buffer.data()), samples};
 }
 
 std::vector<double> numpy_array_to_dbm(const std::vector<double>& values) {

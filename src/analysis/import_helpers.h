@@ -28,6 +28,12 @@ ComplexSamples load_data(SampleLoaderState& work_data, const Measurement& measur
 // The same read straight into the work data's reused `sample_buffer`; the samples
 // stay valid until the next read through `work_data`.
 std::span<const std::complex<float>> load_samples(SampleLoaderState& work_data, const Measurement& measurement);
+// The same read into `destination`, interleaved I, Q floats, which must hold
+// 2 × measurement_frames(measurement) values; returns the samples written.
+std::size_t load_samples_into(SampleLoaderState& work_data, const Measurement& measurement,
+                              std::span<float> destination);
+// The frames of a measurement's chunks together.
+std::size_t measurement_frames(const Measurement& measurement);
 
 // 20·log10 of each amplitude, amplitudes below the smallest normal single-precision
 // value taken as that value (so 0 gives about −758.5956 dB).

@@ -6,6 +6,7 @@
 
 #include "analysis/import_helpers.h"
 #include "platform/number_text.h"
+#include "signal/extremes.h"
 #include "signal/window.h"
 
 namespace brellix::kernel {
@@ -42,14 +43,24 @@ Outcome<AnalysisRowRecord> analyse_recorded_job(const AnalysisJob& job, KernelWo
 
 SpectrumSource recorded_spectra(const AnalysisJob& job, KernelWorkData& work_data) {
     return [&job, &work_data](std::size_t index, BinRange needed) -> Outcome<std::span<double>> {
-        const auto samples = load_samples(work_data, job.measurement_list[index]);
+        const Measurement& measurement = job.measurement_list[index];
         const std::vector<double>& window = *work_data.window;
-        if (samples.size() != window.size())
-            return Outcome<std::span<double>>::failure(
-                "A measurement holds " + text(static_cast<std::int64_t>(samples.size())) + " samples instead of " +
-                text(static_cast<std::int64_t>(window.size())));
-        return Outcome<std::span<double>>::success(work_data.spectrum.magnitudes(
-            samples.data(), window, static_cast<std::size_t>(needed.first), static_cast<std::size_t>(needed.last)));
+        const auto wrong_length = [&](std::size_t samples) {
+            return Outcome<std::span<double>>::failure("A measurement holds " +
+                                                       text(static_cast<std::int64_t>(samples)) +
+                                                       " samples instead of " +
+                                                       text(static_cast<std::int64_t>(window.size())));
+        };
+        // A measurement of another length is read all the same, so that a reader's
+        // failure is still what the job reports first.
+        if (measurement_frames(measurement) != window.size())
+            return wrong_length(load_samples(work_data, measurement).size());
+        // The samples go straight into the transform's buffers.
+        const std::size_t samples =
+            load_samples_into(work_data, measurement, work_data.spectrum.sample_space(window.size()));
+        if (samples != window.size()) return wrong_length(samples);
+        return Outcome<std::span<double>>::success(work_data.spectrum.placed_magnitudes(
+            window, static_cast<std::size_t>(needed.first), static_cast<std::size_t>(needed.last)));
     };
 }
 
@@ -157,7 +168,7 @@ void add_channel_maxima(std::span<const double> spectrum, const Raster& raster, 
         const std::int64_t centre = raster.first_slot + k * raster.step;
         double largest = 0.0;
         for (std::int64_t offset = -h; offset <= h; ++offset)
-            largest = std::max(largest, spectrum[static_cast<std::size_t>(centre + offset)]);
+            largest = larger_of(largest, spectrum[static_cast<std::size_t>(centre + offset)]);
         sum[static_cast<std::size_t>(k)] += largest / m;
     }
 }
@@ -168,33 +179,32 @@ void add_channel_centres(std::span<const double> spectrum, const Raster& raster,
         sum[static_cast<std::size_t>(k)] += spectrum[static_cast<std::size_t>(raster.first_slot + k * raster.step)] / m;
 }
 
-std::vector<double> piece_maxima(std::span<const double> spectrum, const Raster& raster, std::int64_t p) {
+void piece_maxima(std::span<const double> spectrum, const Raster& raster, std::int64_t p,
+                  std::vector<double>& pieces) {
     const std::int64_t first_slot = raster.first_slot - envelope_size_khz * p;
     const std::int64_t last_slot = raster.last_slot + envelope_size_khz * p;
-    std::vector<double> pieces;
-    pieces.reserve(static_cast<std::size_t>((last_slot - first_slot) / p + 1));
-    for (std::int64_t start = first_slot; start <= last_slot; start += p) {
-        const auto begin = spectrum.begin() + start;
-        pieces.push_back(*std::max_element(begin, begin + p));
-    }
-    return pieces;
+    pieces.resize(static_cast<std::size_t>((last_slot - first_slot) / p + 1));
+    block_maxima(spectrum.subspan(static_cast<std::size_t>(first_slot)), static_cast<std::size_t>(p), pieces);
 }
 
 void add_noise_floors(const std::vector<double>& pieces, std::int64_t piece_step, std::int64_t b,
                       std::int64_t channels, double m, std::vector<double>& sum) {
     for (std::int64_t k = 0; k < channels; ++k) {
         const std::int64_t centre = envelope_size_khz + k * piece_step;
-        const auto begin = pieces.begin() + (centre - b);
-        sum[static_cast<std::size_t>(k)] += *std::min_element(begin, begin + 2 * b + 1) / m;
+        const auto group = std::span<const double>(pieces).subspan(static_cast<std::size_t>(centre - b),
+                                                                   static_cast<std::size_t>(2 * b + 1));
+        double quietest = group[0];
+        for (std::size_t i = 1; i < group.size(); ++i) quietest = smaller_of(quietest, group[i]);
+        sum[static_cast<std::size_t>(k)] += quietest / m;
     }
 }
 
-double smallest(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+double smallest(const std::vector<double>& values) { return smallest_value(values); }
 
 void apply_off_channel_includes(std::span<double> spectrum, const std::vector<OffChannelInclude>& includes) {
     for (const OffChannelInclude& include : includes) {
         double& target = spectrum[static_cast<std::size_t>(include.dst)];
-        target = std::max(target, spectrum[static_cast<std::size_t>(include.src)]);
+        target = larger_of(target, spectrum[static_cast<std::size_t>(include.src)]);
     }
 }
 

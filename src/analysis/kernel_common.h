@@ -120,8 +120,10 @@ void add_channel_maxima(std::span<const double> spectrum, const Raster& raster, 
 void add_channel_centres(std::span<const double> spectrum, const Raster& raster, double m,
                          std::vector<double>& sum);
 // Maxima of the 1-kHz pieces of p bins starting 5 kHz below the first channel, up
-// to the piece starting 5 kHz above the last one.
-std::vector<double> piece_maxima(std::span<const double> spectrum, const Raster& raster, std::int64_t p);
+// to the piece starting 5 kHz above the last one, into `pieces` (resized, so one
+// vector serves every measurement of a job).
+void piece_maxima(std::span<const double> spectrum, const Raster& raster, std::int64_t p,
+                  std::vector<double>& pieces);
 // sum[k] += (smallest of the pieces c − b … c + b, c = 5 + k·piece_step) / m.
 void add_noise_floors(const std::vector<double>& pieces, std::int64_t piece_step, std::int64_t b,
                       std::int64_t channels, double m, std::vector<double>& sum);

@@ -68,6 +68,7 @@ Outcome<AnalysisRowRecord> measure_single_raster_row(const SingleRasterKernel& k
     std::vector<double> noise_floor_sum(main_channels, 0.0);
     double noise_floor_avg_sum = 0.0;
     const double m = static_cast<double>(job.measurement_list.size());
+    std::vector<double> pieces;
 
     for (std::size_t i = 0; i < job.measurement_list.size(); ++i) {
         auto spectrum = spectra(i, geometry.needed());
@@ -76,7 +77,7 @@ Outcome<AnalysisRowRecord> measure_single_raster_row(const SingleRasterKernel& k
         apply_off_channel_includes(s, includes);
         add_channel_maxima(s, main_raster, h.value(), m, signal_strength_sum);
         add_channel_centres(s, other_raster, m, other_centre_sum);
-        const std::vector<double> pieces = piece_maxima(s, main_raster, p);
+        piece_maxima(s, main_raster, p, pieces);
         add_noise_floors(pieces, main_step, b, main_raster.channels, m, noise_floor_sum);
         noise_floor_avg_sum += smallest(pieces) / m * 8.0;
     }

@@ -65,6 +65,15 @@ ManualTuningRequest manual_tuning_request(const DataContainer& data, const Coord
     return request;
 }
 
+ManualTuningRequest manual_tuning_request_for_digit(const DataContainer& data, const Coordinates& coordinates_player,
+                                                    const std::string& digit) {
+    ManualTuningRequest request = manual_tuning_request(data, coordinates_player, std::nullopt);
+    request.frequency_khz = digit.empty() ? 0.0 : digit.front() - '0';
+    request.frequency_text = digit;
+    request.select_input = false;
+    return request;
+}
+
 void analysis_options_callback(AnalysisOptionsWindow& window, const std::string& command,
                                const AnalysisOptionsData& data) {
     const DataContainer* loaded = window.data();

@@ -28,6 +28,8 @@ using AnalysisOptionsData = std::variant<std::monostate, std::string, ManualTuni
 // What the manual tuning dialog opens with.
 struct ManualTuningRequest {
     double frequency_khz = 0.0;
+    // What the frequency field shows when it is not the number itself (a typed digit).
+    std::string frequency_text;
     double frequency_khz_min = 0.0;
     double frequency_khz_max = 0.0;
     UtcTime date{};
@@ -80,5 +82,9 @@ std::string recording_to_show(const DataContainer& data, const Coordinates& coor
 // The manual tuning dialog's starting values.
 ManualTuningRequest manual_tuning_request(const DataContainer& data, const Coordinates& coordinates_player,
                                           std::optional<double> remembered_frequency_khz);
+// The dialog a digit key opens: the digit in the field with the cursor behind it,
+// so the user types on.
+ManualTuningRequest manual_tuning_request_for_digit(const DataContainer& data, const Coordinates& coordinates_player,
+                                                    const std::string& digit);
 
 }  // namespace brellix::app

@@ -40,14 +40,4 @@ std::string loading_progress_text(double fraction) {
     return "Loading... " + std::to_string(static_cast<long long>(std::ceil(fraction * 100.0))) + "%";
 }
 
-int choose_zoom_y(const std::vector<int>& levels_y, const std::function<long long(int)>& num_lines,
-                  long long minimum_lines) {
-    int chosen = 0;
-    for (const int level : levels_y) {
-        chosen = level;
-        if (num_lines(level) >= minimum_lines) break;
-    }
-    return chosen;
-}
-
 }  // namespace brellix::app

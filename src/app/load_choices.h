@@ -1,13 +1,10 @@
 #pragma once
 // The decisions of loading a data file into the window that need no screen: the
-// access checks before a load, the sidecar's path, the progress text and the
-// vertical zoom the image opens with.
+// access checks before a load, the sidecar's path and the progress text.
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace brellix::app {
 
@@ -39,10 +36,5 @@ std::optional<LoadRefusal> load_refusal(const std::string& path, const FileAcces
 
 // "Loading... " and the percentage, taken up to the next whole number.
 std::string loading_progress_text(double fraction);
-
-// The vertical zoom an overview opens with: the first level whose line count
-// reaches `minimum_lines`, else the last level (0 for an empty list).
-int choose_zoom_y(const std::vector<int>& levels_y, const std::function<long long(int)>& num_lines,
-                  long long minimum_lines);
 
 }  // namespace brellix::app

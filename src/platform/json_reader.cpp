@@ -1,10 +1,15 @@
 #include "platform/json_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <istream>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/number_text.h"
 
@@ -551,18 +556,207 @@ void JsonReader::skip_value() {
     }
 }
 
+namespace {
+
+// Eight text bytes as one little-endian word: the first byte is the lowest.
+std::uint64_t load_word(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word;
+}
+
+// How many of the word's bytes, from the first, are digits 0-9 (8 when all are).
+// A byte is a digit when its high nibble is 3 and adding 6 keeps it 3; a carry
+// out of a byte can only come from a non-digit, so it never hides the first one.
+int leading_digit_count(std::uint64_t word) {
+    constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0u;
+    constexpr std::uint64_t kThrees = 0x3030303030303030u;
+    const std::uint64_t misses = ((word & kHigh) ^ kThrees) | (((word + 0x0606060606060606u) & kHigh) ^ kThrees);
+    return misses == 0 ? 8 : std::countr_zero(misses) / 8;
+}
+
+// The value of the first `count` (1 to 8) digit bytes of the word.
+std::uint64_t digits_value(std::uint64_t word, int count) {
+    // Move the digits to the top; the bytes shifted in are leading zeros.
+    std::uint64_t v = (word & 0x0F0F0F0F0F0F0F0Fu) << (8 * (8 - count));
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
+    return (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
+}
+
+constexpr std::uint64_t kIntegerPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+
+// 10^-k as doubles. For a mantissa below 2^24 and k <= 6, m * 10^-k rounded to
+// float equals m / 10^k rounded to double and then to float: the product's error
+// (about 2^-52 relative) is far below the distance of any such decimal from a
+// float rounding midpoint (at least 2^-25 / 10^6 relative). A test checks every
+// mantissa.
+constexpr double kInversePowersOfTen[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6};
+
+// The float of mantissa / 10^fraction_digits, by way of the correctly rounded
+// double; false when the mantissa is too long for an exact quotient.
+bool short_decimal_float(std::uint64_t mantissa, std::ptrdiff_t fraction_digits, bool negative, float& value) {
+    double magnitude;
+    if (mantissa < (std::uint64_t{1} << 24) && fraction_digits <= 6) {
+        magnitude = static_cast<double>(mantissa) * kInversePowersOfTen[fraction_digits];
+    } else if (mantissa <= (std::uint64_t{1} << 53)) {
+        magnitude = static_cast<double>(mantissa) / kPowersOfTen[fraction_digits];
+    } else {
+        return false;
+    }
+    value = static_cast<float>(negative ? -magnitude : magnitude);
+    return true;
+}
+
+enum class ShortDecimal { taken, refused, undecided };
+
+// Digits taken a word at a time, from `p` (after the sign) with at least 16 bytes
+// in view: up to 7 integer and 7 fraction digits, which is every level a data
+// file holds. Longer digit runs are left undecided for the digit-by-digit scan.
+ShortDecimal scan_short_decimal_by_words(const char*& p, bool negative, float& value) {
+    const std::uint64_t integer_word = load_word(p);
+    const int integer_digits = leading_digit_count(integer_word);
+    if (integer_digits == 0 || (integer_digits > 1 && *p == '0')) return ShortDecimal::refused;
+    if (integer_digits == 8) return ShortDecimal::undecided;
+    std::uint64_t mantissa = digits_value(integer_word, integer_digits);
+    const char* q = p + integer_digits;
+    int fraction_digits = 0;
+    if (*q == '.') {
+        const std::uint64_t fraction_word = load_word(++q);
+        fraction_digits = leading_digit_count(fraction_word);
+        if (fraction_digits == 0) return ShortDecimal::refused;
+        if (fraction_digits == 8) return ShortDecimal::undecided;
+        mantissa = mantissa * kIntegerPowersOfTen[fraction_digits] + digits_value(fraction_word, fraction_digits);
+        q += fraction_digits;
+    }
+    if (*q == 'e' || *q == 'E' || !short_decimal_float(mantissa, fraction_digits, negative, value))
+        return ShortDecimal::refused;
+    p = q;
+    return ShortDecimal::taken;
+}
+
+// Where the 64 bytes from a position hold separators of a level list (',' and
+// ']') and bytes other than digits; bit i stands for byte i.
+struct ByteClasses {
+    std::uint64_t separators = 0;
+    std::uint64_t non_digits = 0;
+};
+
+constexpr std::ptrdiff_t kRunBytes = 64;
+// A run reads whole words up to 16 bytes past its last byte.
+constexpr std::ptrdiff_t kRunView = kRunBytes + 16;
+
+ByteClasses classify_run(const char* p) {
+    ByteClasses classes;
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i close = _mm_set1_epi8(']');
+    const __m128i zero = _mm_set1_epi8('0');
+    const __m128i nine = _mm_set1_epi8(9);
+    for (int i = 0; i < kRunBytes / 16; ++i) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        const __m128i separator = _mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, close));
+        const __m128i digit_value = _mm_sub_epi8(bytes, zero);
+        const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(digit_value, nine), digit_value);
+        classes.separators |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(separator))} << (16 * i);
+        classes.non_digits |= std::uint64_t{static_cast<std::uint16_t>(~_mm_movemask_epi8(digit))} << (16 * i);
+    }
+#else
+    for (int i = 0; i < kRunBytes; ++i) {
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        if (p[i] == ',' || p[i] == ']') classes.separators |= bit;
+        if (!is_digit(p[i])) classes.non_digits |= bit;
+    }
+#endif
+    return classes;
+}
+
+// The level token in bytes [s, t) of a run: the short plain decimal form
+// ("-87.3", "12") and nothing else, read as scan_plain_decimal reads it.
+bool short_decimal_token(const char* run, const ByteClasses& classes, int s, int t, float& value) {
+    const bool negative = s < t && run[s] == '-';
+    const int digits_start = s + (negative ? 1 : 0);
+    if (digits_start >= t) return false;
+    const std::uint64_t inside = ((std::uint64_t{1} << t) - 1) & ~((std::uint64_t{1} << digits_start) - 1);
+    const std::uint64_t others = classes.non_digits & inside;
+    int integer_digits = t - digits_start;
+    int fraction_digits = 0;
+    int point = t;
+    if (others != 0) {
+        point = std::countr_zero(others);
+        if ((others & (others - 1)) != 0 || run[point] != '.') return false;
+        integer_digits = point - digits_start;
+        fraction_digits = t - point - 1;
+        if (integer_digits == 0 || fraction_digits == 0) return false;
+    }
+    if (integer_digits > 7 || fraction_digits > 7 || (integer_digits > 1 && run[digits_start] == '0')) return false;
+    const std::uint64_t word = load_word(run + digits_start);
+    std::uint64_t mantissa;
+    if (fraction_digits == 0) {
+        mantissa = digits_value(word, integer_digits);
+    } else if (t - digits_start <= 8) {
+        // Both parts in one word: close the gap of the point and convert once.
+        const std::uint64_t integer_bytes = (std::uint64_t{1} << (8 * integer_digits)) - 1;
+        mantissa = digits_value((word & integer_bytes) | ((word >> 8) & ~integer_bytes), integer_digits + fraction_digits);
+    } else {
+        mantissa = digits_value(word, integer_digits) * kIntegerPowersOfTen[fraction_digits] +
+                   digits_value(load_word(run + point + 1), fraction_digits);
+    }
+    return short_decimal_float(mantissa, fraction_digits, negative, value);
+}
+
+// Takes the elements of a level list that lie wholly in the 64 bytes from `p`
+// (where the previous element ended, or just after '[' for the first), written
+// as the files write them: ", " or "," before each element but the first, each
+// a short plain decimal directly followed by ',' or ']'. The separators are found
+// for the whole run at once, so each number is read independently of the one
+// before. Answers the end of the last element taken (p when none) or, with
+// `closed` set, the position after the closing bracket. kRunView bytes must be
+// in view from `p`.
+const char* take_level_run(const char* p, bool first, std::vector<float>& out, bool& closed) {
+    int s = 0;
+    if (!first) {
+        if (p[0] != ',') return p;
+        s = 1;
+    }
+    if (p[s] == ' ') ++s;
+    const ByteClasses classes = classify_run(p);
+    std::uint64_t separators = classes.separators & (~std::uint64_t{0} << s);
+    const char* taken = p;
+    while (separators != 0) {
+        const int t = std::countr_zero(separators);
+        float value;
+        if (!short_decimal_token(p, classes, s, t, value)) break;
+        out.push_back(value);
+        taken = p + t;
+        if (p[t] == ']') {
+            closed = true;
+            return taken + 1;
+        }
+        s = t + 1;
+        if (p[s] == ' ') ++s;
+        if (s >= kRunBytes) break;
+        separators &= separators - 1;
+    }
+    return taken;
+}
+
+}  // namespace
+
 // The plain decimal form that level lists use ("-87.3", "12", "0.125"): parsed in
 // place when it is complete in the buffer, to the float nearest to the double the
 // text gives. Answers the end of the token, or null when the general path must take it.
 const char* JsonReader::scan_plain_decimal(const char* p, const char* e, float& value) const {
-    // 10^-k as doubles. For a mantissa below 2^24 and k <= 6, m * 10^-k rounded to
-    // float equals m / 10^k rounded to double and then to float: the product's
-    // error (about 2^-52 relative) is far below the distance of any such decimal
-    // from a float rounding midpoint (at least 2^-25 / 10^6 relative). A test
-    // checks every mantissa.
-    static constexpr double kInversePowersOfTen[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6};
     const bool negative = p != e && *p == '-';
     if (negative) ++p;
+    if (e - p >= 16) {
+        switch (scan_short_decimal_by_words(p, negative, value)) {
+            case ShortDecimal::taken: return p;
+            case ShortDecimal::refused: return nullptr;
+            case ShortDecimal::undecided: break;
+        }
+    }
     const char* const integer_start = p;
     std::uint64_t mantissa = 0;
     // At most one digit more than the fast path takes: a longer run goes the general way.
@@ -577,16 +771,7 @@ const char* JsonReader::scan_plain_decimal(const char* p, const char* e, float& 
         if (fraction_digits == 0 || integer_digits + fraction_digits > 17) return nullptr;
     }
     if (p == e ? !at_eof_ : (*p == 'e' || *p == 'E')) return nullptr;
-    double magnitude;
-    if (mantissa < (std::uint64_t{1} << 24) && fraction_digits <= 6) {
-        magnitude = static_cast<double>(mantissa) * kInversePowersOfTen[fraction_digits];
-    } else if (mantissa <= (std::uint64_t{1} << 53)) {
-        magnitude = static_cast<double>(mantissa) / kPowersOfTen[fraction_digits];
-    } else {
-        return nullptr;
-    }
-    value = static_cast<float>(negative ? -magnitude : magnitude);
-    return p;
+    return short_decimal_float(mantissa, fraction_digits, negative, value) ? p : nullptr;
 }
 
 bool JsonReader::read_float_array(std::vector<float>& out) {
@@ -595,7 +780,22 @@ bool JsonReader::read_float_array(std::vector<float>& out) {
     bool first = true;
     NumberToken token;
     for (;;) {
-        if (end_ - cur_ < 64) refill();
+        if (end_ - cur_ < 2 * kRunView) refill();
+        // Fastest path: a run of elements in the files' own form.
+        if (end_ - cur_ >= kRunView) {
+            bool closed = false;
+            const char* const after = take_level_run(cur_, first, out, closed);
+            if (closed) {
+                cur_ = after;
+                first_in_level_.pop_back();
+                return all_numbers;
+            }
+            if (after != cur_) {
+                cur_ = after;
+                first = false;
+                continue;
+            }
+        }
         // Fast path: separator and a plain decimal, all within the buffer.
         const char* p = cur_;
         const char* const e = end_;

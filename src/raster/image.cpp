@@ -353,29 +353,49 @@ namespace brellix {
 
 namespace {
 
-// Columns d0 .. d1 - 1 of one stretched row, the same sums as resize_by_whole_factor.
+// Columns d0 .. d1 - 1 of one stretched row, the same sums as resize_by_whole_factor:
+// each phase over the source columns the span needs in one straight pass, then
+// the phases interleaved.
 template <int Channels>
 void stretch_row_span(const std::uint8_t* from, int width, const std::vector<Phase>& phases, int d0, int d1,
-                      std::uint8_t* to) {
+                      std::uint8_t* to, std::vector<std::uint8_t>& buffer) {
     const int factor = static_cast<int>(phases.size());
-    for (int d = d0; d < d1; ++d, to += Channels) {
-        const int i = d / factor;
-        const Phase& phase = phases[static_cast<std::size_t>(d % factor)];
-        const int first = i + phase.offset;
-        if (first >= 0 && first + 3 < width) {
-            const std::uint8_t* f = from + static_cast<std::ptrdiff_t>(first) * Channels;
+    const int i0 = d0 / factor;
+    const int i1 = (d1 - 1) / factor + 1;
+    const auto span_bytes = static_cast<std::size_t>(i1 - i0) * Channels;
+    buffer.resize(span_bytes * static_cast<std::size_t>(factor));
+    const auto finish = [](int sum) { return static_cast<std::uint8_t>(std::clamp(sum >> kWeightBits, 0, 255)); };
+    for (int p = 0; p < factor; ++p) {
+        const Phase& phase = phases[static_cast<std::size_t>(p)];
+        std::uint8_t* out = buffer.data() + span_bytes * static_cast<std::size_t>(p);
+        const int w0 = phase.weight[0], w1 = phase.weight[1], w2 = phase.weight[2], w3 = phase.weight[3];
+        const int low = std::clamp(-phase.offset, i0, i1);
+        const int high = std::clamp(width - 3 - phase.offset, low, i1);
+        const std::uint8_t* base = from + static_cast<std::ptrdiff_t>(i0 + phase.offset) * Channels;
+        for (std::ptrdiff_t j = static_cast<std::ptrdiff_t>(low - i0) * Channels;
+             j < static_cast<std::ptrdiff_t>(high - i0) * Channels; ++j)
+            out[j] = finish(kWeightOne / 2 + base[j] * w0 + base[j + Channels] * w1 + base[j + 2 * Channels] * w2 +
+                            base[j + 3 * Channels] * w3);
+        for (int i = i0; i < i1; ++i) {
+            if (i == low) i = high;
+            if (i >= i1) break;
             for (int c = 0; c < Channels; ++c) {
-                const int sum = kWeightOne / 2 + f[c] * phase.weight[0] + f[c + Channels] * phase.weight[1] +
-                                f[c + 2 * Channels] * phase.weight[2] + f[c + 3 * Channels] * phase.weight[3];
-                to[c] = static_cast<std::uint8_t>(std::clamp(sum >> kWeightBits, 0, 255));
+                int sum = kWeightOne / 2;
+                for (int t = 0; t < 4; ++t)
+                    sum += from[std::clamp(i + phase.offset + t, 0, width - 1) * Channels + c] *
+                           phase.weight[static_cast<std::size_t>(t)];
+                out[static_cast<std::size_t>(i - i0) * Channels + static_cast<std::size_t>(c)] = finish(sum);
             }
-            continue;
         }
-        for (int c = 0; c < Channels; ++c) {
-            int sum = kWeightOne / 2;
-            for (int t = 0; t < 4; ++t)
-                sum += from[std::clamp(first + t, 0, width - 1) * Channels + c] * phase.weight[static_cast<std::size_t>(t)];
-            to[c] = static_cast<std::uint8_t>(std::clamp(sum >> kWeightBits, 0, 255));
+    }
+    int i = i0;
+    int p = d0 - i0 * factor;
+    for (int d = d0; d < d1; ++d, to += Channels) {
+        std::memcpy(to, buffer.data() + span_bytes * static_cast<std::size_t>(p) + static_cast<std::size_t>(i - i0) * Channels,
+                    Channels);
+        if (++p == factor) {
+            p = 0;
+            ++i;
         }
     }
 }
@@ -393,15 +413,16 @@ Image resize_width_bicubic_area(const Image& source, int factor, int x, int y, i
     if (x0 >= x1 || y0 >= y1) return result;
     const std::vector<Phase> phases = whole_factor_phases(factor);
     const int n = source.channels();
+    std::vector<std::uint8_t> buffer;
     for (int row = y0; row < y1; ++row) {
         std::uint8_t* to = result.row(row - y).data() + static_cast<std::ptrdiff_t>(x0 - x) * n;
         const std::uint8_t* from = source.row(row).data();
         if (factor == 1) {
             std::memcpy(to, from + static_cast<std::ptrdiff_t>(x0) * n, static_cast<std::size_t>(x1 - x0) * static_cast<std::size_t>(n));
         } else if (n == 3) {
-            stretch_row_span<3>(from, source.width(), phases, x0, x1, to);
+            stretch_row_span<3>(from, source.width(), phases, x0, x1, to, buffer);
         } else {
-            stretch_row_span<4>(from, source.width(), phases, x0, x1, to);
+            stretch_row_span<4>(from, source.width(), phases, x0, x1, to, buffer);
         }
     }
     return result;

@@ -46,9 +46,15 @@ std::string BinaryFile::read(std::uint64_t count) {
     if (position_ >= file_size) return bytes;
     if (count > file_size - position_) count = file_size - position_;
     bytes.resize(static_cast<std::size_t>(count));
+    bytes.resize(read_into(std::as_writable_bytes(std::span<char>(bytes))));
+    return bytes;
+}
+
+std::size_t BinaryFile::read_into(std::span<std::byte> destination) {
+    if (position_ >= kLargestPosition) return 0;
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = ::pread(fd_, bytes.data() + done, bytes.size() - done,
+    while (done < destination.size()) {
+        const ssize_t got = ::pread(fd_, destination.data() + done, destination.size() - done,
                                     static_cast<off_t>(position_ + done));
         if (got < 0) {
             if (errno == EINTR) continue;
@@ -57,9 +63,8 @@ std::string BinaryFile::read(std::uint64_t count) {
         if (got == 0) break;
         done += static_cast<std::size_t>(got);
     }
-    bytes.resize(done);
     position_ += done;
-    return bytes;
+    return done;
 }
 
 std::string BinaryFile::read_exact(std::uint64_t count) {

@@ -3,8 +3,10 @@
 // position, and little-endian fields taken from byte strings with their bounds
 // checked, so that no byte sequence can make a parser read outside its data.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,6 +30,10 @@ public:
     // Up to `count` bytes from the read position (fewer at the end of the file); the
     // position moves past what was read.
     std::string read(std::uint64_t count);
+    // Up to destination.size() bytes from the read position into the caller's
+    // buffer (fewer at the end of the file); answers how many. The position moves
+    // past them.
+    std::size_t read_into(std::span<std::byte> destination);
     // Exactly `count` bytes, or RecordingDataError.
     std::string read_exact(std::uint64_t count);
     // Moves the position; beyond the end of the file is allowed (reads there give nothing).

@@ -1,6 +1,8 @@
 #include "recording/winradio_data_file.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -86,21 +88,9 @@ void WinradioDataFile::seek(std::int64_t frame_pos) {
     current_block_remaining_frames_ = block.num_frames - frame_offset;
 }
 
-void WinradioDataFile::read_values(std::int64_t offset, std::int64_t frame_count, std::vector<std::int32_t>& values) {
-    BinaryFile& file = open_file();
-    file.seek(static_cast<std::uint64_t>(offset));
-    const std::string bytes = file.read(static_cast<std::uint64_t>(frame_count * frame_size));
-    const std::size_t complete = bytes.size() / 4;
-    values.reserve(values.size() + complete);
-    for (std::size_t i = 0; i < complete; ++i)
-        values.push_back(static_cast<std::int32_t>(le_u32(bytes, 4 * i)));
-}
-
-void WinradioDataFile::read_raw(std::int64_t frame_count) {
-    open_file();
+void WinradioDataFile::check_available(std::int64_t frame_count) const {
+    if (!file_) throw std::logic_error("block file reader used after close");
     if (frame_count < 0) throw std::out_of_range("negative frame count");
-
-    // The frames must be there before anything moves: a refused read changes nothing.
     std::int64_t available = current_block_remaining_frames_;
     for (std::size_t i = current_block_index_ + 1; i < block_list_.size() && available < frame_count; ++i)
         available += block_list_[i].num_frames;
@@ -108,57 +98,99 @@ void WinradioDataFile::read_raw(std::int64_t frame_count) {
         throw std::out_of_range(where("read of " + std::to_string(frame_count) + " frames past the end of the recording",
                                       block_list_[current_block_index_].frame_pos + block_list_[current_block_index_].num_frames -
                                           current_block_remaining_frames_));
+}
 
-    std::vector<std::int32_t>& values = raw_values_;
-    values.clear();
+std::vector<WinradioDataFile::Range> WinradioDataFile::ranges_of(std::int64_t frame_count) const {
+    std::vector<Range> ranges;
     if (current_block_remaining_frames_ > frame_count) {
-        read_values(file_position_, frame_count, values);
-        file_position_ += frame_count * frame_size;
-        current_block_remaining_frames_ -= frame_count;
-    } else {
-        std::int64_t wanted = frame_count;
-        read_values(file_position_, current_block_remaining_frames_, values);
-        file_position_ += current_block_remaining_frames_ * frame_size;
-        wanted -= current_block_remaining_frames_;
-        current_block_remaining_frames_ = 0;
-        while (wanted > 0) {
-            ++current_block_index_;
-            const Block& block = block_list_[current_block_index_];
-            const std::int64_t take = std::min(wanted, block.num_frames);
-            read_values(block.offset, take, values);
-            file_position_ = block.offset + take * frame_size;
-            current_block_remaining_frames_ = block.num_frames - take;
-            wanted -= take;
-        }
+        ranges.push_back({file_position_, frame_count});
+        return ranges;
     }
-    if (values.size() % 2 != 0) throw RecordingDataError("file ends between an I and its Q");
+    ranges.push_back({file_position_, current_block_remaining_frames_});
+    std::int64_t wanted = frame_count - current_block_remaining_frames_;
+    for (std::size_t i = current_block_index_ + 1; wanted > 0; ++i) {
+        const std::int64_t take = std::min(wanted, block_list_[i].num_frames);
+        ranges.push_back({block_list_[i].offset, take});
+        wanted -= take;
+    }
+    return ranges;
+}
+
+void WinradioDataFile::move_past(const std::vector<Range>& ranges) {
+    const Range& last = ranges.back();
+    if (ranges.size() == 1) {
+        current_block_remaining_frames_ -= last.frames;
+    } else {
+        current_block_index_ += ranges.size() - 1;
+        current_block_remaining_frames_ = block_list_[current_block_index_].num_frames - last.frames;
+    }
+    file_position_ = last.offset + last.frames * frame_size;
+}
+
+std::size_t WinradioDataFile::read_raw_into(std::span<std::byte> bytes, const std::vector<Range>& ranges) {
+    BinaryFile& file = open_file();
+    const auto file_size = static_cast<std::int64_t>(file.size());
+    std::size_t filled = 0;
+    // The complete 32-bit values of each range after those of the ranges before:
+    // a block the file cuts short gives what it has.
+    for (const Range& range : ranges) {
+        const std::int64_t in_file = std::max<std::int64_t>(file_size - range.offset, 0);
+        const std::size_t wanted =
+            std::min(static_cast<std::size_t>(std::min(range.frames * frame_size, in_file)), bytes.size() - filled);
+        file.seek(static_cast<std::uint64_t>(range.offset));
+        const std::size_t got = file.read_into(bytes.subspan(filled, wanted));
+        filled += got - got % 4;
+    }
+    move_past(ranges);
+    const std::size_t values = filled / 4;
+    if (values % 2 != 0) throw RecordingDataError("file ends between an I and its Q");
+    return values;
 }
 
 namespace {
 
-void scale_to_full_scale(std::span<const std::int32_t> values, std::span<float> destination) {
-    for (std::size_t i = 0; i < values.size(); ++i) destination[i] = static_cast<float>(values[i]) / 2147483648.0f;
+// The little-endian 32-bit values that fill the first `count` floats' bytes,
+// each turned in place into its float at full scale 1.0.
+void scale_in_place(std::span<float> values, std::size_t count) {
+    auto* bytes = reinterpret_cast<unsigned char*>(values.data());
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t raw;
+        std::memcpy(&raw, bytes + 4 * i, 4);
+        if constexpr (std::endian::native == std::endian::big) raw = __builtin_bswap32(raw);
+        values[i] = static_cast<float>(static_cast<std::int32_t>(raw)) / 2147483648.0f;
+    }
 }
 
 }  // namespace
 
 SampleBlock WinradioDataFile::read(std::int64_t frame_count, bool) {
-    read_raw(frame_count);
+    check_available(frame_count);
+    const std::vector<Range> ranges = ranges_of(frame_count);
+    // No more room than the file can fill: a damaged block table may promise far
+    // more frames than the file holds.
+    const auto file_size = static_cast<std::int64_t>(open_file().size());
+    std::int64_t fillable_bytes = 0;
+    for (const Range& range : ranges)
+        fillable_bytes += std::min(range.frames * frame_size, std::max<std::int64_t>(file_size - range.offset, 0));
     SampleBlock result;
     result.columns = 2;
-    result.values.resize(raw_values_.size());
-    scale_to_full_scale(raw_values_, result.values);
+    result.values.resize(static_cast<std::size_t>(fillable_bytes / 4));
+    const std::size_t values = read_raw_into(std::as_writable_bytes(std::span<float>(result.values)), ranges);
+    scale_in_place(result.values, values);
+    result.values.resize(values);
     return result;
 }
 
 std::size_t WinradioDataFile::read_into(std::span<float> destination, std::int64_t frame_count, bool) {
-    if (frame_count >= 0 && destination.size() / 2 < static_cast<std::uint64_t>(frame_count))
+    check_available(frame_count);
+    if (destination.size() / 2 < static_cast<std::uint64_t>(frame_count))
         throw std::invalid_argument("sample buffer too small");
-    read_raw(frame_count);
-    scale_to_full_scale(raw_values_, destination);
-    return raw_values_.size() / 2;
+    const std::size_t values =
+        read_raw_into(std::as_writable_bytes(destination.first(static_cast<std::size_t>(frame_count) * 2)),
+                      ranges_of(frame_count));
+    scale_in_place(destination, values);
+    return values / 2;
 }
-
 
 // Closing twice is harmless: the destructor of an owner may close again.
 void WinradioDataFile::close() { file_.reset(); }

@@ -2,6 +2,7 @@
 // Sample reader of WiNRADIO RXW block files: the blocks of the file read as one
 // continuous run of frames, each frame two signed 32-bit values (I, Q).
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -51,10 +52,20 @@ public:
 private:
     void load_block_list();
     BinaryFile& open_file();
-    // Appends the complete 32-bit values of `frame_count` frames at a file offset.
-    void read_values(std::int64_t offset, std::int64_t frame_count, std::vector<std::int32_t>& values);
-    // The values of the next frames into raw_values_, the position moved past them.
-    void read_raw(std::int64_t frame_count);
+    // Throws what a read of `frame_count` frames from here would throw first; a
+    // refused read changes nothing.
+    void check_available(std::int64_t frame_count) const;
+    // Where the next frames lie in the file: a run of frames in one block each.
+    struct Range {
+        std::int64_t offset = 0;
+        std::int64_t frames = 0;
+    };
+    std::vector<Range> ranges_of(std::int64_t frame_count) const;
+    void move_past(const std::vector<Range>& ranges);
+    // The complete 32-bit values of the ranges, one after the other, as raw bytes
+    // into `bytes` (as much as fits); the position moves past the ranges. Answers
+    // the number of values.
+    std::size_t read_raw_into(std::span<std::byte> bytes, const std::vector<Range>& ranges);
     // "<what> in <file> at frame <n>", for the texts of failures.
     std::string where(const std::string& what, std::int64_t frame) const;
 
@@ -65,7 +76,6 @@ private:
     std::int64_t file_position_ = 0;
     std::unique_ptr<BinaryFile> file_;
     std::vector<Block> block_list_;
-    std::vector<std::int32_t> raw_values_;  // kept between reads
     std::string file_path_;
 };
 

@@ -41,6 +41,8 @@ void release(void* memory) noexcept {
 namespace {
 
 enum class Precision { double_precision, single_precision };
+// Out-of-place plans may overwrite their input (FFTW_DESTROY_INPUT).
+enum class Placement { in_place, out_of_place };
 
 unsigned planner_flags(FftPlanning planning) {
     switch (planning) {
@@ -103,12 +105,12 @@ public:
         wisdom_folder_ = folder;
     }
 
-    fftw_plan double_plan(std::size_t n, bool aligned, bool wait) {
-        return static_cast<fftw_plan>(plan(n, Precision::double_precision, aligned, wait));
+    fftw_plan double_plan(std::size_t n, bool aligned, bool wait, Placement placement = Placement::in_place) {
+        return static_cast<fftw_plan>(plan(n, Precision::double_precision, placement, aligned, wait));
     }
 
     fftwf_plan single_plan(std::size_t n, bool aligned, bool wait) {
-        return static_cast<fftwf_plan>(plan(n, Precision::single_precision, aligned, wait));
+        return static_cast<fftwf_plan>(plan(n, Precision::single_precision, Placement::in_place, aligned, wait));
     }
 
     double foreground_planning_seconds() {
@@ -162,13 +164,13 @@ private:
         ~ReleaseAtExit() { PlanCache::instance().release_at_exit(); }
     };
 
-    using Key = std::tuple<std::size_t, Precision, bool, FftPlanning>;
+    using Key = std::tuple<std::size_t, Precision, Placement, bool, FftPlanning>;
 
     // A plan already made is found under the short lock of the table; only a new
     // one waits for the planner. A measured plan that is neither in the table nor
     // in the wisdom is stood in for by an estimated one while the background
     // planner measures it, unless the caller asks to wait.
-    void* plan(std::size_t n, Precision precision, bool aligned, bool wait) {
+    void* plan(std::size_t n, Precision precision, Placement placement, bool aligned, bool wait) {
         Key key;
         unsigned plan_flags = 0;
         double time_limit = 0.0;
@@ -176,7 +178,7 @@ private:
         {
             std::lock_guard lock(table_mutex_);
             const FftPlanning planning = planning_for(n);
-            key = Key(n, precision, aligned, planning);
+            key = Key(n, precision, placement, aligned, planning);
             if (auto it = plans_.find(key); it != plans_.end()) return it->second;
             if (!wait)
                 if (auto it = stand_ins_.find(key); it != stand_ins_.end()) return it->second;
@@ -202,16 +204,17 @@ private:
         std::lock_guard planner(planner_mutex_);
         if (may_defer) {
             // Wisdom makes the measured plan at once, without measuring.
-            if (void* known = make_plan(n, precision, plan_flags | FFTW_WISDOM_ONLY, time_limit, false))
+            if (void* known = make_plan(n, precision, placement, plan_flags | FFTW_WISDOM_ONLY, time_limit, false))
                 return keep(key, known);
-            const Key stand_in_key(n, precision, aligned, FftPlanning::estimate);
+            const Key stand_in_key(n, precision, placement, aligned, FftPlanning::estimate);
             void* stand_in = nullptr;
             {
                 std::lock_guard lock(table_mutex_);
                 if (auto it = plans_.find(stand_in_key); it != plans_.end()) stand_in = it->second;
             }
             if (stand_in == nullptr)
-                stand_in = keep(stand_in_key, make_plan(n, precision, flags(FftPlanning::estimate, aligned), 0, true));
+                stand_in = keep(stand_in_key,
+                                make_plan(n, precision, placement, flags(FftPlanning::estimate, aligned), 0, true));
             {
                 std::lock_guard lock(table_mutex_);
                 stand_ins_.emplace(key, stand_in);
@@ -219,7 +222,7 @@ private:
             request_background(key, plan_flags, time_limit);
             return stand_in;
         }
-        return keep(key, make_plan(n, precision, plan_flags, time_limit, true));
+        return keep(key, make_plan(n, precision, placement, plan_flags, time_limit, true));
     }
 
     // Counts the threads waiting for the planner: the background planner lets
@@ -273,14 +276,18 @@ private:
 
     // Measuring overwrites the array, so plans are made on scratch memory. Call
     // under the planner lock.
-    static void* make_plan(std::size_t n, Precision precision, unsigned plan_flags, double time_limit,
-                           bool required) {
+    static void* make_plan(std::size_t n, Precision precision, Placement placement, unsigned plan_flags,
+                           double time_limit, bool required) {
         void* made = nullptr;
         if (precision == Precision::double_precision) {
             FftBuffer<std::complex<double>> scratch(n);
+            FftBuffer<std::complex<double>> scratch_output(placement == Placement::out_of_place ? n : 0);
             auto* data = reinterpret_cast<fftw_complex*>(scratch.data());
+            auto* output = placement == Placement::out_of_place ? reinterpret_cast<fftw_complex*>(scratch_output.data())
+                                                                : data;
+            if (placement == Placement::out_of_place) plan_flags |= FFTW_DESTROY_INPUT;
             fftw_set_timelimit(time_limit);
-            made = fftw_plan_dft_1d(static_cast<int>(n), data, data, FFTW_FORWARD, plan_flags);
+            made = fftw_plan_dft_1d(static_cast<int>(n), data, output, FFTW_FORWARD, plan_flags);
         } else {
             FftBuffer<std::complex<float>> scratch(n);
             auto* data = reinterpret_cast<fftwf_complex*>(scratch.data());
@@ -333,7 +340,7 @@ private:
                 in_progress_ = request.key;
                 background_busy_ = true;
             }
-            const auto [n, precision, aligned, planning] = request.key;
+            const auto [n, precision, placement, aligned, planning] = request.key;
             void* made = nullptr;
             std::string wisdom;
             {
@@ -357,7 +364,7 @@ private:
                     }
                 }
                 try {
-                    made = make_plan(n, precision, request.flags, request.time_limit, false);
+                    made = make_plan(n, precision, placement, request.flags, request.time_limit, false);
                 } catch (const std::bad_alloc&) {
                     made = nullptr;  // the stand-in stays in use
                 }
@@ -418,7 +425,7 @@ private:
     std::size_t largest_measured_size_ = std::size_t{1} << 20;
     bool measure_in_background_ = true;
     std::filesystem::path wisdom_folder_;
-    // One plan per size, precision, alignment and planning kind.
+    // One plan per size, precision, placement, alignment and planning kind.
     std::map<Key, void*> plans_;
     // Estimated plans standing in for measured ones the background planner is making.
     std::map<Key, void*> stand_ins_;
@@ -462,6 +469,7 @@ void prepare_fft_plans(std::size_t n) {
     // Both alignments: callers' arrays may be either.
     for (const bool aligned : {true, false}) {
         (void)PlanCache::instance().double_plan(n, aligned, true);
+        (void)PlanCache::instance().double_plan(n, aligned, true, Placement::out_of_place);
         (void)PlanCache::instance().single_plan(n, aligned, true);
     }
 }
@@ -480,6 +488,16 @@ void fft_forward_in_place(std::complex<float>* data, std::size_t n) {
     auto* values = reinterpret_cast<fftwf_complex*>(data);
     const bool aligned = fftwf_alignment_of(reinterpret_cast<float*>(data)) == 0;
     fftwf_execute_dft(PlanCache::instance().single_plan(n, aligned, false), values, values);
+}
+
+void fft_forward_out_of_place(std::complex<double>* input, std::complex<double>* output, std::size_t n) {
+    if (n == 0) return;
+    check_size(n);
+    auto* in = reinterpret_cast<fftw_complex*>(input);
+    auto* out = reinterpret_cast<fftw_complex*>(output);
+    const bool aligned = fftw_alignment_of(reinterpret_cast<double*>(input)) == 0 &&
+                         fftw_alignment_of(reinterpret_cast<double*>(output)) == 0;
+    fftw_execute_dft(PlanCache::instance().double_plan(n, aligned, false, Placement::out_of_place), in, out);
 }
 
 std::vector<std::complex<double>> fft_forward(std::span<const std::complex<double>> input) {

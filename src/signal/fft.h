@@ -99,6 +99,11 @@ private:
 void fft_forward_in_place(std::complex<double>* data, std::size_t n);
 void fft_forward_in_place(std::complex<float>* data, std::size_t n);
 
+// The same from `input` into `output` (n points each, not overlapping). The input
+// serves as the transform's scratch space and holds anything afterwards; an
+// out-of-place plan spares the copies an in-place one makes.
+void fft_forward_out_of_place(std::complex<double>* input, std::complex<double>* output, std::size_t n);
+
 // The same into a new array.
 std::vector<std::complex<double>> fft_forward(std::span<const std::complex<double>> input);
 std::vector<std::complex<float>> fft_forward(std::span<const std::complex<float>> input);

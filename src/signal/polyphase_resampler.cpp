@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "signal/fir_design.h"
+#include "signal/vector_clones.h"
 #include "signal/window.h"
 
 namespace brellix {
@@ -51,16 +52,9 @@ std::size_t PolyphaseResampler::output_length(std::size_t input_length) const {
 
 namespace {
 
-// The clones' resolver runs before ThreadSanitizer is set up: none in such builds.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
-// The dot product is where the time goes: an AVX2 copy where the processor has it.
-#define BRELLIX_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define BRELLIX_VECTOR_CLONES
-#endif
-
 // Σ x[i]·g[i] over `run` interleaved floats (a multiple of 16): even lanes sum I,
-// odd lanes Q. Sixteen independent sums vectorise without reordering any one sum.
+// odd lanes Q. The dot product is where the time goes: an AVX2 copy where the
+// processor has it. Sixteen independent sums vectorise without reordering any one sum.
 BRELLIX_VECTOR_CLONES std::complex<float> interleaved_dot(const float* x, const float* g, std::size_t run) {
     float s[16] = {};
     for (std::size_t i = 0; i < run; i += 16)

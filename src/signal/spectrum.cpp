@@ -3,20 +3,36 @@
 #include <algorithm>
 #include <cmath>
 
+#include "signal/vector_clones.h"
+
 namespace brellix {
 
 namespace {
 
-inline double magnitude(const std::complex<double>& z) {
-    const double re = z.real();
-    const double im = z.imag();
-    return std::sqrt(re * re + im * im);
+// out[i] = |z[i]| for `count` values. Written on plain doubles so that it
+// vectorises; every step is exact IEEE arithmetic, so each copy gives the same bits.
+BRELLIX_VECTOR_CLONES void magnitudes_of(const std::complex<double>* z, std::size_t count, double* out) {
+    const double* values = reinterpret_cast<const double*>(z);
+    for (std::size_t i = 0; i < count; ++i) {
+        const double re = values[2 * i];
+        const double im = values[2 * i + 1];
+        out[i] = std::sqrt(re * re + im * im);
+    }
+}
+
+BRELLIX_VECTOR_CLONES void add_magnitudes_of(const std::complex<double>* z, std::size_t count, double* sum) {
+    const double* values = reinterpret_cast<const double*>(z);
+    for (std::size_t i = 0; i < count; ++i) {
+        const double re = values[2 * i];
+        const double im = values[2 * i + 1];
+        sum[i] += std::sqrt(re * re + im * im);
+    }
 }
 
 }  // namespace
 
-void multiply_window(const std::complex<float>* samples, const double* window, std::size_t n,
-                     std::complex<double>* out) {
+BRELLIX_VECTOR_CLONES void multiply_window(const std::complex<float>* samples, const double* window, std::size_t n,
+                                           std::complex<double>* out) {
     // Plain float loads keep the loop vectorisable.
     const float* in = reinterpret_cast<const float*>(samples);
     double* result = reinterpret_cast<double*>(out);
@@ -31,38 +47,62 @@ void centred_magnitudes(const std::complex<double>* transform, std::size_t n, st
     const std::size_t half = n / 2;
     last = std::min(last, n);
     // Centred bins below n/2 come from the upper half of the transform, the others
-    // from its lower half; two straight runs instead of a modulo per bin.
-    for (std::size_t i = first; i < std::min(last, half); ++i) out[i] = magnitude(transform[i + (n - half)]);
-    for (std::size_t i = std::max(first, half); i < last; ++i) out[i] = magnitude(transform[i - half]);
+    // from its lower half: two straight runs.
+    if (first < std::min(last, half))
+        magnitudes_of(transform + first + (n - half), std::min(last, half) - first, out + first);
+    const std::size_t upper = std::max(first, half);
+    if (upper < last) magnitudes_of(transform + (upper - half), last - upper, out + upper);
 }
 
 void add_centred_magnitudes(const std::complex<double>* transform, std::size_t n, double* sum) {
     const std::size_t half = n / 2;
-    for (std::size_t i = 0; i < half; ++i) sum[i] += magnitude(transform[i + (n - half)]);
-    for (std::size_t i = half; i < n; ++i) sum[i] += magnitude(transform[i - half]);
+    add_magnitudes_of(transform + (n - half), half, sum);
+    add_magnitudes_of(transform, n - half, sum + half);
 }
 
-void WindowedSpectrum::transform(const std::complex<float>* samples, std::span<const double> window) {
-    const std::size_t n = window.size();
-    if (transform_.size() != n) transform_ = FftBuffer<std::complex<double>>(n);
-    multiply_window(samples, window.data(), n, transform_.data());
-    fft_forward_in_place(transform_.data(), n);
+void WindowedSpectrum::prepare(std::size_t n) {
+    if (input_.size() != n) input_ = FftBuffer<std::complex<double>>(n);
+    if (output_.size() != n) output_ = FftBuffer<std::complex<double>>(n);
+}
+
+std::span<float> WindowedSpectrum::sample_space(std::size_t n) {
+    prepare(n);
+    return {reinterpret_cast<float*>(output_.data()), 2 * n};
+}
+
+std::span<double> WindowedSpectrum::transformed_magnitudes(std::size_t n, std::size_t first, std::size_t last) {
+    fft_forward_out_of_place(input_.data(), output_.data(), n);
+    if (magnitudes_.size() != n) magnitudes_.assign(n, 0.0);
+    centred_magnitudes(output_.data(), n, first, last, magnitudes_.data());
+    return magnitudes_;
 }
 
 std::span<double> WindowedSpectrum::magnitudes(const std::complex<float>* samples,
                                                std::span<const double> window, std::size_t first,
                                                std::size_t last) {
-    transform(samples, window);
     const std::size_t n = window.size();
-    if (magnitudes_.size() != n) magnitudes_.assign(n, 0.0);
-    centred_magnitudes(transform_.data(), n, first, last, magnitudes_.data());
-    return magnitudes_;
+    prepare(n);
+    multiply_window(samples, window.data(), n, input_.data());
+    return transformed_magnitudes(n, first, last);
+}
+
+std::span<double> WindowedSpectrum::placed_magnitudes(std::span<const double> window, std::size_t first,
+                                                      std::size_t last) {
+    const std::size_t n = window.size();
+    prepare(n);
+    multiply_window(reinterpret_cast<const std::complex<float>*>(output_.data()), window.data(), n, input_.data());
+    return transformed_magnitudes(n, first, last);
 }
 
 void WindowedSpectrum::accumulate(const std::complex<float>* samples, std::span<const double> window,
                                   std::span<double> sum) {
-    transform(samples, window);
-    add_centred_magnitudes(transform_.data(), window.size(), sum.data());
+    // In place: the calibration's transforms are few and large, and a second
+    // buffer of their size would cost more memory than its copies cost time.
+    const std::size_t n = window.size();
+    if (input_.size() != n) input_ = FftBuffer<std::complex<double>>(n);
+    multiply_window(samples, window.data(), n, input_.data());
+    fft_forward_in_place(input_.data(), n);
+    add_centred_magnitudes(input_.data(), n, sum.data());
 }
 
 }  // namespace brellix

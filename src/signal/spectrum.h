@@ -41,20 +41,33 @@ void add_centred_magnitudes(const std::complex<double>* transform, std::size_t n
 // in buffers that are kept from one call to the next (one object per thread).
 class WindowedSpectrum {
 public:
+    // Room for the samples of the next spectrum of n points: n interleaved I, Q
+    // float pairs inside the transform's output buffer, which is free until the
+    // transform runs. A reader fills it and placed_magnitudes() takes the samples
+    // from there, so they are neither copied nor kept in an array of their own.
+    // Valid until the next call of any member.
+    std::span<float> sample_space(std::size_t n);
+
     // The n = window.size() centred magnitudes of samples·window; only the bins
     // first ≤ i < last are computed, the others hold whatever an earlier call left.
     // The span stays valid until the next call.
     std::span<double> magnitudes(const std::complex<float>* samples, std::span<const double> window,
                                  std::size_t first, std::size_t last);
+    // The same of the samples just written into sample_space(window.size()).
+    std::span<double> placed_magnitudes(std::span<const double> window, std::size_t first, std::size_t last);
 
     // Adds the centred magnitudes of samples·window to sum (window.size() values).
     void accumulate(const std::complex<float>* samples, std::span<const double> window,
                     std::span<double> sum);
 
 private:
-    void transform(const std::complex<float>* samples, std::span<const double> window);
+    void prepare(std::size_t n);
+    std::span<double> transformed_magnitudes(std::size_t n, std::size_t first, std::size_t last);
 
-    FftBuffer<std::complex<double>> transform_;
+    // The windowed samples (the transform's input, overwritten by the transform)
+    // and the transform; the output buffer holds the placed samples before.
+    FftBuffer<std::complex<double>> input_;
+    FftBuffer<std::complex<double>> output_;
     std::vector<double> magnitudes_;
 };
 

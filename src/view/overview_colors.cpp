@@ -6,12 +6,6 @@
 
 namespace brellix {
 
-double ValueScale::operator()(double snr) const {
-    const double value = (snr - db_min) * 511.0 / (db_max - db_min);
-    if (!(value > 0.0)) return 0.0;  // also NaN (equal limits, a missing level)
-    return std::min(value, 511.0);
-}
-
 double highlight_threshold(double db_min, double db_hil, double db_max) {
     const double threshold = 512.0 * (db_hil - db_min) / (db_max - db_min);
     return std::isnan(threshold) ? std::numeric_limits<double>::infinity() : threshold;

@@ -18,7 +18,12 @@ struct ValueScale {
     double db_min = 0.0;
     double db_max = 1.0;
 
-    double operator()(double snr) const;
+    // Inline: it runs for every channel of every row of every level.
+    double operator()(double snr) const {
+        const double value = (snr - db_min) * 511.0 / (db_max - db_min);
+        if (!(value > 0.0)) return 0.0;  // also NaN (equal limits, a missing level)
+        return value < 511.0 ? value : 511.0;
+    }
 };
 
 struct ColorEntry {

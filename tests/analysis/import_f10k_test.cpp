@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "analysis/import_f10k.h"
 #include "analysis_fixtures.h"
 #include "platform/number_text.h"
@@ -135,6 +138,40 @@ TEST(ImportF10k, RowNoiseIsEightTimesTheQuietestPieceOfTheBandWithItsEnvelope) {
     first[mw_bin(495) - 1] = 1e-9;
     const auto record = row(job, {first, flat(0.01)});
     EXPECT_EQ(record.noise_average_dbm, level_of(8 * (0.001 + 0.01) / 2));
+}
+
+// A NaN bin (from a damaged float recording, say) counts only where a scan would
+// start from it: as the first bin of a 1-kHz piece it makes that piece NaN, and a
+// NaN piece spoils a noise group or the band noise only where it comes first.
+// Elsewhere every maximum and minimum passes over it. (Kept as the import has
+// always measured; stored files rely on it.)
+TEST(ImportF10k, NaNBinsCountOnlyWhereAScanStartsFromThem) {
+    const struct {
+        double nan_khz;        // a NaN in the bin of this frequency
+        bool channel_noise;    // the 1000 kHz channel's noise is NaN
+        bool band_noise;       // the row's band noise is NaN, which its dB form gives as the floor level
+    } cases[] = {
+        {1000.5, false, false},  // second bin of the centre piece, and in the signal search
+        {1000.0, false, false},  // the centre piece: NaN, but not the first of the group
+        {997.0, true, false},    // the piece that starts 1000 kHz's noise group
+        {495.0, false, true},    // the band's first piece
+    };
+    for (const auto& c : cases) {
+        auto spectrum = flat(0.01);
+        spectrum[mw_bin(c.nan_khz)] = std::numeric_limits<double>::quiet_NaN();
+        const auto record = row(medium_wave_job("f10k"), {spectrum});
+        for (std::size_t k = 0; k < 122; ++k) {
+            EXPECT_EQ(levels(record).signal[k], -40.0) << c.nan_khz << " kHz, channel " << k;
+            if (k == ch1000 && c.channel_noise)
+                EXPECT_TRUE(std::isnan(levels(record).noise[k])) << c.nan_khz;
+            else
+                EXPECT_EQ(levels(record).noise[k], -40.0) << c.nan_khz << " kHz, channel " << k;
+        }
+        if (c.band_noise)
+            EXPECT_EQ(record.noise_average_dbm, -758.6) << c.nan_khz;
+        else
+            EXPECT_EQ(record.noise_average_dbm, level_of(8 * 0.01)) << c.nan_khz;
+    }
 }
 
 TEST(ImportF10k, AveragesLeaveOutTheChannelsBothRastersShare) {

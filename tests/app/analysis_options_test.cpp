@@ -173,6 +173,14 @@ TEST(AnalysisOptions, ManualTuningOpensInsideTheTunableRange) {
     request = manual_tuning_request(data, player, std::nullopt);
     EXPECT_EQ(request.frequency_khz, 1010.0);
     EXPECT_EQ(request.date, at(21, 15));
+
+    // A digit key: the digit stands in the field, unselected, not raised to the range.
+    request = manual_tuning_request_for_digit(data, player, "7");
+    EXPECT_EQ(request.frequency_text, "7");
+    EXPECT_EQ(request.frequency_khz, 7.0);
+    EXPECT_FALSE(request.select_input);
+    EXPECT_EQ(request.date, at(21, 15));
+    EXPECT_EQ(manual_tuning_request_for_digit(data, Coordinates{}, "7").date, at(20));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "app/load_choices.h"
+#include "app/overview_table.h"
 
 #include <set>
 
@@ -74,9 +75,8 @@ TEST(LoadChoices, TheFirstVerticalZoomWithHalfTheMinimumWindowHeight) {
     };
     for (const Case& c : cases) {
         const auto lines = [&c](int level) { return c.lines_grow_with_level ? c.rows * level : c.rows / level; };
-        EXPECT_EQ(choose_zoom_y(c.levels, lines, 364), c.zoom_y) << c.rows;
+        EXPECT_EQ(zoom_factor_y_after_load(c.levels, lines), c.zoom_y) << c.rows;
     }
-    EXPECT_EQ(choose_zoom_y({}, [](int) { return 0LL; }, 364), 0);
 }
 
 }  // namespace

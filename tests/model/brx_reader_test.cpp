@@ -5,6 +5,7 @@
 #include "model/data_loader.h"
 #include "model_fixtures.h"
 #include "platform/helpers.h"
+#include "platform/json_reader.h"
 
 namespace brellix {
 namespace {
@@ -218,6 +219,24 @@ TEST(BrxReader, ContentFaultsAreRaised) {
     EXPECT_EQ(release_message((dir / "missing.brx").string()), "Incompatible or corrupt file");
 }
 
+// A level list given twice in a row: the last one holds, whether it is longer or
+// shorter than the first.
+TEST(BrxReader, RepeatedLevelListTakesTheLastValue) {
+    TempDir dir;
+    const std::string text = json_text(test::small_brx());
+    const std::string row = R"("signal": [-82.0, -83.0])";
+    ASSERT_NE(text.find(row), std::string::npos);
+    for (const std::string first : {"[-1.0, -2.0, -3.0, -4.0]", "[-1.0]"}) {
+        std::string repeated = text;
+        repeated.replace(repeated.find(row), row.size(), R"("signal": )" + first + R"(, "signal": [-82.5, -83.5])");
+        test::write_file(dir / "repeated.brx", repeated);
+        const auto dc = load_ok((dir / "repeated.brx").string());
+        ASSERT_TRUE(dc);
+        EXPECT_EQ(dc->analysis_10k.data[1].signal, (std::vector<float>{-82.5f, -83.5f})) << first;
+        EXPECT_EQ(dc->analysis_10k.data[1].signal.capacity(), 2u) << first;
+    }
+}
+
 TEST(BrxReader, KeysOfOlderGenerations) {
     TempDir dir;
     Json content = test::small_brx();
@@ -342,6 +361,43 @@ TEST(BrxReader, DeeplyNestedOrHugeValuesDoNotCrash) {
     text.insert(text.size() - 1, ", \"deep\": " + std::string(100000, '[') + std::string(100000, ']'));
     test::write_file(dir / "deep.brx", text);
     EXPECT_EQ(release_message((dir / "deep.brx").string()), "Incompatible or corrupt file");
+}
+
+// The kept data files of whole imports (every method's level lists as the
+// writer writes them): each level is the float of the double its text gives,
+// read here through the reader's general path.
+TEST(BrxReader, KeptDataFilesGiveTheFloatOfEveryLevel) {
+    TempDir dir;
+    const std::filesystem::path kept = std::filesystem::path(BRELLIX_SOURCE_TEST_DATA) / "analysis";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kept)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        std::string text = test::read_file(entry.path());
+        const std::size_t build = text.find("<build>");
+        ASSERT_NE(build, std::string::npos);
+        text.replace(build, 7, "1492");
+        const auto path = dir / entry.path().filename();
+        test::write_file(path, text);
+        const auto dc = load_ok(path.string());
+        ASSERT_TRUE(dc);
+        const Json document = parse_json_text(text);
+        for (const std::string& name : dc->analysis_list) {
+            const Json& rows = document.at(name).at("data");
+            const auto& loaded = dc->analysis(name)->data;
+            ASSERT_EQ(loaded.size(), rows.size());
+            for (std::size_t r = 0; r < rows.size(); ++r) {
+                for (const char* key : {"signal", "noise"}) {
+                    const Json& levels = rows[r].at(key);
+                    const std::vector<float>& row = std::string(key) == "signal" ? loaded[r].signal : loaded[r].noise;
+                    ASSERT_EQ(row.size(), levels.size());
+                    for (std::size_t k = 0; k < levels.size(); ++k)
+                        ASSERT_EQ(row[k], static_cast<float>(levels[k].get<double>())) << name << " row " << r << " " << key;
+                }
+            }
+        }
+        ++files;
+    }
+    EXPECT_GT(files, 0);
 }
 
 }  // namespace

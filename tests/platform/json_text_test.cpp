@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -264,6 +265,78 @@ TEST(JsonReader, FloatArraysMatchTheDoubleOfEachNumber) {
     ASSERT_EQ(values.size(), numbers.size());
     for (std::size_t i = 0; i < numbers.size(); ++i)
         ASSERT_EQ(values[i], static_cast<float>(std::stod(numbers[i]))) << numbers[i];
+}
+
+// Level lists as the files write them: every mantissa of up to five digits with
+// the point at each place and either sign, in one long list, so that the
+// numbers fall at every place of the runs the reader takes at once.
+TEST(JsonReader, LevelListsInTheFilesFormMatchTheDoubleOfEachNumber) {
+    for (const char* separator : {", ", ","}) {
+        std::string text = "[";
+        std::vector<std::string> numbers;
+        for (int m = 0; m < 100000; m += (m < 2000 ? 1 : 7)) {
+            const std::string digits = std::to_string(m);
+            for (std::size_t point = 1; point <= digits.size(); ++point) {
+                std::string number = digits.substr(0, point);
+                if (point < digits.size()) number += "." + digits.substr(point);
+                if ((m + point) % 2 != 0) number.insert(0, "-");
+                if (!numbers.empty()) text += separator;
+                text += number;
+                numbers.push_back(number);
+            }
+        }
+        text += "]";
+        JsonReader reader(text);
+        std::vector<float> values;
+        ASSERT_TRUE(reader.read_float_array(values));
+        ASSERT_EQ(values.size(), numbers.size());
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            const float expected = static_cast<float>(std::stod(numbers[i]));
+            ASSERT_EQ(std::signbit(values[i]), std::signbit(expected)) << numbers[i];
+            ASSERT_EQ(values[i], expected) << numbers[i];
+        }
+    }
+}
+
+// An element amid a long list (read in runs) gives what it gives in a short list
+// (read element by element): the same float, or the same refusal.
+TEST(JsonReader, LongAndShortListsAgreeOnEveryElementForm) {
+    const char* elements[] = {
+        "-87.3", "0", "-0", "0.0", "-0.0", "7", "1234567", "12345678", "-1234567.1234567",
+        "1.12345678", "123456789012345.5", "0.000001", "1e-05", "2.5E+16", "-1.5e3",
+        "NaN", "Infinity", "-Infinity", "00", "01.5", "-01", "1.", ".5", "-", "--1",
+        "1..2", "1.2.3", "+1", "12a", "0x10", "\"x\"", "true", "null", "[1]", "1 2",
+        "1.5 ", " 1.5", "1.5\n", "-758.6", "99999999999999999999", "3.4028236e38"};
+    struct Outcome {
+        std::string answer;
+        std::vector<std::uint32_t> bits;
+    };
+    const auto outcome = [](const std::string& list, std::size_t skipped) {
+        Outcome o;
+        try {
+            JsonReader reader(list);
+            std::vector<float> values;
+            o.answer = reader.read_float_array(values) ? "numbers" : "not all numbers";
+            reader.finish();
+            for (std::size_t i = skipped; i < values.size(); ++i) o.bits.push_back(std::bit_cast<std::uint32_t>(values[i]));
+        } catch (const JsonParseError&) {
+            o.answer = "refused";
+        }
+        return o;
+    };
+    std::string filler;
+    for (int i = 0; i < 20; ++i) filler += "-87.3, 12, ";
+    for (const std::string element : elements) {
+        const Outcome alone = outcome("[" + element + "]", 0);
+        for (const std::string separator : {", ", ",", " , ", ",\n"}) {
+            for (const std::string tail : {std::string("]"), ", " + filler + "5]"}) {
+                Outcome amid = outcome("[1" + separator + filler + element + tail, 41);
+                EXPECT_EQ(amid.answer, alone.answer) << element;
+                if (amid.bits.size() > alone.bits.size()) amid.bits.resize(alone.bits.size());
+                EXPECT_EQ(amid.bits, alone.bits) << element;
+            }
+        }
+    }
 }
 
 TEST(JsonReader, NumberTokensHaveALengthLimitInMemoryAndStreamed) {

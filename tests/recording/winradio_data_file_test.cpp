@@ -1,6 +1,7 @@
 // The block reader of WiNRADIO RXW files: one continuous run of frames across blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -155,15 +156,24 @@ TEST_F(WinradioReader, TableCutOffIsRefused) {
 }
 
 TEST_F(WinradioReader, ShortReadAtTheEndOfTheFile) {
-    // One block whose table promises more frames than the file holds.
-    RxwSpec spec = blocks_of({20});
-    spec.table = std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1000, 8000}};
-    auto reader = open(spec);
-    reader.seek(0);
-    // 20 frames of samples, then the suffix of the block, the file suffix and the table.
-    const SampleBlock block = reader.read(1000);
-    EXPECT_EQ(block.rows(), (20 * 8 + 104 + 88 + 8) / 8u);
-    expect_frames(SampleBlock{std::vector<float>(block.values.begin(), block.values.begin() + 40), 2}, 0, 20);
+    // One block whose table promises more frames than the file holds: 20 frames of
+    // samples, then the suffix of the block, the file suffix and the table.
+    for (const std::uint32_t promised : {1000u, 0x7FFFFFFFu}) {
+        SCOPED_TRACE(promised);
+        RxwSpec spec = blocks_of({20});
+        spec.table = std::vector<std::pair<std::uint32_t, std::uint32_t>>{{promised, 8000}};
+        auto reader = open(spec);
+        reader.seek(0);
+        // read() makes room for what the file holds, not for what the table promises.
+        const SampleBlock block = reader.read(promised);
+        EXPECT_EQ(block.rows(), (20 * 8 + 104 + 88 + 8) / 8u);
+        expect_frames(SampleBlock{std::vector<float>(block.values.begin(), block.values.begin() + 40), 2}, 0, 20);
+        if (promised > 1000) continue;
+        std::vector<float> buffer(2 * promised, -2.0f);
+        reader.seek(0);
+        ASSERT_EQ(reader.read_into(buffer, promised), block.rows());
+        EXPECT_TRUE(std::equal(block.values.begin(), block.values.end(), buffer.begin()));
+    }
 }
 
 TEST_F(WinradioReader, OddValueCountAtTheEndOfTheFileFails) {
@@ -193,6 +203,8 @@ TEST_F(WinradioReader, UseAfterClose) {
     reader.close();
     EXPECT_THROW(reader.seek(0), std::logic_error);
     EXPECT_THROW(reader.read(1), std::logic_error);
+    std::vector<float> buffer(2);
+    EXPECT_THROW(reader.read_into(buffer, 1), std::logic_error);
 }
 
 }  // namespace

@@ -66,6 +66,16 @@ TEST(Fft, EveryPlanningKindAndUnalignedMemoryGiveTheSameTransform) {
         fft_forward_in_place(aligned.data(), aligned.size());
         expect_close(std::vector<std::complex<double>>(aligned.data(), aligned.data() + aligned.size()), expected,
                      1e-13);
+
+        // Out of place, into aligned memory and into memory one double past it.
+        std::vector<double> unaligned_storage(2 * input.size() + 1);
+        auto* unaligned = reinterpret_cast<std::complex<double>*>(unaligned_storage.data() + 1);
+        FftBuffer<std::complex<double>> output(input.size());
+        for (std::complex<double>* destination : {output.data(), unaligned}) {
+            std::copy(input.begin(), input.end(), aligned.data());
+            fft_forward_out_of_place(aligned.data(), destination, input.size());
+            expect_close(std::vector<std::complex<double>>(destination, destination + input.size()), expected, 1e-13);
+        }
     }
     set_fft_planning(FftPlanning::measure);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "reference_vectors.h"
 #include "signal/line_fit.h"
@@ -72,6 +73,44 @@ TEST(WindowedSpectrum, PartialRangeComputesOnlyThoseBinsAndAccumulateAdds) {
     spectrum.accumulate(samples.data(), window, sum);
     spectrum.accumulate(samples.data(), window, sum);
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(sum[i], 1.0 + 2.0 * expected[i], 1e-11);
+}
+
+// Samples a reader wrote into the spectrum's own space, and samples given from
+// outside, both give exactly the bits of the plain scalar computation: window
+// product in double precision, the out-of-place transform, sqrt(re² + im²). A
+// vectorised copy that fused or reordered any step would show here.
+TEST(WindowedSpectrum, PlacedAndGivenSamplesGiveTheBitsOfThePlainComputation) {
+    for (const std::size_t n : {std::size_t{1001}, std::size_t{4000}}) {
+        std::vector<std::complex<float>> samples(n);
+        for (std::size_t k = 0; k < n; ++k)
+            samples[k] = {static_cast<float>(std::sin(0.37 * static_cast<double>(k))) * 0.3f,
+                          static_cast<float>(std::cos(1.91 * static_cast<double>(k * k % 977))) * 0.01f};
+        const auto window = blackman_window(n);
+        FftBuffer<std::complex<double>> input(n);
+        FftBuffer<std::complex<double>> output(n);
+        fft_forward_out_of_place(input.data(), output.data(), n);
+        wait_for_background_fft_planning();  // every transform below on one plan
+        for (std::size_t k = 0; k < n; ++k)
+            input[k] = {static_cast<double>(samples[k].real()) * window[k],
+                        static_cast<double>(samples[k].imag()) * window[k]};
+        fft_forward_out_of_place(input.data(), output.data(), n);
+        std::vector<double> expected(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::complex<double> z = output[transform_index_of_centred_bin(i, n)];
+            expected[i] = std::sqrt(z.real() * z.real() + z.imag() * z.imag());
+        }
+
+        WindowedSpectrum spectrum;
+        const std::size_t first = n / 2 - 301;  // across the centre, odd lengths on both sides
+        const std::size_t last = n / 2 + 250;
+        const auto given = spectrum.magnitudes(samples.data(), window, first, last);
+        for (std::size_t i = first; i < last; ++i) ASSERT_EQ(given[i], expected[i]) << i << " of " << n;
+        const std::span<float> space = spectrum.sample_space(n);
+        ASSERT_EQ(space.size(), 2 * n);
+        std::memcpy(space.data(), samples.data(), 2 * n * sizeof(float));
+        const auto placed = spectrum.placed_magnitudes(window, 0, n);
+        for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(placed[i], expected[i]) << i << " of " << n;
+    }
 }
 
 TEST(LineFit, MatchesReference) {

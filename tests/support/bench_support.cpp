@@ -47,6 +47,24 @@ ChildFigures measure_in_child(const std::function<void()>& prepare, const std::f
     return f;
 }
 
+SyntheticDataFile f1k_like_data_file(int channels, int rows, const std::string& import_path) {
+    const UtcTime begin = utc_time(2024, 3, 5, 18);
+    const int rows_per_recording = rows / 4;
+    SyntheticDataFile file;
+    file.analysis_name = "analysis_1k";
+    file.channels = channels;
+    file.khz_first = 3760;
+    file.rows = rows;
+    file.row_date = [begin](int i) { return begin + std::chrono::seconds(3 * i) + std::chrono::milliseconds(1500); };
+    for (int r = 0; r < 4; ++r) file.recording_starts.push_back(begin + std::chrono::seconds(3 * rows_per_recording * r));
+    file.end = begin + std::chrono::seconds(3 * rows);
+    file.general = nlohmann::ordered_json::parse(R"({"source_file_format": "SDR Console", "qth_name": "Bench",
+        "sampling_rate_hz": 2500000, "center_frequency_hz": 5000000, "num_iq_channels": 1, "calibration_method": "OFF",
+        "calibration_version": 3, "have_calibration": false, "num_gaps": 0})");
+    file.general["import_path"] = import_path;
+    return file;
+}
+
 void write_synthetic_data_file(const std::filesystem::path& path, const SyntheticDataFile& file) {
     std::filesystem::create_directories(path.parent_path());
     const std::filesystem::path temporary = path.string() + ".part";

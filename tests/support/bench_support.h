@@ -45,6 +45,11 @@ struct SyntheticDataFile {
     unsigned seed = 1234;
 };
 
+// The large file of the load and view benchmarks: a 1 kHz analysis of
+// `channels` channels from 3760 kHz, `rows` rows 3 s apart in four recordings,
+// about 300 MB at 2000 x 11 500; its recordings named in `import_path`.
+SyntheticDataFile f1k_like_data_file(int channels, int rows, const std::string& import_path);
+
 // Writes the data file beside `path` and renames it into place when complete.
 void write_synthetic_data_file(const std::filesystem::path& path, const SyntheticDataFile& file);
 

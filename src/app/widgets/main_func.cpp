@@ -15,6 +15,8 @@
 #include "app/widgets/termination_request.h"
 #include "batch/widgets/batch_window.h"
 #include "export/export_image.h"
+#include "export/export_image_clock_compensation.h"
+#include "export/export_image_noise_map.h"
 #include "platform/widgets/crash_notifier.h"
 #include "platform/widgets/qt_scheduler.h"
 #include "platform/failure_trace.h"
@@ -38,6 +40,14 @@ MainWindowServices default_window_services() {
     services.program_version = version::program_version();
     services.program_build = version::program_build();
     services.homepage_address = std::string(kMakerHomepage);
+    services.make_import = engine_import_run_factory(std::make_shared<AnalysisReportExporter>());
+    services.export_clock_compensation = [](const std::string& data_file_path) {
+        return export_image_clock_compensation::start(data_file_path);
+    };
+    services.export_noise_map = [](const std::string& data_file_path, const std::string& analysis_name) {
+        return export_image_noise_map::start(data_file_path, analysis_name);
+    };
+    services.open_file_browser = [](const std::string& path) { return osapi_shell::open_file_browser(path); };
     return services;
 }
 

@@ -134,7 +134,7 @@ public:
         if (frequency_khz && date) w_.restart_player(*frequency_khz, *date);
     }
     void ask_log_frequency(const std::string&) override {}
-    void open_manual_tuning(const std::string&) override {}
+    void open_manual_tuning(const std::string& digit) override { w_.open_manual_tuning_for_digit(digit); }
     void set_demodulator(const std::string& name) override { w_.settings_.demodulator = name; }
     void toggle_mute() override { w_.volume_mute_ = !w_.volume_mute_; }
     void hide_player_marker() override { w_.layout_.image_overlay->hide_player_marker(); }
@@ -184,9 +184,9 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     set_window_minimum_size();
     if (settings_.win_size) resize(settings_.win_size->first, settings_.win_size->second);
     if (settings_.win_pos) move(settings_.win_pos->first, settings_.win_pos->second);
-    layout_.button_carrier_views->setEnabled(false);
     install_pointer_seam();
     install_pointer_handlers();
+    install_load_and_menus();
 }
 
 MainWindow::~MainWindow() = default;
@@ -288,7 +288,7 @@ void MainWindow::init_late() {
         std::find(demodulators.begin(), demodulators.end(), *settings_.demodulator) == demodulators.end())
         settings_.demodulator = demodulators.empty() ? std::optional<std::string>() : demodulators.front();
     read_cat_settings(*services_.preferences, settings_);
-    if (services_.load_file_path && services_.load_file) services_.load_file(*services_.load_file_path);
+    if (services_.load_file_path) load_callback(*services_.load_file_path, "");
 
     const std::string update_check = read_pref(*services_.preferences, "update_check").get<std::string>();
     switch (update_action_at_start(update_check, settings_.update_check_next, utc_now())) {
@@ -433,8 +433,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::on_request_close() {
     close_request_bound_ = false;
-    // The viewing-state sidecar is saved here once a data file can be loaded; a
-    // failure to save it is reported and the preferences are still written.
+    // A sidecar that cannot be written is reported; the preferences are still written.
+    if (const auto failure = info_data_save()) close_errors_.push_back(*failure);
     clock_radio_.cancel();
     clock_cat_serial_port_.cancel();
     showNormal();

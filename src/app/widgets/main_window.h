@@ -4,6 +4,7 @@
 // boxes and the status text, checks for updates, and on close writes the
 // preferences back once.
 
+#include <QPixmap>
 #include <QWidget>
 #include <chrono>
 #include <functional>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "app/coordinates.h"
+#include "app/import_flow.h"
+#include "app/load_choices.h"
 #include "app/overview_table.h"
 #include "app/pointer_event.h"
 #include "app/time_mark_cycle.h"
@@ -58,8 +61,6 @@ struct MainWindowServices {
     Scheduler* scheduler = nullptr;
     bool option_nostart = false;
     std::optional<std::string> load_file_path;
-    // Runs when a start file is to be loaded (the loading flow of the analysis view).
-    std::function<void(const std::string&)> load_file;
     std::function<UpdateCheckResult()> get_version = [] { return brellix::get_version(); };
     // Opens a file or address with the system's default application.
     std::function<bool(const std::string&)> open_generic;
@@ -83,6 +84,24 @@ struct MainWindowServices {
     PlayerLink* player_link = nullptr;
     PlayerPanel* player_panel = nullptr;
     LogEditorLink* log_editor = nullptr;
+
+    // ---- loading, import, menus ----
+    std::shared_ptr<FileAccess> file_access = std::make_shared<FileAccess>();
+    std::shared_ptr<FileBrowser> file_browser = std::make_shared<FileBrowser>();
+    std::shared_ptr<ImportDialog> import_dialog = std::make_shared<ImportDialog>();
+    std::shared_ptr<AnalysisDialogs> analysis_dialogs = std::make_shared<AnalysisDialogs>();
+    std::shared_ptr<CarrierViews> carrier_views = std::make_shared<CarrierViews>();
+    // Imports started from the window; the engine without report images when none.
+    ImportRunFactory make_import;
+    // The two reports of the "Analysis Options" menu: (true, image path) or (false, message).
+    std::function<Outcome<std::string>(const std::string& data_file_path)> export_clock_compensation;
+    std::function<Outcome<std::string>(const std::string& data_file_path, const std::string& analysis_name)>
+        export_noise_map;
+    // Shows where a file lies in the file manager.
+    std::function<bool(const std::string&)> open_file_browser;
+    // Runs on the emergency path after the window has stopped and before the crash
+    // report shows (the program ends when the crash report is closed).
+    std::function<void()> stop_application;
 };
 
 class MainWindow : public QWidget {
@@ -210,6 +229,44 @@ public:
     double coordinates_player_frequency_offset_hz() const { return coordinates_player_frequency_offset_hz_; }
     // ===== end of pointer, hover read-out and context menu =====
 
+    // ===== Loading, import, Analysis and More menus, carrier-view list
+    // (main_window_load.cpp, main_window_menus.cpp) =====
+    // The "Load" button: ends the session and opens the file browser.
+    void on_load();
+    // Loads a data file (the browser's pick, the start file, an import's new
+    // file) after its access checks; failures are told in message boxes.
+    void load_callback(const std::string& path, const std::string& folder = {});
+    // The modal progress popup of the window's long jobs; a "Cancel" button only
+    // with a cancel callback.
+    std::unique_ptr<ProgressPopup> load_popup(const std::string& text, std::function<void()> cancel_callback = {},
+                                              const std::string& title = {});
+    // Ends the playback state before another file opens; false (and a box) while
+    // a background carrier-view generation runs.
+    bool end_session();
+    // Copies the shown analysis and the player position into the viewing state.
+    void info_data_update();
+    // The "Import" button, and the import dialog's confirmed configuration.
+    void on_import();
+    void import_callback(const std::string& command, nlohmann::ordered_json configuration);
+    // Receiver down, application stopped, crash report: nothing is written.
+    void emergency_shutdown(const std::string& crash_report);
+    void on_button_analysis();
+    void on_button_more();
+    void analysis_options_callback(const std::string& command, const AnalysisOptionsData& answer = {});
+    void on_contrast_settings(bool save);
+    void on_button_carrier_views();
+    void button_carrier_views_callback(const CarrierViewChoice& choice);
+
+    // Runs each time a file has been loaded and shown (benchmarks, tests).
+    void set_on_loaded(std::function<void()> on_loaded) { on_loaded_ = std::move(on_loaded); }
+    const DataContainer* loaded_data() const { return dc_.get(); }
+    const std::optional<std::string>& csv_path() const { return csv_path_; }
+    const InfoData* info_data() const { return info_data_.get(); }
+    const std::string& sdr_sampling_rate_offset_compensation() const { return sdr_sampling_rate_offset_compensation_; }
+    const ImportFlow& import_flow() const { return *import_flow_; }
+    const CarrierViewGenerator* carrier_view_generator() const { return carrier_view_generator_.get(); }
+    // ===== end of loading, import and menus =====
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -239,11 +296,15 @@ private:
     void poll_cat_serial_port() {}
 
     // ===== Analysis view (main_window_view.cpp) =====
-    void on_reload_overview_image2(Popup* popup, QLabel* label, bool change_analysis);
+    void on_reload_overview_image2(const std::shared_ptr<ProgressPopup>& popup, bool change_analysis);
     // Adds the levels the pool has finished to the table; shows the pair on
     // show once its level is there.
     void take_arrived_overview_levels();
-    std::pair<Popup*, QLabel*> open_progress_popup(const std::string& text);
+    // The strip of a side at a zoom factor for the bookmarks and time marks in force.
+    const QPixmap& strip_texture_for(StripSide side, int zoom_factor, const std::vector<double>& bookmarks);
+    std::vector<double> bookmarks() const;
+    void plan_prefetch();
+    void prefetch_step();
     OverviewJobPool& overview_pool();
     std::shared_ptr<const TextRenderer> scale_font();
     // The converter for the image on show; none while no image is shown.
@@ -272,6 +333,26 @@ private:
     QPoint qt_window_point(ViewPoint window_pos) const;
     bool widget_contains(const QWidget* widget, ViewPoint window_pos) const;
     // ===== end of pointer, hover read-out and context menu =====
+
+    // ===== Loading, import and menus (main_window_load.cpp, main_window_menus.cpp) =====
+    class ImportHost;
+    class OptionsTarget;
+    void install_load_and_menus();
+    void install_menus();
+    void set_data_buttons_enabled(bool enabled);
+    void load_csv1(const std::string& path, const std::shared_ptr<ProgressPopup>& popup);
+    void load_csv2(const std::shared_ptr<ProgressPopup>& popup, std::pair<int, int> first);
+    void restore_player_position();
+    void tell_player_panel_analysis();
+    // Writes the viewing state; the failure's text, or nothing.
+    std::optional<std::string> save_sidecar();
+    std::optional<std::string> info_data_save();
+    AnalysisDialogs::Callback options_callback();
+    DialogErrorCallback error_callback();
+    void feature_not_implemented();
+    // The digit keys' manual tuning.
+    void open_manual_tuning_for_digit(const std::string& digit);
+    // ===== end of loading, import and menus =====
 
     MainWindowServices services_;
     MainLayout layout_;
@@ -316,6 +397,14 @@ private:
     std::optional<ImagePosition> pending_image_position_;
     ScheduledTimer overview_rebuild_timer_;
     std::shared_ptr<const TextRenderer> scale_font_;
+    // Strips already drawn for the geometry in use, by side, zoom and marks: a
+    // zoom step back draws nothing.
+    std::map<std::string, QPixmap> strip_cache_;
+    // Idle work that readies the strips and tiles of the zoom pairs next to the
+    // one on show, one piece per turn of the event loop, so a zoom step finds
+    // them drawn.
+    std::vector<std::function<void()>> prefetch_work_;
+    ScheduledTimer prefetch_timer_;
     // ===== end of analysis view =====
 
     // ===== Pointer, hover read-out and context menu =====
@@ -328,6 +417,20 @@ private:
     // The carrier offset of the last click in a carrier view, in Hz.
     double coordinates_player_frequency_offset_hz_ = 0.0;
     // ===== end of pointer, hover read-out and context menu =====
+
+    // ===== Loading, import and menus =====
+    ScheduledTimer load_timer_;
+    std::unique_ptr<ImportFlowHost> import_host_;
+    std::unique_ptr<ImportFlow> import_flow_;
+    std::unique_ptr<AnalysisOptionsWindow> options_target_;
+    std::unique_ptr<CarrierViewGenerator> carrier_view_generator_;
+    ScheduledTimer carrier_views_timer_;
+    // SdrSamplingRateOffsetCompensationMode text, and the passive method's offsets.
+    std::string sdr_sampling_rate_offset_compensation_ = "OFF";
+    std::optional<double> sdr_sampling_rate_offset_builtin_absolute_;
+    std::optional<double> sdr_sampling_rate_offset_builtin_linear_;
+    std::function<void()> on_loaded_;
+    // ===== end of loading, import and menus =====
     bool volume_mute_ = false;
     // Until the panels are wired in, the window keeps what the last close stored.
     bool database_panel_open_ = false;

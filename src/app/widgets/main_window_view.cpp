@@ -27,10 +27,13 @@ using namespace std::chrono_literals;
 
 constexpr auto kBuildPollInterval = 100ms;
 
-// A strip image as a widget of its own size that lets the pointer through.
-QWidget* strip_widget(const Image& image, QWidget* holder) {
-    auto* widget = new TextureWidget(
-        image_to_texture(image_from_rgb_bytes(image.width(), image.height(), image.bytes(), image.channels())), holder);
+QPixmap strip_texture(const Image& image) {
+    return image_to_texture(image_from_rgb_bytes(image.width(), image.height(), image.bytes(), image.channels()));
+}
+
+// A strip as a widget of its own size that lets the pointer through.
+QWidget* strip_widget(const QPixmap& texture, QWidget* holder) {
+    auto* widget = new TextureWidget(texture, holder);
     widget->setAttribute(Qt::WA_TransparentForMouseEvents);
     widget->show();
     return widget;
@@ -42,10 +45,6 @@ void drop_widget(QWidget*& widget) {
     widget->hide();
     widget->deleteLater();
     widget = nullptr;
-}
-
-std::string loading_text(double fraction) {
-    return "Loading... " + std::to_string(static_cast<int>(std::ceil(fraction * 100.0))) + "%";
 }
 
 }  // namespace
@@ -64,6 +63,7 @@ void MainWindow::set_loaded_data(std::shared_ptr<DataContainer> data_set, std::u
 }
 
 void MainWindow::set_analysis_interface() {
+    strip_cache_.clear();
     if (!dc_) return;
     if (overview_mode_ == OverviewMode::CHANNELS_ONE && channel_image_parameters_) {
         analysis_interface_ = create_interface_carrier_view(dc_, *channel_image_parameters_, scale_font());
@@ -71,6 +71,7 @@ void MainWindow::set_analysis_interface() {
     }
     analysis_interface_regular_ = create_interface(active_analysis_name_, dc_, scale_font());
     analysis_interface_ = analysis_interface_regular_;
+    tell_player_panel_analysis();
 }
 
 std::shared_ptr<const TextRenderer> MainWindow::scale_font() {
@@ -147,6 +148,8 @@ void MainWindow::take_arrived_overview_levels() {
     } else {
         data_image_table_->add(image_maker_.ready_images());
     }
+    // The pairs next to the one on show may have just arrived.
+    plan_prefetch();
     // A zoom pair chosen before its level arrived shows now.
     if (active_overview_image_ == nullptr && overview_mode_ == OverviewMode::CHANNELS_ALL &&
         data_image_table_->at(zoom_.zoom_factor_x(), zoom_.zoom_factor_y())) {
@@ -197,13 +200,37 @@ void MainWindow::reload_screen(bool keep_pos, std::optional<ImagePosition> new_p
     image->show();
 }
 
-void MainWindow::reload_scales() {
-    if (!analysis_interface_) return;
-    std::vector<double> bookmarks;
+std::vector<double> MainWindow::bookmarks() const {
+    std::vector<double> khz;
     if (info_data_) {
         for (const auto& value : info_data_->get_bookmark_list(active_analysis_name_))
-            if (value.is_number()) bookmarks.push_back(value.get<double>());
+            if (value.is_number()) khz.push_back(value.get<double>());
     }
+    return khz;
+}
+
+const QPixmap& MainWindow::strip_texture_for(StripSide side, int zoom_factor, const std::vector<double>& bookmarks) {
+    const auto date_key = [](const std::optional<UtcTime>& date) {
+        return date ? std::to_string(date->time_since_epoch().count()) : std::string("-");
+    };
+    const bool across = side == StripSide::top || side == StripSide::bottom;
+    std::string key = std::to_string(static_cast<int>(side)) + ":" + std::to_string(zoom_factor) + ":";
+    if (across) {
+        for (const double khz : bookmarks) key += std::to_string(khz) + ",";
+    } else {
+        key += date_key(time_marks_.marks().start) + "/" + date_key(time_marks_.marks().end);
+    }
+    if (const auto cached = strip_cache_.find(key); cached != strip_cache_.end()) return cached->second;
+    if (strip_cache_.size() > 48) strip_cache_.clear();
+    const Image image = across ? analysis_interface_->get_scale_top_bottom(side, scale_height_tb, zoom_factor, bookmarks)
+                               : analysis_interface_->get_scale_left_right(side, scale_width_lr, zoom_factor,
+                                                                           time_marks_.marks());
+    return strip_cache_.emplace(key, strip_texture(image)).first->second;
+}
+
+void MainWindow::reload_scales() {
+    if (!analysis_interface_) return;
+    const std::vector<double> marked = bookmarks();
     const struct {
         QWidget*& widget;
         ClipArea* holder;
@@ -217,12 +244,71 @@ void MainWindow::reload_scales() {
     for (const auto& strip : strips) {
         drop_widget(strip.widget);
         const bool across = strip.side == StripSide::top || strip.side == StripSide::bottom;
-        const Image image =
-            across ? analysis_interface_->get_scale_top_bottom(strip.side, scale_height_tb, zoom_.zoom_factor_x(), bookmarks)
-                   : analysis_interface_->get_scale_left_right(strip.side, scale_width_lr, zoom_.zoom_factor_y(),
-                                                               time_marks_.marks());
-        strip.widget = strip_widget(image, strip.holder->layer());
+        const int factor = across ? zoom_.zoom_factor_x() : zoom_.zoom_factor_y();
+        strip.widget = strip_widget(strip_texture_for(strip.side, factor, marked), strip.holder->layer());
     }
+}
+
+// ---- readying the neighbouring zoom pairs ----
+
+void MainWindow::plan_prefetch() {
+    prefetch_work_.clear();
+    prefetch_timer_.cancel();
+    if (active_overview_image_ == nullptr || !analysis_interface_) return;
+    const auto& table = overview_mode_ == OverviewMode::CHANNELS_ONE ? channel_image_table_ : data_image_table_;
+    if (!table) return;
+    // The pairs one wheel step away, over the image or over either strip.
+    const int fx = zoom_.zoom_factor_x();
+    const int fy = zoom_.zoom_factor_y();
+    std::vector<std::pair<int, int>> pairs;
+    for (const auto& [x, y] : {std::pair{1, 1}, std::pair{-1, -1}, std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1},
+                               std::pair{0, -1}}) {
+        ZoomLevels next = zoom_;
+        next.zoom(x, y);
+        const std::pair<int, int> pair{next.zoom_factor_x(), next.zoom_factor_y()};
+        if (pair != std::pair{fx, fy} && std::find(pairs.begin(), pairs.end(), pair) == pairs.end()) pairs.push_back(pair);
+    }
+    const std::vector<double> marked = bookmarks();
+    std::vector<std::function<void()>> work;
+    for (const auto& [x, y] : pairs) {
+        if (x != fx) {
+            work.push_back([this, x, marked] { strip_texture_for(StripSide::top, x, marked); });
+            work.push_back([this, x, marked] { strip_texture_for(StripSide::bottom, x, marked); });
+        }
+        if (y != fy) {
+            work.push_back([this, y, marked] { strip_texture_for(StripSide::left, y, marked); });
+            work.push_back([this, y, marked] { strip_texture_for(StripSide::right, y, marked); });
+        }
+    }
+    // The tiles around the middle of the view at each pair, as a step with the
+    // pointer there would show them.
+    const PixelSize view = image_view_size();
+    const double centre_x = -active_overview_image_->x() + view.width / 2.0;
+    const double centre_y = -active_overview_image_->y() + view.height / 2.0;
+    constexpr int T = OverviewTileCache::kTileSize;
+    for (const auto& [x, y] : pairs) {
+        const auto source = table->at(x, y);
+        if (!source) continue;
+        const QRect area = QRect(static_cast<int>(centre_x * x / fx - view.width / 2.0),
+                                 static_cast<int>(centre_y * y / fy - view.height / 2.0), view.width, view.height)
+                               .intersected(QRect(0, 0, source->width(), source->height()));
+        if (area.isEmpty()) continue;
+        for (int row = area.top() / T; row <= area.bottom() / T; ++row)
+            for (int column = area.left() / T; column <= area.right() / T; ++column)
+                if (!tile_cache_->has(*source, column, row))
+                    work.push_back([this, source = *source, column, row] { tile_cache_->tile(source, column, row); });
+    }
+    // Taken from the back: the strips first.
+    prefetch_work_.assign(work.rbegin(), work.rend());
+    if (!prefetch_work_.empty()) prefetch_timer_ = services_.scheduler->one_shot(std::chrono::milliseconds(0), [this] { prefetch_step(); });
+}
+
+void MainWindow::prefetch_step() {
+    if (prefetch_work_.empty()) return;
+    auto piece = std::move(prefetch_work_.back());
+    prefetch_work_.pop_back();
+    piece();
+    if (!prefetch_work_.empty()) prefetch_timer_ = services_.scheduler->one_shot(std::chrono::milliseconds(0), [this] { prefetch_step(); });
 }
 
 void MainWindow::align_content() {
@@ -239,6 +325,7 @@ void MainWindow::align_content() {
         if (strip != nullptr) strip->move(strip->x(), image_top + image.height - strip->height());
     if (img_spec_pos_pre_)
         layout_.image_overlay->move_player_marker(position.x - img_spec_pos_pre_->x, position.y - img_spec_pos_pre_->y);
+    plan_prefetch();
 }
 
 void MainWindow::clear_labels() {
@@ -291,58 +378,50 @@ void MainWindow::update_player_marker(bool scroll) {
 
 // ---- the rebuild ----
 
-std::pair<Popup*, QLabel*> MainWindow::open_progress_popup(const std::string& text) {
-    auto* content = new QWidget;
-    auto* box = new QVBoxLayout(content);
-    auto* label = new QLabel(QString::fromStdString(text), content);
-    label->setObjectName("label");
-    label->setAlignment(Qt::AlignCenter);
-    box->addWidget(label);
-    PopupOptions options;
-    options.size = QSize(std::max(width() / 3, minimum_width * 3 / 4), std::max(height() / 6, minimum_height / 4));
-    options.auto_dismiss = false;
-    return {popups_->open(content, options), label};
-}
-
 void MainWindow::on_reload_overview_image(bool change_analysis) {
-    auto [popup, label] = open_progress_popup("Loading... 0%");
+    std::shared_ptr<ProgressPopup> popup = load_popup("Loading... 0%");
     if (!start_overview_build()) {
-        popups_->dismiss(popup);
+        popup->close();
         message_box("Error", "The overview image of " + active_analysis_name_ + " cannot be drawn.");
         return;
     }
     overview_rebuild_timer_ = services_.scheduler->one_shot(
-        kBuildPollInterval, [this, popup, label, change_analysis] { on_reload_overview_image2(popup, label, change_analysis); });
+        kBuildPollInterval, [this, popup, change_analysis] { on_reload_overview_image2(popup, change_analysis); });
 }
 
-void MainWindow::on_reload_overview_image2(Popup* popup, QLabel* label, bool change_analysis) {
+void MainWindow::on_reload_overview_image2(const std::shared_ptr<ProgressPopup>& popup, bool change_analysis) {
     const std::pair<int, int> first =
         change_analysis ? std::pair{image_maker_.zoom_x_levels().front(),
                                     image_maker_.zoom_y_levels().empty() ? 1 : image_maker_.zoom_y_levels().front()}
                         : std::pair{zoom_.zoom_factor_x(), zoom_.zoom_factor_y()};
     OverviewPollResult result = poll_overview_build(first);
     if (const auto* wait = std::get_if<OverviewWait>(&result)) {
-        label->setText(QString::fromStdString(loading_text(wait->fraction)));
+        popup->set_text(loading_progress_text(wait->fraction));
         overview_rebuild_timer_ = services_.scheduler->one_shot(
-            kBuildPollInterval, [this, popup, label, change_analysis] { on_reload_overview_image2(popup, label, change_analysis); });
+            kBuildPollInterval, [this, popup, change_analysis] { on_reload_overview_image2(popup, change_analysis); });
         return;
     }
-    popups_->dismiss(popup);
+    popup->close();
     if (const auto* error = std::get_if<OverviewError>(&result)) {
         // The old image stays on show.
         message_box("Error", error->message);
         return;
     }
     take_overview_done(std::get<OverviewDone>(std::move(result)));
-    if (change_analysis) {
+    if (change_analysis && info_data_) {
+        carrier_view_generator_ = services_.carrier_views->create_generator(
+            dc_, analysis_interface_.get(), info_data_->get_carrierview_datastorage(active_analysis_name_));
+        carrier_view_generator_->set_max_threads(static_cast<int>(settings_.max_threads));
         zoom_.set_factors(zoom_.levels_x().front(), zoom_.levels_y().front());
         reload_scales();
-        if (info_data_) {
-            const auto [frequency, date] = info_data_->get_player_data(active_analysis_name_);
-            if (frequency.is_number())
-                coordinates_player_.set(frequency.get<double>(), date);
-            else
-                coordinates_player_.reset();
+        // The stored play position of the new analysis, set without playing.
+        const auto [frequency, date] = info_data_->get_player_data(active_analysis_name_);
+        if (frequency.is_number()) {
+            player_link().send_player_parameters(frequency.get<double>());
+            if (date) player_panel().radio_date_data(*date);
+            coordinates_player_.set(frequency.get<double>(), date);
+        } else {
+            coordinates_player_.reset();
         }
     }
     reload_screen(!change_analysis);

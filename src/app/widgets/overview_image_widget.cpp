@@ -4,9 +4,24 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "platform/widgets/image_texture.h"
 
 namespace brellix::app {
+
+namespace {
+
+// Straight into the screen's own 32-bit format, so the pixmap needs no conversion.
+QImage to_screen_format(const Image& part) {
+    QImage image(part.width(), part.height(), QImage::Format_RGB32);
+    const int n = part.channels();
+    for (int y = 0; y < part.height(); ++y) {
+        const std::uint8_t* from = part.row(y).data();
+        auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < part.width(); ++x, from += n) to[x] = qRgb(from[0], from[1], from[2]);
+    }
+    return image;
+}
+
+}  // namespace
 
 const QPixmap& OverviewTileCache::tile(const OverviewSource& source, int column, int row) {
     const Key key{source.image.get(), source.stretch, column, row};
@@ -24,7 +39,7 @@ const QPixmap& OverviewTileCache::tile(const OverviewSource& source, int column,
     const int width = std::min(kTileSize, source.width() - x);
     const int height = std::min(kTileSize, source.height() - y);
     const Image part = resize_width_bicubic_area(*source.image, source.stretch, x, y, width, height);
-    QPixmap pixmap = image_to_texture(image_from_rgb_bytes(part.width(), part.height(), part.bytes(), part.channels()));
+    QPixmap pixmap = QPixmap::fromImage(to_screen_format(part));
     ++tiles_made_;
     bytes_ += static_cast<std::size_t>(pixmap.width()) * pixmap.height() * 4;
     while (bytes_ > byte_limit_ && !uses_.empty()) {
@@ -37,6 +52,11 @@ const QPixmap& OverviewTileCache::tile(const OverviewSource& source, int column,
     auto& entry = tiles_[key];
     entry = Entry{source.image, std::move(pixmap), uses_.begin()};
     return entry.pixmap;
+}
+
+bool OverviewTileCache::has(const OverviewSource& source, int column, int row) const {
+    const auto found = tiles_.find(Key{source.image.get(), source.stretch, column, row});
+    return found != tiles_.end() && found->second.image.lock() == source.image;
 }
 
 void OverviewTileCache::clear() {

@@ -21,10 +21,11 @@ class OverviewTileCache {
 public:
     static constexpr int kTileSize = 256;
 
-    explicit OverviewTileCache(std::size_t byte_limit = std::size_t{96} << 20) : byte_limit_(byte_limit) {}
+    explicit OverviewTileCache(std::size_t byte_limit = std::size_t{160} << 20) : byte_limit_(byte_limit) {}
 
     // The tile (column, row) of the source, made now when the cache has none.
     const QPixmap& tile(const OverviewSource& source, int column, int row);
+    bool has(const OverviewSource& source, int column, int row) const;
     void clear();
     std::size_t tiles_made() const { return tiles_made_; }
 

@@ -57,6 +57,8 @@ struct AnalysisWindowTest : ::testing::Test {
         s.overview_pool = &pool;
         s.scale_font = std::make_shared<test::FakeTextRenderer>(12);
         store.entries["win_size"] = {1300, 860};
+        // No question about update checks over the pictures.
+        store.entries["update_check"] = "no";
         add_services(s);
         window = std::make_unique<MainWindow>(std::move(s));
         window->show();
@@ -66,8 +68,8 @@ struct AnalysisWindowTest : ::testing::Test {
     virtual void add_services(MainWindowServices&) {}
 
     // The load's road without the file: data set, build, first zoom, redraw.
-    void show_analysis(std::shared_ptr<DataContainer> dc) {
-        window->set_loaded_data(std::move(dc), std::make_unique<InfoData>(), "analysis_10k");
+    void show_analysis(std::shared_ptr<DataContainer> dc, std::unique_ptr<InfoData> info = std::make_unique<InfoData>()) {
+        window->set_loaded_data(std::move(dc), std::move(info), "analysis_10k");
         ASSERT_TRUE(window->start_overview_build());
         const auto first = window->zoom_after_load();
         OverviewPollResult result = window->poll_overview_build(first);

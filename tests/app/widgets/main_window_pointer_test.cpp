@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -45,13 +46,38 @@ struct RecordingRadio : RadioControl {
     void stop_player(bool) override { ++stops; }
 };
 
+// A band-pass editor over the left quarter of the window that sets a cursor of
+// its own, and a log editor whose state the test sets.
+struct FakePanel : PlayerPanel {
+    QWidget* window = nullptr;
+    Calls calls;
+    bool bandpass_contains(int x, int) const override { return window != nullptr && x < window->width() / 4; }
+    void bandpass_on_mouse_pos(int, int) override {
+        calls.push_back("bandpass");
+        window->setCursor(Qt::SizeHorCursor);
+    }
+    void bandpass_on_mouse_pos_outside() override { calls.push_back("outside"); }
+};
+
+struct FakeLogEditor : LogEditorLink {
+    bool open = false;
+    bool dragging = false;
+    bool is_open() const override { return open; }
+    bool is_dragging() const override { return dragging; }
+    bool contains(int, int) const override { return true; }  // it lies over everything
+};
+
 struct PointerTest : AnalysisWindowTest {
     RecordingPlayerLink link;
     RecordingRadio recording_radio;
+    FakePanel panel;
+    FakeLogEditor log_editor;
 
     void add_services(MainWindowServices& s) override {
         s.player_link = &link;
         s.radio = &recording_radio;
+        s.player_panel = &panel;
+        s.log_editor = &log_editor;
     }
 
     // A point of the image view (y upward) in the view's Qt pixels.
@@ -96,6 +122,12 @@ TEST_F(PointerTest, AClickPlaysThePointAndADragPansTheImage) {
     EXPECT_EQ(window->coordinates_player().frequency_khz(), 700);
     ASSERT_FALSE(overlay().state().player_marker_hidden());
     const double marker_x = overlay().state().player_marker().centre.x;
+
+    // Beyond the last channel column nothing plays and nothing is recorded.
+    link.calls.clear();
+    QTest::mouseClick(view(), Qt::LeftButton, {}, at_view(window->active_overview_image()->width() + 20.0, y));
+    EXPECT_TRUE(link.calls.empty());
+    EXPECT_EQ(window->frequency_history().entries().size(), 1u);
 
     // Ten pixels right, then back one pixel a move: the image follows until it
     // is closer than 2 pixels to where the press began.
@@ -159,6 +191,8 @@ TEST_F(PointerTest, TheContextMenuOpensBesideTheClickedColumnAndActs) {
     EXPECT_TRUE(menu->options().transparent_overlay);
     EXPECT_NE(menu_entry("Hide channel"), nullptr);
     EXPECT_NE(menu_entry("Mark start time"), nullptr);
+    QDir().mkpath(BRELLIX_TEST_OUTPUT_DIR);
+    window->grab().save(QString(BRELLIX_TEST_OUTPUT_DIR) + "/main_window_context_menu.png");
 
     // Hiding the channel rebuilds the images of the same analysis.
     choose("Hide channel");
@@ -240,6 +274,36 @@ TEST_F(PointerTest, TheReadOutFollowsThePointer) {
     QTest::mouseMove(view(), at_view(centre + 1, y));
     EXPECT_EQ(label("label_status_frequency"), "Ready.");
     EXPECT_EQ(overlay().state().crosshair_v().from, kHiddenPoint);
+}
+
+TEST_F(PointerTest, TheBandpassAndLogEditorsTakeThePointerFirst) {
+    show_analysis(carriers_analysis(600));
+    panel.window = window.get();
+    const QPoint on_image = at_view(column_centre(1500), middle_y());
+    QTest::mouseMove(view(), on_image);
+    EXPECT_EQ(label("label_status_frequency"), "1500 kHz");
+
+    // Over the band-pass editor: labels cleared, the editor sets its cursor; the
+    // first move off it puts the arrow back.
+    QTest::mouseMove(window.get(), QPoint(5, window->height() / 2));
+    EXPECT_EQ(label("label_status_frequency"), "Ready.");
+    EXPECT_EQ(window->cursor().shape(), Qt::SizeHorCursor);
+    QTest::mouseMove(view(), on_image);
+    EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(panel.calls, (Calls{"outside", "bandpass", "outside"}));
+    EXPECT_EQ(label("label_status_frequency"), "1500 kHz");
+
+    // An open log editor over the image takes presses and moves.
+    log_editor.open = true;
+    QTest::mouseMove(view(), on_image + QPoint(1, 0));
+    EXPECT_EQ(label("label_status_frequency"), "Ready.");
+    EXPECT_EQ(overlay().state().crosshair_v().from, kHiddenPoint);
+    const ImagePosition before = window->image_position();
+    QTest::mousePress(view(), Qt::LeftButton, {}, on_image);
+    QTest::mouseMove(view(), on_image + QPoint(20, 0));
+    QTest::mouseRelease(view(), Qt::LeftButton, {}, on_image + QPoint(20, 0));
+    EXPECT_EQ(window->image_position(), before);
+    EXPECT_TRUE(link.calls.empty());
 }
 
 }  // namespace

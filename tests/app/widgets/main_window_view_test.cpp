@@ -8,13 +8,16 @@
 #include <chrono>
 #include <thread>
 
+#include "analysis/import_test_support.h"
 #include "app/widgets/analysis_window_fixture.h"
 #include "app/widgets/image_overlay.h"
 #include "app/widgets/main_window.h"
 #include "app/widgets/overview_image_widget.h"
+#include "app/widgets/popup_stack.h"
 #include "platform/multiprocessing_pool.h"
 #include "platform/widgets/qt_scheduler.h"
 #include "support/fake_text_renderer.h"
+#include "support/temp_dir.h"
 #include "view/overview_drawing.h"
 #include "view/view_fixtures.h"
 
@@ -51,6 +54,48 @@ TEST_F(MainWindowViewTest, TheGrabbedWindowShowsTheCarriersWhereTheGeometryPutsT
         // Between the carriers the slots are at the bottom of the scale.
         const QColor beside = pixel_at(*x + 3 * 7, y);
         EXPECT_LT(beside.red() + beside.green() + beside.blue(), 100) << carrier;
+    }
+}
+
+TEST_F(MainWindowViewTest, AGeneratedImportLoadedIntoTheWindowShowsItsCarriersWhereTheGeometryPutsThem) {
+    // Two minutes of a band of 192 kHz around 1 MHz with carriers on 950 and 1050 kHz.
+    test::TempDir dir;
+    BandRecording band;
+    band.sampling_rate_hz = 192000;
+    band.center_frequency_hz = 1000000;
+    band.start = utc_time(2024, 1, 31, 20);
+    band.frames = 192000LL * 120;
+    band.carriers = {{950000.0, 0.05, 0.0}, {1050000.0, 0.05, 0.0}};
+    band.noise_rms = 1e-4;
+    write_band_recording(dir / "band.wav", band);
+    Generator generator(test::import_parameters("f10k", dir.path().string()), 2);
+    ASSERT_TRUE(generator.start().ok());
+    const PollResult imported = test::poll_to_end(generator);
+    ASSERT_EQ(imported.tag(), "DONE") << imported.text;
+
+    bool loaded = false;
+    window->set_on_loaded([&] { loaded = true; });
+    window->load_callback(imported.data_file_path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, 20000));
+    ASSERT_NE(window->active_overview_image(), nullptr);
+    QApplication::processEvents();
+    const QImage grabbed = window->grab().toImage();
+    QDir().mkpath(BRELLIX_TEST_OUTPUT_DIR);
+    grabbed.save(QString(BRELLIX_TEST_OUTPUT_DIR) + "/main_window_import.png");
+
+    // A line in the middle of the image, in window pixels.
+    const OverviewImageWidget* image = window->active_overview_image();
+    const int line = image->mapTo(window.get(), QPoint(0, image->height() / 2)).y();
+    const auto brightness = [&](double frequency_khz) {
+        const auto x = window->conv_frequency_to_x(frequency_khz);
+        EXPECT_TRUE(x) << frequency_khz;
+        const QColor c = grabbed.pixelColor(view()->mapTo(window.get(), QPoint(static_cast<int>(x.value_or(0)), 0)).x(), line);
+        return c.red() + c.green() + c.blue();
+    };
+    for (const double carrier : {950.0, 1050.0}) {
+        EXPECT_GT(brightness(carrier), 200) << carrier;
+        EXPECT_LT(brightness(carrier + 20.0), 60) << carrier + 20.0;  // empty slots beside it
+        EXPECT_LT(brightness(carrier - 20.0), 60) << carrier - 20.0;
     }
 }
 
@@ -149,6 +194,132 @@ TEST_F(MainWindowViewTest, ThePlayMarkerIsPlacedAtThePlayPositionAndScrolledInto
     EXPECT_GE(centre.y, 0);
     EXPECT_LT(centre.y, view()->height());
     EXPECT_EQ(window->conv_x_to_frequency(centre.x), 1500.0);
+}
+
+// The progress popup's text while a rebuild runs, then nothing once it is done.
+std::string wait_for_rebuild(MainWindow& window) {
+    const Popup* popup = window.popups().topmost();
+    const auto* label = popup != nullptr ? popup->findChild<QLabel*>("label") : nullptr;
+    const std::string text = label != nullptr ? label->text().toStdString() : "";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.popups().empty(); }, 5000));
+    return text;
+}
+
+TEST_F(MainWindowViewTest, AContrastRebuildKeepsZoomPlaceAndStrips) {
+    const auto dc = carriers_analysis(2000);
+    show_analysis(dc);
+    window->zoom_levels().set_factors(2, 4);
+    window->reload_screen();
+    window->reload_scales();
+    window->set_image_position({-350, -1200});
+    window->align_content();
+    const ImagePosition before = window->image_position();
+    const QWidget* strip = window->scale_strip(StripSide::top);
+    const auto old_image = window->active_overview_image()->source().image;
+    const QColor old_carrier = window->active_overview_image()->rendered(QRect(7 * 20 * 2 + 6, 0, 1, 1)).pixelColor(0, 0);
+
+    dc->analysis_10k.contrast = {0.0, 100.0, 200.0};  // the carriers drop below the highlight
+    window->on_reload_overview_image(false);
+    EXPECT_EQ(wait_for_rebuild(*window), "Loading... 0%");
+    ASSERT_NE(window->active_overview_image(), nullptr);
+    EXPECT_NE(window->active_overview_image()->source().image, old_image);
+    EXPECT_EQ(window->image_position(), before);
+    EXPECT_EQ(window->zoom_levels().zoom_factor_x(), 2);
+    EXPECT_EQ(window->zoom_levels().zoom_factor_y(), 4);
+    EXPECT_EQ(window->scale_strip(StripSide::top), strip);
+    EXPECT_NE(window->active_overview_image()->rendered(QRect(7 * 20 * 2 + 6, 0, 1, 1)).pixelColor(0, 0), old_carrier);
+}
+
+// What a change of analysis hands the player and the carrier views.
+struct RecordingPlayer : PlayerLink, PlayerPanel {
+    std::vector<double> parameters;
+    std::vector<UtcTime> dates;
+    void send_player_parameters(double frequency_khz) override { parameters.push_back(frequency_khz); }
+    void radio_date_data(UtcTime date) override { dates.push_back(date); }
+};
+
+struct RecordingCarrierViews : CarrierViews {
+    struct Generator : CarrierViewGenerator {
+        explicit Generator(std::vector<int>& recorded) : limits(recorded) {}
+        void set_max_threads(int max_threads) override { limits.push_back(max_threads); }
+        std::vector<int>& limits;
+    };
+    std::unique_ptr<CarrierViewGenerator> create_generator(SharedDataContainer, const ViewGeometry*,
+                                                           nlohmann::ordered_json&) override {
+        return std::make_unique<Generator>(limits);
+    }
+    std::vector<int> limits;
+};
+
+struct AnalysisChangeTest : AnalysisWindowTest {
+    RecordingPlayer player;
+    std::shared_ptr<RecordingCarrierViews> carrier_views = std::make_shared<RecordingCarrierViews>();
+    void add_services(MainWindowServices& s) override {
+        s.player_link = &player;
+        s.player_panel = &player;
+        s.carrier_views = carrier_views;
+        store.entries["max_threads"] = 3;
+    }
+};
+
+TEST_F(AnalysisChangeTest, AChangeOfAnalysisStartsAtTheSmallestImageAndItsStoredPlayPosition) {
+    auto info = std::make_unique<InfoData>();
+    const UtcTime played = at(18, 0) + 1500min;
+    info->set_player_data(1500.0, played, "analysis_10k");
+    show_analysis(carriers_analysis(2000), std::move(info));
+    window->zoom_levels().set_factors(3, 8);
+    window->reload_screen();
+    window->reload_scales();
+    const QWidget* strip = window->scale_strip(StripSide::left);
+
+    window->on_reload_overview_image(true);
+    wait_for_rebuild(*window);
+    EXPECT_EQ(window->zoom_levels().zoom_factor_x(), 1);
+    EXPECT_EQ(window->zoom_levels().zoom_factor_y(), 1);
+    EXPECT_NE(window->scale_strip(StripSide::left), strip);
+    EXPECT_EQ(window->coordinates_player().frequency_khz(), 1500.0);
+    EXPECT_EQ(window->coordinates_player().date(), played);
+    const auto* overlay = window->findChild<ImageOverlay*>("image_overlay");
+    ASSERT_FALSE(overlay->state().player_marker_hidden());
+    EXPECT_EQ(window->conv_x_to_frequency(overlay->state().player_marker().centre.x), 1500.0);
+    // The player gets the frequency and the date; nothing plays.
+    EXPECT_EQ(player.parameters, std::vector<double>{1500.0});
+    EXPECT_EQ(player.dates, std::vector<UtcTime>{played});
+    // A new carrier-view generator, within the worker limit.
+    EXPECT_EQ(carrier_views->limits, std::vector<int>{3});
+}
+
+TEST_F(MainWindowViewTest, AFailedRebuildSaysSoAndKeepsTheImage) {
+    const auto dc = carriers_analysis(100);
+    show_analysis(dc);
+    const auto old_image = window->active_overview_image()->source().image;
+    dc->analysis_10k.contrast = {};
+    window->on_reload_overview_image(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->message_box_popup() != nullptr; }, 5000));
+    EXPECT_EQ(window->message_box_popup()->options().title.toStdString(), "Error");
+    ASSERT_NE(window->active_overview_image(), nullptr);
+    EXPECT_EQ(window->active_overview_image()->source().image, old_image);
+}
+
+TEST_F(MainWindowViewTest, TheImagesPlaceFollowsKeepPosNewPosOrHome) {
+    window->set_loaded_data(carriers_analysis(10), std::make_unique<InfoData>(), "analysis_10k");
+    OverviewDone done;
+    done.table[{1, 1}] = std::make_shared<const Image>(70, 50);
+    done.zoom_x_levels = {1};
+    done.zoom_y_levels = {1};
+    window->take_overview_done(std::move(done));
+    // Nothing was on show: keep_pos keeps (0, 0), not the home position.
+    window->reload_screen(true);
+    EXPECT_EQ(window->image_position(), (ImagePosition{0, 0}));
+    window->reload_screen(false, ImagePosition{30, 40});
+    EXPECT_EQ(window->image_position(), (ImagePosition{30, 40}));
+    window->reload_screen(true, ImagePosition{5, 5});  // the old place wins
+    EXPECT_EQ(window->image_position(), (ImagePosition{30, 40}));
+    window->reload_screen();
+    EXPECT_EQ(window->image_position(), (ImagePosition{0, view()->height() - 50}));
+    // No clamping here: that is align_content's.
+    window->reload_screen(false, ImagePosition{-5000, 9000});
+    EXPECT_EQ(window->image_position(), (ImagePosition{-5000, 9000}));
 }
 
 }  // namespace

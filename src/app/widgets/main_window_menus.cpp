@@ -1,0 +1,172 @@
+// The main window's "Analysis" and "More" menu buttons with the command handler
+// of their dialogs, the contrast dialog's answer and the "Carrier Views" list.
+
+#include <QPushButton>
+
+#include "app/carrier_view_list.h"
+#include "app/widgets/main_window.h"
+#include "platform/constants.h"
+
+namespace brellix::app {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+}  // namespace
+
+// The window as the command handler sees it.
+class MainWindow::OptionsTarget final : public AnalysisOptionsWindow {
+public:
+    explicit OptionsTarget(MainWindow& window) : w_(window) {}
+
+    const DataContainer* data() const override { return w_.dc_.get(); }
+    std::string active_analysis_name() const override { return w_.active_analysis_name_; }
+    const Coordinates& coordinates_player() const override { return w_.coordinates_player_; }
+    std::optional<double> manual_tuning_frequency_khz() const override {
+        const auto& remembered = w_.settings_.manual_tuning_frequency_khz;
+        if (!remembered.is_number()) return std::nullopt;
+        return remembered.get<double>();
+    }
+    void set_manual_tuning_frequency_khz(double frequency_khz) override {
+        w_.settings_.manual_tuning_frequency_khz = frequency_khz;
+    }
+    std::optional<long long> minimum_slot_khz() const override {
+        return w_.analysis_interface_regular_ ? w_.analysis_interface_regular_->get_minimum_slot_khz() : std::nullopt;
+    }
+    std::optional<long long> maximum_slot_khz() const override {
+        return w_.analysis_interface_regular_ ? w_.analysis_interface_regular_->get_maximum_slot_khz() : std::nullopt;
+    }
+
+    void change_analysis(const std::string& analysis_name) override {
+        w_.active_analysis_name_ = analysis_name;
+        w_.info_data_update();
+        w_.overview_mode_ = OverviewMode::CHANNELS_ALL;
+        w_.set_analysis_interface();
+        w_.on_reload_overview_image(true);
+    }
+    void show_contrast_settings() override {
+        if (!w_.analysis_interface_regular_) return;
+        const bool shown = w_.services_.analysis_dialogs->show_contrast_settings(
+            *w_.analysis_interface_regular_, [this](bool save) { w_.on_contrast_settings(save); }, w_.error_callback());
+        if (!shown) w_.feature_not_implemented();
+    }
+    void show_manual_tuning(const ManualTuningRequest& request) override {
+        if (!w_.services_.analysis_dialogs->show_manual_tuning(w_.options_callback(), w_.error_callback(), request))
+            w_.feature_not_implemented();
+    }
+    void show_sdr_compensation(bool passive_possible) override {
+        const bool shown = w_.services_.analysis_dialogs->show_sdr_compensation(
+            [this](const std::string& command, const nlohmann::ordered_json& mode) {
+                w_.player_link().on_sdr_sampling_rate_offset_compensation_execute(command, mode);
+            },
+            w_.error_callback(), passive_possible, w_.dc_->calibration.calibration_method,
+            w_.sdr_sampling_rate_offset_compensation_);
+        if (!shown) w_.feature_not_implemented();
+    }
+    void restart_player(double frequency_khz, UtcTime date) override {
+        w_.restart_player(frequency_khz, date);
+    }
+    void update_database_widget(double frequency_khz) override {
+        w_.player_link().update_database_widget(frequency_khz);
+    }
+    Outcome<std::string> export_clock_compensation() override {
+        if (!w_.services_.export_clock_compensation) return Outcome<std::string>::failure("Feature not implemented");
+        return w_.services_.export_clock_compensation(w_.csv_path_.value_or(""));
+    }
+    Outcome<std::string> export_noise_map() override {
+        if (!w_.services_.export_noise_map) return Outcome<std::string>::failure("Feature not implemented");
+        return w_.services_.export_noise_map(w_.csv_path_.value_or(""), w_.active_analysis_name_);
+    }
+    bool open_file_browser(const std::string& path) override {
+        return w_.services_.open_file_browser && w_.services_.open_file_browser(path);
+    }
+    bool open_generic(const std::string& path) override {
+        return w_.services_.open_generic && w_.services_.open_generic(path);
+    }
+    void message_box(const std::string& title, const std::string& text) override { w_.message_box(title, text); }
+
+private:
+    MainWindow& w_;
+};
+
+void MainWindow::install_menus() {
+    options_target_ = std::make_unique<OptionsTarget>(*this);
+    QObject::connect(layout_.button_analysis, &QPushButton::pressed, this, [this] { on_button_analysis(); });
+    QObject::connect(layout_.button_more, &QPushButton::pressed, this, [this] { on_button_more(); });
+    QObject::connect(layout_.button_carrier_views, &QPushButton::pressed, this, [this] { on_button_carrier_views(); });
+}
+
+AnalysisDialogs::Callback MainWindow::options_callback() {
+    return [this](const std::string& command, const AnalysisOptionsData& answer) {
+        analysis_options_callback(command, answer);
+    };
+}
+
+DialogErrorCallback MainWindow::error_callback() {
+    return [this](const std::string& title, const std::string& text) { message_box(title, text); };
+}
+
+void MainWindow::feature_not_implemented() { message_box("Sorry", "Feature not implemented"); }
+
+void MainWindow::on_button_analysis() {
+    if (!dc_) return;
+    if (!services_.analysis_dialogs->show_analysis_selection(dc_->analysis_list, active_analysis_name_,
+                                                            options_callback()))
+        feature_not_implemented();
+}
+
+void MainWindow::on_button_more() {
+    if (!dc_) return;
+    if (!services_.analysis_dialogs->show_more_options(
+            options_callback(), overview_mode_ == OverviewMode::CHANNELS_ALL, dc_->have_calibration))
+        feature_not_implemented();
+}
+
+void MainWindow::analysis_options_callback(const std::string& command, const AnalysisOptionsData& answer) {
+    app::analysis_options_callback(*options_target_, command, answer);
+}
+
+void MainWindow::open_manual_tuning_for_digit(const std::string& digit) {
+    if (!dc_) return;
+    const ManualTuningRequest request = manual_tuning_request_for_digit(*dc_, coordinates_player_, digit);
+    if (!services_.analysis_dialogs->show_manual_tuning(options_callback(), error_callback(), request))
+        feature_not_implemented();
+}
+
+void MainWindow::on_contrast_settings(bool save) {
+    if (save) on_reload_overview_image(false);
+}
+
+void MainWindow::on_button_carrier_views() {
+    CarrierViews& carrier_views = *services_.carrier_views;
+    static const nlohmann::ordered_json no_storage;
+    const nlohmann::ordered_json& storage =
+        info_data_ ? info_data_->get_carrierview_datastorage(active_analysis_name_) : no_storage;
+    carrier_views.show_selection_dialog(storage, carrier_views.task_frequencies(),
+                                        overview_mode_ == OverviewMode::CHANNELS_ONE,
+                                        [this](const CarrierViewChoice& choice) { button_carrier_views_callback(choice); });
+}
+
+void MainWindow::button_carrier_views_callback(const CarrierViewChoice& choice) {
+    CarrierViews& carrier_views = *services_.carrier_views;
+    if (choice.command == "MESSAGE") {
+        message_box(choice.message);
+    } else if (choice.command == "OPEN") {
+        carrier_views.open_carrier_view(choice.key);
+    } else if (choice.command == "SHOWANALYSIS") {
+        carrier_views.close_carrier_view();
+    } else if (choice.command == "REMOVETASK") {
+        const auto tasks = carrier_views.task_frequencies();
+        switch (carrier_view_task_removal(choice.index, tasks.size(), carrier_views.first_task_running())) {
+            case TaskRemoval::RemoveQueued: carrier_views.remove_task(static_cast<std::size_t>(choice.index)); break;
+            case TaskRemoval::CancelRunning: carrier_views.cancel_running(); break;
+            case TaskRemoval::Nothing: break;
+            case TaskRemoval::Ignore: return;
+        }
+        carrier_views_timer_ = services_.scheduler->one_shot(std::chrono::milliseconds(carrier_view_list_reopen_ms),
+                                                             [this] { on_button_carrier_views(); });
+    }
+}
+
+}  // namespace brellix::app

@@ -1,0 +1,541 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
+#include <QPushButton>
+#include <QTest>
+#include <deque>
+#include <filesystem>
+
+#include "analysis/import_test_support.h"
+#include "app/memory_preferences.h"
+#include "app/widgets/image_overlay.h"
+#include "app/widgets/main_window.h"
+#include "app/widgets/popup_stack.h"
+#include "model/info_data.h"
+#include "platform/multiprocessing_pool.h"
+#include "platform/widgets/crash_notifier.h"
+#include "platform/widgets/qt_scheduler.h"
+#include "support/bench_support.h"
+#include "support/fake_text_renderer.h"
+#include "support/temp_dir.h"
+
+namespace brellix::app {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+UtcTime row_date(int row) { return utc_time(2024, 3, 1, 20, 0) + std::chrono::minutes(row); }
+
+// 40 channels from 500 kHz, one row a minute for 400 minutes.
+void write_data_file(const fs::path& path) {
+    test::SyntheticDataFile file;
+    file.analysis_name = "analysis_10k";
+    file.channels = 40;
+    file.khz_first = 500;
+    file.khz_step = 10;
+    file.rows = 400;
+    file.row_date = row_date;
+    file.recording_starts = {row_date(0)};
+    file.end = row_date(400);
+    file.general = {{"import_path", path.parent_path().string()}, {"qth_name", "Home"},
+                    {"sampling_rate_hz", 2000000}, {"center_frequency_hz", 1000000}, {"num_iq_channels", 1},
+                    {"calibration_method", "OFF"}, {"have_calibration", false}, {"num_gaps", 0}};
+    file.hidden_channels_khz = nlohmann::ordered_json::array();
+    test::write_synthetic_data_file(path, file);
+}
+
+// The access tests of the system, unless a test says otherwise.
+struct ChosenAccess : FileAccess {
+    std::optional<bool> readable, writable, regular;
+    bool can_read(const std::string& path) const override { return readable.value_or(FileAccess::can_read(path)); }
+    bool can_write_folder(const std::string& folder) const override {
+        return writable.value_or(FileAccess::can_write_folder(folder));
+    }
+    bool is_regular_file(const std::string& path) const override {
+        return regular.value_or(FileAccess::is_regular_file(path));
+    }
+};
+
+struct RecordingLink : PlayerLink {
+    std::vector<std::string> calls;
+    void send_player_parameters(double f) override { calls.push_back("parameters " + std::to_string(int(f))); }
+    void restart_player(std::optional<double>, std::optional<UtcTime>) override { calls.push_back("play"); }
+    void update_database_widget(std::optional<double> f) override {
+        calls.push_back("database " + (f ? std::to_string(int(*f)) : std::string("none")));
+    }
+    void update_logbook_widget(std::optional<double> f) override {
+        calls.push_back("logbook " + (f ? std::to_string(int(*f)) : std::string("none")));
+    }
+};
+
+struct RecordingPanel : PlayerPanel {
+    std::vector<UtcTime> dates;
+    std::string analysis;
+    std::optional<bool> phasing;
+    void radio_date_data(UtcTime date) override { dates.push_back(date); }
+    void set_analysis_name(const std::string& name) override { analysis = name; }
+    void enable_phasing(bool enable) override { phasing = enable; }
+};
+
+struct CountingRadio : RadioControl {
+    int shutdowns = 0;
+    int stops = 0;
+    std::pair<bool, std::string> radio_shutdown() override {
+        ++shutdowns;
+        return {true, {}};
+    }
+    void stop_player(bool) override { ++stops; }
+};
+
+// The carrier views of a file: a queue of background generations whose first
+// entry runs; records what the window asks of it.
+struct RecordingCarrierViews : CarrierViews {
+    std::vector<double> tasks{1000.0, 1010.0, 1020.0};
+    bool first_running = true;
+    bool background_running = false;
+    std::vector<std::string> calls;
+
+    bool background_task_running() const override { return background_running; }
+    void in_progress_message() override { calls.push_back("in progress"); }
+
+    void show_selection_dialog(const nlohmann::ordered_json&, const std::vector<double>& task_frequencies, bool open,
+                               std::function<void(const CarrierViewChoice&)>) override {
+        calls.push_back("list of " + std::to_string(task_frequencies.size()) + (open ? " (view open)" : ""));
+    }
+    std::vector<double> task_frequencies() const override { return tasks; }
+    bool first_task_running() const override { return first_running; }
+    void remove_task(std::size_t index) override {
+        calls.push_back("remove " + std::to_string(index));
+        tasks.erase(tasks.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+    void cancel_running() override {
+        calls.push_back("cancel running");
+        tasks.erase(tasks.begin());
+    }
+    void open_carrier_view(const std::string& key) override { calls.push_back("open " + key); }
+    void close_carrier_view() override { calls.push_back("close view"); }
+};
+
+// An import dialog that confirms at once, after changing a method's settings in
+// the mapping it was given.
+struct ConfirmingImportDialog : ImportDialog {
+    int opened = 0;
+    nlohmann::ordered_json last_path;
+    bool show_dialog(const nlohmann::ordered_json& import_path, const std::string&, nlohmann::ordered_json& parameters,
+                     std::function<void(const std::string&, nlohmann::ordered_json)> callback,
+                     DialogErrorCallback error_callback, const std::string&) override {
+        ++opened;
+        last_path = import_path;
+        parameters["f5k"]["title"] = "Night";
+        error_callback("Channel Analysis Configuration: Illegal input", "Bad value");
+        callback("OK", {{"command", "f5k"}, {"import_path", "/data/new"}, {"qth_uuid", "u2"}});
+        return true;
+    }
+};
+
+// An import whose poll answers come from the test.
+struct ScriptedImport : ImportRun {
+    std::deque<PollResult> answers;
+    Status start() override { return succeeded(); }
+    PollResult poll_result() override {
+        PollResult next = answers.front();
+        if (answers.size() > 1) answers.pop_front();
+        return next;
+    }
+    void cancel() override {}
+};
+
+struct MainWindowLoadTest : ::testing::Test {
+    test::TempDir dir;
+    MemoryPreferences store;
+    CountingRadio radio;
+    QtScheduler scheduler;
+    RenderPool render_pool{2};
+    RenderPoolJobs pool{render_pool};
+    std::shared_ptr<ChosenAccess> access = std::make_shared<ChosenAccess>();
+    std::shared_ptr<RecordingLink> link = std::make_shared<RecordingLink>();
+    std::shared_ptr<RecordingPanel> panel = std::make_shared<RecordingPanel>();
+    std::shared_ptr<RecordingCarrierViews> carrier_views = std::make_shared<RecordingCarrierViews>();
+    std::shared_ptr<ConfirmingImportDialog> import_dialog = std::make_shared<ConfirmingImportDialog>();
+    std::deque<PollResult> import_answers;
+    std::vector<std::string> emergency;
+    std::unique_ptr<MainWindow> window;
+    int loads = 0;
+
+    void SetUp() override {
+        MainWindowServices s;
+        s.preferences = &store;
+        s.radio = &radio;
+        s.scheduler = &scheduler;
+        s.minimum_late_startup = 0ms;
+        s.get_version = [] { return UpdateCheckResult{"VERSION", 1, {}}; };
+        s.overview_pool = &pool;
+        s.scale_font = std::make_shared<test::FakeTextRenderer>(12);
+        s.file_access = access;
+        s.player_link = link.get();
+        s.player_panel = panel.get();
+        s.carrier_views = carrier_views;
+        s.import_dialog = import_dialog;
+        s.make_import = [this](nlohmann::ordered_json configuration, int max_threads) {
+            // Without answers from the test the engine imports.
+            if (import_answers.empty()) return engine_import_run_factory(nullptr)(std::move(configuration), max_threads);
+            auto import = std::make_unique<ScriptedImport>();
+            import->answers = import_answers;
+            return std::unique_ptr<ImportRun>(std::move(import));
+        };
+        s.stop_application = [this] { emergency.push_back("stop"); };
+        s.show_crash_report = [this](const std::string& text) { emergency.push_back("crash report " + text); };
+        store.entries["update_check"] = "no";
+        window = std::make_unique<MainWindow>(std::move(s));
+        window->set_on_loaded([this] { ++loads; });
+        window->show();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return window->started(); }, 5000));
+    }
+
+    void load(const std::string& path) {
+        const int before = loads;
+        window->load_callback(path);
+        const bool loaded = QTest::qWaitFor([&] { return loads > before; }, 10000);
+        const auto shown = loaded ? std::nullopt : box();
+        ASSERT_TRUE(loaded) << path << (shown ? ": " + std::get<0>(*shown) + " / " + std::get<1>(*shown) : "");
+    }
+
+    // The box on screen, or none: waits a little for one to come up.
+    std::optional<std::tuple<std::string, std::string, std::string>> box(int wait_ms = 1000) const {
+        (void)QTest::qWaitFor([this] { return window->message_box_popup() != nullptr; }, wait_ms);
+        Popup* popup = window->message_box_popup();
+        if (popup == nullptr) return std::nullopt;
+        const auto* text = popup->findChild<QLabel*>("message_box_text");
+        const auto* button = popup->findChild<QPushButton*>("message_box_button1");
+        return std::tuple{popup->options().title.toStdString(), text->text().toStdString(),
+                          button->text().toStdString()};
+    }
+
+    bool data_buttons_enabled() const {
+        const MainLayout& layout = window->widgets();
+        return layout.button_carrier_views->isEnabled() && layout.button_analysis->isEnabled() &&
+               layout.button_more->isEnabled();
+    }
+};
+
+TEST_F(MainWindowLoadTest, AFileOpensWithItsAnalysisAndPlayerPositionWithoutPlaying) {
+    const fs::path path = dir / "night.brx";
+    write_data_file(path);
+    InfoData sidecar;
+    sidecar.info_file_path = (dir / "night.bri").string();
+    sidecar.set_active_analysis("analysis_10k");
+    sidecar.set_player_data(700.0, row_date(100), "analysis_10k");
+    sidecar.save();
+
+    EXPECT_FALSE(data_buttons_enabled());
+    load(path.string());
+
+    EXPECT_EQ(window->windowTitle().toStdString(), "Brellix (" + path.string() + ")");
+    EXPECT_TRUE(data_buttons_enabled());
+    EXPECT_TRUE(window->popups().empty());
+    EXPECT_EQ(window->csv_path(), path.string());
+    EXPECT_EQ(window->active_analysis_name(), "analysis_10k");
+    EXPECT_EQ(window->sdr_sampling_rate_offset_compensation(), "OFF");
+    EXPECT_NE(window->carrier_view_generator(), nullptr);
+    // 400 rows: the first level with at least 364 lines.
+    EXPECT_EQ(window->zoom_levels().zoom_factor_x(), 1);
+    EXPECT_EQ(window->zoom_levels().zoom_factor_y(), 8);
+    EXPECT_EQ(window->settings().csv_folder, dir.path().string());
+
+    // The player position is back, with its marker in view, and nothing plays.
+    EXPECT_EQ(window->coordinates_player().frequency_khz(), 700.0);
+    EXPECT_EQ(window->coordinates_player().date(), row_date(100));
+    EXPECT_EQ(window->frequency_history().entries(), std::vector<double>{700.0});
+    EXPECT_EQ(link->calls, (std::vector<std::string>{"parameters 700", "database 700", "logbook 700"}));
+    EXPECT_EQ(panel->dates, std::vector<UtcTime>{row_date(100)});
+    EXPECT_EQ(panel->analysis, "analysis_10k");
+    EXPECT_EQ(panel->phasing, false);
+    const OverlayCircle& marker = window->widgets().image_overlay->state().player_marker();
+    EXPECT_NE(marker.centre, kHiddenPoint);
+    const PixelSize view = window->image_view_size();
+    EXPECT_GE(marker.centre.x, 0);
+    EXPECT_LT(marker.centre.x, view.width);
+    EXPECT_GE(marker.centre.y, 0);
+    EXPECT_LT(marker.centre.y, view.height);
+}
+
+TEST_F(MainWindowLoadTest, RefusedLoadsSayWhy) {
+    const fs::path good = dir / "night.brx";
+    write_data_file(good);
+    const fs::path corrupt = dir / "broken.brx";
+    test::write_file(corrupt, "{\"id\": \"quarvel data file v1\", \"quarvel_version\": 1492, \"analysis_l");
+    struct Case {
+        std::string path;
+        std::function<void(ChosenAccess&)> access;
+        std::string title, text, button;
+    };
+    const Case cases[] = {
+        {good.string(), [](ChosenAccess& a) { a.readable = false; }, "Load Error",
+         "No read access to " + good.string(), "OK"},
+        {good.string(), [](ChosenAccess& a) { a.writable = false; }, "Load Error",
+         "No write access to path " + dir.path().string(), "OK"},
+        {(dir / "gone.brx").string(), [](ChosenAccess& a) { a.readable = a.writable = true; }, "Error",
+         "File " + (dir / "gone.brx").string() + " was not found.", "OK"},
+        {corrupt.string(), [](ChosenAccess&) {}, "Error loading " + corrupt.string(), "Incompatible or corrupt file",
+         "Dismiss"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        *access = ChosenAccess{};
+        c.access(*access);
+        window->load_callback(c.path);
+        const auto shown = box();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(*shown, std::tuple(c.title, c.text, c.button));
+        EXPECT_EQ(window->popups().size(), 1u);  // the box alone: no progress popup stays
+        QTest::mouseClick(window->message_box_popup()->findChild<QPushButton*>("message_box_button1"), Qt::LeftButton);
+    }
+    EXPECT_EQ(loads, 0);
+    EXPECT_EQ(window->windowTitle(), "Brellix");
+}
+
+TEST_F(MainWindowLoadTest, AFileTheLoaderRefusesLeavesNoFileShownButTheFirstKeepsItsViewingState) {
+    const fs::path good = dir / "night.brx";
+    write_data_file(good);
+    load(good.string());
+    ASSERT_FALSE(fs::exists(dir / "night.bri"));
+
+    const fs::path corrupt = dir / "broken.brx";
+    test::write_file(corrupt, "not a data file");
+    window->load_callback(corrupt.string());
+    ASSERT_TRUE(box());
+    EXPECT_TRUE(fs::exists(dir / "night.bri"));  // saved before the second file was read
+    EXPECT_EQ(window->loaded_data(), nullptr);
+    EXPECT_EQ(window->active_overview_image(), nullptr);
+    EXPECT_EQ(window->windowTitle(), "Brellix");
+    EXPECT_FALSE(data_buttons_enabled());
+}
+
+TEST_F(MainWindowLoadTest, ACalibratedFileOpensWithTheFilesClockCompensation) {
+    const fs::path path = dir / "calibrated.brx";
+    fs::copy_file(fs::path(BRELLIX_SOURCE_TEST_DATA) / "model/current_f10k_known1.brx", path);
+    load(path.string());
+    EXPECT_EQ(window->sdr_sampling_rate_offset_compensation(), "FILE");
+    // No stored player position: no marker, an empty history.
+    EXPECT_FALSE(window->coordinates_player().is_valid());
+    EXPECT_TRUE(window->frequency_history().entries().empty());
+    EXPECT_EQ(window->widgets().image_overlay->state().player_marker().centre, kHiddenPoint);
+}
+
+TEST_F(MainWindowLoadTest, AnotherAnalysisOfTheFileKeepsThePlayerPosition) {
+    const fs::path path = dir / "two.brx";
+    fs::copy_file(fs::path(BRELLIX_SOURCE_TEST_DATA) / "model/calibration_v2_fmw.brx", path);
+    load(path.string());
+    EXPECT_EQ(window->active_analysis_name(), "analysis_9k");  // the first of the list
+    EXPECT_EQ(panel->phasing, true);                           // two I/Q channels
+    const UtcTime begin = *window->loaded_data()->date_begin;
+    window->coordinates_player().set(1000.0, begin);
+
+    window->analysis_options_callback("open_analysis", std::string("analysis_10k"));
+    EXPECT_EQ(window->popups().size(), 1u);  // the rebuild's progress
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->popups().empty(); }, 5000));
+    EXPECT_EQ(window->active_analysis_name(), "analysis_10k");
+    EXPECT_EQ(panel->analysis, "analysis_10k");
+    EXPECT_EQ(window->info_data()->get_active_analysis(), "analysis_10k");
+    EXPECT_EQ(window->coordinates_player().frequency_khz(), 1000.0);
+    EXPECT_EQ(window->coordinates_player().date(), begin);
+
+    // The analysis on screen: nothing at all happens.
+    window->analysis_options_callback("open_analysis", std::string("analysis_10k"));
+    EXPECT_TRUE(window->popups().empty());
+}
+
+TEST_F(MainWindowLoadTest, AnImportFromTheWindowLoadsItsFileAndAWorkerFailureEndsTheProgram) {
+    const fs::path path = dir / "night.brx";
+    write_data_file(path);
+    import_answers = {PollResult::done(path.string())};
+    window->import_callback("OK", {{"command", "f9k"}, {"import_path", dir.path().string()}, {"qth_uuid", "u7"}});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return loads == 1; }, 10000));
+    EXPECT_EQ(window->windowTitle().toStdString(), "Brellix (" + path.string() + ")");
+    // The confirmed source, method and location are kept for the next dialog.
+    EXPECT_EQ(window->settings().import_method, "f9k");
+    EXPECT_EQ(window->settings().import_qth_uuid, "u7");
+    EXPECT_EQ(window->settings().import_path, dir.path().string());
+    EXPECT_TRUE(emergency.empty());
+
+    import_answers = {PollResult::error("Crash in process _worker_func\nline\n")};
+    window->import_callback("OK", {{"command", "f9k"}, {"import_path", dir.path().string()}, {"qth_uuid", "u7"}});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !emergency.empty(); }, 5000));
+    EXPECT_EQ(emergency, (std::vector<std::string>{"stop", "crash report Crash in process _worker_func\nline\n"}));
+    EXPECT_EQ(radio.shutdowns, 1);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(fs::exists(dir / "night.bri"));  // nothing is written on this path
+    EXPECT_EQ(store.writes, 0);
+}
+
+TEST_F(MainWindowLoadTest, RecordingsImportedFromTheWindowOpenInIt) {
+    const fs::path recordings = dir / "recordings";
+    fs::create_directory(recordings);
+    test::write_quiet_recording(recordings / "band.wav", utc_time(2024, 3, 1, 20, 0), 80);
+    window->import_callback("OK", test::import_parameters("f10k", recordings.string()));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return loads == 1; }, 30000));
+    const DataContainer* loaded = window->loaded_data();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(fs::path(*loaded->load_path).parent_path(), recordings);
+    EXPECT_EQ(window->active_analysis_name(), "analysis_10k");
+    EXPECT_NE(window->active_overview_image(), nullptr);
+    EXPECT_TRUE(window->popups().empty());
+}
+
+TEST_F(MainWindowLoadTest, TheImportButtonEndsTheSessionAndHandsTheDialogTheWindowsSettings) {
+    // A background carrier-view generation refuses the end of the session.
+    carrier_views->background_running = true;
+    QTest::mouseClick(window->widgets().button_import, Qt::LeftButton);
+    EXPECT_EQ(import_dialog->opened, 0);
+    EXPECT_EQ(carrier_views->calls, std::vector<std::string>{"in progress"});
+    EXPECT_EQ(radio.stops, 0);
+
+    carrier_views->background_running = false;
+    import_answers = {PollResult::quitting()};
+    QTest::mouseClick(window->widgets().button_import, Qt::LeftButton);
+    EXPECT_EQ(import_dialog->opened, 1);
+    EXPECT_EQ(radio.stops, 1);
+    // The dialog edited the window's own parameter sets, and its error is a box.
+    EXPECT_EQ(window->settings().import_parameters["f5k"]["title"], "Night");
+    EXPECT_EQ(box(), std::tuple(std::string("Channel Analysis Configuration: Illegal input"), std::string("Bad value"),
+                                std::string("OK")));
+    EXPECT_EQ(window->settings().import_path, "/data/new");
+    EXPECT_EQ(window->settings().import_method, "f5k");
+    EXPECT_TRUE(window->import_flow().running());
+}
+
+TEST_F(MainWindowLoadTest, AViewingStateThatCannotBeWrittenOrReadIsToldAndTheFileStillOpens) {
+    const fs::path first = dir / "night.brx";
+    write_data_file(first);
+    load(first.string());
+    // The first file's sidecar cannot be written (a folder stands in its place),
+    // the second file's cannot be read.
+    fs::create_directory(dir / "night.bri");
+    const fs::path second = dir / "other.brx";
+    fs::copy_file(first, second);
+    test::write_file(dir / "other.bri", "{not a viewing state");
+
+    load(second.string());
+    EXPECT_EQ(window->csv_path(), second.string());
+    auto shown = box();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(std::get<0>(*shown), "Error");
+    EXPECT_TRUE(std::get<1>(*shown).starts_with("The viewing state of the data file could not be saved: "))
+        << std::get<1>(*shown);
+    QTest::mouseClick(window->message_box_popup()->findChild<QPushButton*>("message_box_button1"), Qt::LeftButton);
+    shown = box();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(std::get<1>(*shown),
+              "The viewing state in " + (dir / "other.bri").string() + " could not be read; the file opens without it.");
+}
+
+TEST_F(MainWindowLoadTest, TheCarrierViewListCarriesOutTheChoice) {
+    struct Case {
+        CarrierViewChoice choice;
+        std::vector<std::string> calls;  // the list shown again 0.2 s later where it is the last call
+    };
+    const auto choice = [](std::string command, std::string key = {}, long long index = -1) {
+        CarrierViewChoice c;
+        c.command = std::move(command);
+        c.key = std::move(key);
+        c.index = index;
+        return c;
+    };
+    const Case cases[] = {
+        {choice("OPEN", "1000.0_2024"), {"open 1000.0_2024"}},
+        {choice("SHOWANALYSIS"), {"close view"}},
+        {choice("REMOVETASK", {}, 2), {"remove 2", "list of 2"}},
+        {choice("REMOVETASK", {}, 0), {"cancel running", "list of 2"}},
+        {choice("REMOVETASK", {}, 3), {}},
+        {choice("REMOVETASK", {}, -1), {}},
+        {choice("ANYTHING"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice.command + " " + std::to_string(c.choice.index));
+        *carrier_views = RecordingCarrierViews{};
+        window->button_carrier_views_callback(c.choice);
+        QTest::qWait(220);
+        EXPECT_EQ(carrier_views->calls, c.calls);
+    }
+    // Position 0 before its generation runs: the list stays and is shown again.
+    *carrier_views = RecordingCarrierViews{};
+    carrier_views->first_running = false;
+    window->button_carrier_views_callback(choice("REMOVETASK", {}, 0));
+    QTest::qWait(220);
+    EXPECT_EQ(carrier_views->calls, std::vector<std::string>{"list of 3"});
+
+    // The dialog's notices and questions are the window's message boxes.
+    CarrierViewChoice question = choice("MESSAGE");
+    question.message = message_box_request("Remove pending generation?", "1010 kHz", "Cancel");
+    question.message.button2_text = "Stop Generation";
+    window->button_carrier_views_callback(question);
+    ASSERT_TRUE(box());
+    EXPECT_EQ(window->message_box_popup()->findChild<QPushButton*>("message_box_button2")->text(), "Stop Generation");
+}
+
+TEST_F(MainWindowLoadTest, MenuButtonsBeforeAndAfterALoad) {
+    // Without data the buttons are disabled and their handlers do nothing.
+    window->on_button_analysis();
+    window->on_button_more();
+    EXPECT_FALSE(box(100));
+
+    const fs::path path = dir / "night.brx";
+    write_data_file(path);
+    load(path.string());
+    // Until the dialogs exist the buttons say so.
+    QTest::mouseClick(window->widgets().button_analysis, Qt::LeftButton);
+    EXPECT_EQ(box(), std::tuple(std::string("Sorry"), std::string("Feature not implemented"), std::string("OK")));
+    QTest::mouseClick(window->message_box_popup()->findChild<QPushButton*>("message_box_button1"), Qt::LeftButton);
+    QTest::mouseClick(window->widgets().button_carrier_views, Qt::LeftButton);
+    EXPECT_EQ(carrier_views->calls, std::vector<std::string>{"list of 3"});
+    // Until the carrier views can be made, the list knows of none.
+    CarrierViews plain;
+    plain.show_selection_dialog(nlohmann::ordered_json::object(), {}, false,
+                                [this](const CarrierViewChoice& c) { window->button_carrier_views_callback(c); });
+    EXPECT_EQ(box(), std::tuple(std::string("No carrier views found"),
+                                std::string("Right-click on frequency to generate a carrier view"),
+                                std::string("Dismiss")));
+}
+
+// The emergency path in the program: the window goes at once and the event loop
+// ends when the crash report, the last window, is closed.
+TEST(EmergencyShutdown, TheProgramEndsWhenTheCrashReportIsClosed) {
+    MemoryPreferences store;
+    store.entries["update_check"] = "no";
+    CountingRadio radio;
+    QtScheduler scheduler;
+    MainWindowServices s;
+    s.preferences = &store;
+    s.radio = &radio;
+    s.scheduler = &scheduler;
+    s.minimum_late_startup = 0ms;
+    bool report_shown = false;
+    s.show_crash_report = [&report_shown](const std::string& text) {
+        crash_notifier::run(text, [&report_shown](crash_notifier::CrashNotifierApp& report) {
+            report_shown = true;
+            QTimer::singleShot(100, &report, [&report] { report.close(); });
+        });
+    };
+    MainWindow window(std::move(s));
+    window.show();
+    QTimer::singleShot(200, &window, [&window] { window.emergency_shutdown("Crash in process _worker_func\n"); });
+    bool gave_up = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&gave_up] {
+        gave_up = true;
+        QApplication::exit(1);
+    });
+    guard.start(5000);
+    QApplication::exec();
+    EXPECT_FALSE(gave_up);
+    EXPECT_TRUE(report_shown);
+    EXPECT_EQ(radio.shutdowns, 1);
+    EXPECT_EQ(store.writes, 0);
+}
+
+}  // namespace
+}  // namespace brellix::app
