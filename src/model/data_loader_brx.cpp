@@ -60,20 +60,24 @@ void note_fault(StagedAnalysis& analysis, std::string what) {
     if (!analysis.fault) analysis.fault = std::move(what);
 }
 
-// Reads a level list straight into an exactly sized float row.
-void read_levels(JsonReader& reader, StagedAnalysis& analysis, std::vector<float>& scratch,
+// Reads a level list straight into an exactly sized float row. The row gets room
+// for as many levels as the list before: a row as long as the one before, which
+// is every row of an intact file, is read without a copy.
+void read_levels(JsonReader& reader, StagedAnalysis& analysis, std::size_t& expected_levels,
                  std::vector<float>& row_levels, std::string_view name) {
     if (reader.peek_kind() != JsonKind::array) {
         reader.skip_value();
         note_fault(analysis, "row member " + std::string(name) + " is not a list");
         return;
     }
-    scratch.clear();
-    if (!reader.read_float_array(scratch)) note_fault(analysis, "row member " + std::string(name) + " holds a non-number");
-    row_levels.assign(scratch.begin(), scratch.end());
+    row_levels.clear();
+    row_levels.reserve(expected_levels);
+    if (!reader.read_float_array(row_levels)) note_fault(analysis, "row member " + std::string(name) + " holds a non-number");
+    if (row_levels.capacity() != row_levels.size()) row_levels.shrink_to_fit();
+    expected_levels = row_levels.size();
 }
 
-void read_row(JsonReader& reader, StagedAnalysis& analysis, std::vector<float>& scratch, std::string& key) {
+void read_row(JsonReader& reader, StagedAnalysis& analysis, std::size_t& expected_levels, std::string& key) {
     StagedRow row;
     if (reader.peek_kind() != JsonKind::object) {
         reader.skip_value();
@@ -103,10 +107,10 @@ void read_row(JsonReader& reader, StagedAnalysis& analysis, std::vector<float>& 
             row.new_block = reader.read_bool();
         } else if (key == brx::key::SIGNAL) {
             row.has_signal = true;
-            read_levels(reader, analysis, scratch, row.signal, brx::key::SIGNAL);
+            read_levels(reader, analysis, expected_levels, row.signal, brx::key::SIGNAL);
         } else if (key == brx::key::NOISE) {
             row.has_noise = true;
-            read_levels(reader, analysis, scratch, row.noise, brx::key::NOISE);
+            read_levels(reader, analysis, expected_levels, row.noise, brx::key::NOISE);
         } else {
             reader.skip_value();
         }
@@ -126,7 +130,7 @@ void read_analysis(JsonReader& reader, StagedAnalysis& analysis) {
     }
     std::string key;
     std::string row_key;
-    std::vector<float> scratch;
+    std::size_t expected_levels = 0;
     reader.begin_object();
     while (reader.next_member(key)) {
         if (key != brx::key::DATA) {
@@ -141,7 +145,7 @@ void read_analysis(JsonReader& reader, StagedAnalysis& analysis) {
             continue;
         }
         reader.begin_array();
-        while (reader.next_element()) read_row(reader, analysis, scratch, row_key);
+        while (reader.next_element()) read_row(reader, analysis, expected_levels, row_key);
     }
 }
 

@@ -219,6 +219,24 @@ TEST(BrxReader, ContentFaultsAreRaised) {
     EXPECT_EQ(release_message((dir / "missing.brx").string()), "Incompatible or corrupt file");
 }
 
+// A level list given twice in a row: the last one holds, whether it is longer or
+// shorter than the first.
+TEST(BrxReader, RepeatedLevelListTakesTheLastValue) {
+    TempDir dir;
+    const std::string text = json_text(test::small_brx());
+    const std::string row = R"("signal": [-82.0, -83.0])";
+    ASSERT_NE(text.find(row), std::string::npos);
+    for (const std::string first : {"[-1.0, -2.0, -3.0, -4.0]", "[-1.0]"}) {
+        std::string repeated = text;
+        repeated.replace(repeated.find(row), row.size(), R"("signal": )" + first + R"(, "signal": [-82.5, -83.5])");
+        test::write_file(dir / "repeated.brx", repeated);
+        const auto dc = load_ok((dir / "repeated.brx").string());
+        ASSERT_TRUE(dc);
+        EXPECT_EQ(dc->analysis_10k.data[1].signal, (std::vector<float>{-82.5f, -83.5f})) << first;
+        EXPECT_EQ(dc->analysis_10k.data[1].signal.capacity(), 2u) << first;
+    }
+}
+
 TEST(BrxReader, KeysOfOlderGenerations) {
     TempDir dir;
     Json content = test::small_brx();

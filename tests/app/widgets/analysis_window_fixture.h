@@ -57,6 +57,8 @@ struct AnalysisWindowTest : ::testing::Test {
         s.overview_pool = &pool;
         s.scale_font = std::make_shared<test::FakeTextRenderer>(12);
         store.entries["win_size"] = {1300, 860};
+        // No question about update checks over the pictures.
+        store.entries["update_check"] = "no";
         add_services(s);
         window = std::make_unique<MainWindow>(std::move(s));
         window->show();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QTimer>
 #include <QPushButton>
 #include <QTest>
 #include <deque>
@@ -13,6 +15,7 @@
 #include "app/widgets/popup_stack.h"
 #include "model/info_data.h"
 #include "platform/multiprocessing_pool.h"
+#include "platform/widgets/crash_notifier.h"
 #include "platform/widgets/qt_scheduler.h"
 #include "support/bench_support.h"
 #include "support/fake_text_renderer.h"
@@ -92,7 +95,11 @@ struct CountingRadio : RadioControl {
 struct RecordingCarrierViews : CarrierViews {
     std::vector<double> tasks{1000.0, 1010.0, 1020.0};
     bool first_running = true;
+    bool background_running = false;
     std::vector<std::string> calls;
+
+    bool background_task_running() const override { return background_running; }
+    void in_progress_message() override { calls.push_back("in progress"); }
 
     void show_selection_dialog(const nlohmann::ordered_json&, const std::vector<double>& task_frequencies, bool open,
                                std::function<void(const CarrierViewChoice&)>) override {
@@ -110,6 +117,23 @@ struct RecordingCarrierViews : CarrierViews {
     }
     void open_carrier_view(const std::string& key) override { calls.push_back("open " + key); }
     void close_carrier_view() override { calls.push_back("close view"); }
+};
+
+// An import dialog that confirms at once, after changing a method's settings in
+// the mapping it was given.
+struct ConfirmingImportDialog : ImportDialog {
+    int opened = 0;
+    nlohmann::ordered_json last_path;
+    bool show_dialog(const nlohmann::ordered_json& import_path, const std::string&, nlohmann::ordered_json& parameters,
+                     std::function<void(const std::string&, nlohmann::ordered_json)> callback,
+                     DialogErrorCallback error_callback, const std::string&) override {
+        ++opened;
+        last_path = import_path;
+        parameters["f5k"]["title"] = "Night";
+        error_callback("Channel Analysis Configuration: Illegal input", "Bad value");
+        callback("OK", {{"command", "f5k"}, {"import_path", "/data/new"}, {"qth_uuid", "u2"}});
+        return true;
+    }
 };
 
 // An import whose poll answers come from the test.
@@ -135,6 +159,7 @@ struct MainWindowLoadTest : ::testing::Test {
     std::shared_ptr<RecordingLink> link = std::make_shared<RecordingLink>();
     std::shared_ptr<RecordingPanel> panel = std::make_shared<RecordingPanel>();
     std::shared_ptr<RecordingCarrierViews> carrier_views = std::make_shared<RecordingCarrierViews>();
+    std::shared_ptr<ConfirmingImportDialog> import_dialog = std::make_shared<ConfirmingImportDialog>();
     std::deque<PollResult> import_answers;
     std::vector<std::string> emergency;
     std::unique_ptr<MainWindow> window;
@@ -153,6 +178,7 @@ struct MainWindowLoadTest : ::testing::Test {
         s.player_link = link.get();
         s.player_panel = panel.get();
         s.carrier_views = carrier_views;
+        s.import_dialog = import_dialog;
         s.make_import = [this](nlohmann::ordered_json configuration, int max_threads) {
             // Without answers from the test the engine imports.
             if (import_answers.empty()) return engine_import_run_factory(nullptr)(std::move(configuration), max_threads);
@@ -299,6 +325,29 @@ TEST_F(MainWindowLoadTest, ACalibratedFileOpensWithTheFilesClockCompensation) {
     EXPECT_EQ(window->widgets().image_overlay->state().player_marker().centre, kHiddenPoint);
 }
 
+TEST_F(MainWindowLoadTest, AnotherAnalysisOfTheFileKeepsThePlayerPosition) {
+    const fs::path path = dir / "two.brx";
+    fs::copy_file(fs::path(BRELLIX_SOURCE_TEST_DATA) / "model/calibration_v2_fmw.brx", path);
+    load(path.string());
+    EXPECT_EQ(window->active_analysis_name(), "analysis_9k");  // the first of the list
+    EXPECT_EQ(panel->phasing, true);                           // two I/Q channels
+    const UtcTime begin = *window->loaded_data()->date_begin;
+    window->coordinates_player().set(1000.0, begin);
+
+    window->analysis_options_callback("open_analysis", std::string("analysis_10k"));
+    EXPECT_EQ(window->popups().size(), 1u);  // the rebuild's progress
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->popups().empty(); }, 5000));
+    EXPECT_EQ(window->active_analysis_name(), "analysis_10k");
+    EXPECT_EQ(panel->analysis, "analysis_10k");
+    EXPECT_EQ(window->info_data()->get_active_analysis(), "analysis_10k");
+    EXPECT_EQ(window->coordinates_player().frequency_khz(), 1000.0);
+    EXPECT_EQ(window->coordinates_player().date(), begin);
+
+    // The analysis on screen: nothing at all happens.
+    window->analysis_options_callback("open_analysis", std::string("analysis_10k"));
+    EXPECT_TRUE(window->popups().empty());
+}
+
 TEST_F(MainWindowLoadTest, AnImportFromTheWindowLoadsItsFileAndAWorkerFailureEndsTheProgram) {
     const fs::path path = dir / "night.brx";
     write_data_file(path);
@@ -334,6 +383,28 @@ TEST_F(MainWindowLoadTest, RecordingsImportedFromTheWindowOpenInIt) {
     EXPECT_EQ(window->active_analysis_name(), "analysis_10k");
     EXPECT_NE(window->active_overview_image(), nullptr);
     EXPECT_TRUE(window->popups().empty());
+}
+
+TEST_F(MainWindowLoadTest, TheImportButtonEndsTheSessionAndHandsTheDialogTheWindowsSettings) {
+    // A background carrier-view generation refuses the end of the session.
+    carrier_views->background_running = true;
+    QTest::mouseClick(window->widgets().button_import, Qt::LeftButton);
+    EXPECT_EQ(import_dialog->opened, 0);
+    EXPECT_EQ(carrier_views->calls, std::vector<std::string>{"in progress"});
+    EXPECT_EQ(radio.stops, 0);
+
+    carrier_views->background_running = false;
+    import_answers = {PollResult::quitting()};
+    QTest::mouseClick(window->widgets().button_import, Qt::LeftButton);
+    EXPECT_EQ(import_dialog->opened, 1);
+    EXPECT_EQ(radio.stops, 1);
+    // The dialog edited the window's own parameter sets, and its error is a box.
+    EXPECT_EQ(window->settings().import_parameters["f5k"]["title"], "Night");
+    EXPECT_EQ(box(), std::tuple(std::string("Channel Analysis Configuration: Illegal input"), std::string("Bad value"),
+                                std::string("OK")));
+    EXPECT_EQ(window->settings().import_path, "/data/new");
+    EXPECT_EQ(window->settings().import_method, "f5k");
+    EXPECT_TRUE(window->import_flow().running());
 }
 
 TEST_F(MainWindowLoadTest, AViewingStateThatCannotBeWrittenOrReadIsToldAndTheFileStillOpens) {
@@ -427,6 +498,43 @@ TEST_F(MainWindowLoadTest, MenuButtonsBeforeAndAfterALoad) {
     EXPECT_EQ(box(), std::tuple(std::string("No carrier views found"),
                                 std::string("Right-click on frequency to generate a carrier view"),
                                 std::string("Dismiss")));
+}
+
+// The emergency path in the program: the window goes at once and the event loop
+// ends when the crash report, the last window, is closed.
+TEST(EmergencyShutdown, TheProgramEndsWhenTheCrashReportIsClosed) {
+    MemoryPreferences store;
+    store.entries["update_check"] = "no";
+    CountingRadio radio;
+    QtScheduler scheduler;
+    MainWindowServices s;
+    s.preferences = &store;
+    s.radio = &radio;
+    s.scheduler = &scheduler;
+    s.minimum_late_startup = 0ms;
+    bool report_shown = false;
+    s.show_crash_report = [&report_shown](const std::string& text) {
+        crash_notifier::run(text, [&report_shown](crash_notifier::CrashNotifierApp& report) {
+            report_shown = true;
+            QTimer::singleShot(100, &report, [&report] { report.close(); });
+        });
+    };
+    MainWindow window(std::move(s));
+    window.show();
+    QTimer::singleShot(200, &window, [&window] { window.emergency_shutdown("Crash in process _worker_func\n"); });
+    bool gave_up = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&gave_up] {
+        gave_up = true;
+        QApplication::exit(1);
+    });
+    guard.start(5000);
+    QApplication::exec();
+    EXPECT_FALSE(gave_up);
+    EXPECT_TRUE(report_shown);
+    EXPECT_EQ(radio.shutdowns, 1);
+    EXPECT_EQ(store.writes, 0);
 }
 
 }  // namespace
