@@ -92,6 +92,6 @@ echo
 echo "== Ratios and goals"
 for line in "${summary[@]}"; do echo "$line"; done
 grep -h -i "goal" "$out/import_warm.txt" | sed 's/^/warm cache: /'
-grep -h -i "^Control" "$out/import_warm.txt" | sed 's/^/warm cache: /'
+grep -h -E "^(Control|Job phase scaling)" "$out/import_warm.txt" | sed 's/^/warm cache: /'
 grep -h -i "goal" "$out/import_cold.txt" | sed 's/^/from disk: /'
 grep -h -i "goal" "$out/analysis.txt" "$out/brx_load.txt" "$out/sample_read.txt" || true

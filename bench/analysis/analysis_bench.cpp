@@ -186,23 +186,39 @@ double thread_seconds() {
     return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
-// Seconds per call of `work`, the best of `rounds` rounds of about 30 ms each,
-// every round of every piece of work taken in turn so that all see the same load.
-std::vector<double> best_seconds_per_call(const std::vector<std::function<void()>>& works, int rounds) {
-    std::vector<double> best(works.size(), 1e300);
+// Seconds per call of each piece of work in `rounds` rounds of about 30 ms each,
+// every round of every piece taken in turn so that all see the same load:
+// seconds[round][work].
+std::vector<std::vector<double>> seconds_per_call(const std::vector<std::function<void()>>& works, int rounds) {
+    std::vector<std::vector<double>> seconds(static_cast<std::size_t>(rounds), std::vector<double>(works.size()));
     std::vector<long> calls(works.size(), 1);
     for (std::size_t w = 0; w < works.size(); ++w) {  // calls per round, from one trial call
         const double start = thread_seconds();
         works[w]();
         calls[w] = std::max(1L, static_cast<long>(0.03 / std::max(thread_seconds() - start, 1e-7)));
     }
-    for (int round = 0; round < rounds; ++round)
+    for (auto& round : seconds)
         for (std::size_t w = 0; w < works.size(); ++w) {
             const double start = thread_seconds();
             for (long i = 0; i < calls[w]; ++i) works[w]();
-            best[w] = std::min(best[w], (thread_seconds() - start) / static_cast<double>(calls[w]));
+            round[w] = (thread_seconds() - start) / static_cast<double>(calls[w]);
         }
+    return seconds;
+}
+
+double best_of(const std::vector<std::vector<double>>& seconds, std::size_t work) {
+    double best = 1e300;
+    for (const auto& round : seconds) best = std::min(best, round[work]);
     return best;
+}
+
+// The median over the rounds of work / reference in the same round: steadier than
+// the ratio of two bests when the machine's load changes during the run.
+double median_ratio(const std::vector<std::vector<double>>& seconds, std::size_t work, std::size_t reference) {
+    std::vector<double> ratios;
+    for (const auto& round : seconds) ratios.push_back(round[work] / round[reference]);
+    std::sort(ratios.begin(), ratios.end());
+    return ratios[ratios.size() / 2];
 }
 
 // The floor: FFTW's own measured out-of-place plan of n points, input kept.
@@ -300,22 +316,28 @@ void print_measurement_against_transform() {
     constexpr int kRounds = 25;
     const auto folder = std::filesystem::temp_directory_path() / ("brellix-kernel-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    std::printf("\nOne f10k measurement against the bare out-of-place transform (best of %d interleaved rounds)\n",
+    std::printf("\nOne f10k measurement against the bare out-of-place transform, %d interleaved rounds: best\n"
+                "times, their ratio, and the median of the ratios within each round\n",
                 kRounds);
-    std::printf("%8s %14s %16s %8s %6s %18s %8s\n", "N", "transform_us", "measurement_us", "ratio", "goal",
-                "from_recording_us", "ratio");
+    std::printf("%8s %13s %15s %7s %7s %6s %18s %7s %7s\n", "N", "transform_us", "measurement_us", "ratio", "median",
+                "goal", "from_recording_us", "ratio", "median");
     for (const std::size_t n : {std::size_t{40000}, std::size_t{200000}}) {
         BareTransform transform(n);
         MeasurementFromMemory measurement(n);
         MeasurementsFromRecording recorded(n, folder);
-        const auto best = best_seconds_per_call(
+        // Per job of the recording: one measurement is a fifteenth of it.
+        const double per_job = static_cast<double>(MeasurementsFromRecording::kMeasurements);
+        const auto seconds = seconds_per_call(
             {[&] { transform.run(); }, [&] { measurement.run(); }, [&] { recorded.run(); }}, kRounds);
-        const double per_recorded = best[2] / static_cast<double>(MeasurementsFromRecording::kMeasurements);
-        std::printf("%8zu %14s %16s %8s %6s %18s %8s  %s\n", n, fixed_text(best[0] * 1e6, 1).c_str(),
-                    fixed_text(best[1] * 1e6, 1).c_str(), fixed_text(best[1] / best[0], 2).c_str(),
-                    ("<=" + fixed_text(kGoal, 1)).c_str(), fixed_text(per_recorded * 1e6, 1).c_str(),
-                    fixed_text(per_recorded / best[0], 2).c_str(),
-                    best[1] / best[0] <= kGoal ? "goal met" : "GOAL NOT MET");
+        const double floor = best_of(seconds, 0);
+        const double ratio = best_of(seconds, 1) / floor;
+        const double recorded_seconds = best_of(seconds, 2) / per_job;
+        std::printf("%8zu %13s %15s %7s %7s %6s %18s %7s %7s  %s\n", n, fixed_text(floor * 1e6, 1).c_str(),
+                    fixed_text(best_of(seconds, 1) * 1e6, 1).c_str(), fixed_text(ratio, 2).c_str(),
+                    fixed_text(median_ratio(seconds, 1, 0), 2).c_str(), ("<=" + fixed_text(kGoal, 1)).c_str(),
+                    fixed_text(recorded_seconds * 1e6, 1).c_str(), fixed_text(recorded_seconds / floor, 2).c_str(),
+                    fixed_text(median_ratio(seconds, 2, 0) / per_job, 2).c_str(),
+                    ratio <= kGoal ? "goal met" : "GOAL NOT MET");
     }
     std::filesystem::remove_all(folder);
 }

@@ -129,6 +129,16 @@ int main(int argc, char** argv) {
     paint(window);
     const double first_paint = seconds_since(start);
 
+    // The window's own load chain, from the start of a load (a popup, 0.1 s, the
+    // read, then a poll every 0.1 s) to the first painted overview.
+    bool loaded = false;
+    window.set_on_loaded([&] { loaded = true; });
+    const auto chain_start = Clock::now();
+    window.load_callback(kFile.string());
+    while (!loaded) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    paint(window);
+    const double chain_first_paint = seconds_since(chain_start);
+
     // Every level, for the zoom and pan figures.
     const auto all_start = Clock::now();
     while (!window.data_image_table()->complete()) QApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -185,6 +195,8 @@ int main(int argc, char** argv) {
     std::printf("load to first painted overview : %7.3f s  = %.2fx the load (goal <= 1.5x)\n", first_paint,
                 first_paint / plain);
     std::printf("  first level (%d, %d) shown; all levels there %.3f s later\n", first.first, first.second, all_levels);
+    std::printf("the window's load chain to first paint: %.3f s = %.2fx the load (of it 0.1 s waited before the read)\n",
+                chain_first_paint, chain_first_paint / plain);
     std::printf("  read %.3f s, build started %.3f s, first level ready %.3f s (polled every 0.1 s)\n", loaded_at,
                 started_at, ready_at);
     std::printf("wheel zoom step in  (median)   : %7.2f ms (goal well under 16 ms)\n", median(zoom_in) * 1e3);

@@ -350,6 +350,9 @@ int main(int argc, char** argv) {
                   << " points from memory: one thread " << fixed_text(one_thread * 1e3, 1) << " ms, " << workers
                   << " threads " << fixed_text(all_threads * 1e3, 1) << " ms: "
                   << fixed_text(one_thread / all_threads / n, 3) << " of " << workers << " x one thread\n";
+        // 1.0: the import's jobs scale exactly as far as the machine lets plain transforms scale.
+        std::cout << "Job phase scaling / control scaling: "
+                  << fixed_text((single.jobs / best.jobs) / (one_thread / all_threads), 3) << "\n";
     }
     return 0;
 }

@@ -193,9 +193,7 @@ void add_noise_floors(const std::vector<double>& pieces, std::int64_t piece_step
         const std::int64_t centre = envelope_size_khz + k * piece_step;
         const auto group = std::span<const double>(pieces).subspan(static_cast<std::size_t>(centre - b),
                                                                    static_cast<std::size_t>(2 * b + 1));
-        double quietest = group[0];
-        for (std::size_t i = 1; i < group.size(); ++i) quietest = smaller_of(quietest, group[i]);
-        sum[static_cast<std::size_t>(k)] += quietest / m;
+        sum[static_cast<std::size_t>(k)] += smallest_value(group) / m;
     }
 }
 

@@ -8,6 +8,9 @@ namespace brellix {
 
 namespace {
 
+// A level of at least this many value rows is drawn by two jobs when it is the first.
+constexpr std::size_t kBandSplitRows = 256;
+
 struct Contrast {
     ValueScale scale;
     std::shared_ptr<const ColorTable> colors;
@@ -43,6 +46,8 @@ bool OverviewImageMaker::create_images_start(OverviewJobPool& pool, std::shared_
                                              StretchedCopies copies) {
     ++generation_;
     jobs_.clear();
+    job_kinds_.clear();
+    canvases_.clear();
     zoom_levels_y_.clear();
     zoom_levels_sorted_.clear();
     copies_ = copies;
@@ -102,6 +107,7 @@ void OverviewImageMaker::start_lowres(OverviewJobPool& pool, std::shared_ptr<con
                                                                colouring.scale, *colouring.colors, zoom_y, *visible,
                                                                copies));
         }, on_ready));
+        job_kinds_.emplace_back(zoom_y, false);
     }
 }
 
@@ -132,6 +138,33 @@ void OverviewImageMaker::start_hires(OverviewJobPool& pool, std::shared_ptr<cons
     std::sort(zoom_levels_y_.begin(), zoom_levels_y_.end());
     zoom_levels_sorted_ = zoom_levels_y_;
     for (const int zoom_y : zoom_levels_y_) {
+        // The level shown first is drawn by two jobs at once, each half its rows,
+        // when only the x1 images are made (no stretching after the drawing).
+        const std::size_t value_rows = LevelRows(analysis.data, channels, contrast->scale, zoom_y, copies).size();
+        if (zoom_y == zoom_levels_y_.front() && copies_ == StretchedCopies::left_out && value_rows >= kBandSplitRows) {
+            auto canvas = std::make_shared<SharedCanvas>();
+            canvases_[zoom_y] = canvas;
+            const std::size_t half = value_rows / 2;
+            for (const auto& [first, end] : {std::pair{std::size_t{0}, half}, std::pair{half, value_rows}}) {
+                jobs_.push_back(pool.submit([generation = generation_, data_container, member, channels,
+                                             colouring = *contrast, visible, zoom_y, copies, canvas, first, end] {
+                    const AnalysisInfo10K& rows_of = (*data_container).*member;
+                    const LevelRows rows(rows_of.data, channels, colouring.scale, zoom_y, copies);
+                    std::call_once(canvas->made, [&] {
+                        canvas->image = std::make_shared<Image>(static_cast<int>(channels) * kOverviewChannelWidth,
+                                                                hires_image_height(rows, zoom_y), colors::black);
+                    });
+                    draw_hires_rows(rows, *colouring.colors, zoom_y, *visible, first, end, *canvas->image);
+                    OverviewJobResult result;
+                    result.generation = generation;
+                    result.zoom_y = zoom_y;
+                    result.band = true;
+                    return result;
+                }, on_ready));
+                job_kinds_.emplace_back(zoom_y, true);
+            }
+            continue;
+        }
         jobs_.push_back(pool.submit([generation = generation_, data_container, member, channels, colouring = *contrast,
                                      visible, zoom_y, copies, stretched = copies_] {
             const AnalysisInfo10K& rows_of = (*data_container).*member;
@@ -139,6 +172,7 @@ void OverviewImageMaker::start_hires(OverviewJobPool& pool, std::shared_ptr<cons
             return job_result(generation, draw_overview_hires(channels, rows, *colouring.colors, zoom_y, *visible,
                                                               stretched));
         }, on_ready));
+        job_kinds_.emplace_back(zoom_y, false);
     }
 }
 
@@ -156,8 +190,10 @@ OverviewPollResult OverviewImageMaker::poll() {
     if (done < jobs_.size()) return OverviewWait{static_cast<double>(done) / static_cast<double>(jobs_.size())};
 
     OverviewDone result;
-    for (auto& job : jobs_) add_images(job->value(), result.table);
+    collect_finished(result.table);
     jobs_.clear();
+    job_kinds_.clear();
+    canvases_.clear();
     building_ = false;
     result.zoom_x_levels = zoom_x_levels();
     result.zoom_y_levels = zoom_levels_sorted_;
@@ -166,10 +202,27 @@ OverviewPollResult OverviewImageMaker::poll() {
 
 OverviewImageTable OverviewImageMaker::ready_images() const {
     OverviewImageTable table;
-    if (!building_) return table;
-    for (const auto& job : jobs_)
-        if (job->poll() == PoolJobState::done) add_images(job->value(), table);
+    if (building_) collect_finished(table);
     return table;
+}
+
+void OverviewImageMaker::collect_finished(OverviewImageTable& table) const {
+    std::map<int, bool> bands_finished;  // by level: every band job done
+    for (std::size_t i = 0; i < jobs_.size(); ++i) {
+        const bool done = jobs_[i]->poll() == PoolJobState::done;
+        const auto [zoom_y, band] = job_kinds_[i];
+        if (band) {
+            auto [entry, added] = bands_finished.emplace(zoom_y, done);
+            if (!added) entry->second = entry->second && done;
+        } else if (done) {
+            add_images(jobs_[i]->value(), table);
+        }
+    }
+    for (const auto& [zoom_y, finished] : bands_finished) {
+        const auto canvas = canvases_.find(zoom_y);
+        if (finished && canvas != canvases_.end() && canvas->second->image)
+            table.emplace(std::make_pair(1, zoom_y), canvas->second->image);
+    }
 }
 
 void OverviewImageMaker::add_images(const OverviewJobResult& result, OverviewImageTable& table) const {

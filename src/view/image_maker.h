@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,6 +37,8 @@ struct OverviewJobResult {
     std::uint64_t generation = 0;
     int zoom_y = 0;
     std::vector<SharedImage> images;
+    // A band of a level drawn by several jobs into one image (no images here).
+    bool band = false;
 };
 
 // Where the jobs run: the program's rendering pool, or a fake in tests.
@@ -108,6 +111,14 @@ private:
                      AnalysisInfo10K DataContainerFields::*analysis, long long khz_step, bool with_hidden,
                      const WakeUp& on_ready);
     void add_images(const OverviewJobResult& result, OverviewImageTable& table) const;
+    // The images of every finished level into `table`.
+    void collect_finished(OverviewImageTable& table) const;
+
+    // The image that the band jobs of one level draw into, made by whichever runs first.
+    struct SharedCanvas {
+        std::once_flag made;
+        std::shared_ptr<Image> image;
+    };
 
     std::uint64_t generation_ = 0;
     bool building_ = false;
@@ -115,6 +126,8 @@ private:
     std::vector<PoolResultHandle<OverviewJobResult>> jobs_;
     std::vector<int> zoom_levels_y_;
     std::vector<int> zoom_levels_sorted_;
+    std::map<int, std::shared_ptr<SharedCanvas>> canvases_;  // by level, for levels drawn in bands
+    std::vector<std::pair<int, bool>> job_kinds_;  // per job: its level and whether it draws a band
     StretchedCopies copies_ = StretchedCopies::drawn;
 };
 

@@ -8,7 +8,7 @@ namespace brellix {
 
 namespace {
 
-constexpr int kChannelWidth = 7;
+constexpr int kChannelWidth = kOverviewChannelWidth;
 constexpr int kCentre = 3;
 
 void put(std::uint8_t* p, Color c) {
@@ -64,21 +64,25 @@ int utc_hour_of_day(UtcTime t) {
     return static_cast<int>(((hours % 24) + 24) % 24);
 }
 
-OverviewImages draw_overview_hires(std::size_t num_channels, const ValueRowSource& rows, const ColorTable& colors,
-                                   int zoom_y, const std::vector<bool>& visible, StretchedCopies copies) {
-    const std::size_t n = rows.size();
-    const int gap = image_gap_height * zoom_y;
+int hires_image_height(const ValueRowSource& rows, int zoom_y) {
     std::size_t blocks = 0;
-    for (std::size_t k = 0; k < n; ++k) blocks += rows.starts_block(k) ? 1 : 0;
+    for (std::size_t k = 0; k < rows.size(); ++k) blocks += rows.starts_block(k) ? 1 : 0;
+    return static_cast<int>(rows.size() + blocks * static_cast<std::size_t>(image_gap_height * zoom_y));
+}
+
+void draw_hires_rows(const ValueRowSource& rows, const ColorTable& colors, int zoom_y, const std::vector<bool>& visible,
+                     std::size_t first, std::size_t end, Image& image) {
+    const int gap = image_gap_height * zoom_y;
+    const int width = image.width();
     std::vector<double> values;
     UtcTime date{};
     bool new_block = false;
-    const int width = static_cast<int>(num_channels) * kChannelWidth;
-    Image image(width, static_cast<int>(n + blocks * static_cast<std::size_t>(gap)), colors::black);
-
-    int y = 0;
+    // Where the band begins, and the date before it for the hour line.
+    int y = static_cast<int>(first);
+    for (std::size_t k = 0; k < first; ++k) y += rows.starts_block(k) ? gap : 0;
     UtcTime last_date{};
-    for (std::size_t k = 0; k < n; ++k) {
+    if (first > 0) rows.row(first - 1, values, last_date, new_block);
+    for (std::size_t k = first; k < end; ++k) {
         rows.row(k, values, date, new_block);
         if (k == 0) last_date = date;
         // Lines first, then the bars: the bars cover the line except in the separator columns.
@@ -92,6 +96,12 @@ OverviewImages draw_overview_hires(std::size_t num_channels, const ValueRowSourc
         last_date = date;
         ++y;
     }
+}
+
+OverviewImages draw_overview_hires(std::size_t num_channels, const ValueRowSource& rows, const ColorTable& colors,
+                                   int zoom_y, const std::vector<bool>& visible, StretchedCopies copies) {
+    Image image(static_cast<int>(num_channels) * kChannelWidth, hires_image_height(rows, zoom_y), colors::black);
+    draw_hires_rows(rows, colors, zoom_y, visible, 0, rows.size(), image);
     return with_stretched_copies(zoom_y, std::move(image), copies);
 }
 

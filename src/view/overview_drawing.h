@@ -14,6 +14,8 @@
 
 namespace brellix {
 
+// Pixel columns of one channel at horizontal zoom 1.
+inline constexpr int kOverviewChannelWidth = 7;
 inline constexpr Color kGapBandColor{60, 60, 60};
 inline constexpr Color kHourLineColor{100, 100, 255};
 inline constexpr Color kMissingRecordingColor{50, 50, 50};
@@ -38,6 +40,14 @@ enum class StretchedCopies { drawn, left_out };
 OverviewImages draw_overview_hires(std::size_t num_channels, const ValueRowSource& rows, const ColorTable& colors,
                                    int zoom_y, const std::vector<bool>& visible,
                                    StretchedCopies copies = StretchedCopies::drawn);
+
+// The same drawing in parts, so several threads can draw one image: the
+// image's height, and the value rows [first, end) drawn into an image of that
+// height (black, num_channels * 7 wide). Bands of different rows touch
+// different pixel rows.
+int hires_image_height(const ValueRowSource& rows, int zoom_y);
+void draw_hires_rows(const ValueRowSource& rows, const ColorTable& colors, int zoom_y, const std::vector<bool>& visible,
+                     std::size_t first, std::size_t end, Image& image);
 
 // The legacy analysis: `zoom_y` pixel rows per analysis row, no gap bands; a
 // change of the UTC hour gets two lines (the last pixel row of the previous row

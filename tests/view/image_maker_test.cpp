@@ -195,5 +195,35 @@ TEST(OverviewBuild, TheRenderPoolDrawsWhatADirectCallDraws) {
     }
 }
 
+TEST(OverviewBuild, TheFirstLevelDrawnInTwoBandsEqualsItsImageDrawnWhole) {
+    // 2100 rows a minute apart across several hours, with two block starts
+    // (one in each half of level 1's 262 lines).
+    test::AnalysisBuilder builder;
+    builder.raster(500, 600, 10).contrast(0, 30, 40);
+    for (int k = 0; k < 2100; ++k)
+        builder.row(at(5, 40) + k * 1min, k == 700 || k == 1500, static_cast<float>(k % 45));
+    const auto dc = std::shared_ptr<const DataContainer>(builder.build());
+    FakePool pool;
+    OverviewImageMaker maker;
+    ASSERT_TRUE(maker.create_images_start(pool, dc, "analysis_10k", {}, StretchedCopies::left_out));
+    ASSERT_EQ(maker.zoom_y_levels(), (std::vector<int>{1, 2, 4, 8}));
+    ASSERT_EQ(pool.jobs.size(), 5u);  // level 1 in two bands
+    pool.finish(0);
+    EXPECT_FALSE(maker.ready_images().contains({1, 1}));  // half a level is not shown
+    pool.finish(1);
+    EXPECT_TRUE(maker.ready_images().contains({1, 1}));
+    for (std::size_t i = 2; i < pool.jobs.size(); ++i) pool.finish(i);
+    const auto done = as<OverviewDone>(maker.poll());
+    ASSERT_EQ(done.table.size(), 4u);  // x1 images only
+    const ColorTable colors = make_color_table(highlight_threshold(0, 30, 40));
+    for (const int zoom_y : done.zoom_y_levels) {
+        const LevelRows rows(dc->analysis_10k.data, 11, ValueScale{0, 40}, zoom_y, CopyDates::half_step_later);
+        const OverviewImages whole = draw_overview_hires(11, rows, colors, zoom_y, {}, StretchedCopies::left_out);
+        const Image& built = *done.table.at({1, zoom_y});
+        ASSERT_EQ(built.height(), whole.images[0].height()) << zoom_y;
+        EXPECT_TRUE(std::equal(built.bytes().begin(), built.bytes().end(), whole.images[0].bytes().begin())) << zoom_y;
+    }
+}
+
 }  // namespace
 }  // namespace brellix

@@ -95,7 +95,11 @@ struct CountingRadio : RadioControl {
 struct RecordingCarrierViews : CarrierViews {
     std::vector<double> tasks{1000.0, 1010.0, 1020.0};
     bool first_running = true;
+    bool background_running = false;
     std::vector<std::string> calls;
+
+    bool background_task_running() const override { return background_running; }
+    void in_progress_message() override { calls.push_back("in progress"); }
 
     void show_selection_dialog(const nlohmann::ordered_json&, const std::vector<double>& task_frequencies, bool open,
                                std::function<void(const CarrierViewChoice&)>) override {
@@ -113,6 +117,23 @@ struct RecordingCarrierViews : CarrierViews {
     }
     void open_carrier_view(const std::string& key) override { calls.push_back("open " + key); }
     void close_carrier_view() override { calls.push_back("close view"); }
+};
+
+// An import dialog that confirms at once, after changing a method's settings in
+// the mapping it was given.
+struct ConfirmingImportDialog : ImportDialog {
+    int opened = 0;
+    nlohmann::ordered_json last_path;
+    bool show_dialog(const nlohmann::ordered_json& import_path, const std::string&, nlohmann::ordered_json& parameters,
+                     std::function<void(const std::string&, nlohmann::ordered_json)> callback,
+                     DialogErrorCallback error_callback, const std::string&) override {
+        ++opened;
+        last_path = import_path;
+        parameters["f5k"]["title"] = "Night";
+        error_callback("Channel Analysis Configuration: Illegal input", "Bad value");
+        callback("OK", {{"command", "f5k"}, {"import_path", "/data/new"}, {"qth_uuid", "u2"}});
+        return true;
+    }
 };
 
 // An import whose poll answers come from the test.
@@ -134,10 +155,12 @@ struct MainWindowLoadTest : ::testing::Test {
     QtScheduler scheduler;
     RenderPool render_pool{2};
     RenderPoolJobs pool{render_pool};
+    OverviewJobPool* overview_pool = &pool;
     std::shared_ptr<ChosenAccess> access = std::make_shared<ChosenAccess>();
     std::shared_ptr<RecordingLink> link = std::make_shared<RecordingLink>();
     std::shared_ptr<RecordingPanel> panel = std::make_shared<RecordingPanel>();
     std::shared_ptr<RecordingCarrierViews> carrier_views = std::make_shared<RecordingCarrierViews>();
+    std::shared_ptr<ConfirmingImportDialog> import_dialog = std::make_shared<ConfirmingImportDialog>();
     std::deque<PollResult> import_answers;
     std::vector<std::string> emergency;
     std::unique_ptr<MainWindow> window;
@@ -150,12 +173,13 @@ struct MainWindowLoadTest : ::testing::Test {
         s.scheduler = &scheduler;
         s.minimum_late_startup = 0ms;
         s.get_version = [] { return UpdateCheckResult{"VERSION", 1, {}}; };
-        s.overview_pool = &pool;
+        s.overview_pool = overview_pool;
         s.scale_font = std::make_shared<test::FakeTextRenderer>(12);
         s.file_access = access;
         s.player_link = link.get();
         s.player_panel = panel.get();
         s.carrier_views = carrier_views;
+        s.import_dialog = import_dialog;
         s.make_import = [this](nlohmann::ordered_json configuration, int max_threads) {
             // Without answers from the test the engine imports.
             if (import_answers.empty()) return engine_import_run_factory(nullptr)(std::move(configuration), max_threads);
@@ -362,6 +386,28 @@ TEST_F(MainWindowLoadTest, RecordingsImportedFromTheWindowOpenInIt) {
     EXPECT_TRUE(window->popups().empty());
 }
 
+TEST_F(MainWindowLoadTest, TheImportButtonEndsTheSessionAndHandsTheDialogTheWindowsSettings) {
+    // A background carrier-view generation refuses the end of the session.
+    carrier_views->background_running = true;
+    QTest::mouseClick(window->widgets().button_import, Qt::LeftButton);
+    EXPECT_EQ(import_dialog->opened, 0);
+    EXPECT_EQ(carrier_views->calls, std::vector<std::string>{"in progress"});
+    EXPECT_EQ(radio.stops, 0);
+
+    carrier_views->background_running = false;
+    import_answers = {PollResult::quitting()};
+    QTest::mouseClick(window->widgets().button_import, Qt::LeftButton);
+    EXPECT_EQ(import_dialog->opened, 1);
+    EXPECT_EQ(radio.stops, 1);
+    // The dialog edited the window's own parameter sets, and its error is a box.
+    EXPECT_EQ(window->settings().import_parameters["f5k"]["title"], "Night");
+    EXPECT_EQ(box(), std::tuple(std::string("Channel Analysis Configuration: Illegal input"), std::string("Bad value"),
+                                std::string("OK")));
+    EXPECT_EQ(window->settings().import_path, "/data/new");
+    EXPECT_EQ(window->settings().import_method, "f5k");
+    EXPECT_TRUE(window->import_flow().running());
+}
+
 TEST_F(MainWindowLoadTest, AViewingStateThatCannotBeWrittenOrReadIsToldAndTheFileStillOpens) {
     const fs::path first = dir / "night.brx";
     write_data_file(first);
@@ -453,6 +499,38 @@ TEST_F(MainWindowLoadTest, MenuButtonsBeforeAndAfterALoad) {
     EXPECT_EQ(box(), std::tuple(std::string("No carrier views found"),
                                 std::string("Right-click on frequency to generate a carrier view"),
                                 std::string("Dismiss")));
+}
+
+// A pool whose every job fails.
+struct FailingPool final : OverviewJobPool {
+    PoolResultHandle<OverviewJobResult> submit(std::function<OverviewJobResult()>, WakeUp on_ready) override {
+        auto result = std::make_shared<PoolResult<OverviewJobResult>>();
+        result->set_failure(std::make_exception_ptr(std::runtime_error("out of memory")));
+        if (on_ready) on_ready();
+        return result;
+    }
+};
+
+struct MainWindowFailedBuildTest : MainWindowLoadTest {
+    FailingPool failing;
+    void SetUp() override {
+        overview_pool = &failing;
+        MainWindowLoadTest::SetUp();
+    }
+};
+
+TEST_F(MainWindowFailedBuildTest, ImagesThatCannotBeDrawnAreToldAndNothingIsShown) {
+    const fs::path path = dir / "night.brx";
+    write_data_file(path);
+    window->load_callback(path.string());
+    const auto shown = box(3000);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(std::get<0>(*shown), "Error loading " + path.string());
+    EXPECT_EQ(window->popups().size(), 1u);  // the progress popup has gone
+    EXPECT_EQ(loads, 0);
+    EXPECT_EQ(window->active_overview_image(), nullptr);
+    EXPECT_EQ(window->windowTitle(), "Brellix");
+    EXPECT_FALSE(data_buttons_enabled());
 }
 
 // The emergency path in the program: the window goes at once and the event loop

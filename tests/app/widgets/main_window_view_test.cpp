@@ -301,5 +301,26 @@ TEST_F(MainWindowViewTest, AFailedRebuildSaysSoAndKeepsTheImage) {
     EXPECT_EQ(window->active_overview_image()->source().image, old_image);
 }
 
+TEST_F(MainWindowViewTest, TheImagesPlaceFollowsKeepPosNewPosOrHome) {
+    window->set_loaded_data(carriers_analysis(10), std::make_unique<InfoData>(), "analysis_10k");
+    OverviewDone done;
+    done.table[{1, 1}] = std::make_shared<const Image>(70, 50);
+    done.zoom_x_levels = {1};
+    done.zoom_y_levels = {1};
+    window->take_overview_done(std::move(done));
+    // Nothing was on show: keep_pos keeps (0, 0), not the home position.
+    window->reload_screen(true);
+    EXPECT_EQ(window->image_position(), (ImagePosition{0, 0}));
+    window->reload_screen(false, ImagePosition{30, 40});
+    EXPECT_EQ(window->image_position(), (ImagePosition{30, 40}));
+    window->reload_screen(true, ImagePosition{5, 5});  // the old place wins
+    EXPECT_EQ(window->image_position(), (ImagePosition{30, 40}));
+    window->reload_screen();
+    EXPECT_EQ(window->image_position(), (ImagePosition{0, view()->height() - 50}));
+    // No clamping here: that is align_content's.
+    window->reload_screen(false, ImagePosition{-5000, 9000});
+    EXPECT_EQ(window->image_position(), (ImagePosition{-5000, 9000}));
+}
+
 }  // namespace
 }  // namespace brellix::app
