@@ -5,15 +5,8 @@
 
 #include "app/carrier_view_list.h"
 #include "app/widgets/main_window.h"
-#include "platform/constants.h"
 
 namespace brellix::app {
-
-namespace {
-
-using namespace std::chrono_literals;
-
-}  // namespace
 
 // The window as the command handler sees it.
 class MainWindow::OptionsTarget final : public AnalysisOptionsWindow {
