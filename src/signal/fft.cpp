@@ -9,10 +9,10 @@
 #include <climits>
 #include <cstdlib>
 #include <condition_variable>
-#include <memory>
 #include <deque>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
