@@ -59,18 +59,17 @@ echo "== brellix-import: no FFT wisdom kept, then again"
 read -r first_wall first_planning first_process <<<"$(cli_import "$out/cli_first.txt")"
 echo "first run:  import done in $first_wall s, FFT planning $first_planning s;" \
   "the program ended after $first_process s, once the plans measured meanwhile were kept"
-best_wall="" best_planning=""
+shares=()
 for ((i = 0; i < runs; i++)); do
   read -r wall planning _ <<<"$(cli_import "$out/cli_again.txt")"
   echo "next run:   import done in $wall s, FFT planning $planning s"
-  if [[ -z "$best_wall" ]] || awk -v a="$wall" -v b="$best_wall" 'BEGIN { exit !(a < b) }'; then
-    best_wall="$wall" best_planning="$planning"
-  fi
+  shares+=("$(awk -v p="$planning" -v w="$wall" 'BEGIN { printf "%.1f", 100 * p / w }')")
 done
+sorted=$(printf '%s\n' "${shares[@]}" | sort -g)
 summary+=("$(awk -v p="$first_planning" -v w="$first_wall" \
   'BEGIN { printf "CLI import, no wisdom kept: FFT planning %.1f %% of the wall time (%.3f of %.2f s; no wait for a measured plan)", 100 * p / w, p, w }')")
-summary+=("$(awk -v p="$best_planning" -v w="$best_wall" \
-  'BEGIN { printf "CLI import, second run: FFT planning %.1f %% of the wall time (%.3f of %.2f s, best run) (goal <= 10 %%)", 100 * p / w, p, w }')")
+summary+=("CLI import, second run: FFT planning $(head -n 1 <<<"$sorted") % of the wall time at best, \
+$(sed -n "$(((runs + 1) / 2))p" <<<"$sorted") % in the median of $runs runs (goal <= 10 %)")
 
 echo
 echo "== bench_import (from the disk)"
