@@ -11,6 +11,8 @@
 //   recording reader writes them, into the levels of the row;
 // - from a recording in the page cache through the sample reader (the import's
 //   whole per-measurement work on one core, for information).
+// Both run jobs of 15 measurements, the import's default, and count a fifteenth
+// of a job: the row's conversion to dB is shared by its measurements.
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
@@ -250,12 +252,17 @@ private:
     fftw_plan plan_ = nullptr;
 };
 
-// One f10k measurement from float samples in memory, copied to where a reader
-// writes them, then window, transform and levels.
-class MeasurementFromMemory {
+// Measurements per row at the import's defaults (120 a minute, rows of 7.5 s): the
+// row's own work (levels in dB, rounding) is shared by this many measurements.
+constexpr std::int64_t kMeasurementsPerJob = 15;
+
+// A job of f10k measurements from float samples in memory, each copied to where a
+// reader writes them, then window, transform and levels.
+class MeasurementsFromMemory {
 public:
-    explicit MeasurementFromMemory(std::size_t n)
+    explicit MeasurementsFromMemory(std::size_t n)
         : n_(n), job_(f10k_job(static_cast<std::int64_t>(n))), window_(blackman_window(n)), samples_(noise_samples(n)) {
+        job_.measurement_list.assign(kMeasurementsPerJob, job_.measurement_list.front());
         source_ = [this](std::size_t, kernel::BinRange needed) {
             const std::span<float> space = spectrum_.sample_space(n_);
             const auto* values = reinterpret_cast<const float*>(samples_.data());
@@ -280,16 +287,14 @@ private:
     kernel::SpectrumSource source_;
 };
 
-// A job of 15 measurements of one recording in the page cache, through do_analysis.
+// A job of measurements of one recording in the page cache, through do_analysis.
 class MeasurementsFromRecording {
 public:
-    static constexpr std::int64_t kMeasurements = 15;
-
     MeasurementsFromRecording(std::size_t n, const std::filesystem::path& folder) : n_(static_cast<std::int64_t>(n)) {
         BandRecording spec;
         spec.sampling_rate_hz = 50 * n_;  // bins of 50 Hz
         spec.center_frequency_hz = 25 * n_;
-        spec.frames = kMeasurements * n_;
+        spec.frames = kMeasurementsPerJob * n_;
         spec.noise_rms = 1e-3;
         spec.carriers = {{1000000.0, 0.01, 0.0}};
         const auto path = folder / ("recording_" + std::to_string(n) + ".wav");
@@ -297,7 +302,7 @@ public:
         job_ = f10k_job(n_);
         job_.file_format = SdrWavHeader(path.string()).format.value_or("");
         job_.measurement_list.clear();
-        for (std::int64_t m = 0; m < kMeasurements; ++m) job_.measurement_list.push_back({Chunk{path.string(), m * n_, n_}});
+        for (std::int64_t m = 0; m < kMeasurementsPerJob; ++m) job_.measurement_list.push_back({Chunk{path.string(), m * n_, n_}});
         work_data_.emplace(job_);
         run();
         wait_for_background_fft_planning();
@@ -323,18 +328,19 @@ void print_measurement_against_transform() {
                 "goal", "from_recording_us", "ratio", "median");
     for (const std::size_t n : {std::size_t{40000}, std::size_t{200000}}) {
         BareTransform transform(n);
-        MeasurementFromMemory measurement(n);
+        MeasurementsFromMemory measurement(n);
         MeasurementsFromRecording recorded(n, folder);
-        // Per job of the recording: one measurement is a fifteenth of it.
-        const double per_job = static_cast<double>(MeasurementsFromRecording::kMeasurements);
+        // Both time whole jobs: one measurement is a fifteenth of one.
+        const double per_job = static_cast<double>(kMeasurementsPerJob);
         const auto seconds = seconds_per_call(
             {[&] { transform.run(); }, [&] { measurement.run(); }, [&] { recorded.run(); }}, kRounds);
         const double floor = best_of(seconds, 0);
-        const double ratio = best_of(seconds, 1) / floor;
+        const double measurement_seconds = best_of(seconds, 1) / per_job;
+        const double ratio = measurement_seconds / floor;
         const double recorded_seconds = best_of(seconds, 2) / per_job;
         std::printf("%8zu %13s %15s %7s %7s %6s %18s %7s %7s  %s\n", n, fixed_text(floor * 1e6, 1).c_str(),
-                    fixed_text(best_of(seconds, 1) * 1e6, 1).c_str(), fixed_text(ratio, 2).c_str(),
-                    fixed_text(median_ratio(seconds, 1, 0), 2).c_str(), ("<=" + fixed_text(kGoal, 1)).c_str(),
+                    fixed_text(measurement_seconds * 1e6, 1).c_str(), fixed_text(ratio, 2).c_str(),
+                    fixed_text(median_ratio(seconds, 1, 0) / per_job, 2).c_str(), ("<=" + fixed_text(kGoal, 1)).c_str(),
                     fixed_text(recorded_seconds * 1e6, 1).c_str(), fixed_text(recorded_seconds / floor, 2).c_str(),
                     fixed_text(median_ratio(seconds, 2, 0) / per_job, 2).c_str(),
                     ratio <= kGoal ? "goal met" : "GOAL NOT MET");

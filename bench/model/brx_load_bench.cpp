@@ -40,13 +40,18 @@ void generate() {
 
 using Figures = test::ChildFigures;
 
-Figures best_of(int runs, const std::function<long()>& work) {
-    Figures best;
-    for (int i = 0; i < runs; ++i) {
-        const Figures f = test::measure_in_child([] {}, work);
-        if (i == 0 || f.seconds < best.seconds) best.seconds = f.seconds;
-        best.peak_kib = std::max(best.peak_kib, f.peak_kib);
-        best.value = f.value;
+// The best time and the highest peak of each piece of work over `rounds` rounds,
+// the pieces taking turns, so that a busy moment of the machine falls on all of
+// them alike.
+std::vector<Figures> best_of(int rounds, const std::vector<std::function<long()>>& works) {
+    std::vector<Figures> best(works.size());
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t i = 0; i < works.size(); ++i) {
+            const Figures f = test::measure_in_child([] {}, works[i]);
+            if (round == 0 || f.seconds < best[i].seconds) best[i].seconds = f.seconds;
+            best[i].peak_kib = std::max(best[i].peak_kib, f.peak_kib);
+            best[i].value = f.value;
+        }
     }
     return best;
 }
@@ -88,9 +93,10 @@ int main(int argc, char** argv) {
     const double megabytes = static_cast<double>(std::filesystem::file_size(kFile)) / 1e6;
     read_in_pieces();  // bring the file into the page cache
 
-    const Figures pieces = best_of(3, read_in_pieces);
-    const Figures whole = best_of(3, read_whole);
-    const Figures loaded = best_of(3, load);
+    const std::vector<Figures> figures = best_of(5, {read_in_pieces, read_whole, load});
+    const Figures& pieces = figures[0];
+    const Figures& whole = figures[1];
+    const Figures& loaded = figures[2];
     const double payload_mb = static_cast<double>(loaded.value) * 4 / 1e6;
 
     std::printf("file: %.1f MB, level payload: %ld floats = %.1f MB\n", megabytes, loaded.value, payload_mb);

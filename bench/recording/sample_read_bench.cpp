@@ -146,7 +146,9 @@ int main(int argc, char** argv) {
         std::printf("  %-11s blocks of %7lld frames: read() %6.0f, read_into() a kept buffer %6.0f;"
                     " plain read() of 1 MiB %6.0f, of the block size %6.0f\n",
                     c.reader, static_cast<long long>(c.block_frames), rate(2), rate(3), rate(0), rate(1));
-        if (c.goal) std::printf("      read_into / plain read: %.2f (goal >= 0.5)\n", rate(3) / rate(0));
+        if (c.goal)
+            std::printf("      read_into / plain read: %.2f (goal >= 0.5); against plain reads of the block size %.2f\n",
+                        rate(3) / rate(0), rate(3) / rate(1));
     }
     return 0;
 }

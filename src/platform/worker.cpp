@@ -71,8 +71,12 @@ public:
         return *registry;
     }
 
+    // A worker started while the program's end waits for the others (by one of
+    // them, finishing its job) is asked to stop at once, or the end would wait
+    // for it in vain.
     void add(const std::shared_ptr<Worker::State>& state) {
         std::lock_guard lock(mutex_);
+        if (ending_ > 0) state->stop.request_stop();
         running_.push_back(state);
     }
 
@@ -111,7 +115,9 @@ public:
     bool stop_and_join_all(std::chrono::nanoseconds timeout) {
         std::unique_lock lock(mutex_);
         for (const auto& state : running_) state->stop.request_stop();
+        ++ending_;
         const bool all_ended = changed_.wait_for(lock, timeout, [this] { return running_.empty(); });
+        --ending_;
         if (!all_ended) {
             for (const auto& state : running_) debug_print("worker", state->name, "did not end in time");
             return false;
@@ -131,6 +137,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::shared_ptr<Worker::State>> running_;
+    int ending_ = 0;  // stop_and_join_all calls waiting
     std::vector<std::pair<std::shared_ptr<Worker::State>, std::thread>> left_behind_;
 };
 

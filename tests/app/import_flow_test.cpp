@@ -72,35 +72,39 @@ struct ScriptedImport : ImportRun {
     void cancel() override { ++cancels; }
 };
 
-struct RecordedPopup : ProgressPopup {
+// What became of one progress popup; it outlives the popup itself.
+struct PopupRecord {
     std::string title;
     std::vector<std::string> texts;
     bool open = true;
     std::function<void()> cancel;
+    std::string text() const { return texts.back(); }
+};
+
+struct RecordedPopup : ProgressPopup {
+    std::shared_ptr<PopupRecord> record;
     std::vector<std::string>* events;
 
-    void set_text(const std::string& t) override { texts.push_back(t); }
-    std::string text() const override { return texts.back(); }
+    void set_text(const std::string& t) override { record->texts.push_back(t); }
+    std::string text() const override { return record->text(); }
     void close() override {
-        if (open) events->push_back("close " + title);
-        open = false;
+        if (record->open) events->push_back("close " + record->title);
+        record->open = false;
     }
-    bool is_open() const override { return open; }
+    bool is_open() const override { return record->open; }
 };
 
 struct RecordingHost : ImportFlowHost {
-    std::vector<RecordedPopup*> popups;
+    std::vector<std::shared_ptr<PopupRecord>> popups;
     std::vector<MessageBoxRequest> boxes;
     std::vector<std::string> events;
 
     std::unique_ptr<ProgressPopup> load_popup(const std::string& text, std::function<void()> cancel_callback,
                                               const std::string& title) override {
         auto popup = std::make_unique<RecordedPopup>();
-        popup->title = title;
-        popup->texts = {text};
-        popup->cancel = std::move(cancel_callback);
+        popup->record = std::make_shared<PopupRecord>(PopupRecord{title, {text}, true, std::move(cancel_callback)});
         popup->events = &events;
-        popups.push_back(popup.get());
+        popups.push_back(popup->record);
         events.push_back("open " + title);
         return popup;
     }
@@ -129,7 +133,7 @@ struct ImportFlowTest : ::testing::Test {
     static nlohmann::ordered_json configuration() {
         return {{"command", "f10k"}, {"import_path", "/data/night"}, {"qth_uuid", "u1"}};
     }
-    RecordedPopup& popup() { return *host.popups.back(); }
+    PopupRecord& popup() { return *host.popups.back(); }
 };
 
 TEST_F(ImportFlowTest, PopupAfterATenthStartAfterAnotherThenAPollEverySecond) {

@@ -291,5 +291,27 @@ TEST(WorkerStop, DroppingAWorkerStopsItAndTheProgramsEndWaitsForOneStillBusy) {
     EXPECT_EQ(running_worker_count(), 0u);
 }
 
+// A worker that starts another as it finishes its job (as the FFT planner is
+// started by a last transform): the program's end stops the new one too instead
+// of waiting for it until the time-out.
+TEST(WorkerStop, AWorkerStartedWhileTheProgramEndsIsStoppedToo) {
+    auto started = make_queue<int>();
+    auto successor = std::make_shared<std::unique_ptr<Worker>>();
+    Worker first("first", [started, successor](std::stop_token stop) {
+        started->put(1);
+        make_queue<int>()->get(stop);
+        *successor = std::make_unique<Worker>("successor", [](std::stop_token own) { make_queue<int>()->get(own); });
+    });
+    ASSERT_TRUE(started->get(5s).has_value());
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_TRUE(stop_and_join_all_workers(5s));
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 4s);
+    EXPECT_EQ(running_worker_count(), 0u);
+    // A worker started after the end has returned runs as usual.
+    auto answer = make_queue<int>();
+    Worker later("later", [answer](std::stop_token) { answer->put(2); });
+    EXPECT_EQ(answer->get(5s), 2);
+}
+
 }  // namespace
 }  // namespace brellix

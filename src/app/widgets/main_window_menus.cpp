@@ -5,15 +5,8 @@
 
 #include "app/carrier_view_list.h"
 #include "app/widgets/main_window.h"
-#include "platform/constants.h"
 
 namespace brellix::app {
-
-namespace {
-
-using namespace std::chrono_literals;
-
-}  // namespace
 
 // The window as the command handler sees it.
 class MainWindow::OptionsTarget final : public AnalysisOptionsWindow {
@@ -56,6 +49,7 @@ public:
             w_.feature_not_implemented();
     }
     void show_sdr_compensation(bool passive_possible) override {
+        if (!w_.dc_) return;
         const bool shown = w_.services_.analysis_dialogs->show_sdr_compensation(
             [this](const std::string& command, const nlohmann::ordered_json& mode) {
                 w_.player_link().on_sdr_sampling_rate_offset_compensation_execute(command, mode);

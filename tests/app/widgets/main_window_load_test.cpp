@@ -155,6 +155,7 @@ struct MainWindowLoadTest : ::testing::Test {
     QtScheduler scheduler;
     RenderPool render_pool{2};
     RenderPoolJobs pool{render_pool};
+    OverviewJobPool* overview_pool = &pool;
     std::shared_ptr<ChosenAccess> access = std::make_shared<ChosenAccess>();
     std::shared_ptr<RecordingLink> link = std::make_shared<RecordingLink>();
     std::shared_ptr<RecordingPanel> panel = std::make_shared<RecordingPanel>();
@@ -172,7 +173,7 @@ struct MainWindowLoadTest : ::testing::Test {
         s.scheduler = &scheduler;
         s.minimum_late_startup = 0ms;
         s.get_version = [] { return UpdateCheckResult{"VERSION", 1, {}}; };
-        s.overview_pool = &pool;
+        s.overview_pool = overview_pool;
         s.scale_font = std::make_shared<test::FakeTextRenderer>(12);
         s.file_access = access;
         s.player_link = link.get();
@@ -498,6 +499,38 @@ TEST_F(MainWindowLoadTest, MenuButtonsBeforeAndAfterALoad) {
     EXPECT_EQ(box(), std::tuple(std::string("No carrier views found"),
                                 std::string("Right-click on frequency to generate a carrier view"),
                                 std::string("Dismiss")));
+}
+
+// A pool whose every job fails.
+struct FailingPool final : OverviewJobPool {
+    PoolResultHandle<OverviewJobResult> submit(std::function<OverviewJobResult()>, WakeUp on_ready) override {
+        auto result = std::make_shared<PoolResult<OverviewJobResult>>();
+        result->set_failure(std::make_exception_ptr(std::runtime_error("out of memory")));
+        if (on_ready) on_ready();
+        return result;
+    }
+};
+
+struct MainWindowFailedBuildTest : MainWindowLoadTest {
+    FailingPool failing;
+    void SetUp() override {
+        overview_pool = &failing;
+        MainWindowLoadTest::SetUp();
+    }
+};
+
+TEST_F(MainWindowFailedBuildTest, ImagesThatCannotBeDrawnAreToldAndNothingIsShown) {
+    const fs::path path = dir / "night.brx";
+    write_data_file(path);
+    window->load_callback(path.string());
+    const auto shown = box(3000);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(std::get<0>(*shown), "Error loading " + path.string());
+    EXPECT_EQ(window->popups().size(), 1u);  // the progress popup has gone
+    EXPECT_EQ(loads, 0);
+    EXPECT_EQ(window->active_overview_image(), nullptr);
+    EXPECT_EQ(window->windowTitle(), "Brellix");
+    EXPECT_FALSE(data_buttons_enabled());
 }
 
 // The emergency path in the program: the window goes at once and the event loop
