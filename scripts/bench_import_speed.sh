@@ -94,4 +94,6 @@ for line in "${summary[@]}"; do echo "$line"; done
 grep -h -i "goal" "$out/import_warm.txt" | sed 's/^/warm cache: /'
 grep -h -E "^(Control|Job phase scaling)" "$out/import_warm.txt" | sed 's/^/warm cache: /'
 grep -h -i "goal" "$out/import_cold.txt" | sed 's/^/from disk: /'
-grep -h -i "goal" "$out/analysis.txt" "$out/brx_load.txt" "$out/sample_read.txt" || true
+echo "f10k measurement against the bare out-of-place transform (goal: ratio <= 1.5):"
+grep -h -E "^ +N |goal met|GOAL NOT MET" "$out/analysis.txt" || true
+grep -h -i "goal" "$out/brx_load.txt" "$out/sample_read.txt" || true

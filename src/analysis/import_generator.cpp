@@ -210,21 +210,22 @@ Status Generator::start_import(const std::stop_token& stop) {
     if (stop.stop_requested()) return failed(std::string(kCancelledText));
     result_table_.assign(static_cast<std::size_t>(job_count), std::nullopt);
     jobs_done_ = 0;
-    queue_processor_out_ = make_queue<ResultMessage>();
-    queue_processor_in_ = make_queue<JobMessage>();
-    if (wake_up_) queue_processor_out_->set_wake_up(wake_up_);
-    // Every job waits in the queue before the first worker starts: each worker
-    // finds its first job at once, and the dealing does not compete with working
-    // workers for the queue.
-    distribute_jobs(std::move(calibration_jobs));
-    distribute_jobs(std::move(analysis_jobs));
     start_processes(calibration_fft_frames(first.sampling_rate_hz));
+    // The workers wait for work by now (so starting them competed with no job);
+    // all jobs arrive at once and every worker takes its first.
+    std::vector<ImportJob> jobs = std::move(calibration_jobs);
+    jobs.insert(jobs.end(), std::make_move_iterator(analysis_jobs.begin()),
+                std::make_move_iterator(analysis_jobs.end()));
+    distribute_jobs(std::move(jobs));
     return succeeded();
 }
 
 void Generator::start_processes(std::int64_t calibration_fft_frames) {
     std::size_t count = cpu_count();
     if (max_threads_ > 0) count = std::min<std::size_t>(count, static_cast<std::size_t>(max_threads_));
+    queue_processor_out_ = make_queue<ResultMessage>();
+    queue_processor_in_ = make_queue<JobMessage>();
+    if (wake_up_) queue_processor_out_->set_wake_up(wake_up_);
     calibration_slots_ = std::make_shared<CalibrationSlots>(
         calibration_slot_count(calibration_fft_frames, count, physical_memory_bytes()));
     processing_blocks_.clear();
@@ -238,7 +239,10 @@ void Generator::start_processes(std::int64_t calibration_fft_frames) {
 // A worker slowed down by the machine only takes fewer jobs: none waits for
 // another's fixed share. Results find their row by job index, whoever made them.
 void Generator::distribute_jobs(std::vector<ImportJob> jobs) {
-    for (ImportJob& job : jobs) queue_processor_in_->put(JobMessage::data_message(std::move(job)));
+    std::vector<JobMessage> messages;
+    messages.reserve(jobs.size());
+    for (ImportJob& job : jobs) messages.push_back(JobMessage::data_message(std::move(job)));
+    queue_processor_in_->put_all(std::move(messages));
 }
 
 void Generator::stop_processes() {

@@ -118,7 +118,6 @@ private:
     Status run_start(const std::stop_token& stop);
     Status start_import(const std::stop_token& stop);
     void join_start();
-    // Starts the workers on the job queue, filled already.
     void start_processes(std::int64_t calibration_fft_frames);
     void distribute_jobs(std::vector<ImportJob> jobs);
     // Asks every worker to end, without waiting.

@@ -21,6 +21,7 @@
 #include <optional>
 #include <stop_token>
 #include <utility>
+#include <vector>
 
 #include "platform/wake_up.h"
 
@@ -62,6 +63,26 @@ public:
     }
 
     bool try_put(Message& message) { return put_for(message, std::chrono::nanoseconds(0)); }
+
+    // Puts the messages in their order under one hold of the lock and wakes every
+    // waiting taker once (and the wake-up hook once): a batch does not hand the
+    // lock back and forth with takers that start on its first messages. On a
+    // bounded queue it waits for room as put does.
+    void put_all(std::vector<Message> messages) {
+        if (messages.empty()) return;
+        std::unique_lock lock(mutex_);
+        for (Message& message : messages) {
+            if (!has_room()) {
+                arrived_.notify_all();  // the takers make the room
+                room_.wait(lock, [this] { return has_room(); });
+            }
+            messages_.push_back(std::move(message));
+        }
+        const auto wake_up = wake_up_;
+        lock.unlock();
+        arrived_.notify_all();
+        if (wake_up && *wake_up) (*wake_up)();
+    }
 
     // Waits as long as it takes for the next message.
     Message get() {

@@ -9,10 +9,10 @@
 #include <climits>
 #include <cstdlib>
 #include <condition_variable>
-#include <memory>
 #include <deque>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -143,7 +143,7 @@ public:
         std::lock_guard planning(planner_mutex_);
         std::lock_guard lock(table_mutex_);
         for (const auto& [key, made] : plans_) {
-            if (std::get<1>(key) == Precision::double_precision)
+            if (std::get<Precision>(key) == Precision::double_precision)
                 fftw_destroy_plan(static_cast<fftw_plan>(made));
             else
                 fftwf_destroy_plan(static_cast<fftwf_plan>(made));

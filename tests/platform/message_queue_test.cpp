@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -92,6 +93,41 @@ TEST(MessageQueue, TheWakeUpHookRunsAfterEveryPutOnThePuttingThread) {
     EXPECT_EQ(wake_ups.load(), 3);
     EXPECT_EQ(woken_on, producer_id);
     EXPECT_EQ(queue->clear(), 3u);
+}
+
+// A batch arrives in its order and every taker waiting for it gets a message;
+// on a bounded queue the batch waits for the takers to make room.
+TEST(MessageQueue, ABatchWakesEveryWaitingTakerAndKeepsItsOrder) {
+    for (const std::size_t capacity : {std::size_t{0}, std::size_t{3}}) {
+        SCOPED_TRACE(capacity);
+        auto queue = capacity ? std::make_shared<MessageQueue<int>>(capacity) : std::make_shared<MessageQueue<int>>();
+        std::atomic<int> wake_ups{0};
+        queue->set_wake_up([&wake_ups] { ++wake_ups; });
+        std::vector<std::vector<int>> taken(4);
+        std::vector<std::thread> takers;
+        for (std::size_t t = 0; t < taken.size(); ++t)
+            takers.emplace_back([&, t] {
+                while (true) {
+                    const auto message = queue->get(5s);
+                    if (!message || *message < 0) return;
+                    taken[t].push_back(*message);
+                }
+            });
+        std::vector<int> batch;
+        for (int i = 0; i < 40; ++i) batch.push_back(i);
+        for (std::size_t t = 0; t < taken.size(); ++t) batch.push_back(-1);  // one end for each taker
+        queue->put_all(std::move(batch));
+        for (auto& taker : takers) taker.join();
+        std::vector<int> all;
+        for (const auto& part : taken) {
+            EXPECT_TRUE(std::is_sorted(part.begin(), part.end()));  // each taker sees the batch's order
+            all.insert(all.end(), part.begin(), part.end());
+        }
+        std::sort(all.begin(), all.end());
+        ASSERT_EQ(all.size(), 40u);
+        for (int i = 0; i < 40; ++i) EXPECT_EQ(all[static_cast<std::size_t>(i)], i);
+        EXPECT_EQ(wake_ups.load(), 1);
+    }
 }
 
 TEST(BlockRecycler, BlocksComeBackToTheRecyclerInsteadOfBeingFreed) {
