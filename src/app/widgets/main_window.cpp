@@ -300,10 +300,7 @@ void MainWindow::init_late() {
             break;
         case UpdateStartAction::Nothing: break;
     }
-    layout_.label_status_frequency->setText("Ready.");
-    layout_.label_status_date->clear();
-    layout_.label_status_time->clear();
-    layout_.label_status_fileinfo->clear();
+    clear_labels();
     set_status_bar_task_text();
     setFocus(Qt::OtherFocusReason);
 
