@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "signal/vector_clones.h"
+
+#if BRELLIX_HAS_VECTOR_CLONES
+#include <immintrin.h>
+#endif
 
 namespace brellix {
 
@@ -27,6 +32,51 @@ BRELLIX_VECTOR_CLONES void add_magnitudes_of(const std::complex<double>* z, std:
         const double im = values[2 * i + 1];
         sum[i] += std::sqrt(re * re + im * im);
     }
+}
+
+// The window product of samples placed as float I, Q pairs in the upper half of
+// `data` (n complex doubles), written as doubles over the whole of it, front to
+// back. Sample k is read before anything is written over it: the product of
+// samples up to k ends at byte 16(k + 1), sample k + 1 starts at byte
+// 8n + 8(k + 1). Every access below keeps its order against the others (memcpy
+// and the intrinsics may alias), so no compiler moves a store ahead of a load.
+void window_placed_from(std::size_t k, std::complex<double>* data, const double* window, std::size_t n) {
+    const auto* in = reinterpret_cast<const unsigned char*>(data) + n * sizeof(std::complex<float>);
+    auto* out = reinterpret_cast<unsigned char*>(data);
+    for (; k < n; ++k) {
+        float pair[2];
+        std::memcpy(pair, in + k * sizeof(pair), sizeof(pair));
+        const double product[2] = {static_cast<double>(pair[0]) * window[k], static_cast<double>(pair[1]) * window[k]};
+        std::memcpy(out + k * sizeof(product), product, sizeof(product));
+    }
+}
+
+#if BRELLIX_HAS_VECTOR_CLONES
+// Four samples a step; each window value meets its sample's I and Q by one lane
+// move. The loads of a step come before its stores.
+__attribute__((target("avx2"))) void window_placed_avx2(std::complex<double>* data, const double* window,
+                                                        std::size_t n) {
+    const float* in = reinterpret_cast<const float*>(data) + 2 * n;
+    double* out = reinterpret_cast<double*>(data);
+    std::size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m256d w = _mm256_loadu_pd(window + k);
+        const __m256d first = _mm256_cvtps_pd(_mm_loadu_ps(in + 2 * k));
+        const __m256d second = _mm256_cvtps_pd(_mm_loadu_ps(in + 2 * k + 4));
+        _mm256_storeu_pd(out + 2 * k, _mm256_mul_pd(first, _mm256_permute4x64_pd(w, 0x50)));
+        _mm256_storeu_pd(out + 2 * k + 4, _mm256_mul_pd(second, _mm256_permute4x64_pd(w, 0xFA)));
+    }
+    window_placed_from(k, data, window, n);
+}
+
+const bool processor_has_avx2 = __builtin_cpu_supports("avx2");
+#endif
+
+void window_placed(std::complex<double>* data, const double* window, std::size_t n) {
+#if BRELLIX_HAS_VECTOR_CLONES
+    if (processor_has_avx2) return window_placed_avx2(data, window, n);
+#endif
+    window_placed_from(0, data, window, n);
 }
 
 }  // namespace
@@ -67,7 +117,7 @@ void WindowedSpectrum::prepare(std::size_t n) {
 
 std::span<float> WindowedSpectrum::sample_space(std::size_t n) {
     prepare(n);
-    return {reinterpret_cast<float*>(output_.data()), 2 * n};
+    return {reinterpret_cast<float*>(input_.data()) + 2 * n, 2 * n};  // the upper half of the input
 }
 
 std::span<double> WindowedSpectrum::transformed_magnitudes(std::size_t n, std::size_t first, std::size_t last) {
@@ -90,7 +140,7 @@ std::span<double> WindowedSpectrum::placed_magnitudes(std::span<const double> wi
                                                       std::size_t last) {
     const std::size_t n = window.size();
     prepare(n);
-    multiply_window(reinterpret_cast<const std::complex<float>*>(output_.data()), window.data(), n, input_.data());
+    window_placed(input_.data(), window.data(), n);
     return transformed_magnitudes(n, first, last);
 }
 

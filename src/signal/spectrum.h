@@ -42,10 +42,11 @@ void add_centred_magnitudes(const std::complex<double>* transform, std::size_t n
 class WindowedSpectrum {
 public:
     // Room for the samples of the next spectrum of n points: n interleaved I, Q
-    // float pairs inside the transform's output buffer, which is free until the
-    // transform runs. A reader fills it and placed_magnitudes() takes the samples
-    // from there, so they are neither copied nor kept in an array of their own.
-    // Valid until the next call of any member.
+    // float pairs in the upper half of the transform's input buffer. A reader
+    // fills it and placed_magnitudes() windows the samples within that one buffer,
+    // so they are neither copied nor kept in an array of their own, and samples,
+    // window and transform input share the cache with nothing else. Valid until
+    // the next call of any member.
     std::span<float> sample_space(std::size_t n);
 
     // The n = window.size() centred magnitudes of samples·window; only the bins
@@ -64,8 +65,8 @@ private:
     void prepare(std::size_t n);
     std::span<double> transformed_magnitudes(std::size_t n, std::size_t first, std::size_t last);
 
-    // The windowed samples (the transform's input, overwritten by the transform)
-    // and the transform; the output buffer holds the placed samples before.
+    // The windowed samples (the transform's input, overwritten by the transform;
+    // its upper half holds the placed samples before) and the transform.
     FftBuffer<std::complex<double>> input_;
     FftBuffer<std::complex<double>> output_;
     std::vector<double> magnitudes_;
