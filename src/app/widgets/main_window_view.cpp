@@ -63,7 +63,10 @@ void MainWindow::set_loaded_data(std::shared_ptr<DataContainer> data_set, std::u
 }
 
 void MainWindow::set_analysis_interface() {
+    // Nothing drawn ahead for the old geometry is wanted any more.
     strip_cache_.clear();
+    prefetch_work_.clear();
+    prefetch_timer_.cancel();
     if (!dc_) return;
     if (overview_mode_ == OverviewMode::CHANNELS_ONE && channel_image_parameters_) {
         analysis_interface_ = create_interface_carrier_view(dc_, *channel_image_parameters_, scale_font());
@@ -186,9 +189,11 @@ void MainWindow::reload_screen(bool keep_pos, std::optional<ImagePosition> new_p
         drop_widget(old);
     }
     const auto& table = overview_mode_ == OverviewMode::CHANNELS_ONE ? channel_image_table_ : data_image_table_;
-    if (!table) return;
-    const auto source = table->at(zoom_.zoom_factor_x(), zoom_.zoom_factor_y());
-    if (!source) return;
+    const auto source = table ? table->at(zoom_.zoom_factor_x(), zoom_.zoom_factor_y()) : std::nullopt;
+    if (!source) {
+        plan_prefetch();  // nothing on show: nothing to ready
+        return;
+    }
     if (!tile_cache_) tile_cache_ = std::make_shared<OverviewTileCache>();
     auto* image = new OverviewImageWidget(*source, tile_cache_, layout_.image_container_abs->layer());
     image->setAttribute(Qt::WA_TransparentForMouseEvents);
