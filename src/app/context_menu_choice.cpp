@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/display_density.h"
 #include "app/hover_readout.h"
 
 namespace brellix::app {
@@ -20,7 +21,9 @@ std::vector<std::string> context_menu_captions(const ContextMenuEvent& events, b
             events.TOGGLE_BM, events.SHOWHIDE,        events.DISMISS};
 }
 
-int context_menu_height(bool show_carrier) { return 70 + (show_carrier ? 6 : 2) * context_menu_button_height; }
+int context_menu_height(bool show_carrier) {
+    return dp_int(70 + (show_carrier ? 6 : 2) * context_menu_button_height);
+}
 
 ContextMenuSetup context_menu_setup(const ContextMenuClick& click) {
     ContextMenuSetup setup;

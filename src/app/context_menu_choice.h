@@ -29,11 +29,14 @@ struct ContextMenuEvent {
 // show_channel: the clicked channel is hidden; mark_endtime: the end mark is next.
 ContextMenuEvent context_menu_events(bool show_channel, bool mark_endtime);
 
+// Height of an entry, in dp.
 inline constexpr int context_menu_button_height = 35;
 // Captions from top to bottom: all six when show_carrier, else play/pause and
 // dismiss only.
 std::vector<std::string> context_menu_captions(const ContextMenuEvent& events, bool show_carrier);
-// 70 pixels plus 35 per entry, title included: 280 or 140.
+// In window pixels: 70 dp plus 35 dp per entry, title included (280 or 140 at
+// density 1). In dp like the popup's title and margins, so that every entry
+// stays in the popup at any display scaling.
 int context_menu_height(bool show_carrier);
 // Width of the menu's popup, in dp.
 inline constexpr int context_menu_width_dp = 250;

@@ -3,6 +3,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/display_density.h"
+
 namespace brellix::app {
 
 ContextMenu::ContextMenu(std::function<void(const std::string&)> callback_func, bool show_channel,
@@ -21,7 +23,7 @@ ContextMenu::ContextMenu(std::function<void(const std::string&)> callback_func, 
 
 void ContextMenu::add_button(const std::string& text) {
     auto* button = new QPushButton(QString::fromStdString(text), this);
-    button->setFixedHeight(context_menu_button_height);
+    button->setFixedHeight(dp_int(context_menu_button_height));
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // Menu entries act when pressed down, like the window's other buttons.
     QObject::connect(button, &QPushButton::pressed, this, [this, text] {

@@ -1,6 +1,6 @@
 #pragma once
 // The right-click menu of the overview image: a column of buttons, each 35
-// pixels high, that reports the caption of the pressed one to its callback and
+// dp high, that reports the caption of the pressed one to its callback and
 // does nothing else. Its owner shows it in a popup and closes that.
 
 #include <QWidget>

@@ -146,6 +146,9 @@ public:
     void reload_screen(bool keep_pos = false, std::optional<ImagePosition> new_pos = std::nullopt);
     // Draws the four scale strips for the zoom pair, bookmarks and time marks.
     void reload_scales();
+    // With no data shown: the scale strips go, and the overlay shows neither
+    // play marker nor crosshair.
+    void clear_view_marks();
     // Keeps 100 pixels of the image in view, lines the strips up with it and
     // carries the play marker along while the image is dragged.
     void align_content();
@@ -297,6 +300,13 @@ private:
 
     // ===== Analysis view (main_window_view.cpp) =====
     void on_reload_overview_image2(const std::shared_ptr<ProgressPopup>& popup, bool change_analysis);
+    // Runs `step` on `timer` after the build's poll interval, or sooner when a job
+    // of the build ends while the popup is open; either way once.
+    void poll_build_later(ScheduledTimer& timer, const std::shared_ptr<ProgressPopup>& popup,
+                          std::function<void()> step);
+    // A job of the build has ended: arrived levels go into the table, and a
+    // waiting poll step runs now.
+    void on_overview_job_ended();
     // Adds the levels the pool has finished to the table; shows the pair on
     // show once its level is there.
     void take_arrived_overview_levels();
@@ -396,6 +406,8 @@ private:
     // Where a zoom step put an image whose level had not arrived yet.
     std::optional<ImagePosition> pending_image_position_;
     ScheduledTimer overview_rebuild_timer_;
+    // The next poll step of a load or rebuild, for the wake-up to run early.
+    std::function<void()> overview_poll_early_;
     std::shared_ptr<const TextRenderer> scale_font_;
     // Strips already drawn for the geometry in use, by side, zoom and marks: a
     // zoom step back draws nothing.

@@ -164,6 +164,7 @@ void MainWindow::load_callback(const std::string& path, const std::string& /*fol
         return;
     }
     std::shared_ptr<ProgressPopup> popup = load_popup("Loading... 0%");
+    overview_poll_early_ = nullptr;  // an earlier load's build polls no more
     load_timer_ = services_.scheduler->one_shot(load_step_delay, [this, path, popup] { load_csv1(path, popup); });
 }
 
@@ -195,6 +196,7 @@ void MainWindow::load_csv1(const std::string& path, const std::shared_ptr<Progre
         popup->close();
         message_box(message_box_request("Error loading " + path, loaded.message(), "Dismiss"));
         dc_.reset();
+        clear_view_marks();
         return;
     }
     std::shared_ptr<DataContainer> data_set = std::move(loaded).value();
@@ -202,6 +204,7 @@ void MainWindow::load_csv1(const std::string& path, const std::shared_ptr<Progre
         popup->close();
         message_box(message_box_request("Error loading " + path, std::string(DataLoaderMessage::CORRUPT), "Dismiss"));
         dc_.reset();
+        clear_view_marks();
         return;
     }
 
@@ -232,7 +235,7 @@ void MainWindow::load_csv1(const std::string& path, const std::shared_ptr<Progre
         return;
     }
     const std::pair<int, int> first = zoom_after_load();
-    load_timer_ = services_.scheduler->one_shot(load_step_delay, [this, popup, first] { load_csv2(popup, first); });
+    poll_build_later(load_timer_, popup, [this, popup, first] { load_csv2(popup, first); });
 }
 
 void MainWindow::tell_player_panel_analysis() {
@@ -242,11 +245,11 @@ void MainWindow::tell_player_panel_analysis() {
 }
 
 void MainWindow::load_csv2(const std::shared_ptr<ProgressPopup>& popup, std::pair<int, int> first) {
+    overview_poll_early_ = nullptr;
     OverviewPollResult result = poll_overview_build(first);
     if (const auto* waiting = std::get_if<OverviewWait>(&result)) {
         popup->set_text(loading_progress_text(waiting->fraction));
-        load_timer_ =
-            services_.scheduler->one_shot(load_step_delay, [this, popup, first] { load_csv2(popup, first); });
+        poll_build_later(load_timer_, popup, [this, popup, first] { load_csv2(popup, first); });
         return;
     }
     popup->close();
@@ -322,6 +325,7 @@ void MainWindow::emergency_shutdown(const std::string& crash_report) {
     clock_cat_serial_port_.cancel();
     clock_status_bar_.cancel();
     load_timer_.cancel();
+    overview_poll_early_ = nullptr;
     close_request_bound_ = false;
     hide();
     if (services_.stop_application) services_.stop_application();

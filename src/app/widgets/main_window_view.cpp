@@ -100,8 +100,9 @@ OverviewJobPool& MainWindow::overview_pool() {
 
 bool MainWindow::start_overview_build() {
     overview_feeding_ = false;
+    overview_poll_early_ = nullptr;  // a poll step of an earlier build
     if (!dc_) return false;
-    overview_wake_up_ = std::make_unique<QueuedWakeUp>(this, [this] { take_arrived_overview_levels(); });
+    overview_wake_up_ = std::make_unique<QueuedWakeUp>(this, [this] { on_overview_job_ended(); });
     // The stretched levels are made from x1 for the part on screen only.
     return image_maker_.create_images_start(overview_pool(), dc_, active_analysis_name_, overview_wake_up_->hook(),
                                             StretchedCopies::left_out);
@@ -120,6 +121,23 @@ OverviewPollResult MainWindow::poll_overview_build(std::pair<int, int> first) {
     // Enough to show: the rest arrives into the table as the pool finishes it.
     overview_feeding_ = true;
     return OverviewDone{std::move(ready), image_maker_.zoom_x_levels(), image_maker_.zoom_y_levels()};
+}
+
+void MainWindow::poll_build_later(ScheduledTimer& timer, const std::shared_ptr<ProgressPopup>& popup,
+                                  std::function<void()> step) {
+    timer = services_.scheduler->one_shot(kBuildPollInterval, step);
+    // The level the view needs may be ready well before the timer.
+    overview_poll_early_ = [&timer, popup, step = std::move(step)] {
+        if (!popup->is_open()) return;
+        timer.cancel();
+        step();
+    };
+}
+
+void MainWindow::on_overview_job_ended() {
+    take_arrived_overview_levels();
+    // Taken out first: the step may arm the next one.
+    if (auto poll = std::exchange(overview_poll_early_, nullptr)) poll();
 }
 
 std::pair<int, int> MainWindow::zoom_after_load() const {
@@ -333,6 +351,13 @@ void MainWindow::align_content() {
     plan_prefetch();
 }
 
+void MainWindow::clear_view_marks() {
+    for (QWidget** strip : {&img_scale_top_, &img_scale_bottom_, &img_scale_left_, &img_scale_right_})
+        drop_widget(*strip);
+    layout_.image_overlay->hide_player_marker();
+    layout_.image_overlay->hide_crosshair();
+}
+
 void MainWindow::clear_labels() {
     layout_.label_status_frequency->setText("Ready.");
     layout_.label_status_time->clear();
@@ -390,8 +415,8 @@ void MainWindow::on_reload_overview_image(bool change_analysis) {
         message_box("Error", "The overview image of " + active_analysis_name_ + " cannot be drawn.");
         return;
     }
-    overview_rebuild_timer_ = services_.scheduler->one_shot(
-        kBuildPollInterval, [this, popup, change_analysis] { on_reload_overview_image2(popup, change_analysis); });
+    poll_build_later(overview_rebuild_timer_, popup,
+                     [this, popup, change_analysis] { on_reload_overview_image2(popup, change_analysis); });
 }
 
 void MainWindow::on_reload_overview_image2(const std::shared_ptr<ProgressPopup>& popup, bool change_analysis) {
@@ -399,11 +424,12 @@ void MainWindow::on_reload_overview_image2(const std::shared_ptr<ProgressPopup>&
         change_analysis ? std::pair{image_maker_.zoom_x_levels().front(),
                                     image_maker_.zoom_y_levels().empty() ? 1 : image_maker_.zoom_y_levels().front()}
                         : std::pair{zoom_.zoom_factor_x(), zoom_.zoom_factor_y()};
+    overview_poll_early_ = nullptr;
     OverviewPollResult result = poll_overview_build(first);
     if (const auto* wait = std::get_if<OverviewWait>(&result)) {
         popup->set_text(loading_progress_text(wait->fraction));
-        overview_rebuild_timer_ = services_.scheduler->one_shot(
-            kBuildPollInterval, [this, popup, change_analysis] { on_reload_overview_image2(popup, change_analysis); });
+        poll_build_later(overview_rebuild_timer_, popup,
+                         [this, popup, change_analysis] { on_reload_overview_image2(popup, change_analysis); });
         return;
     }
     popup->close();

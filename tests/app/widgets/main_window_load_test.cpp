@@ -148,11 +148,37 @@ struct ScriptedImport : ImportRun {
     void cancel() override {}
 };
 
+// The window's timers, except that with `hold_polls` set every 0.1 s one-shot
+// after the first is held back, never fired by itself: a load then gets past its
+// first wait only, and what polls the image build after that is the build's own
+// wake-up.
+struct PollHoldingScheduler : Scheduler {
+    QtScheduler real;
+    bool hold_polls = false;
+    int polls_passed = 0;
+    std::vector<std::shared_ptr<ScheduledTimer::Entry>> held;
+
+    ScheduledTimer repeating(std::chrono::milliseconds interval, Callback callback) override {
+        return real.repeating(interval, std::move(callback));
+    }
+    ScheduledTimer one_shot(std::chrono::milliseconds delay, Callback callback) override {
+        if (!hold_polls || delay != 100ms || polls_passed++ == 0) return real.one_shot(delay, std::move(callback));
+        held.push_back(make_entry(std::move(callback), false));
+        return ScheduledTimer(held.back());
+    }
+    ScheduledTimer next_frame(Callback callback) override { return real.next_frame(std::move(callback)); }
+    Clock::time_point now() const override { return real.now(); }
+    // Fires the held timers that are still due.
+    void release_held() {
+        for (const auto& entry : std::exchange(held, {})) fire(*entry);
+    }
+};
+
 struct MainWindowLoadTest : ::testing::Test {
     test::TempDir dir;
     MemoryPreferences store;
     CountingRadio radio;
-    QtScheduler scheduler;
+    PollHoldingScheduler scheduler;
     RenderPool render_pool{2};
     RenderPoolJobs pool{render_pool};
     OverviewJobPool* overview_pool = &pool;
@@ -263,6 +289,23 @@ TEST_F(MainWindowLoadTest, AFileOpensWithItsAnalysisAndPlayerPositionWithoutPlay
     EXPECT_LT(marker.centre.y, view.height);
 }
 
+TEST_F(MainWindowLoadTest, TheImageBuildsWakeUpsFinishTheLoadWithoutWaitingForThePollTimer) {
+    const fs::path path = dir / "night.brx";
+    write_data_file(path);
+    scheduler.hold_polls = true;
+    load(path.string());
+    EXPECT_TRUE(window->popups().empty());
+    EXPECT_EQ(window->windowTitle().toStdString(), "Brellix (" + path.string() + ")");
+    ASSERT_NE(window->active_overview_image(), nullptr);
+    ASSERT_FALSE(scheduler.held.empty());
+    // Each poll that a wake-up ran stopped its timer: none runs a step again.
+    for (const auto& entry : scheduler.held) EXPECT_TRUE(entry->finished);
+    scheduler.release_held();
+    QApplication::processEvents();
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(link->calls, (std::vector<std::string>{"database none", "logbook none"}));
+}
+
 TEST_F(MainWindowLoadTest, RefusedLoadsSayWhy) {
     const fs::path good = dir / "night.brx";
     write_data_file(good);
@@ -304,6 +347,12 @@ TEST_F(MainWindowLoadTest, AFileTheLoaderRefusesLeavesNoFileShownButTheFirstKeep
     load(good.string());
     ASSERT_FALSE(fs::exists(dir / "night.bri"));
 
+    for (const StripSide side : {StripSide::top, StripSide::bottom, StripSide::left, StripSide::right})
+        ASSERT_NE(window->scale_strip(side), nullptr);
+    auto* overlay = window->findChild<ImageOverlay*>("image_overlay");
+    overlay->set_player_marker(100, 100, 1);
+    overlay->set_crosshair(120, 80);
+
     const fs::path corrupt = dir / "broken.brx";
     test::write_file(corrupt, "not a data file");
     window->load_callback(corrupt.string());
@@ -313,6 +362,12 @@ TEST_F(MainWindowLoadTest, AFileTheLoaderRefusesLeavesNoFileShownButTheFirstKeep
     EXPECT_EQ(window->active_overview_image(), nullptr);
     EXPECT_EQ(window->windowTitle(), "Brellix");
     EXPECT_FALSE(data_buttons_enabled());
+    // Nothing of the first file's view stays on screen.
+    for (const StripSide side : {StripSide::top, StripSide::bottom, StripSide::left, StripSide::right})
+        EXPECT_EQ(window->scale_strip(side), nullptr) << static_cast<int>(side);
+    EXPECT_TRUE(overlay->state().player_marker_hidden());
+    EXPECT_EQ(overlay->state().crosshair_h(), (OverlayLine{kHiddenPoint, kHiddenPoint}));
+    EXPECT_EQ(overlay->state().crosshair_v(), (OverlayLine{kHiddenPoint, kHiddenPoint}));
 }
 
 TEST_F(MainWindowLoadTest, ACalibratedFileOpensWithTheFilesClockCompensation) {

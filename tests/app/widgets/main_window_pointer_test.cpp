@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QTest>
 #include <string>
@@ -237,6 +238,56 @@ TEST_F(PointerTest, AContextMenuNearTheBottomRestsOnTheWindowEdge) {
     Popup* menu = window->overview_owner();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->geometry().bottom(), window->height() - 1);
+}
+
+TEST_F(PointerTest, EveryEntryOfTheContextMenuIsInsideItsPopupAtAnyDisplayScaling) {
+    show_analysis(carriers_analysis(600));
+    struct DensityBack {
+        ~DensityBack() { set_display_density(1.0); }
+    } density_back;
+    for (const double density : {1.0, 2.0}) {
+        SCOPED_TRACE(density);
+        set_display_density(density);
+        right_press(1500, middle_y());
+        Popup* menu = window->overview_owner();
+        ASSERT_NE(menu, nullptr);
+        menu->layout()->activate();
+        const QList<QPushButton*> entries = menu->findChildren<QPushButton*>();
+        ASSERT_EQ(entries.size(), 6);
+        // Whole, one below the other, none squeezed over the next.
+        int below = 0;
+        for (const QPushButton* entry : entries) {
+            const QRect in_popup(entry->mapTo(menu, QPoint(0, 0)), entry->size());
+            EXPECT_TRUE(menu->contentsRect().contains(in_popup)) << entry->text().toStdString();
+            EXPECT_GE(in_popup.top(), below) << entry->text().toStdString();
+            below = in_popup.bottom() + 1;
+        }
+        choose("Dismiss");
+        ASSERT_TRUE(QTest::qWaitFor([this] { return window->popups().empty(); }, 5000));
+    }
+}
+
+TEST_F(PointerTest, ABookmarkToggledInTheMenuIsKeptAndMarkedOnBothFrequencyStrips) {
+    show_analysis(carriers_analysis(600));
+    const auto picture = [this](StripSide side) { return window->scale_strip(side)->grab().toImage(); };
+    const QImage top = picture(StripSide::top);
+    const QImage bottom = picture(StripSide::bottom);
+    const auto bookmark_list = [this] {
+        return window->info_data()->analysis_dependent_data.at("analysis_10k").bookmark_list;
+    };
+
+    right_press(1500, middle_y());
+    choose("Toggle bookmark");
+    EXPECT_EQ(window->overview_owner(), nullptr);
+    EXPECT_EQ(bookmark_list(), nlohmann::ordered_json::array({1500}));
+    EXPECT_NE(picture(StripSide::top), top);
+    EXPECT_NE(picture(StripSide::bottom), bottom);
+
+    right_press(1500, middle_y());
+    choose("Toggle bookmark");
+    EXPECT_EQ(bookmark_list(), nlohmann::ordered_json::array());
+    EXPECT_EQ(picture(StripSide::top), top);
+    EXPECT_EQ(picture(StripSide::bottom), bottom);
 }
 
 TEST_F(PointerTest, TheReadOutFollowsThePointer) {
