@@ -329,7 +329,7 @@ TEST(JsonReader, LongAndShortListsAgreeOnEveryElementForm) {
     for (const std::string element : elements) {
         const Outcome alone = outcome("[" + element + "]", 0);
         for (const std::string separator : {", ", ",", " , ", ",\n"}) {
-            for (const std::string tail : {std::string("]"), ", " + filler + "5]"}) {
+            for (const std::string& tail : {std::string("]"), ", " + filler + "5]"}) {
                 Outcome amid = outcome("[1" + separator + filler + element + tail, 41);
                 EXPECT_EQ(amid.answer, alone.answer) << element;
                 if (amid.bits.size() > alone.bits.size()) amid.bits.resize(alone.bits.size());
