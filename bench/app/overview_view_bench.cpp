@@ -96,12 +96,36 @@ int main(int argc, char** argv) {
     services.scheduler = &scheduler;
     services.minimum_late_startup = std::chrono::milliseconds(0);
     services.overview_pool = &pool;
+    // The window's own load chain, from the start of a load (a popup, 0.1 s, the
+    // read, then a poll whenever a build job ends, and every 0.1 s) to the first
+    // painted overview; the build's other levels are left to finish.
+    const auto chain_to_first_paint = [](MainWindow& window) {
+        bool loaded = false;
+        window.set_on_loaded([&] { loaded = true; });
+        const auto chain_start = Clock::now();
+        window.load_callback(kFile.string());
+        while (!loaded) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        paint(window);
+        const double seconds = seconds_since(chain_start);
+        while (!window.data_image_table()->complete()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        return seconds;
+    };
+    // A user's first load, in a window that shows no file yet.
+    double chain_first_load = 0.0;
+    {
+        MainWindow fresh(services);
+        fresh.show();
+        while (!fresh.started()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        chain_first_load = chain_to_first_paint(fresh);
+    }
+
     MainWindow window(services);
     window.show();
     while (!window.started()) QApplication::processEvents(QEventLoop::AllEvents, 5);
 
     // Load to first paint, the way the load chain runs: read, start the build,
-    // poll every 0.1 s (events in between), show the first level when ready.
+    // poll as the build's jobs end (events in between), show the first level
+    // when ready.
     const auto start = Clock::now();
     auto dc = load();
     if (!dc) return 1;
@@ -112,8 +136,7 @@ int main(int argc, char** argv) {
     const auto first = window.zoom_after_load();
     OverviewPollResult result = window.poll_overview_build(first);
     while (std::holds_alternative<OverviewWait>(result)) {
-        const auto poll_at = Clock::now() + std::chrono::milliseconds(100);
-        while (Clock::now() < poll_at) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
         result = window.poll_overview_build(first);
     }
     if (!std::holds_alternative<OverviewDone>(result)) {
@@ -129,20 +152,15 @@ int main(int argc, char** argv) {
     paint(window);
     const double first_paint = seconds_since(start);
 
-    // The window's own load chain, from the start of a load (a popup, 0.1 s, the
-    // read, then a poll every 0.1 s) to the first painted overview.
-    bool loaded = false;
-    window.set_on_loaded([&] { loaded = true; });
-    const auto chain_start = Clock::now();
-    window.load_callback(kFile.string());
-    while (!loaded) QApplication::processEvents(QEventLoop::AllEvents, 5);
-    paint(window);
-    const double chain_first_paint = seconds_since(chain_start);
-
-    // Every level, for the zoom and pan figures.
+    // Every level, for the zoom and pan figures; they would also take the pool
+    // from the next build.
     const auto all_start = Clock::now();
     while (!window.data_image_table()->complete()) QApplication::processEvents(QEventLoop::AllEvents, 5);
     const double all_levels = seconds_since(all_start);
+
+    // The same file loaded again over the one shown: the chain also lets go of
+    // the shown file's images.
+    const double chain_replacing = chain_to_first_paint(window);
 
     QWidget* view = window.findChild<QWidget*>("image_container_abs");
     const QPoint centre(view->width() / 2, view->height() / 2);
@@ -195,9 +213,12 @@ int main(int argc, char** argv) {
     std::printf("load to first painted overview : %7.3f s  = %.2fx the load (goal <= 1.5x)\n", first_paint,
                 first_paint / plain);
     std::printf("  first level (%d, %d) shown; all levels there %.3f s later\n", first.first, first.second, all_levels);
-    std::printf("the window's load chain to first paint: %.3f s = %.2fx the load (of it 0.1 s waited before the read)\n",
-                chain_first_paint, chain_first_paint / plain);
-    std::printf("  read %.3f s, build started %.3f s, first level ready %.3f s (polled every 0.1 s)\n", loaded_at,
+    std::printf("the window's load chain to first paint (goal <= 1.5x), of it 0.1 s waited before the read:\n");
+    std::printf("  first load in the window        : %7.3f s  = %.2fx the load\n", chain_first_load,
+                chain_first_load / plain);
+    std::printf("  over the file shown             : %7.3f s  = %.2fx the load\n", chain_replacing,
+                chain_replacing / plain);
+    std::printf("  read %.3f s, build started %.3f s, first level ready %.3f s (polled as jobs end)\n", loaded_at,
                 started_at, ready_at);
     std::printf("wheel zoom step in  (median)   : %7.2f ms (goal well under 16 ms)\n", median(zoom_in) * 1e3);
     std::printf("wheel zoom step out (median)   : %7.2f ms (goal well under 16 ms)\n", median(zoom_out) * 1e3);
