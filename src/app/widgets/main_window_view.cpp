@@ -568,6 +568,7 @@ bool MainWindow::pointer_event(QObject*, QEvent* event) {
     };
     switch (event->type()) {
         case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseMove: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
@@ -575,7 +576,9 @@ bool MainWindow::pointer_event(QObject*, QEvent* event) {
             touch.pos = window_pos(mouse->globalPosition());
             touch.shift = mouse->modifiers().testFlag(Qt::ShiftModifier);
             touch.control = mouse->modifiers().testFlag(Qt::ControlModifier);
-            if (event->type() == QEvent::MouseButtonPress) {
+            // The second press of a quick pair arrives as a double click only: it is
+            // a press like any other.
+            if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
                 touch.button = button_of(mouse->button());
                 on_touch_down(touch);
             } else if (event->type() == QEvent::MouseButtonRelease) {

@@ -136,6 +136,19 @@ struct ConfirmingImportDialog : ImportDialog {
     }
 };
 
+// A file browser that keeps what it was asked and the callback; the test picks
+// a file through it, or cancels by picking nothing.
+struct RecordingFileBrowser : FileBrowser {
+    std::optional<FileBrowserRequest> request;
+    std::function<void(const std::string&, const std::string&)> pick;
+    bool show_dialog(const FileBrowserRequest& asked,
+                     std::function<void(const std::string&, const std::string&)> callback) override {
+        request = asked;
+        pick = std::move(callback);
+        return true;
+    }
+};
+
 // An import whose poll answers come from the test.
 struct ScriptedImport : ImportRun {
     std::deque<PollResult> answers;
@@ -187,6 +200,7 @@ struct MainWindowLoadTest : ::testing::Test {
     std::shared_ptr<RecordingPanel> panel = std::make_shared<RecordingPanel>();
     std::shared_ptr<RecordingCarrierViews> carrier_views = std::make_shared<RecordingCarrierViews>();
     std::shared_ptr<ConfirmingImportDialog> import_dialog = std::make_shared<ConfirmingImportDialog>();
+    std::shared_ptr<RecordingFileBrowser> file_browser = std::make_shared<RecordingFileBrowser>();
     std::deque<PollResult> import_answers;
     std::vector<std::string> emergency;
     std::unique_ptr<MainWindow> window;
@@ -206,6 +220,7 @@ struct MainWindowLoadTest : ::testing::Test {
         s.player_panel = panel.get();
         s.carrier_views = carrier_views;
         s.import_dialog = import_dialog;
+        s.file_browser = file_browser;
         s.make_import = [this](nlohmann::ordered_json configuration, int max_threads) {
             // Without answers from the test the engine imports.
             if (import_answers.empty()) return engine_import_run_factory(nullptr)(std::move(configuration), max_threads);
@@ -304,6 +319,36 @@ TEST_F(MainWindowLoadTest, TheImageBuildsWakeUpsFinishTheLoadWithoutWaitingForTh
     QApplication::processEvents();
     EXPECT_EQ(loads, 1);
     EXPECT_EQ(link->calls, (std::vector<std::string>{"database none", "logbook none"}));
+}
+
+TEST_F(MainWindowLoadTest, TheLoadButtonAsksInTheLastFolderAndACancelOnlyEndsThePlayback) {
+    const fs::path first = dir / "night.brx";
+    write_data_file(first);
+    load(first.string());
+    const int stops = radio.stops;
+
+    QTest::mouseClick(window->widgets().button_load, Qt::LeftButton);
+    ASSERT_TRUE(file_browser->request);
+    const FileBrowserRequest& asked = *file_browser->request;
+    EXPECT_EQ(asked.title, "Load quarvel project");
+    EXPECT_EQ(asked.action_names, std::vector<std::string>{"Load"});
+    EXPECT_EQ(asked.start_folder, dir.path().string());
+    EXPECT_EQ(asked.file_filters, (std::vector<std::string>{"*.csv", "*.CSV", "*.brx", "*.BRX"}));
+    EXPECT_TRUE(asked.sort_reversed);
+    // The playback has ended; cancelling the browser then changes nothing else.
+    EXPECT_EQ(radio.stops, stops + 1);
+    EXPECT_FALSE(window->coordinates_player().is_valid());
+    QApplication::processEvents();
+    EXPECT_EQ(window->windowTitle().toStdString(), "Brellix (" + first.string() + ")");
+    EXPECT_NE(window->active_overview_image(), nullptr);
+    EXPECT_FALSE(box(100));
+
+    // A picked file loads.
+    const fs::path second = dir / "morning.brx";
+    write_data_file(second);
+    file_browser->pick(second.string(), dir.path().string());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return loads == 2; }, 10000));
+    EXPECT_EQ(window->windowTitle().toStdString(), "Brellix (" + second.string() + ")");
 }
 
 TEST_F(MainWindowLoadTest, RefusedLoadsSayWhy) {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLayout>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <string>
@@ -145,6 +146,36 @@ TEST_F(PointerTest, AClickPlaysThePointAndADragPansTheImage) {
     // The marker moved with the image and stays where the drag left it.
     EXPECT_EQ(overlay().state().player_marker().centre.x, marker_x + 2);
     EXPECT_EQ(window->scale_strip(StripSide::top)->x(), before.x + 2);
+}
+
+// Qt reports the second press of a quick pair as a double click and not as a
+// press: it still plays its point, or starts a drag.
+TEST_F(PointerTest, TheSecondPressOfAQuickPairIsAPressToo) {
+    show_analysis(carriers_analysis(600));
+    const QPoint p = at_view(column_centre(700), middle_y());
+    const auto send = [this](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, view()->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(view(), &event);
+    };
+    const auto quick_pair = [&](QPoint second_release) {
+        send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+        send(QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
+        if (second_release != p) send(QEvent::MouseMove, second_release, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, second_release, Qt::LeftButton, Qt::NoButton);
+    };
+
+    quick_pair(p);
+    const Calls one_click{"play 700", "database 700", "logbook 700"};
+    Calls two_clicks = one_click;
+    two_clicks.insert(two_clicks.end(), one_click.begin(), one_click.end());
+    EXPECT_EQ(link.calls, two_clicks);
+
+    link.calls.clear();
+    const ImagePosition before = window->image_position();
+    quick_pair(p + QPoint(10, 0));
+    EXPECT_EQ(link.calls, one_click);
+    EXPECT_EQ(window->image_position(), (ImagePosition{before.x + 10, before.y}));
 }
 
 TEST_F(PointerTest, StripsPanAlongTheirAxisAndNeverPlay) {
