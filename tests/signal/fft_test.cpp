@@ -6,7 +6,10 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
+
+#include <unistd.h>
 
 #include "reference_vectors.h"
 #include "platform/worker.h"
@@ -122,6 +125,11 @@ void expect_impulse_transform(const std::vector<std::complex<double>>& result) {
     }
 }
 
+// A folder of this process alone: test runs of several builds may share /tmp.
+std::filesystem::path own_temp_folder(const std::string& name) {
+    return std::filesystem::path(::testing::TempDir()) / (name + "-" + std::to_string(::getpid()));
+}
+
 std::string file_text(const std::filesystem::path& path) {
     std::ifstream file(path);
     std::ostringstream text;
@@ -130,7 +138,7 @@ std::string file_text(const std::filesystem::path& path) {
 }
 
 TEST(FftWisdom, MeasuredPlansAreKeptWhileTransformsRunAtOnceAndBadWisdomIsIgnored) {
-    const auto folder = std::filesystem::path(::testing::TempDir()) / "brellix-fft-wisdom";
+    const auto folder = own_temp_folder("brellix-fft-wisdom");
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     // Wisdom of another FFTW build, and text that is no wisdom at all.
@@ -155,7 +163,7 @@ TEST(FftWisdom, MeasuredPlansAreKeptWhileTransformsRunAtOnceAndBadWisdomIsIgnore
 // The program's end stops the background planner; an import started after that
 // (a test's own end, say) neither waits for it forever nor stays on estimated plans.
 TEST(FftWisdom, APlannerStoppedByTheProgramsEndIsStartedAgainWhenNeeded) {
-    const auto folder = std::filesystem::path(::testing::TempDir()) / "brellix-fft-wisdom-restart";
+    const auto folder = own_temp_folder("brellix-fft-wisdom-restart");
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     use_fft_wisdom_folder(folder);
