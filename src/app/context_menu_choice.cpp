@@ -87,6 +87,9 @@ void context_menu_command(ContextMenuTarget& target, const ContextMenuEvent& eve
         toggle_bookmark(*bookmarks, frequency_khz);
         target.reload_scales();
         target.align_content();
+        // The alignment draws the marker shifted by the image's move since the last
+        // press; placing it again puts it back on the play position.
+        target.update_player_marker(false);
     } else if (command == events.CARRIER_DIAGRAM) {
         target.on_generate_carrier_view(frequency_khz);
     } else if (command == events.SHOWHIDE) {

@@ -130,7 +130,7 @@ TEST(ContextMenu, EntriesActOnTheWindow) {
         {"Play / Pause", true, {"dismiss", "stop_player"}},
         {"High resolution carrier view", false, {"dismiss", "carrier_view 999"}},
         {"Hide channel", false, {"dismiss", "set_slot_state 999", "rebuild"}},
-        {"Toggle bookmark", false, {"dismiss", "reload_scales", "align_content"}},
+        {"Toggle bookmark", false, {"dismiss", "reload_scales", "align_content", "update_player_marker"}},
         {"Dismiss", false, {"dismiss"}},
         // A caption of an earlier menu is no longer a command.
         {"Show channel", false, {"dismiss", "box Not implemented / Sorry, feature is not implemented"}},

@@ -321,6 +321,23 @@ TEST_F(PointerTest, ABookmarkToggledInTheMenuIsKeptAndMarkedOnBothFrequencyStrip
     EXPECT_EQ(picture(StripSide::bottom), bottom);
 }
 
+TEST_F(PointerTest, ThePlayMarkerStaysOnItsPointWhenABookmarkIsToggledAfterAPan) {
+    show_analysis(carriers_analysis(600));
+    const double y = middle_y();
+    QTest::mouseClick(view(), Qt::LeftButton, {}, at_view(column_centre(700), y));
+    ASSERT_FALSE(overlay().state().player_marker_hidden());
+    // Dragged 30 pixels right: the marker goes with the image.
+    QTest::mousePress(view(), Qt::LeftButton, {}, at_view(column_centre(800), y));
+    QTest::mouseMove(view(), at_view(column_centre(800) + 30, y));
+    QTest::mouseRelease(view(), Qt::LeftButton, {}, at_view(column_centre(800) + 30, y));
+    const OverlayPoint after_pan = overlay().state().player_marker().centre;
+    EXPECT_EQ(after_pan.x, column_centre(700));
+
+    right_press(1500, y);
+    choose("Toggle bookmark");
+    EXPECT_EQ(overlay().state().player_marker().centre, after_pan);
+}
+
 TEST_F(PointerTest, TheReadOutFollowsThePointer) {
     const auto dc = carriers_analysis(600);
     show_analysis(dc);
