@@ -35,8 +35,12 @@ std::optional<ViewPoint> PointerPress::move(ViewPoint window_pos) {
 
 ReleaseAction PointerPress::release(bool in_image_view) {
     ReleaseAction action = ReleaseAction::nothing;
-    if (state_ == PressState::left_down_image && in_image_view)
-        action = dragging_ ? ReleaseAction::drag_end : ReleaseAction::click;
+    // Every pan ends with the marker where it was drawn, wherever the pan began
+    // or ended: it moved with the image, and the next pan moves it from there.
+    if (dragging_)
+        action = ReleaseAction::drag_end;
+    else if (state_ == PressState::left_down_image && in_image_view)
+        action = ReleaseAction::click;
     state_ = PressState::none;
     dragging_ = false;
     return action;

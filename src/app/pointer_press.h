@@ -26,7 +26,7 @@ enum class PressState { none, left_down_image, left_down_scale_lr, left_down_sca
 enum class ReleaseAction {
     nothing,
     click,      // a left click on the image: play the point under the pointer
-    drag_end,   // a pan of the image ended inside the view: commit the marker
+    drag_end,   // a pan ended: commit the marker where the pan has drawn it
 };
 
 class PointerPress {

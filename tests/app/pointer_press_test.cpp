@@ -40,12 +40,12 @@ TEST(PointerPress, MovesPanOnlyFromTwoPixelsAwayFromThePressPoint) {
          true,
          ReleaseAction::drag_end},
         {"drag ending outside the view", PointerTarget::image, {{{150, 250}, ViewPoint{10, 60}}}, false,
-         ReleaseAction::nothing},
+         ReleaseAction::drag_end},
         {"click released outside the view", PointerTarget::image, {}, false, ReleaseAction::nothing},
         {"time strip: vertical only", PointerTarget::scale_lr, {{{130, 170}, ViewPoint{-40, -20}}}, true,
-         ReleaseAction::nothing},
+         ReleaseAction::drag_end},
         {"frequency strip: horizontal only", PointerTarget::scale_tb, {{{130, 170}, ViewPoint{-10, 10}}}, true,
-         ReleaseAction::nothing},
+         ReleaseAction::drag_end},
         {"click on a strip", PointerTarget::scale_lr, {}, true, ReleaseAction::nothing},
     };
     for (const auto& c : cases) {

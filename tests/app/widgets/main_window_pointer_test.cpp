@@ -338,6 +338,37 @@ TEST_F(PointerTest, ThePlayMarkerStaysOnItsPointWhenABookmarkIsToggledAfterAPan)
     EXPECT_EQ(overlay().state().player_marker().centre, after_pan);
 }
 
+TEST_F(PointerTest, ThePlayMarkerFollowsEveryPanWhereverItBeganOrEnded) {
+    show_analysis(carriers_analysis(600));
+    const double y = middle_y();
+    QTest::mouseClick(view(), Qt::LeftButton, {}, at_view(column_centre(700), y));
+    const OverlayPoint played = overlay().state().player_marker().centre;
+
+    // 20 pixels down on the time strip, then a drag of the image from inside the
+    // view to beyond its left edge: the marker goes with the image each time.
+    QWidget* left = window->findChild<QWidget*>("scaleview_left_abs");
+    const QPoint on_left(left->width() / 2, left->height() / 2);
+    QTest::mousePress(left, Qt::LeftButton, {}, on_left);
+    QTest::mouseMove(left, on_left + QPoint(0, 20));
+    QTest::mouseRelease(left, Qt::LeftButton, {}, on_left + QPoint(0, 20));
+    EXPECT_EQ(overlay().state().player_marker().centre, (OverlayPoint{played.x, played.y - 20}));
+
+    const QPoint from = at_view(column_centre(800), y);
+    QTest::mousePress(view(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(view(), from + QPoint(30, 0));
+    QTest::mouseMove(view(), from + QPoint(-from.x() - 5, 0));
+    QTest::mouseRelease(view(), Qt::LeftButton, {}, from + QPoint(-from.x() - 5, 0));
+    const ImagePosition moved = window->image_position();
+    EXPECT_EQ(overlay().state().player_marker().centre, (OverlayPoint{played.x + moved.x, played.y - 20}));
+
+    // The next pan starts from there.
+    const QPoint again = at_view(column_centre(800), y);
+    QTest::mousePress(view(), Qt::LeftButton, {}, again);
+    QTest::mouseMove(view(), again + QPoint(0, 10));
+    QTest::mouseRelease(view(), Qt::LeftButton, {}, again + QPoint(0, 10));
+    EXPECT_EQ(overlay().state().player_marker().centre, (OverlayPoint{played.x + moved.x, played.y - 30}));
+}
+
 TEST_F(PointerTest, TheReadOutFollowsThePointer) {
     const auto dc = carriers_analysis(600);
     show_analysis(dc);
