@@ -112,7 +112,13 @@ bool MainWindow::end_session() {
         return false;
     }
     services_.radio->stop_player(true);
+    const bool range_drawn = time_marks_.complete();
     time_marks_.reset();
+    // The time strips show no range from here on, also when no other file follows.
+    if (range_drawn) {
+        reload_scales();
+        align_content();
+    }
     coordinates_mouse_.reset();
     coordinates_player_.reset();
     update_player_marker(false);

@@ -369,6 +369,23 @@ TEST_F(PointerTest, ThePlayMarkerFollowsEveryPanWhereverItBeganOrEnded) {
     EXPECT_EQ(overlay().state().player_marker().centre, (OverlayPoint{played.x + moved.x, played.y - 30}));
 }
 
+TEST_F(PointerTest, ARangeDroppedByANewSessionLeavesTheTimeStrips) {
+    show_analysis(carriers_analysis(600));
+    const auto left_strip = [this] { return window->scale_strip(StripSide::left)->grab().toImage(); };
+    const QImage no_range = left_strip();
+    const double y = middle_y();
+    right_press(1500, y);
+    choose("Mark start time");
+    right_press(1500, y + 50);
+    choose("Mark end time");
+    ASSERT_NE(left_strip(), no_range);
+
+    // "Load" ends the session before it asks for a file.
+    QTest::mouseClick(window->widgets().button_load, Qt::LeftButton);
+    EXPECT_FALSE(window->time_marks().complete());
+    EXPECT_EQ(left_strip(), no_range);
+}
+
 TEST_F(PointerTest, TheReadOutFollowsThePointer) {
     const auto dc = carriers_analysis(600);
     show_analysis(dc);
