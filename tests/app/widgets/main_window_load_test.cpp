@@ -426,6 +426,24 @@ TEST_F(MainWindowLoadTest, ACalibratedFileOpensWithTheFilesClockCompensation) {
     EXPECT_EQ(window->widgets().image_overlay->state().player_marker().centre, kHiddenPoint);
 }
 
+TEST_F(MainWindowLoadTest, TheSidecarsAnalysisOpensWhenTheFileHasIt) {
+    // The file holds analysis_9k, then analysis_10k.
+    const std::pair<std::string, std::string> cases[] = {{"analysis_10k", "analysis_10k"},
+                                                         {"analysis_gone", "analysis_9k"}};
+    int n = 0;
+    for (const auto& [stored, opened] : cases) {
+        SCOPED_TRACE(stored);
+        const fs::path path = dir / ("two" + std::to_string(n++) + ".brx");
+        fs::copy_file(fs::path(BRELLIX_SOURCE_TEST_DATA) / "model/calibration_v2_fmw.brx", path);
+        InfoData sidecar;
+        sidecar.info_file_path = sidecar_path(path.string());
+        sidecar.set_active_analysis(stored);
+        sidecar.save();
+        load(path.string());
+        EXPECT_EQ(window->active_analysis_name(), opened);
+    }
+}
+
 TEST_F(MainWindowLoadTest, AnotherAnalysisOfTheFileKeepsThePlayerPosition) {
     const fs::path path = dir / "two.brx";
     fs::copy_file(fs::path(BRELLIX_SOURCE_TEST_DATA) / "model/calibration_v2_fmw.brx", path);
