@@ -25,6 +25,7 @@
 #include "app/hover_readout.h"
 #include "app/pointer_press.h"
 #include "app/view_coordinates.h"
+#include "app/wheel_notches.h"
 #include "app/keyboard_commands.h"
 #include "app/main_window_preferences.h"
 #include "app/message_box_queue.h"
@@ -327,6 +328,9 @@ private:
     void on_touch_move(const TouchEvent& touch);
     void on_touch_up(const TouchEvent& touch);
     void on_mouse_pos(ViewPoint window_pos);
+    // Wheel movement added up to whole notches, down and across.
+    WheelNotches wheel_notches_y_;
+    WheelNotches wheel_notches_x_;
     // ===== end of analysis view =====
 
     // ===== Pointer, hover read-out and context menu (main_window_pointer.cpp) =====

@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 #include "app/display_density.h"
@@ -599,15 +600,21 @@ bool MainWindow::pointer_event(QObject*, QEvent* event) {
             const QPoint delta = wheel->angleDelta();
             TouchEvent touch;
             touch.pos = window_pos(wheel->globalPosition());
-            // Turning the wheel away from the user zooms in.
-            if (delta.y() != 0)
-                touch.button = delta.y() > 0 ? PointerButton::scrolldown : PointerButton::scrollup;
-            else if (delta.x() != 0)
-                touch.button = delta.x() > 0 ? PointerButton::scrollleft : PointerButton::scrollright;
-            else
+            // One step per whole notch; turning the wheel away from the user zooms in.
+            int notches = 0;
+            if (delta.y() != 0) {
+                notches = wheel_notches_y_.add(delta.y());
+                touch.button = notches > 0 ? PointerButton::scrolldown : PointerButton::scrollup;
+            } else if (delta.x() != 0) {
+                notches = wheel_notches_x_.add(delta.x());
+                touch.button = notches > 0 ? PointerButton::scrollleft : PointerButton::scrollright;
+            } else {
                 return false;
-            on_touch_down(touch);
-            on_touch_up(touch);
+            }
+            for (int step = 0; step < std::abs(notches); ++step) {
+                on_touch_down(touch);
+                on_touch_up(touch);
+            }
             return true;
         }
         default: return false;

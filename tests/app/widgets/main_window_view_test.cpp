@@ -145,6 +145,13 @@ TEST_F(MainWindowViewTest, WheelOverTheImageZoomsAroundThePointer) {
     EXPECT_EQ(window->zoom_levels().zoom_factor_x(), 1);
     EXPECT_EQ(window->zoom_levels().zoom_factor_y(), 2);
     EXPECT_EQ(window->conv_x_to_frequency(x), frequency);
+    // A touchpad's small parts of a notch make one step together, not one each.
+    turn_wheel(pointer, 40);
+    turn_wheel(pointer, 40);
+    EXPECT_EQ(window->zoom_levels().zoom_factor_y(), 2);
+    turn_wheel(pointer, 40);
+    EXPECT_EQ(window->zoom_levels().zoom_factor_x(), 2);
+    EXPECT_EQ(window->zoom_levels().zoom_factor_y(), 4);
 }
 
 TEST_F(MainWindowViewTest, AlignKeepsPartOfTheImageInViewAndTheStripsInLine) {
