@@ -17,7 +17,7 @@
 #include "export/export_image.h"
 #include "export/export_image_clock_compensation.h"
 #include "export/export_image_noise_map.h"
-#include "platform/widgets/crash_notifier.h"
+#include "app/widgets/crash_notifier.h"
 #include "platform/widgets/qt_scheduler.h"
 #include "platform/failure_trace.h"
 #include "platform/os_platform.h"

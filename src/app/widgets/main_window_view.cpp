@@ -18,7 +18,7 @@
 #include "app/widgets/main_window.h"
 #include "app/widgets/overview_image_widget.h"
 #include "app/widgets/popup_stack.h"
-#include "platform/widgets/image_texture.h"
+#include "app/widgets/image_texture.h"
 
 namespace brellix::app {
 

@@ -15,7 +15,7 @@
 #include "app/widgets/popup_stack.h"
 #include "model/info_data.h"
 #include "platform/multiprocessing_pool.h"
-#include "platform/widgets/crash_notifier.h"
+#include "app/widgets/crash_notifier.h"
 #include "platform/widgets/qt_scheduler.h"
 #include "support/bench_support.h"
 #include "support/fake_text_renderer.h"

@@ -6,7 +6,7 @@
 
 #include "app/widgets/main_func.h"
 #include "app/widgets/main_window.h"
-#include "platform/widgets/crash_notifier.h"
+#include "app/widgets/crash_notifier.h"
 
 namespace {
 class NoPreferences : public brellix::app::PreferenceStore {

@@ -1,3 +1,3 @@
 #pragma once
-// A logic header that pulls in a widget: refused.
-#include "platform/widgets/crash_notifier.h"
+// A logic header that pulls in a header of a widgets library: refused.
+#include "platform/widgets/qt_scheduler.h"

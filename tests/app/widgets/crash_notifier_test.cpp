@@ -1,4 +1,4 @@
-#include "platform/widgets/crash_notifier.h"
+#include "app/widgets/crash_notifier.h"
 
 #include <gtest/gtest.h>
 

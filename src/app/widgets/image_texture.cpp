@@ -1,4 +1,4 @@
-#include "platform/widgets/image_texture.h"
+#include "app/widgets/image_texture.h"
 
 #include <QPainter>
 #include <stdexcept>

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/widgets/crash_notifier.h"
+#include "app/widgets/crash_notifier.h"
 
 int main() {
     const bool had_application = QCoreApplication::instance() != nullptr;
