@@ -73,13 +73,6 @@ std::string format_minutes(const CivilTime& c) {
            two_digits(static_cast<int>(c.day)) + " " + two_digits(c.hour) + ":" + two_digits(c.minute);
 }
 
-std::string_view trim_blanks(std::string_view s) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 // Splits at every comma, trims each piece and skips empty ones; `convert` turns
 // a piece into a value or fails.
 template <typename T, typename Convert>
@@ -90,7 +83,7 @@ Outcome<std::vector<T>> extract_csv(std::string_view text, std::string_view list
     for (;;) {
         const std::size_t comma = text.find(',', start);
         const std::string_view piece =
-            trim_blanks(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+            trim_c_blanks(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
         if (!piece.empty()) {
             const std::optional<T> value = convert(piece);
             if (!value)

@@ -25,7 +25,6 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Strips single underscores between digits; fails on any other underscore.
 // Drops a leading sign; true when it was a minus.
 bool take_sign(std::string_view& text) {
     if (text.empty() || (text.front() != '+' && text.front() != '-')) return false;
@@ -34,6 +33,7 @@ bool take_sign(std::string_view& text) {
     return negative;
 }
 
+// Strips single underscores between digits; fails on any other underscore.
 std::optional<std::string> without_digit_separators(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -134,9 +134,8 @@ std::size_t WinradioDataFile::read_raw_into(std::span<std::byte> bytes, const st
     // The complete 32-bit values of each range after those of the ranges before:
     // a block the file cuts short gives what it has.
     for (const Range& range : ranges) {
-        const std::int64_t in_file = std::max<std::int64_t>(file_size - range.offset, 0);
         const std::size_t wanted =
-            std::min(static_cast<std::size_t>(std::min(range.frames * frame_size, in_file)), bytes.size() - filled);
+            std::min(static_cast<std::size_t>(range.bytes_in(file_size)), bytes.size() - filled);
         file.seek(static_cast<std::uint64_t>(range.offset));
         const std::size_t got = file.read_into(bytes.subspan(filled, wanted));
         filled += got - got % 4;
@@ -170,8 +169,7 @@ SampleBlock WinradioDataFile::read(std::int64_t frame_count, bool) {
     // more frames than the file holds.
     const auto file_size = static_cast<std::int64_t>(open_file().size());
     std::int64_t fillable_bytes = 0;
-    for (const Range& range : ranges)
-        fillable_bytes += std::min(range.frames * frame_size, std::max<std::int64_t>(file_size - range.offset, 0));
+    for (const Range& range : ranges) fillable_bytes += range.bytes_in(file_size);
     SampleBlock result;
     result.columns = 2;
     result.values.resize(static_cast<std::size_t>(fillable_bytes / 4));

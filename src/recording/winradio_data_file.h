@@ -2,6 +2,7 @@
 // Sample reader of WiNRADIO RXW block files: the blocks of the file read as one
 // continuous run of frames, each frame two signed 32-bit values (I, Q).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -59,6 +60,10 @@ private:
     struct Range {
         std::int64_t offset = 0;
         std::int64_t frames = 0;
+        // The bytes of the range that a file of `file_size` bytes holds.
+        std::int64_t bytes_in(std::int64_t file_size) const {
+            return std::min(frames * frame_size, std::max<std::int64_t>(file_size - offset, 0));
+        }
     };
     std::vector<Range> ranges_of(std::int64_t frame_count) const;
     void move_past(const std::vector<Range>& ranges);
