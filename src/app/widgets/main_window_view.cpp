@@ -464,10 +464,7 @@ void MainWindow::on_reload_overview_image2(const std::shared_ptr<ProgressPopup>&
 // ---- the wheel step ----
 
 std::optional<WheelTarget> MainWindow::pointer_target(ViewPoint window_pos) const {
-    const QPoint at(static_cast<int>(window_pos.x), height() - 1 - static_cast<int>(window_pos.y));
-    const auto over = [this, at](const QWidget* area) {
-        return area != nullptr && area->isVisible() && area->rect().contains(area->mapFrom(this, at));
-    };
+    const auto over = [this, window_pos](const QWidget* area) { return widget_contains(area, window_pos); };
     if (over(layout_.image_container_abs)) return WheelTarget::image;
     if (over(layout_.scaleview_left_abs) || over(layout_.scaleview_right_abs)) return WheelTarget::time_scale;
     if (over(layout_.scaleview_top_abs) || over(layout_.scaleview_bottom_abs)) return WheelTarget::frequency_scale;
