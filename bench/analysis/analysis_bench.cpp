@@ -110,8 +110,11 @@ void F10kMeasurement(benchmark::State& state) {
     const auto window = blackman_window(n);
     WindowedSpectrum spectrum;
     const kernel::SpectrumSource source = [&](std::size_t, kernel::BinRange needed) {
-        return Outcome<std::span<double>>::success(spectrum.magnitudes(
-            samples.data(), window, static_cast<std::size_t>(needed.first), static_cast<std::size_t>(needed.last)));
+        const std::span<float> space = spectrum.sample_space(n);
+        const auto* values = reinterpret_cast<const float*>(samples.data());
+        std::copy(values, values + 2 * n, space.begin());
+        return Outcome<std::span<double>>::success(spectrum.placed_powers(
+            window, static_cast<std::size_t>(needed.first), static_cast<std::size_t>(needed.last)));
     };
     state.counters["plan_s"] = first_call_seconds("f10k " + std::to_string(n), [&] {
         benchmark::DoNotOptimize(import_f10k::measure_row(job, job, static_cast<std::int64_t>(n), source));
@@ -129,6 +132,7 @@ void F10kMeasurementBaseline(benchmark::State& state) {
     std::vector<double> spectrum;
     const kernel::SpectrumSource source = [&](std::size_t, kernel::BinRange) {
         spectrum = baseline_spectrum(samples, window);
+        for (double& bin : spectrum) bin *= bin;  // the kernel takes powers
         return Outcome<std::span<double>>::success(std::span<double>(spectrum));
     };
     for (auto _ : state) benchmark::DoNotOptimize(import_f10k::measure_row(job, job, static_cast<std::int64_t>(n), source));
@@ -223,7 +227,12 @@ double median_ratio(const std::vector<std::vector<double>>& seconds, std::size_t
     return ratios[ratios.size() / 2];
 }
 
-// The floor: FFTW's own measured out-of-place plan of n points, input kept.
+// The floor: FFTW's own measured out-of-place plan of n points. It is planned for
+// the problem the program plans (the input may be overwritten) once the program's
+// plan of n exists, so FFTW's wisdom hands it that very plan, and the ratio is the
+// measurement's own cost rather than the luck of two separate measurements. The
+// input stays overwritten from call to call: its values stay finite and cost the
+// transform no more time than fresh samples.
 class BareTransform {
 public:
     explicit BareTransform(std::size_t n) : n_(n), input_(n), output_(n) {
@@ -232,7 +241,8 @@ public:
         // The program's background planner is idle; nothing else plans meanwhile.
         wait_for_background_fft_planning();
         plan_ = fftw_plan_dft_1d(static_cast<int>(n), reinterpret_cast<fftw_complex*>(input_.data()),
-                                 reinterpret_cast<fftw_complex*>(output_.data()), FFTW_FORWARD, FFTW_MEASURE);
+                                 reinterpret_cast<fftw_complex*>(output_.data()), FFTW_FORWARD,
+                                 FFTW_MEASURE | FFTW_DESTROY_INPUT);
         // Measuring wrote over the input.
         std::copy(samples.begin(), samples.end(), input_.data());
     }
@@ -267,7 +277,7 @@ public:
             const std::span<float> space = spectrum_.sample_space(n_);
             const auto* values = reinterpret_cast<const float*>(samples_.data());
             std::copy(values, values + 2 * n_, space.begin());
-            return Outcome<std::span<double>>::success(spectrum_.placed_magnitudes(
+            return Outcome<std::span<double>>::success(spectrum_.placed_powers(
                 window_, static_cast<std::size_t>(needed.first), static_cast<std::size_t>(needed.last)));
         };
         run();  // the measured plan of this size, made in the background
@@ -327,9 +337,9 @@ void print_measurement_against_transform() {
     std::printf("%8s %13s %15s %7s %7s %6s %18s %7s %7s\n", "N", "transform_us", "measurement_us", "ratio", "median",
                 "goal", "from_recording_us", "ratio", "median");
     for (const std::size_t n : {std::size_t{40000}, std::size_t{200000}}) {
-        BareTransform transform(n);
         MeasurementsFromMemory measurement(n);
         MeasurementsFromRecording recorded(n, folder);
+        BareTransform transform(n);  // after the program's plan of n: the same plan
         // Both time whole jobs: one measurement is a fifteenth of one.
         const double per_job = static_cast<double>(kMeasurementsPerJob);
         const auto seconds = seconds_per_call(

@@ -47,7 +47,7 @@ Outcome<AnalysisRowRecord> measure_row(const AnalysisJob& job, const AnalysisJob
         add_channel_maxima(s, raster, h.value(), m, signal_strength_sum);
         piece_maxima(s, raster, p, pieces);
         add_noise_floors(pieces, khz_per_channel, b, raster.channels, m, noise_floor_sum);
-        noise_floor_avg_sum += smallest(pieces) / m * 8.0;
+        noise_floor_avg_sum += lowest_piece_level(pieces) / m * 8.0;
     }
 
     // The job's own scale factor: its block's, whichever job the worker ran first.

@@ -1,5 +1,6 @@
 #include "analysis/import_ffm.h"
 
+#include <cmath>
 
 #include "analysis/import_helpers.h"
 #include "signal/extremes.h"
@@ -56,8 +57,9 @@ Outcome<AnalysisRowRecord> measure_row(const AnalysisJob& job, const AnalysisJob
         for (std::size_t k = 0; k < channels; ++k) {
             const auto piece_start = raster.first_slot + static_cast<std::int64_t>(k) * channel_step_bins -
                                      noise_piece_bins;
-            noise_floor[k] = noise_factor * smallest_value(s.subspan(static_cast<std::size_t>(piece_start),
-                                                                     static_cast<std::size_t>(noise_piece_bins)));
+            noise_floor[k] = noise_factor * std::sqrt(smallest_value(s.subspan(
+                                                static_cast<std::size_t>(piece_start),
+                                                static_cast<std::size_t>(noise_piece_bins))));
             noise_floor_sum[k] += noise_floor[k] / m;
         }
         noise_floor_avg_sum += smallest(noise_floor) / m;

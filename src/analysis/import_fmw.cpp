@@ -65,7 +65,7 @@ Outcome<AnalysisRowRecord> measure_row(const AnalysisJob& job, const AnalysisJob
         add_channel_maxima(s, raster9, h.value(), m, signal_strength_9k_sum);
         piece_maxima(s, raster10, p, pieces10);
         add_noise_floors(pieces10, 10, b, raster10.channels, m, noise_floor_10k_sum);
-        noise_floor_avg_sum += smallest(pieces10) / m * 8.0;
+        noise_floor_avg_sum += lowest_piece_level(pieces10) / m * 8.0;
         piece_maxima(s, raster9, p, pieces9);
         add_noise_floors(pieces9, 9, b, raster9.channels, m, noise_floor_9k_sum);
     }

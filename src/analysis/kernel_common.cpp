@@ -59,7 +59,7 @@ SpectrumSource recorded_spectra(const AnalysisJob& job, KernelWorkData& work_dat
         const std::size_t samples =
             load_samples_into(work_data, measurement, work_data.spectrum.sample_space(window.size()));
         if (samples != window.size()) return wrong_length(samples);
-        return Outcome<std::span<double>>::success(work_data.spectrum.placed_magnitudes(
+        return Outcome<std::span<double>>::success(work_data.spectrum.placed_powers(
             window, static_cast<std::size_t>(needed.first), static_cast<std::size_t>(needed.last)));
     };
 }
@@ -169,14 +169,15 @@ void add_channel_maxima(std::span<const double> spectrum, const Raster& raster, 
         double largest = 0.0;
         for (std::int64_t offset = -h; offset <= h; ++offset)
             largest = larger_of(largest, spectrum[static_cast<std::size_t>(centre + offset)]);
-        sum[static_cast<std::size_t>(k)] += largest / m;
+        sum[static_cast<std::size_t>(k)] += std::sqrt(largest) / m;
     }
 }
 
 void add_channel_centres(std::span<const double> spectrum, const Raster& raster, double m,
                          std::vector<double>& sum) {
     for (std::int64_t k = 0; k < raster.channels; ++k)
-        sum[static_cast<std::size_t>(k)] += spectrum[static_cast<std::size_t>(raster.first_slot + k * raster.step)] / m;
+        sum[static_cast<std::size_t>(k)] +=
+            std::sqrt(spectrum[static_cast<std::size_t>(raster.first_slot + k * raster.step)]) / m;
 }
 
 void piece_maxima(std::span<const double> spectrum, const Raster& raster, std::int64_t p,
@@ -193,9 +194,11 @@ void add_noise_floors(const std::vector<double>& pieces, std::int64_t piece_step
         const std::int64_t centre = envelope_size_khz + k * piece_step;
         const auto group = std::span<const double>(pieces).subspan(static_cast<std::size_t>(centre - b),
                                                                    static_cast<std::size_t>(2 * b + 1));
-        sum[static_cast<std::size_t>(k)] += smallest_value(group) / m;
+        sum[static_cast<std::size_t>(k)] += std::sqrt(smallest_value(group)) / m;
     }
 }
+
+double lowest_piece_level(const std::vector<double>& pieces) { return std::sqrt(smallest_value(pieces)); }
 
 double smallest(const std::vector<double>& values) { return smallest_value(values); }
 

@@ -26,8 +26,11 @@ struct BinRange {
     std::int64_t last = 0;
 };
 
-// The centred magnitude spectrum of measurement `index` of a job. The bins of
-// `needed` are valid; the kernel may change them (off-channel includes).
+// The centred power spectrum |X|² of measurement `index` of a job. The bins of
+// `needed` are valid; the kernel may change them (off-channel includes). Kernels
+// only compare bins and take the root of the values they keep: the root is monotone
+// and correctly rounded, so the levels are those of the magnitudes, at one root per
+// kept value instead of one per bin.
 using SpectrumSource = std::function<Outcome<std::span<double>>(std::size_t index, BinRange needed)>;
 
 // First call on a work data: reader state emptied and the window of the job's
@@ -113,10 +116,10 @@ std::string array_size_mismatch_message(std::int64_t dstlen, std::int64_t srclen
                                         std::int64_t fft_measurements_per_khz, std::int64_t fft_result_len,
                                         const ParameterNumber& dbw_width_multiplier);
 
-// sum[k] += (largest of the 2h + 1 bins around channel k's centre) / m.
+// sum[k] += √(largest of the 2h + 1 bins around channel k's centre) / m.
 void add_channel_maxima(std::span<const double> spectrum, const Raster& raster, std::int64_t h, double m,
                         std::vector<double>& sum);
-// sum[k] += (channel k's centre bin) / m.
+// sum[k] += √(channel k's centre bin) / m.
 void add_channel_centres(std::span<const double> spectrum, const Raster& raster, double m,
                          std::vector<double>& sum);
 // Maxima of the 1-kHz pieces of p bins starting 5 kHz below the first channel, up
@@ -124,9 +127,11 @@ void add_channel_centres(std::span<const double> spectrum, const Raster& raster,
 // vector serves every measurement of a job).
 void piece_maxima(std::span<const double> spectrum, const Raster& raster, std::int64_t p,
                   std::vector<double>& pieces);
-// sum[k] += (smallest of the pieces c − b … c + b, c = 5 + k·piece_step) / m.
+// sum[k] += √(smallest of the pieces c − b … c + b, c = 5 + k·piece_step) / m.
 void add_noise_floors(const std::vector<double>& pieces, std::int64_t piece_step, std::int64_t b,
                       std::int64_t channels, double m, std::vector<double>& sum);
+// √(smallest piece): the lowest noise level of a measurement.
+double lowest_piece_level(const std::vector<double>& pieces);
 double smallest(const std::vector<double>& values);
 
 // Raises bin dst to bin src where that is larger, entry by entry.

@@ -79,7 +79,7 @@ Outcome<AnalysisRowRecord> measure_single_raster_row(const SingleRasterKernel& k
         add_channel_centres(s, other_raster, m, other_centre_sum);
         piece_maxima(s, main_raster, p, pieces);
         add_noise_floors(pieces, main_step, b, main_raster.channels, m, noise_floor_sum);
-        noise_floor_avg_sum += smallest(pieces) / m * 8.0;
+        noise_floor_avg_sum += lowest_piece_level(pieces) / m * 8.0;
     }
 
     // The job's own scale factor: its block's, whichever job the worker ran first.

@@ -25,6 +25,29 @@ BRELLIX_VECTOR_CLONES void magnitudes_of(const std::complex<double>* z, std::siz
     }
 }
 
+// out[i] = |z[i]|², the magnitude before its root.
+BRELLIX_VECTOR_CLONES void powers_of(const std::complex<double>* z, std::size_t count, double* out) {
+    const double* values = reinterpret_cast<const double*>(z);
+    for (std::size_t i = 0; i < count; ++i) {
+        const double re = values[2 * i];
+        const double im = values[2 * i + 1];
+        out[i] = re * re + im * im;
+    }
+}
+
+using BinRun = void (*)(const std::complex<double>* z, std::size_t count, double* out);
+
+// `run` over the centred bins first ≤ i < last. Centred bins below n/2 come from the
+// upper half of the transform, the others from its lower half: two straight runs.
+void centred_bins(BinRun run, const std::complex<double>* transform, std::size_t n, std::size_t first,
+                  std::size_t last, double* out) {
+    const std::size_t half = n / 2;
+    last = std::min(last, n);
+    if (first < std::min(last, half)) run(transform + first + (n - half), std::min(last, half) - first, out + first);
+    const std::size_t upper = std::max(first, half);
+    if (upper < last) run(transform + (upper - half), last - upper, out + upper);
+}
+
 BRELLIX_VECTOR_CLONES void add_magnitudes_of(const std::complex<double>* z, std::size_t count, double* sum) {
     const double* values = reinterpret_cast<const double*>(z);
     for (std::size_t i = 0; i < count; ++i) {
@@ -94,14 +117,12 @@ BRELLIX_VECTOR_CLONES void multiply_window(const std::complex<float>* samples, c
 
 void centred_magnitudes(const std::complex<double>* transform, std::size_t n, std::size_t first,
                         std::size_t last, double* out) {
-    const std::size_t half = n / 2;
-    last = std::min(last, n);
-    // Centred bins below n/2 come from the upper half of the transform, the others
-    // from its lower half: two straight runs.
-    if (first < std::min(last, half))
-        magnitudes_of(transform + first + (n - half), std::min(last, half) - first, out + first);
-    const std::size_t upper = std::max(first, half);
-    if (upper < last) magnitudes_of(transform + (upper - half), last - upper, out + upper);
+    centred_bins(magnitudes_of, transform, n, first, last, out);
+}
+
+void centred_powers(const std::complex<double>* transform, std::size_t n, std::size_t first, std::size_t last,
+                    double* out) {
+    centred_bins(powers_of, transform, n, first, last, out);
 }
 
 void add_centred_magnitudes(const std::complex<double>* transform, std::size_t n, double* sum) {
@@ -120,11 +141,12 @@ std::span<float> WindowedSpectrum::sample_space(std::size_t n) {
     return {reinterpret_cast<float*>(input_.data()) + 2 * n, 2 * n};  // the upper half of the input
 }
 
-std::span<double> WindowedSpectrum::transformed_magnitudes(std::size_t n, std::size_t first, std::size_t last) {
+std::span<double> WindowedSpectrum::transformed_bins(std::size_t n, std::size_t first, std::size_t last,
+                                                     bool powers) {
     fft_forward_out_of_place(input_.data(), output_.data(), n);
-    if (magnitudes_.size() != n) magnitudes_.assign(n, 0.0);
-    centred_magnitudes(output_.data(), n, first, last, magnitudes_.data());
-    return magnitudes_;
+    if (bins_.size() != n) bins_.assign(n, 0.0);
+    (powers ? centred_powers : centred_magnitudes)(output_.data(), n, first, last, bins_.data());
+    return bins_;
 }
 
 std::span<double> WindowedSpectrum::magnitudes(const std::complex<float>* samples,
@@ -133,7 +155,7 @@ std::span<double> WindowedSpectrum::magnitudes(const std::complex<float>* sample
     const std::size_t n = window.size();
     prepare(n);
     multiply_window(samples, window.data(), n, input_.data());
-    return transformed_magnitudes(n, first, last);
+    return transformed_bins(n, first, last, false);
 }
 
 std::span<double> WindowedSpectrum::placed_magnitudes(std::span<const double> window, std::size_t first,
@@ -141,7 +163,15 @@ std::span<double> WindowedSpectrum::placed_magnitudes(std::span<const double> wi
     const std::size_t n = window.size();
     prepare(n);
     window_placed(input_.data(), window.data(), n);
-    return transformed_magnitudes(n, first, last);
+    return transformed_bins(n, first, last, false);
+}
+
+std::span<double> WindowedSpectrum::placed_powers(std::span<const double> window, std::size_t first,
+                                                  std::size_t last) {
+    const std::size_t n = window.size();
+    prepare(n);
+    window_placed(input_.data(), window.data(), n);
+    return transformed_bins(n, first, last, true);
 }
 
 void WindowedSpectrum::accumulate(const std::complex<float>* samples, std::span<const double> window,

@@ -33,6 +33,10 @@ void multiply_window(const std::complex<float>* samples, const double* window, s
 // elements of out are left as they are.
 void centred_magnitudes(const std::complex<double>* transform, std::size_t n, std::size_t first,
                         std::size_t last, double* out);
+// The same with out[i] = |X[(i − n/2) mod n]|²: the root of an element is its magnitude,
+// bit for bit.
+void centred_powers(const std::complex<double>* transform, std::size_t n, std::size_t first, std::size_t last,
+                    double* out);
 
 // sum[i] += |X[(i − n/2) mod n]| for every bin.
 void add_centred_magnitudes(const std::complex<double>* transform, std::size_t n, double* sum);
@@ -56,6 +60,9 @@ public:
                                  std::size_t first, std::size_t last);
     // The same of the samples just written into sample_space(window.size()).
     std::span<double> placed_magnitudes(std::span<const double> window, std::size_t first, std::size_t last);
+    // The same as powers |X|²: no root per bin, for callers that compare bins and
+    // take the root of the few they keep.
+    std::span<double> placed_powers(std::span<const double> window, std::size_t first, std::size_t last);
 
     // Adds the centred magnitudes of samples·window to sum (window.size() values).
     void accumulate(const std::complex<float>* samples, std::span<const double> window,
@@ -63,13 +70,13 @@ public:
 
 private:
     void prepare(std::size_t n);
-    std::span<double> transformed_magnitudes(std::size_t n, std::size_t first, std::size_t last);
+    std::span<double> transformed_bins(std::size_t n, std::size_t first, std::size_t last, bool powers);
 
     // The windowed samples (the transform's input, overwritten by the transform;
     // its upper half holds the placed samples before) and the transform.
     FftBuffer<std::complex<double>> input_;
     FftBuffer<std::complex<double>> output_;
-    std::vector<double> magnitudes_;
+    std::vector<double> bins_;
 };
 
 }  // namespace brellix

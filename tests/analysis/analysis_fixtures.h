@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -86,10 +87,15 @@ std::vector<std::complex<float>> tone_samples(std::size_t count, double sampling
 // A tone exactly on transform bin m of n points (m from −n/2 to n/2 − 1).
 std::vector<std::complex<float>> tone_on_bin(std::size_t n, std::int64_t m, double amplitude);
 
-// A spectrum source over spectra held in memory; the kernel's changes stay in them.
-inline kernel::SpectrumSource memory_spectra(std::vector<std::vector<double>>& spectra) {
-    return [&spectra](std::size_t index, kernel::BinRange) {
-        return Outcome<std::span<double>>::success(std::span<double>(spectra.at(index)));
+// A spectrum source over magnitude spectra held in memory, handed to the kernel as
+// the powers |X|² it takes.
+inline kernel::SpectrumSource memory_spectra(const std::vector<std::vector<double>>& spectra) {
+    auto powers = std::make_shared<std::vector<double>>();
+    return [&spectra, powers](std::size_t index, kernel::BinRange) {
+        const std::vector<double>& magnitudes = spectra.at(index);
+        powers->resize(magnitudes.size());
+        std::transform(magnitudes.begin(), magnitudes.end(), powers->begin(), [](double v) { return v * v; });
+        return Outcome<std::span<double>>::success(std::span<double>(*powers));
     };
 }
 
