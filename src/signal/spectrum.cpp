@@ -158,14 +158,6 @@ std::span<double> WindowedSpectrum::magnitudes(const std::complex<float>* sample
     return transformed_bins(n, first, last, false);
 }
 
-std::span<double> WindowedSpectrum::placed_magnitudes(std::span<const double> window, std::size_t first,
-                                                      std::size_t last) {
-    const std::size_t n = window.size();
-    prepare(n);
-    window_placed(input_.data(), window.data(), n);
-    return transformed_bins(n, first, last, false);
-}
-
 std::span<double> WindowedSpectrum::placed_powers(std::span<const double> window, std::size_t first,
                                                   std::size_t last) {
     const std::size_t n = window.size();

@@ -47,7 +47,7 @@ class WindowedSpectrum {
 public:
     // Room for the samples of the next spectrum of n points: n interleaved I, Q
     // float pairs in the upper half of the transform's input buffer. A reader
-    // fills it and placed_magnitudes() windows the samples within that one buffer,
+    // fills it and placed_powers() windows the samples within that one buffer,
     // so they are neither copied nor kept in an array of their own, and samples,
     // window and transform input share the cache with nothing else. Valid until
     // the next call of any member.
@@ -58,10 +58,9 @@ public:
     // The span stays valid until the next call.
     std::span<double> magnitudes(const std::complex<float>* samples, std::span<const double> window,
                                  std::size_t first, std::size_t last);
-    // The same of the samples just written into sample_space(window.size()).
-    std::span<double> placed_magnitudes(std::span<const double> window, std::size_t first, std::size_t last);
-    // The same as powers |X|²: no root per bin, for callers that compare bins and
-    // take the root of the few they keep.
+    // The same of the samples just written into sample_space(window.size()), as
+    // powers |X|²: no root per bin, for callers that compare bins and take the root
+    // of the few they keep. The root of each is its magnitude, bit for bit.
     std::span<double> placed_powers(std::span<const double> window, std::size_t first, std::size_t last);
 
     // Adds the centred magnitudes of samples·window to sum (window.size() values).

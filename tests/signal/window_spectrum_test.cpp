@@ -108,12 +108,9 @@ TEST(WindowedSpectrum, PlacedAndGivenSamplesGiveTheBitsOfThePlainComputation) {
         const std::span<float> space = spectrum.sample_space(n);
         ASSERT_EQ(space.size(), 2 * n);
         std::memcpy(space.data(), samples.data(), 2 * n * sizeof(float));
-        const auto placed = spectrum.placed_magnitudes(window, 0, n);
-        for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(placed[i], expected[i]) << i << " of " << n;
-        // Powers: the root of each is the magnitude, bit for bit.
-        std::memcpy(spectrum.sample_space(n).data(), samples.data(), 2 * n * sizeof(float));
-        const auto powers = spectrum.placed_powers(window, first, last);
-        for (std::size_t i = first; i < last; ++i) ASSERT_EQ(std::sqrt(powers[i]), expected[i]) << i << " of " << n;
+        // Placed samples give powers: the root of each is the magnitude, bit for bit.
+        const auto powers = spectrum.placed_powers(window, 0, n);
+        for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(std::sqrt(powers[i]), expected[i]) << i << " of " << n;
     }
 }
 
