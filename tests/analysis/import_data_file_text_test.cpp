@@ -1,6 +1,6 @@
-// The text of whole data files against kept copies: the demo set, and a set of
-// three recordings with a gap imported with every medium- and short-wave method,
-// once as a folder and once as a list of files. Speed work on the kernels, the
+// The text of whole data files against kept copies: the demo set, a set of three
+// recordings with a gap imported with every medium- and short-wave method, once as
+// a folder and once as a list of files, and a short FM band recording. Speed work on the kernels, the
 // readers and the scheduling must leave every byte as it is. Run with
 // UPDATE_GOLDEN=1 to write the kept copies anew (only for an intended change).
 //
@@ -68,6 +68,24 @@ TEST(DataFileText, DemoSet) {
     write_demo_recordings(folder.path());
     expect_kept_text(imported_text(test::import_parameters("f10k", folder.path().string()), folder.path()),
                      "demo_f10k");
+}
+
+TEST(DataFileText, FmBand) {
+    test::TempDir folder;
+    BandRecording spec;
+    spec.sampling_rate_hz = 2400000;
+    spec.center_frequency_hz = 98000000;
+    spec.noise_rms = 1e-4;
+    spec.start = utc_time(2024, 3, 9, 21, 0, 0);
+    spec.frames = spec.sampling_rate_hz * 5;
+    // On the 100 kHz raster, between two channels, and weak.
+    const double carriers[][2] = {{97.5e6, 0.05}, {97.55e6, 0.01}, {98.1e6, 0.2}, {98.6e6, 0.0005}};
+    for (std::size_t i = 0; i < std::size(carriers); ++i)
+        spec.carriers.push_back({carriers[i][0], carriers[i][1], 0.9 * static_cast<double>(i)});
+    write_band_recording(folder.path() / "fm.wav", spec);
+    auto p = test::import_parameters("ffm", folder.path().string());
+    p["time_interval_ms"] = 500;  // ten rows, the least a recording must hold
+    expect_kept_text(imported_text(p, folder.path()), "fm_ffm");
 }
 
 class ThreeRecordingsWithAGap : public ::testing::Test {
