@@ -1,6 +1,7 @@
 #include "recording/band_recording.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <fstream>
@@ -120,6 +121,17 @@ std::int64_t write_band_recording(const std::filesystem::path& path, const BandR
     return static_cast<std::int64_t>(head.size());
 }
 
+void write_band_recording_parts(const std::filesystem::path& folder, BandRecording signal,
+                                std::span<const BandRecordingPart> parts) {
+    const UtcTime origin = signal.start;
+    for (const BandRecordingPart& part : parts) {
+        signal.start = origin + std::chrono::seconds(part.start_second);
+        signal.frames = signal.sampling_rate_hz * part.seconds;
+        signal.first_frame = signal.sampling_rate_hz * part.start_second;
+        write_band_recording(folder / part.file_name, signal);
+    }
+}
+
 double band_carrier_level_db(double amplitude, std::int64_t fft_frames) {
     // The symmetric Blackman window sums to 0.42 · (N − 1).
     const double n = static_cast<double>(fft_frames);
@@ -135,19 +147,14 @@ std::vector<BandCarrier> demo_carriers() {
 }
 
 void write_demo_recordings(const std::filesystem::path& folder) {
-    constexpr std::int64_t part_frames = kDemoSamplingRateHz * 90;
-    BandRecording spec;
-    spec.sampling_rate_hz = kDemoSamplingRateHz;
-    spec.center_frequency_hz = 1000000;
-    spec.frames = part_frames;
-    spec.noise_rms = 3e-5;
-    spec.carriers = demo_carriers();
-    const UtcTime start = utc_time(2024, 1, 15, 22, 0, 0);
-    for (int part = 0; part < 2; ++part) {
-        spec.start = start + std::chrono::seconds(90 * part);
-        spec.first_frame = part_frames * part;
-        write_band_recording(folder / ("demo_band_" + std::to_string(part + 1) + ".wav"), spec);
-    }
+    BandRecording signal;
+    signal.sampling_rate_hz = kDemoSamplingRateHz;
+    signal.center_frequency_hz = 1000000;
+    signal.noise_rms = 3e-5;
+    signal.carriers = demo_carriers();
+    signal.start = utc_time(2024, 1, 15, 22, 0, 0);
+    const BandRecordingPart parts[] = {{"demo_band_1.wav", 0, 90}, {"demo_band_2.wav", 90, 90}};
+    write_band_recording_parts(folder, signal, parts);
 }
 
 }  // namespace brellix

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "platform/utc_time.h"
@@ -37,6 +39,20 @@ struct BandRecording {
 // Writes the recording (replacing a file of that name); returns the offset of the
 // first sample byte. Throws std::runtime_error when the file cannot be written.
 std::int64_t write_band_recording(const std::filesystem::path& path, const BandRecording& spec);
+
+// One recording cut from a longer signal: `seconds` s from `start_second` s after
+// the signal's start.
+struct BandRecordingPart {
+    std::string file_name;
+    std::int64_t start_second = 0;
+    std::int64_t seconds = 0;
+};
+
+// Writes the parts of one signal into `folder`: `signal` gives everything but each
+// part's start, length and first frame (its `start` is the signal's), so parts
+// that follow each other continue the carriers' phases across their gaps.
+void write_band_recording_parts(const std::filesystem::path& folder, BandRecording signal,
+                                std::span<const BandRecordingPart> parts);
 
 // The level the analysis gives for a carrier of this amplitude exactly on an FFT bin
 // of a Blackman window of fft_frames points: 20·log10(amplitude · Σw · 2 / N).

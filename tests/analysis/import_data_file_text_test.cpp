@@ -102,18 +102,9 @@ protected:
         for (std::size_t i = 0; i < std::size(carriers); ++i)
             spec.carriers.push_back({carriers[i][0] * 1000, carriers[i][1], 0.7 * static_cast<double>(i)});
         // 30 s from 20:00:00, then after 15 s two recordings of 20 s.
-        const UtcTime origin = utc_time(2024, 3, 9, 20, 0, 0);
-        const struct {
-            const char* name;
-            std::int64_t second;
-            std::int64_t seconds;
-        } parts[] = {{"a.wav", 0, 30}, {"b1.wav", 45, 20}, {"b2.wav", 65, 20}};
-        for (const auto& part : parts) {
-            spec.start = origin + std::chrono::seconds(part.second);
-            spec.frames = spec.sampling_rate_hz * part.seconds;
-            spec.first_frame = spec.sampling_rate_hz * part.second;
-            write_band_recording(folder_->path() / part.name, spec);
-        }
+        spec.start = utc_time(2024, 3, 9, 20, 0, 0);
+        const BandRecordingPart parts[] = {{"a.wav", 0, 30}, {"b1.wav", 45, 20}, {"b2.wav", 65, 20}};
+        write_band_recording_parts(folder_->path(), spec, parts);
     }
     static void TearDownTestSuite() { folder_.reset(); }
 

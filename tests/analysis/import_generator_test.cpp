@@ -54,18 +54,9 @@ protected:
         for (int khz = 954; khz <= 1053; khz += 9)
             spec.carriers.push_back({khz * 1000.0, kNineKhzAmplitude, 0.01 * khz});
         // Block one: 40 s from 10:00:00. Block two, 10 s later: two recordings of 20 s.
-        const UtcTime origin = at("2024-01-31 10:00:00.0");
-        const struct {
-            const char* name;
-            std::int64_t second;
-            std::int64_t seconds;
-        } parts[] = {{"a.wav", 0, 40}, {"b1.wav", 50, 20}, {"b2.wav", 70, 20}};
-        for (const auto& part : parts) {
-            spec.start = origin + std::chrono::seconds(part.second);
-            spec.frames = kRate * part.seconds;
-            spec.first_frame = kRate * part.second;
-            write_band_recording(folder_->path() / part.name, spec);
-        }
+        spec.start = at("2024-01-31 10:00:00.0");
+        const BandRecordingPart parts[] = {{"a.wav", 0, 40}, {"b1.wav", 50, 20}, {"b2.wav", 70, 20}};
+        write_band_recording_parts(folder_->path(), spec, parts);
     }
     static void TearDownTestSuite() { folder_.reset(); }
 

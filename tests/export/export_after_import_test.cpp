@@ -37,13 +37,9 @@ protected:
         spec.clock_error = kClockError;
         spec.noise_rms = 1e-4;
         spec.carriers = {{950000, 0.05, 0.3}, {kReference1Hz, 0.1, 0.1}, {1030000, 0.01, 0.2}, {kReference2Hz, 0.05, 0.4}};
-        const UtcTime origin = utc_time(2024, 1, 31, 10);
-        for (const auto& [name, second] : {std::pair{"a.wav", 0}, std::pair{"b.wav", 40}}) {
-            spec.start = origin + std::chrono::seconds(second);
-            spec.frames = kRate * 30;
-            spec.first_frame = kRate * second;
-            write_band_recording(folder_->path() / name, spec);
-        }
+        spec.start = utc_time(2024, 1, 31, 10);
+        const BandRecordingPart parts[] = {{"a.wav", 0, 30}, {"b.wav", 40, 30}};
+        write_band_recording_parts(folder_->path(), spec, parts);
         auto parameters = test::import_parameters("f10k", folder_->path().string());
         parameters["time_interval_ms"] = 2500;
         parameters["calibration_method"] = "Known_2";
