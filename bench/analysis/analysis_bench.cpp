@@ -90,6 +90,19 @@ std::vector<double> baseline_spectrum(const std::vector<std::complex<float>>& sa
     return fftshift<double>(magnitudes);
 }
 
+// The same samples for every measurement, copied into the spectrum's sample space
+// where a recording reader writes them; the source keeps references to all three.
+kernel::SpectrumSource placed_samples_source(WindowedSpectrum& spectrum, const std::vector<std::complex<float>>& samples,
+                                             const std::vector<double>& window) {
+    return [&spectrum, &samples, &window](std::size_t, kernel::BinRange needed) {
+        const std::span<float> space = spectrum.sample_space(window.size());
+        const auto* values = reinterpret_cast<const float*>(samples.data());
+        std::copy(values, values + space.size(), space.begin());
+        return Outcome<std::span<double>>::success(spectrum.placed_powers(
+            window, static_cast<std::size_t>(needed.first), static_cast<std::size_t>(needed.last)));
+    };
+}
+
 // Seconds the first transform of each size took, plan making included. The
 // benchmark library calls each function several times; only the first call plans.
 double first_call_seconds(const std::string& key, const std::function<void()>& call) {
@@ -109,13 +122,7 @@ void F10kMeasurement(benchmark::State& state) {
     const auto samples = noise_samples(n);
     const auto window = blackman_window(n);
     WindowedSpectrum spectrum;
-    const kernel::SpectrumSource source = [&](std::size_t, kernel::BinRange needed) {
-        const std::span<float> space = spectrum.sample_space(n);
-        const auto* values = reinterpret_cast<const float*>(samples.data());
-        std::copy(values, values + 2 * n, space.begin());
-        return Outcome<std::span<double>>::success(spectrum.placed_powers(
-            window, static_cast<std::size_t>(needed.first), static_cast<std::size_t>(needed.last)));
-    };
+    const kernel::SpectrumSource source = placed_samples_source(spectrum, samples, window);
     state.counters["plan_s"] = first_call_seconds("f10k " + std::to_string(n), [&] {
         benchmark::DoNotOptimize(import_f10k::measure_row(job, job, static_cast<std::int64_t>(n), source));
     });
@@ -235,7 +242,7 @@ double median_ratio(const std::vector<std::vector<double>>& seconds, std::size_t
 // transform no more time than fresh samples.
 class BareTransform {
 public:
-    explicit BareTransform(std::size_t n) : n_(n), input_(n), output_(n) {
+    explicit BareTransform(std::size_t n) : input_(n), output_(n) {
         const auto samples = noise_samples(n);
         std::copy(samples.begin(), samples.end(), input_.data());
         // The program's background planner is idle; nothing else plans meanwhile.
@@ -256,7 +263,6 @@ public:
     }
 
 private:
-    std::size_t n_;
     FftBuffer<std::complex<double>> input_;
     FftBuffer<std::complex<double>> output_;
     fftw_plan plan_ = nullptr;
@@ -273,13 +279,7 @@ public:
     explicit MeasurementsFromMemory(std::size_t n)
         : n_(n), job_(f10k_job(static_cast<std::int64_t>(n))), window_(blackman_window(n)), samples_(noise_samples(n)) {
         job_.measurement_list.assign(kMeasurementsPerJob, job_.measurement_list.front());
-        source_ = [this](std::size_t, kernel::BinRange needed) {
-            const std::span<float> space = spectrum_.sample_space(n_);
-            const auto* values = reinterpret_cast<const float*>(samples_.data());
-            std::copy(values, values + 2 * n_, space.begin());
-            return Outcome<std::span<double>>::success(spectrum_.placed_powers(
-                window_, static_cast<std::size_t>(needed.first), static_cast<std::size_t>(needed.last)));
-        };
+        source_ = placed_samples_source(spectrum_, samples_, window_);
         run();  // the measured plan of this size, made in the background
         wait_for_background_fft_planning();
     }

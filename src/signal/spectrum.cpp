@@ -37,7 +37,7 @@ BRELLIX_VECTOR_CLONES void powers_of(const std::complex<double>* z, std::size_t 
 
 using BinRun = void (*)(const std::complex<double>* z, std::size_t count, double* out);
 
-// `run` over the centred bins first ≤ i < last. Centred bins below n/2 come from the
+// `run` over the centred bins first ≤ i < last, into out[i]. Centred bins below n/2 come from the
 // upper half of the transform, the others from its lower half: two straight runs.
 void centred_bins(BinRun run, const std::complex<double>* transform, std::size_t n, std::size_t first,
                   std::size_t last, double* out) {
@@ -126,9 +126,7 @@ void centred_powers(const std::complex<double>* transform, std::size_t n, std::s
 }
 
 void add_centred_magnitudes(const std::complex<double>* transform, std::size_t n, double* sum) {
-    const std::size_t half = n / 2;
-    add_magnitudes_of(transform + (n - half), half, sum);
-    add_magnitudes_of(transform, n - half, sum + half);
+    centred_bins(add_magnitudes_of, transform, n, 0, n, sum);
 }
 
 void WindowedSpectrum::prepare(std::size_t n) {
