@@ -566,16 +566,6 @@ std::uint64_t load_word(const char* p) {
     return word;
 }
 
-// How many of the word's bytes, from the first, are digits 0-9 (8 when all are).
-// A byte is a digit when its high nibble is 3 and adding 6 keeps it 3; a carry
-// out of a byte can only come from a non-digit, so it never hides the first one.
-int leading_digit_count(std::uint64_t word) {
-    constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0u;
-    constexpr std::uint64_t kThrees = 0x3030303030303030u;
-    const std::uint64_t misses = ((word & kHigh) ^ kThrees) | (((word + 0x0606060606060606u) & kHigh) ^ kThrees);
-    return misses == 0 ? 8 : std::countr_zero(misses) / 8;
-}
-
 // The value of the first `count` (1 to 8) digit bytes of the word.
 std::uint64_t digits_value(std::uint64_t word, int count) {
     // Move the digits to the top; the bytes shifted in are leading zeros.
@@ -607,33 +597,6 @@ bool short_decimal_float(std::uint64_t mantissa, std::ptrdiff_t fraction_digits,
     }
     value = static_cast<float>(negative ? -magnitude : magnitude);
     return true;
-}
-
-enum class ShortDecimal { taken, refused, undecided };
-
-// Digits taken a word at a time, from `p` (after the sign) with at least 16 bytes
-// in view: up to 7 integer and 7 fraction digits, which is every level a data
-// file holds. Longer digit runs are left undecided for the digit-by-digit scan.
-ShortDecimal scan_short_decimal_by_words(const char*& p, bool negative, float& value) {
-    const std::uint64_t integer_word = load_word(p);
-    const int integer_digits = leading_digit_count(integer_word);
-    if (integer_digits == 0 || (integer_digits > 1 && *p == '0')) return ShortDecimal::refused;
-    if (integer_digits == 8) return ShortDecimal::undecided;
-    std::uint64_t mantissa = digits_value(integer_word, integer_digits);
-    const char* q = p + integer_digits;
-    int fraction_digits = 0;
-    if (*q == '.') {
-        const std::uint64_t fraction_word = load_word(++q);
-        fraction_digits = leading_digit_count(fraction_word);
-        if (fraction_digits == 0) return ShortDecimal::refused;
-        if (fraction_digits == 8) return ShortDecimal::undecided;
-        mantissa = mantissa * kIntegerPowersOfTen[fraction_digits] + digits_value(fraction_word, fraction_digits);
-        q += fraction_digits;
-    }
-    if (*q == 'e' || *q == 'E' || !short_decimal_float(mantissa, fraction_digits, negative, value))
-        return ShortDecimal::refused;
-    p = q;
-    return ShortDecimal::taken;
 }
 
 // Where the 64 bytes from a position hold separators of a level list (',' and
@@ -750,13 +713,6 @@ const char* take_level_run(const char* p, bool first, std::vector<float>& out, b
 const char* JsonReader::scan_plain_decimal(const char* p, const char* e, float& value) const {
     const bool negative = p != e && *p == '-';
     if (negative) ++p;
-    if (e - p >= 16) {
-        switch (scan_short_decimal_by_words(p, negative, value)) {
-            case ShortDecimal::taken: return p;
-            case ShortDecimal::refused: return nullptr;
-            case ShortDecimal::undecided: break;
-        }
-    }
     const char* const integer_start = p;
     std::uint64_t mantissa = 0;
     // At most one digit more than the fast path takes: a longer run goes the general way.
