@@ -62,7 +62,7 @@ Outcome<AnalysisRowRecord> measure_row(const AnalysisJob& job, const AnalysisJob
                                                 static_cast<std::size_t>(noise_piece_bins))));
             noise_floor_sum[k] += noise_floor[k] / m;
         }
-        noise_floor_avg_sum += smallest(noise_floor) / m;
+        noise_floor_avg_sum += smallest_value(noise_floor) / m;
     }
 
     // The job's own scale factor: its block's, whichever job the worker ran first.

@@ -200,8 +200,6 @@ void add_noise_floors(const std::vector<double>& pieces, std::int64_t piece_step
 
 double lowest_piece_level(const std::vector<double>& pieces) { return std::sqrt(smallest_value(pieces)); }
 
-double smallest(const std::vector<double>& values) { return smallest_value(values); }
-
 void apply_off_channel_includes(std::span<double> spectrum, const std::vector<OffChannelInclude>& includes) {
     for (const OffChannelInclude& include : includes) {
         double& target = spectrum[static_cast<std::size_t>(include.dst)];

@@ -132,7 +132,6 @@ void add_noise_floors(const std::vector<double>& pieces, std::int64_t piece_step
                       std::int64_t channels, double m, std::vector<double>& sum);
 // √(smallest piece): the lowest noise level of a measurement.
 double lowest_piece_level(const std::vector<double>& pieces);
-double smallest(const std::vector<double>& values);
 
 // Raises bin dst to bin src where that is larger, entry by entry.
 void apply_off_channel_includes(std::span<double> spectrum, const std::vector<OffChannelInclude>& includes);
