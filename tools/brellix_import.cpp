@@ -97,7 +97,7 @@ fs::path make_demo_recordings() {
     fs::create_directories(folder);
     write_demo_recordings(folder);
     std::cout << "Demo recordings: two parts of 90 s of 16-bit I/Q at " << kDemoSamplingRateHz
-              << " Hz around 1000 kHz in " << folder.string() << "\n";
+              << " Hz around " << kDemoCenterFrequencyHz / 1000 << " kHz in " << folder.string() << "\n";
     return folder;
 }
 

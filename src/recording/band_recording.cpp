@@ -149,7 +149,7 @@ std::vector<BandCarrier> demo_carriers() {
 void write_demo_recordings(const std::filesystem::path& folder) {
     BandRecording signal;
     signal.sampling_rate_hz = kDemoSamplingRateHz;
-    signal.center_frequency_hz = 1000000;
+    signal.center_frequency_hz = kDemoCenterFrequencyHz;
     signal.noise_rms = 3e-5;
     signal.carriers = demo_carriers();
     signal.start = utc_time(2024, 1, 15, 22, 0, 0);

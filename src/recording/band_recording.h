@@ -62,6 +62,7 @@ double band_carrier_level_db(double amplitude, std::int64_t fft_frames);
 // one after the other from 2024-01-15 22:00:00 UTC, with medium-wave carriers at
 // known levels (four on the 10 kHz raster, two only on the 9 kHz raster).
 inline constexpr std::int64_t kDemoSamplingRateHz = 192000;
+inline constexpr std::int64_t kDemoCenterFrequencyHz = 1000000;
 std::vector<BandCarrier> demo_carriers();
 // Writes demo_band_1.wav and demo_band_2.wav into `folder` (which must exist).
 void write_demo_recordings(const std::filesystem::path& folder);
