@@ -1,17 +1,12 @@
 #include "app/hover_readout.h"
 
-#include <cmath>
 #include <cstdio>
 
 #include "platform/number_text.h"
 
 namespace brellix::app {
 
-std::string frequency_khz_text(double frequency_khz) {
-    if (std::isfinite(frequency_khz) && std::trunc(frequency_khz) == frequency_khz && std::abs(frequency_khz) < 1e15)
-        return integer_text(static_cast<std::int64_t>(frequency_khz));
-    return real_text(frequency_khz);
-}
+std::string frequency_khz_text(double frequency_khz) { return plain_number_text(frequency_khz); }
 
 StatusLabels status_labels(double frequency_khz, UtcTime date, const DataContainer& data) {
     const CivilTime civil = civil_from_utc(date);
