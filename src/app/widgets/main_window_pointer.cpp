@@ -249,7 +249,8 @@ void MainWindow::on_mouse_pos(ViewPoint window_pos) {
         }
         // The vertical line stands on the centre of the slot's column.
         overlay.set_crosshair(conv_frequency_to_x(*frequency).value_or(local.x), local.y);
-        update_mouse_coordinates(local.x, local.y);
+        coordinates_mouse_.set(*frequency, *date);
+        update_labels();
     } else if (overview_owner_ == nullptr) {
         clear_read_out();
     }
