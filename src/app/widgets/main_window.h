@@ -357,6 +357,8 @@ private:
     void load_csv1(const std::string& path, const std::shared_ptr<ProgressPopup>& popup);
     void load_csv2(const std::shared_ptr<ProgressPopup>& popup, std::pair<int, int> first);
     void restore_player_position();
+    // The carrier-view generator of the active analysis, with its stored views.
+    void make_carrier_view_generator();
     void tell_player_panel_analysis();
     // Writes the viewing state; the failure's text, or nothing.
     std::optional<std::string> save_sidecar();

@@ -441,9 +441,7 @@ void MainWindow::on_reload_overview_image2(const std::shared_ptr<ProgressPopup>&
     }
     take_overview_done(std::get<OverviewDone>(std::move(result)));
     if (change_analysis && info_data_) {
-        carrier_view_generator_ = services_.carrier_views->create_generator(
-            dc_, analysis_interface_.get(), info_data_->get_carrierview_datastorage(active_analysis_name_));
-        carrier_view_generator_->set_max_threads(static_cast<int>(settings_.max_threads));
+        make_carrier_view_generator();
         zoom_.set_factors(zoom_.levels_x().front(), zoom_.levels_y().front());
         reload_scales();
         // The stored play position of the new analysis, set without playing.
