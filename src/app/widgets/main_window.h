@@ -342,9 +342,10 @@ private:
     PlayerLink& player_link() const;
     PlayerPanel& player_panel() const;
     LogEditorLink& log_editor() const;
-    // A window position (y upward) in Qt's window pixels, and the hit test of a
-    // widget there.
+    // A window position (y upward) in Qt's window pixels and back from a global
+    // pointer position, and the hit test of a widget there.
     QPoint qt_window_point(ViewPoint window_pos) const;
+    ViewPoint window_point(QPointF global_pos) const;
     bool widget_contains(const QWidget* widget, ViewPoint window_pos) const;
     // ===== end of pointer, hover read-out and context menu =====
 
