@@ -26,12 +26,6 @@ constexpr std::int64_t passive_channel_count = 120;  // up to 1602 kHz
 constexpr double passive_window_hz = 50.0;
 constexpr std::size_t passive_points_kept = 10;
 
-std::string hz_text(double hz) {
-    if (std::isfinite(hz) && hz == std::trunc(hz) && std::fabs(hz) < 1e15)
-        return integer_text(static_cast<std::int64_t>(hz));
-    return real_text(hz);
-}
-
 std::string count_text(std::size_t count) { return integer_text(static_cast<std::int64_t>(count)); }
 
 CalibrationRecord record_for(const CalibrationJob& job) {
@@ -78,10 +72,10 @@ Outcome<double> find_reference_carrier(std::span<const double> accumulated_fft_r
                                        double fft_resolution_hz, std::int64_t fft_index_offset, double width_hz) {
     using Result = Outcome<double>;
     const auto n = static_cast<std::int64_t>(accumulated_fft_result.size());
-    const std::string near = " near " + hz_text(reference_hz) + " Hz";
+    const std::string near = " near " + plain_number_text(reference_hz) + " Hz";
     const double window_size_dest = width_hz / (2.0 * fft_resolution_hz);
     if (!(window_size_dest > 0.0) || !std::isfinite(window_size_dest) || !std::isfinite(reference_hz))
-        return Result::failure("No carrier search" + near + " with a width of " + hz_text(width_hz) + " Hz");
+        return Result::failure("No carrier search" + near + " with a width of " + plain_number_text(width_hz) + " Hz");
     const int iterations = static_cast<int>(std::ceil(std::log2(window_size_dest)));
     double window_size = std::ldexp(1.0, iterations);
     double fft_index = round_half_even(reference_hz / fft_resolution_hz);
@@ -121,7 +115,7 @@ Outcome<double> get_snr(std::span<const double> accumulated_fft_result, double r
                         double fft_resolution_hz, std::int64_t fft_index_offset, double width_hz) {
     using Result = Outcome<double>;
     const auto n = static_cast<std::int64_t>(accumulated_fft_result.size());
-    const std::string outside = "The noise window of the carrier at " + hz_text(reference_hz) + " Hz leaves the spectrum";
+    const std::string outside = "The noise window of the carrier at " + plain_number_text(reference_hz) + " Hz leaves the spectrum";
     const double index_real = round_half_even(reference_hz / fft_resolution_hz);
     const double window_real = round_half_even(width_hz / fft_resolution_hz);
     if (!(std::fabs(index_real) < 1e15) || !(std::fabs(window_real) < 1e15)) return Result::failure(outside);

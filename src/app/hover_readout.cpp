@@ -1,25 +1,18 @@
 #include "app/hover_readout.h"
 
-#include <cmath>
 #include <cstdio>
 
 #include "platform/number_text.h"
 
 namespace brellix::app {
 
-std::string frequency_khz_text(double frequency_khz) {
-    if (std::isfinite(frequency_khz) && std::trunc(frequency_khz) == frequency_khz && std::abs(frequency_khz) < 1e15)
-        return integer_text(static_cast<std::int64_t>(frequency_khz));
-    return real_text(frequency_khz);
-}
+std::string frequency_khz_text(double frequency_khz) { return plain_number_text(frequency_khz); }
 
 StatusLabels status_labels(double frequency_khz, UtcTime date, const DataContainer& data) {
     const CivilTime civil = civil_from_utc(date);
-    char date_text[32];
     char time_text[32];
-    std::snprintf(date_text, sizeof date_text, "%04d-%02u-%02u", civil.year, civil.month, civil.day);
     std::snprintf(time_text, sizeof time_text, "%02d:%02d:%02d UTC", civil.hour, civil.minute, civil.second);
-    StatusLabels labels{frequency_khz_text(frequency_khz) + " kHz", date_text, time_text, std::nullopt};
+    StatusLabels labels{frequency_khz_text(frequency_khz) + " kHz", utc_date_text(date), time_text, std::nullopt};
     // The list ends with the entry marking the end of the last recording.
     if (data.file_list.size() > 1) {
         const std::optional<std::size_t> index = data.get_file_list_index_for_date(date);

@@ -58,11 +58,7 @@ bool KeyRepeatThrottle::let_through(int key_number, const std::string& key_name)
     return true;
 }
 
-std::string frequency_proposal_text(double frequency_khz) {
-    if (frequency_khz == std::floor(frequency_khz) && std::abs(frequency_khz) < 1e15)
-        return integer_text(static_cast<std::int64_t>(frequency_khz));
-    return real_text(frequency_khz);
-}
+std::string frequency_proposal_text(double frequency_khz) { return plain_number_text(frequency_khz); }
 
 void on_key_down(KeyboardTarget& target, KeyRepeatThrottle& throttle, int key_number, const std::string& key_name,
                  const std::set<std::string>& modifiers) {

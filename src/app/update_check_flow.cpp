@@ -1,20 +1,12 @@
 #include "app/update_check_flow.h"
 
 #include <charconv>
-#include <cstdio>
 
 namespace brellix::app {
 
 using namespace std::chrono_literals;
 
 UtcTime utc_midnight(UtcTime time) { return std::chrono::floor<std::chrono::days>(time); }
-
-std::string utc_date_text(UtcTime time) {
-    const CivilTime civil = civil_from_utc(time);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", civil.year, civil.month, civil.day);
-    return text;
-}
 
 std::optional<UtcTime> parse_utc_date_text(std::string_view text) {
     // Four digits, "-", one or two digits, "-", one or two digits, as strptime's

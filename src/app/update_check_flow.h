@@ -21,9 +21,8 @@ inline constexpr std::string_view ASK = "ask";
 
 // Midnight UTC of the day of `time`.
 UtcTime utc_midnight(UtcTime time);
-// "%Y-%m-%d" of a UTC time, and back to midnight UTC of that day; nothing for a
-// text that is no such date.
-std::string utc_date_text(UtcTime time);
+// A "%Y-%m-%d" text (as utc_date_text writes it) back to midnight UTC of that
+// day; nothing for a text that is no such date.
 std::optional<UtcTime> parse_utc_date_text(std::string_view text);
 
 enum class UpdateStartAction { Nothing, Check, Ask };

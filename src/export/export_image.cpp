@@ -9,6 +9,7 @@
 #include "export/report_layout.h"
 #include "export/report_rows.h"
 #include "platform/constants.h"
+#include "platform/number_text.h"
 #include "raster/png_io.h"
 
 namespace brellix::export_image {

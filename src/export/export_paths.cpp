@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstdio>
-
 namespace brellix {
 
 std::string path_without_extension(std::string_view path) {
@@ -57,13 +55,6 @@ std::string upper_ascii(std::string_view text) {
     for (char& c : result)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return result;
-}
-
-std::string utc_date_text(UtcTime time) {
-    const CivilTime civil = civil_from_utc(time);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", civil.year, civil.month, civil.day);
-    return text;
 }
 
 int utc_hour(UtcTime time) { return civil_from_utc(time).hour; }

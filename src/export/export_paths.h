@@ -39,9 +39,6 @@ std::string not_drawn(std::string_view image_path, std::string_view reason);
 // The text with ASCII letters in upper case (analysis names in headers).
 std::string upper_ascii(std::string_view text);
 
-// "YYYY-MM-DD" of a UTC time.
-std::string utc_date_text(UtcTime time);
-
 // The hour of day (0 to 23) of a UTC time.
 int utc_hour(UtcTime time);
 

@@ -28,12 +28,6 @@ std::string report_title(const std::string& title, const std::string& end_date) 
     return title.empty() ? end_date : title + " - " + end_date;
 }
 
-std::string plain_number_text(double value) {
-    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
-        return integer_text(static_cast<std::int64_t>(value));
-    return real_text(value);
-}
-
 std::vector<int> contrast_legend_ticks(double db_min, double db_max) {
     std::vector<int> ticks;
     double next_db = db_min - floor_mod(db_min, 6.0) + 6.0;

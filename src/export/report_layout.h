@@ -40,10 +40,6 @@ double title_offset_x(int analysis_width, int title_width, int info_width);
 // "Night 12 - 2024-05-02", or the date alone without a title.
 std::string report_title(const std::string& title, const std::string& end_date);
 
-// A number as the data set holds it (contrast values, scale ends): a whole number
-// without a point ("6"), a fractional one with its decimals ("6.5").
-std::string plain_number_text(double value);
-
 // Columns (0 to 199) of the contrast legend's ramp that get a tick: one each time
 // the ramp reaches the next multiple of 6 dB.
 std::vector<int> contrast_legend_ticks(double db_min, double db_max);

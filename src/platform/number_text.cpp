@@ -136,6 +136,12 @@ std::string integer_text(std::int64_t value) {
     return std::string(buffer.data(), end);
 }
 
+std::string plain_number_text(double value) {
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
+        return integer_text(static_cast<std::int64_t>(value));
+    return real_text(value);
+}
+
 std::string fixed_text(double value, int decimals) {
     if (std::isnan(value)) return "nan";
     if (std::isinf(value)) return value < 0 ? "-inf" : "inf";

@@ -19,6 +19,10 @@ std::string real_text(double value);
 // Decimal text of an integer.
 std::string integer_text(std::int64_t value);
 
+// A whole number without a point ("6", "-4", "1000"), any other in default text
+// ("6.5", "999.5").
+std::string plain_number_text(double value);
+
 // Fixed format with the given number of decimals, like "%.3f", rounded from the
 // exact binary value (an exact tie goes to the even digit).
 std::string fixed_text(double value, int decimals);

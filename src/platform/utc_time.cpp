@@ -1,5 +1,7 @@
 #include "platform/utc_time.h"
 
+#include <cstdio>
+
 namespace brellix {
 
 UtcTime utc_time(int year, unsigned month, unsigned day, int hour, int minute, int second,
@@ -20,6 +22,13 @@ CivilTime civil_from_utc(UtcTime t) {
                      static_cast<int>(clock.minutes().count()),
                      static_cast<int>(clock.seconds().count()),
                      static_cast<int>(clock.subseconds().count())};
+}
+
+std::string utc_date_text(UtcTime time) {
+    const CivilTime civil = civil_from_utc(time);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", civil.year, civil.month, civil.day);
+    return text;
 }
 
 }  // namespace brellix

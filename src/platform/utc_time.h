@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 namespace brellix {
 
@@ -23,5 +24,8 @@ struct CivilTime {
 };
 // Calendar fields of a UTC time (also before 1970: floor division throughout).
 CivilTime civil_from_utc(UtcTime t);
+
+// "YYYY-MM-DD" of a UTC time.
+std::string utc_date_text(UtcTime time);
 
 }  // namespace brellix

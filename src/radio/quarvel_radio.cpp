@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/debug.h"
+#include "platform/number_text.h"
 #include "radio/radio_input_stage.h"
 
 namespace brellix {
@@ -37,13 +38,6 @@ std::string key_of_eliminators(const std::vector<Eliminator>& eliminators) {
     for (const Eliminator& e : eliminators)
         key += real_text(e.frequency_offset_hz) + "," + real_text(e.cutoff_hz) + "," + real_text(e.strength) + ";";
     return key;
-}
-
-// An integral value as plain digits, any other in default text.
-std::string number_text(double value) {
-    if (std::isfinite(value) && value == std::trunc(value) && std::abs(value) < 1e15)
-        return integer_text(static_cast<std::int64_t>(value));
-    return real_text(value);
 }
 
 }  // namespace
@@ -359,7 +353,7 @@ void quarvelRadio::set_balance(double volume_l, double volume_r) {
 void quarvelRadio::set_spikefilter(double strength) { queue_sound_out_in_->put(SpikeFilterMessage{strength}); }
 
 void quarvelRadio::set_phasing(double phase_degrees, double balance_a, double balance_b) {
-    debug_print("phase: " + number_text(phase_degrees) + ", bal_a: " + fixed_text(balance_a, 3) +
+    debug_print("phase: " + plain_number_text(phase_degrees) + ", bal_a: " + fixed_text(balance_a, 3) +
                 ", bal_b: " + fixed_text(balance_b, 3));
     queue_mainloop_in_->put(PhasingRequest{phase_degrees / 180.0, balance_a, balance_b});
 }

@@ -263,8 +263,8 @@ std::vector<Taps> resize_taps(int source_width, int new_width) {
 
 // A whole factor k: destination column k*i + p always sits at the same distance
 // from source column i, so each phase p has one fixed set of weights. Each phase
-// is computed over the whole row in one straight (vectorisable) pass, then the
-// phases are interleaved into the destination row.
+// is computed over the source columns in one straight (vectorisable) pass, then
+// the phases are interleaved into the destination row.
 struct Phase {
     int offset;  // first source column relative to i
     std::array<int, 4> weight;
@@ -280,42 +280,60 @@ std::vector<Phase> whole_factor_phases(int factor) {
     return phases;
 }
 
+// Columns d0 .. d1 - 1 of one row stretched by the phases' factor: each phase
+// over the source columns the span needs, then the phases interleaved.
+template <int Channels>
+void stretch_row_span(const std::uint8_t* from, int width, const std::vector<Phase>& phases, int d0, int d1,
+                      std::uint8_t* to, std::vector<std::uint8_t>& buffer) {
+    const int factor = static_cast<int>(phases.size());
+    const int i0 = d0 / factor;
+    const int i1 = (d1 - 1) / factor + 1;
+    const auto span_bytes = static_cast<std::size_t>(i1 - i0) * Channels;
+    buffer.resize(span_bytes * static_cast<std::size_t>(factor));
+    const auto finish = [](int sum) { return static_cast<std::uint8_t>(std::clamp(sum >> kWeightBits, 0, 255)); };
+    for (int p = 0; p < factor; ++p) {
+        const Phase& phase = phases[static_cast<std::size_t>(p)];
+        std::uint8_t* out = buffer.data() + span_bytes * static_cast<std::size_t>(p);
+        const int w0 = phase.weight[0], w1 = phase.weight[1], w2 = phase.weight[2], w3 = phase.weight[3];
+        // Columns whose four taps lie inside the row, then the edges with clamping.
+        const int low = std::clamp(-phase.offset, i0, i1);
+        const int high = std::clamp(width - 3 - phase.offset, low, i1);
+        const std::ptrdiff_t a = static_cast<std::ptrdiff_t>(i0 + phase.offset) * Channels;
+        for (std::ptrdiff_t j = static_cast<std::ptrdiff_t>(low - i0) * Channels;
+             j < static_cast<std::ptrdiff_t>(high - i0) * Channels; ++j)
+            out[j] = finish(kWeightOne / 2 + from[j + a] * w0 + from[j + a + Channels] * w1 +
+                            from[j + a + 2 * Channels] * w2 + from[j + a + 3 * Channels] * w3);
+        for (int i = i0; i < i1; ++i) {
+            if (i == low) i = high;
+            if (i >= i1) break;
+            for (int c = 0; c < Channels; ++c) {
+                int sum = kWeightOne / 2;
+                for (int t = 0; t < 4; ++t)
+                    sum += from[std::clamp(i + phase.offset + t, 0, width - 1) * Channels + c] *
+                           phase.weight[static_cast<std::size_t>(t)];
+                out[static_cast<std::size_t>(i - i0) * Channels + static_cast<std::size_t>(c)] = finish(sum);
+            }
+        }
+    }
+    int i = i0;
+    int p = d0 - i0 * factor;
+    for (int d = d0; d < d1; ++d, to += Channels) {
+        std::memcpy(to, buffer.data() + span_bytes * static_cast<std::size_t>(p) + static_cast<std::size_t>(i - i0) * Channels,
+                    Channels);
+        if (++p == factor) {
+            p = 0;
+            ++i;
+        }
+    }
+}
+
 template <int Channels>
 void resize_by_whole_factor(const Image& source, Image& result, int factor) {
     const std::vector<Phase> phases = whole_factor_phases(factor);
-    const int width = source.width();
-    const auto row_bytes = static_cast<std::size_t>(width) * Channels;
-    std::vector<std::uint8_t> phase_rows(row_bytes * static_cast<std::size_t>(factor));
-    const auto finish = [](int sum) { return static_cast<std::uint8_t>(std::clamp(sum >> kWeightBits, 0, 255)); };
-    for (int y = 0; y < source.height(); ++y) {
-        const std::uint8_t* from = source.row(y).data();
-        for (int p = 0; p < factor; ++p) {
-            const Phase& phase = phases[static_cast<std::size_t>(p)];
-            std::uint8_t* out = phase_rows.data() + row_bytes * static_cast<std::size_t>(p);
-            const int w0 = phase.weight[0], w1 = phase.weight[1], w2 = phase.weight[2], w3 = phase.weight[3];
-            // Columns whose four taps lie inside the row, then the edges with clamping.
-            const int low = std::min(width, std::max(0, -phase.offset));
-            const int high = std::max(low, std::min(width, width - 3 - phase.offset));
-            const std::ptrdiff_t a = static_cast<std::ptrdiff_t>(phase.offset) * Channels;
-            for (std::ptrdiff_t j = static_cast<std::ptrdiff_t>(low) * Channels; j < static_cast<std::ptrdiff_t>(high) * Channels; ++j)
-                out[j] = finish(kWeightOne / 2 + from[j + a] * w0 + from[j + a + Channels] * w1 +
-                                from[j + a + 2 * Channels] * w2 + from[j + a + 3 * Channels] * w3);
-            for (int i = 0; i < width; ++i) {
-                if (i == low) i = high;
-                if (i >= width) break;
-                for (int c = 0; c < Channels; ++c) {
-                    int sum = kWeightOne / 2;
-                    for (int t = 0; t < 4; ++t)
-                        sum += from[std::clamp(i + phase.offset + t, 0, width - 1) * Channels + c] * phase.weight[static_cast<std::size_t>(t)];
-                    out[static_cast<std::size_t>(i) * Channels + static_cast<std::size_t>(c)] = finish(sum);
-                }
-            }
-        }
-        std::uint8_t* to = result.row(y).data();
-        for (std::size_t i = 0; i < static_cast<std::size_t>(width); ++i)
-            for (std::size_t p = 0; p < static_cast<std::size_t>(factor); ++p, to += Channels)
-                std::memcpy(to, phase_rows.data() + row_bytes * p + i * Channels, Channels);
-    }
+    std::vector<std::uint8_t> buffer;
+    for (int y = 0; y < source.height(); ++y)
+        stretch_row_span<Channels>(source.row(y).data(), source.width(), phases, 0, result.width(), result.row(y).data(),
+                                   buffer);
 }
 
 }  // namespace
@@ -346,61 +364,6 @@ Image resize_width_bicubic(const Image& source, int new_width) {
     }
     return result;
 }
-
-}  // namespace brellix
-
-namespace brellix {
-
-namespace {
-
-// Columns d0 .. d1 - 1 of one stretched row, the same sums as resize_by_whole_factor:
-// each phase over the source columns the span needs in one straight pass, then
-// the phases interleaved.
-template <int Channels>
-void stretch_row_span(const std::uint8_t* from, int width, const std::vector<Phase>& phases, int d0, int d1,
-                      std::uint8_t* to, std::vector<std::uint8_t>& buffer) {
-    const int factor = static_cast<int>(phases.size());
-    const int i0 = d0 / factor;
-    const int i1 = (d1 - 1) / factor + 1;
-    const auto span_bytes = static_cast<std::size_t>(i1 - i0) * Channels;
-    buffer.resize(span_bytes * static_cast<std::size_t>(factor));
-    const auto finish = [](int sum) { return static_cast<std::uint8_t>(std::clamp(sum >> kWeightBits, 0, 255)); };
-    for (int p = 0; p < factor; ++p) {
-        const Phase& phase = phases[static_cast<std::size_t>(p)];
-        std::uint8_t* out = buffer.data() + span_bytes * static_cast<std::size_t>(p);
-        const int w0 = phase.weight[0], w1 = phase.weight[1], w2 = phase.weight[2], w3 = phase.weight[3];
-        const int low = std::clamp(-phase.offset, i0, i1);
-        const int high = std::clamp(width - 3 - phase.offset, low, i1);
-        const std::uint8_t* base = from + static_cast<std::ptrdiff_t>(i0 + phase.offset) * Channels;
-        for (std::ptrdiff_t j = static_cast<std::ptrdiff_t>(low - i0) * Channels;
-             j < static_cast<std::ptrdiff_t>(high - i0) * Channels; ++j)
-            out[j] = finish(kWeightOne / 2 + base[j] * w0 + base[j + Channels] * w1 + base[j + 2 * Channels] * w2 +
-                            base[j + 3 * Channels] * w3);
-        for (int i = i0; i < i1; ++i) {
-            if (i == low) i = high;
-            if (i >= i1) break;
-            for (int c = 0; c < Channels; ++c) {
-                int sum = kWeightOne / 2;
-                for (int t = 0; t < 4; ++t)
-                    sum += from[std::clamp(i + phase.offset + t, 0, width - 1) * Channels + c] *
-                           phase.weight[static_cast<std::size_t>(t)];
-                out[static_cast<std::size_t>(i - i0) * Channels + static_cast<std::size_t>(c)] = finish(sum);
-            }
-        }
-    }
-    int i = i0;
-    int p = d0 - i0 * factor;
-    for (int d = d0; d < d1; ++d, to += Channels) {
-        std::memcpy(to, buffer.data() + span_bytes * static_cast<std::size_t>(p) + static_cast<std::size_t>(i - i0) * Channels,
-                    Channels);
-        if (++p == factor) {
-            p = 0;
-            ++i;
-        }
-    }
-}
-
-}  // namespace
 
 Image resize_width_bicubic_area(const Image& source, int factor, int x, int y, int width, int height) {
     Image result(width, height, source.format() == PixelFormat::rgba ? colors::transparent : colors::black,

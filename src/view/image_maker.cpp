@@ -49,7 +49,6 @@ bool OverviewImageMaker::create_images_start(OverviewJobPool& pool, std::shared_
     job_kinds_.clear();
     canvases_.clear();
     zoom_levels_y_.clear();
-    zoom_levels_sorted_.clear();
     copies_ = copies;
     start_error_.clear();
     building_ = false;
@@ -99,7 +98,6 @@ void OverviewImageMaker::start_lowres(OverviewJobPool& pool, std::shared_ptr<con
         (*visible)[i] = khz < last + 100 && std::find(hidden.begin(), hidden.end(), khz) == hidden.end();
     }
     zoom_levels_y_ = {1, 2, 3};
-    zoom_levels_sorted_ = zoom_levels_y_;
     for (const int zoom_y : zoom_levels_y_) {
         jobs_.push_back(pool.submit([generation = generation_, data_container, colouring = *contrast, visible, zoom_y,
                                      copies = copies_] {
@@ -136,7 +134,6 @@ void OverviewImageMaker::start_hires(OverviewJobPool& pool, std::shared_ptr<cons
     const CopyDates copies = with_hidden ? CopyDates::half_step_later : CopyDates::same;
     zoom_levels_y_ = hires_zoom_levels(analysis.data.size());
     std::sort(zoom_levels_y_.begin(), zoom_levels_y_.end());
-    zoom_levels_sorted_ = zoom_levels_y_;
     for (const int zoom_y : zoom_levels_y_) {
         // The level shown first is drawn by two jobs at once, each half its rows,
         // when only the x1 images are made (no stretching after the drawing).
@@ -196,7 +193,7 @@ OverviewPollResult OverviewImageMaker::poll() {
     canvases_.clear();
     building_ = false;
     result.zoom_x_levels = zoom_x_levels();
-    result.zoom_y_levels = zoom_levels_sorted_;
+    result.zoom_y_levels = zoom_levels_y_;
     return result;
 }
 

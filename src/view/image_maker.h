@@ -103,7 +103,7 @@ public:
     // jobs run from the smallest level up, so the first level shown comes early.
     OverviewImageTable ready_images() const;
     std::vector<int> zoom_x_levels() const { return {1, 2, 3}; }
-    const std::vector<int>& zoom_y_levels() const { return zoom_levels_sorted_; }
+    const std::vector<int>& zoom_y_levels() const { return zoom_levels_y_; }
 
 private:
     void start_lowres(OverviewJobPool& pool, std::shared_ptr<const DataContainer> data_container, const WakeUp& on_ready);
@@ -124,8 +124,7 @@ private:
     bool building_ = false;
     std::string start_error_;
     std::vector<PoolResultHandle<OverviewJobResult>> jobs_;
-    std::vector<int> zoom_levels_y_;
-    std::vector<int> zoom_levels_sorted_;
+    std::vector<int> zoom_levels_y_;  // ascending
     std::map<int, std::shared_ptr<SharedCanvas>> canvases_;  // by level, for levels drawn in bands
     std::vector<std::pair<int, bool>> job_kinds_;  // per job: its level and whether it draws a band
     StretchedCopies copies_ = StretchedCopies::drawn;

@@ -33,13 +33,6 @@ TEST(ReportLayout, TitleIsCentredButKeepsClearOfTheAnalysisLine) {
     EXPECT_EQ(report_title("", "2024-05-02"), "2024-05-02");
 }
 
-TEST(ReportLayout, ContrastNumbersAsHeld) {
-    EXPECT_EQ(plain_number_text(6.0), "6");
-    EXPECT_EQ(plain_number_text(-4.0), "-4");
-    EXPECT_EQ(plain_number_text(6.5), "6.5");
-    EXPECT_EQ(plain_number_text(0.1), "0.1");
-}
-
 TEST(ReportLayout, LegendTicksEverySixDb) {
     EXPECT_EQ(contrast_legend_ticks(6, 36), (std::vector<int>{40, 80, 120, 160}));
     EXPECT_EQ(contrast_legend_ticks(5, 35).front(), 7);    // first tick at 6 dB

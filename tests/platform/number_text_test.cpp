@@ -28,6 +28,13 @@ TEST(RealText, MatchesTheDefaultTextOfReals) {
     EXPECT_EQ(real_text(std::nan("")), "nan");
 }
 
+TEST(PlainNumberText, WholeNumbersWithoutAPoint) {
+    EXPECT_EQ(plain_number_text(6.0), "6");
+    EXPECT_EQ(plain_number_text(-4.0), "-4");
+    EXPECT_EQ(plain_number_text(6.5), "6.5");
+    EXPECT_EQ(plain_number_text(0.1), "0.1");
+}
+
 TEST(FixedText, RoundsTheExactBinaryValue) {
     const struct { double value; int decimals; const char* text; } cases[] = {
         {15873.015873, 3, "15873.016"}, {8000.0, 3, "8000.000"}, {0.125, 2, "0.12"},

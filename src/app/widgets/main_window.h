@@ -342,9 +342,10 @@ private:
     PlayerLink& player_link() const;
     PlayerPanel& player_panel() const;
     LogEditorLink& log_editor() const;
-    // A window position (y upward) in Qt's window pixels, and the hit test of a
-    // widget there.
+    // A window position (y upward) in Qt's window pixels and back from a global
+    // pointer position, and the hit test of a widget there.
     QPoint qt_window_point(ViewPoint window_pos) const;
+    ViewPoint window_point(QPointF global_pos) const;
     bool widget_contains(const QWidget* widget, ViewPoint window_pos) const;
     // ===== end of pointer, hover read-out and context menu =====
 
@@ -357,6 +358,8 @@ private:
     void load_csv1(const std::string& path, const std::shared_ptr<ProgressPopup>& popup);
     void load_csv2(const std::shared_ptr<ProgressPopup>& popup, std::pair<int, int> first);
     void restore_player_position();
+    // The carrier-view generator of the active analysis, with its stored views.
+    void make_carrier_view_generator();
     void tell_player_panel_analysis();
     // Writes the viewing state; the failure's text, or nothing.
     std::optional<std::string> save_sidecar();

@@ -277,10 +277,14 @@ void MainWindow::load_csv2(const std::shared_ptr<ProgressPopup>& popup, std::pai
     sdr_sampling_rate_offset_builtin_linear_.reset();
     sdr_sampling_rate_offset_compensation_ = std::string(
         dc_->have_calibration ? SdrSamplingRateOffsetCompensationMode::FILE : SdrSamplingRateOffsetCompensationMode::OFF);
+    make_carrier_view_generator();
+    if (on_loaded_) on_loaded_();
+}
+
+void MainWindow::make_carrier_view_generator() {
     carrier_view_generator_ = services_.carrier_views->create_generator(
         dc_, analysis_interface_.get(), info_data_->get_carrierview_datastorage(active_analysis_name_));
     carrier_view_generator_->set_max_threads(static_cast<int>(settings_.max_threads));
-    if (on_loaded_) on_loaded_();
 }
 
 void MainWindow::restore_player_position() {

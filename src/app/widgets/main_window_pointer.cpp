@@ -43,8 +43,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::MouseMove && watched == window_.windowHandle()) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
-            const QPoint at = window_.mapFromGlobal(mouse->globalPosition().toPoint());
-            window_.on_mouse_pos({static_cast<double>(at.x()), static_cast<double>(window_.height() - 1 - at.y())});
+            window_.on_mouse_pos(window_.window_point(mouse->globalPosition()));
         }
         return false;
     }
@@ -104,6 +103,11 @@ LogEditorLink& MainWindow::log_editor() const {
 
 QPoint MainWindow::qt_window_point(ViewPoint window_pos) const {
     return {static_cast<int>(std::floor(window_pos.x)), height() - 1 - static_cast<int>(std::floor(window_pos.y))};
+}
+
+ViewPoint MainWindow::window_point(QPointF global_pos) const {
+    const QPoint p = mapFromGlobal(global_pos.toPoint());
+    return {static_cast<double>(p.x()), static_cast<double>(height() - 1 - p.y())};
 }
 
 bool MainWindow::widget_contains(const QWidget* widget, ViewPoint window_pos) const {
@@ -249,7 +253,8 @@ void MainWindow::on_mouse_pos(ViewPoint window_pos) {
         }
         // The vertical line stands on the centre of the slot's column.
         overlay.set_crosshair(conv_frequency_to_x(*frequency).value_or(local.x), local.y);
-        update_mouse_coordinates(local.x, local.y);
+        coordinates_mouse_.set(*frequency, *date);
+        update_labels();
     } else if (overview_owner_ == nullptr) {
         clear_read_out();
     }

@@ -441,9 +441,7 @@ void MainWindow::on_reload_overview_image2(const std::shared_ptr<ProgressPopup>&
     }
     take_overview_done(std::get<OverviewDone>(std::move(result)));
     if (change_analysis && info_data_) {
-        carrier_view_generator_ = services_.carrier_views->create_generator(
-            dc_, analysis_interface_.get(), info_data_->get_carrierview_datastorage(active_analysis_name_));
-        carrier_view_generator_->set_max_threads(static_cast<int>(settings_.max_threads));
+        make_carrier_view_generator();
         zoom_.set_factors(zoom_.levels_x().front(), zoom_.levels_y().front());
         reload_scales();
         // The stored play position of the new analysis, set without playing.
@@ -491,8 +489,7 @@ void MainWindow::wheel_step(WheelTarget target, WheelTurn turn, ViewPoint window
 // ---- conversions ----
 
 ViewPoint MainWindow::to_image_container(ViewPoint window_pos) const {
-    const QPoint in_window(static_cast<int>(std::floor(window_pos.x)), height() - 1 - static_cast<int>(std::floor(window_pos.y)));
-    const QPoint local = layout_.image_container_abs->mapFrom(this, in_window);
+    const QPoint local = layout_.image_container_abs->mapFrom(this, qt_window_point(window_pos));
     return {static_cast<double>(local.x()) + (window_pos.x - std::floor(window_pos.x)),
             static_cast<double>(image_view_size().height - 1 - local.y()) + (window_pos.y - std::floor(window_pos.y))};
 }
@@ -552,10 +549,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool MainWindow::pointer_event(QObject*, QEvent* event) {
-    const auto window_pos = [this](QPointF global) {
-        const QPoint p = mapFromGlobal(global.toPoint());
-        return ViewPoint{static_cast<double>(p.x()), static_cast<double>(height() - 1 - p.y())};
-    };
     const auto button_of = [](Qt::MouseButton button) {
         switch (button) {
             case Qt::LeftButton: return PointerButton::left;
@@ -571,7 +564,7 @@ bool MainWindow::pointer_event(QObject*, QEvent* event) {
         case QEvent::MouseMove: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             TouchEvent touch;
-            touch.pos = window_pos(mouse->globalPosition());
+            touch.pos = window_point(mouse->globalPosition());
             touch.shift = mouse->modifiers().testFlag(Qt::ShiftModifier);
             touch.control = mouse->modifiers().testFlag(Qt::ControlModifier);
             // The second press of a quick pair arrives as a double click only: it is
@@ -596,7 +589,7 @@ bool MainWindow::pointer_event(QObject*, QEvent* event) {
             const auto* wheel = static_cast<QWheelEvent*>(event);
             const QPoint delta = wheel->angleDelta();
             TouchEvent touch;
-            touch.pos = window_pos(wheel->globalPosition());
+            touch.pos = window_point(wheel->globalPosition());
             // One step per whole notch; turning the wheel away from the user zooms in.
             int notches = 0;
             if (delta.y() != 0) {
