@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/display_density.h"
+#include "view/display_density.h"
 #include "app/hover_readout.h"
 
 namespace brellix::app {

@@ -4,10 +4,9 @@
 
 #include <string_view>
 
-namespace brellix::app {
+#include "view/popup_content.h"
 
-// What the topmost popup holds, as far as the help pages tell them apart.
-enum class PopupContent { None, Untitled, Import, Setup, QthManager, AnalysisSelection, Other };
+namespace brellix::app {
 
 std::string_view help_page_for(PopupContent topmost, bool log_editor_open);
 

@@ -1,6 +1,6 @@
 #include "app/inline_markup.h"
 
-#include "app/display_density.h"
+#include "view/display_density.h"
 #include "platform/number_text.h"
 
 namespace brellix::app {

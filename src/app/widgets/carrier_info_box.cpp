@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/display_density.h"
+#include "view/display_density.h"
 #include "app/inline_markup.h"
 
 namespace brellix::app {

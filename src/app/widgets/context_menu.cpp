@@ -3,7 +3,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/display_density.h"
+#include "view/display_density.h"
 
 namespace brellix::app {
 

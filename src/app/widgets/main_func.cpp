@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "app/display_density.h"
+#include "view/display_density.h"
 #include "app/receiving_locations.h"
 #include "app/start_file.h"
 #include "app/widgets/application.h"

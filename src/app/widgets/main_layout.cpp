@@ -6,7 +6,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-#include "app/display_density.h"
+#include "view/display_density.h"
 #include "app/widgets/image_overlay.h"
 #include "app/window_constants.h"
 

@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/display_density.h"
+#include "view/display_density.h"
 #include "app/help_page.h"
 #include "app/inline_markup.h"
 #include "app/update_check_flow.h"
 #include "app/widgets/image_overlay.h"
-#include "app/widgets/popup_stack.h"
+#include "view/widgets/popup_stack.h"
 #include "platform/debug.h"
 
 namespace brellix::app {

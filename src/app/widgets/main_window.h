@@ -45,10 +45,13 @@
 
 class QLabel;
 
-namespace brellix::app {
-
+namespace brellix {
 class Popup;
 class PopupStack;
+}  // namespace brellix
+
+namespace brellix::app {
+
 class OverviewImageWidget;
 class OverviewTileCache;
 

@@ -9,7 +9,7 @@
 
 #include "app/load_choices.h"
 #include "app/widgets/main_window.h"
-#include "app/widgets/popup_stack.h"
+#include "view/widgets/popup_stack.h"
 #include "model/data_loader.h"
 #include "platform/constants.h"
 #include "platform/debug.h"

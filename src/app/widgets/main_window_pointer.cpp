@@ -7,14 +7,14 @@
 #include <QMouseEvent>
 #include <QWindow>
 
-#include "app/display_density.h"
+#include "view/display_density.h"
 #include "app/hover_readout.h"
 #include "app/widgets/carrier_info_box.h"
 #include "app/widgets/context_menu.h"
 #include "app/widgets/image_overlay.h"
 #include "app/widgets/main_window.h"
 #include "app/widgets/overview_image_widget.h"
-#include "app/widgets/popup_stack.h"
+#include "view/widgets/popup_stack.h"
 
 namespace brellix::app {
 

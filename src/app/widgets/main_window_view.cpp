@@ -12,12 +12,12 @@
 #include <cstdlib>
 #include <utility>
 
-#include "app/display_density.h"
+#include "view/display_density.h"
 #include "app/view_coordinates.h"
 #include "app/widgets/image_overlay.h"
 #include "app/widgets/main_window.h"
 #include "app/widgets/overview_image_widget.h"
-#include "app/widgets/popup_stack.h"
+#include "view/widgets/popup_stack.h"
 #include "app/widgets/image_texture.h"
 
 namespace brellix::app {

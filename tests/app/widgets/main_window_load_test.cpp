@@ -12,7 +12,7 @@
 #include "app/memory_preferences.h"
 #include "app/widgets/image_overlay.h"
 #include "app/widgets/main_window.h"
-#include "app/widgets/popup_stack.h"
+#include "view/widgets/popup_stack.h"
 #include "model/info_data.h"
 #include "platform/multiprocessing_pool.h"
 #include "app/widgets/crash_notifier.h"

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/display_density.h"
+#include "view/display_density.h"
 #include "app/widgets/analysis_window_fixture.h"
 #include "app/widgets/image_overlay.h"
 #include "app/widgets/overview_image_widget.h"
-#include "app/widgets/popup_stack.h"
+#include "view/widgets/popup_stack.h"
 
 namespace brellix::app {
 namespace {

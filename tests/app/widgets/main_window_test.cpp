@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/widgets/popup_stack.h"
+#include "view/widgets/popup_stack.h"
 #include "app/memory_preferences.h"
 #include "app/update_check_flow.h"
 #include "platform/widgets/qt_scheduler.h"

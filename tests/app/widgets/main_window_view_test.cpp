@@ -13,7 +13,7 @@
 #include "app/widgets/image_overlay.h"
 #include "app/widgets/main_window.h"
 #include "app/widgets/overview_image_widget.h"
-#include "app/widgets/popup_stack.h"
+#include "view/widgets/popup_stack.h"
 #include "platform/multiprocessing_pool.h"
 #include "platform/widgets/qt_scheduler.h"
 #include "support/fake_text_renderer.h"

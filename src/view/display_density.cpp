@@ -1,8 +1,8 @@
-#include "app/display_density.h"
+#include "view/display_density.h"
 
 #include <atomic>
 
-namespace brellix::app {
+namespace brellix {
 
 namespace {
 std::atomic<double> density{1.0};
@@ -11,4 +11,4 @@ std::atomic<double> density{1.0};
 void set_display_density(double value) { density.store(value); }
 double display_density() { return density.load(); }
 
-}  // namespace brellix::app
+}  // namespace brellix

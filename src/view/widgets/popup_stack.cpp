@@ -1,4 +1,4 @@
-#include "app/widgets/popup_stack.h"
+#include "view/widgets/popup_stack.h"
 
 #include <QEvent>
 #include <algorithm>
@@ -7,9 +7,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "app/display_density.h"
+#include "view/display_density.h"
 
-namespace brellix::app {
+namespace brellix {
 
 Popup::Popup(QWidget* content, PopupOptions options, QWidget* parent)
     : QFrame(parent), options_(std::move(options)), content_(content) {
@@ -121,4 +121,4 @@ void PopupStack::follow_window() {
     if (parentWidget() != nullptr) setGeometry(parentWidget()->rect());
 }
 
-}  // namespace brellix::app
+}  // namespace brellix

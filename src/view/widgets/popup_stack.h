@@ -11,11 +11,11 @@
 #include <optional>
 #include <vector>
 
-#include "app/help_page.h"
+#include "view/popup_content.h"
 
 class QLabel;
 
-namespace brellix::app {
+namespace brellix {
 
 struct PopupOptions {
     QString title;           // empty: a plain modal view without title
@@ -69,4 +69,4 @@ private:
     std::vector<QPointer<Popup>> popups_;
 };
 
-}  // namespace brellix::app
+}  // namespace brellix

@@ -5,11 +5,11 @@
 
 #include <cmath>
 
-namespace brellix::app {
+namespace brellix {
 
 void set_display_density(double density);
 double display_density();
 inline double dp(double value) { return value * display_density(); }
 inline int dp_int(double value) { return static_cast<int>(std::lround(dp(value))); }
 
-}  // namespace brellix::app
+}  // namespace brellix
