@@ -118,12 +118,13 @@ public:
     explicit KeyTarget(MainWindow& window) : w_(window) {}
     bool modal_view_on_top() const override { return !w_.popups_->empty(); }
     bool log_editor_open() const override { return false; }
-    bool data_loaded() const override { return w_.dc_ != nullptr; }
+    bool data_loaded() const override { return w_.view_.data_set() != nullptr; }
     std::optional<std::pair<double, UtcTime>> play_position() const override {
-        if (!w_.coordinates_player_.is_valid()) return std::nullopt;
-        return std::pair{*w_.coordinates_player_.frequency_khz(), *w_.coordinates_player_.date()};
+        const Coordinates& player = w_.view_.player();
+        if (!player.is_valid()) return std::nullopt;
+        return std::pair{*player.frequency_khz(), *player.date()};
     }
-    bool view_has_slots() const override { return w_.overview_mode_ == OverviewMode::CHANNELS_ALL; }
+    bool view_has_slots() const override { return w_.view_.mode() == OverviewMode::CHANNELS_ALL; }
     double next_slot_frequency(double frequency_khz, bool) const override { return frequency_khz; }
     void history_set(double frequency_khz) override { w_.frequency_hist_.set(frequency_khz); }
     std::optional<double> history_previous() override { return w_.frequency_hist_.previous(); }
@@ -142,7 +143,7 @@ public:
     void show_info_text(const std::string& text) override { w_.set_status_bar_info_text(text); }
     std::pair<UtcTime, UtcTime> data_range() const override { return {UtcTime::min(), UtcTime::max()}; }
     void move_without_playback(double frequency_khz, UtcTime date) override {
-        w_.coordinates_player_.set(frequency_khz, date);
+        w_.view_.player().set(frequency_khz, date);
     }
     void update_panels(double) override {}
 
@@ -184,6 +185,7 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     set_window_minimum_size();
     if (settings_.win_size) resize(settings_.win_size->first, settings_.win_size->second);
     if (settings_.win_pos) move(settings_.win_pos->first, settings_.win_pos->second);
+    install_analysis_view();
     install_pointer_seam();
     install_pointer_handlers();
     install_load_and_menus();
@@ -431,7 +433,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::on_request_close() {
     close_request_bound_ = false;
     // A sidecar that cannot be written is reported; the preferences are still written.
-    if (const auto failure = info_data_save()) close_errors_.push_back(*failure);
+    if (const auto failure = load_flow_->info_data_save()) close_errors_.push_back(*failure);
     clock_radio_.cancel();
     clock_cat_serial_port_.cancel();
     showNormal();
