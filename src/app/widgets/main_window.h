@@ -76,8 +76,6 @@ class OverviewTileCache;
 // that tests replace.
 struct MainWindowServices {
     PreferenceStore* preferences = nullptr;
-    RadioControl* radio = nullptr;
-    LocationStore* locations = nullptr;
     // The GUI thread's timers.
     Scheduler* scheduler = nullptr;
     bool option_nostart = false;
@@ -99,19 +97,8 @@ struct MainWindowServices {
     OverviewJobPool* overview_pool = nullptr;
     // The font of the scale strips; the program font when none.
     std::shared_ptr<const TextRenderer> scale_font;
-    // ----- pointer and hover over the analysis view -----
-    // Playback at a clicked point and the panels that follow it; do-nothing ones
-    // when none is given.
-    PlayerLink* player_link = nullptr;
-    PlayerPanel* player_panel = nullptr;
-    LogEditorLink* log_editor = nullptr;
-
     // ---- loading, import, menus ----
     std::shared_ptr<FileAccess> file_access = std::make_shared<FileAccess>();
-    std::shared_ptr<FileBrowser> file_browser = std::make_shared<FileBrowser>();
-    std::shared_ptr<ImportDialog> import_dialog = std::make_shared<ImportDialog>();
-    std::shared_ptr<AnalysisDialogs> analysis_dialogs = std::make_shared<AnalysisDialogs>();
-    std::shared_ptr<CarrierViews> carrier_views = std::make_shared<CarrierViews>();
     // Imports started from the window; the engine without report images when none.
     ImportRunFactory make_import;
     // The two reports of the "Analysis Options" menu: (true, image path) or (false, message).
@@ -127,7 +114,7 @@ struct MainWindowServices {
 
 class MainWindow : public QWidget {
 public:
-    MainWindow(MainWindowServices services, QWidget* parent = nullptr);
+    MainWindow(MainWindowServices services, WindowSeams seams, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Shows a box now, or queues it while another is open.
@@ -310,7 +297,8 @@ private:
     void about_show_licenses();
     void open_brellix_homepage();
     void apply_balance();
-    void poll_radio_data() {}
+    // The receiver's 50 ms poll: what it has to tell the user.
+    void poll_radio_data();
     void poll_cat_serial_port() {}
 
     // ===== Analysis view (main_window_view.cpp) =====
@@ -347,9 +335,6 @@ private:
     void install_pointer_handlers();
     void play_at(ViewPoint local);
     void context_menu_dismiss();
-    PlayerLink& player_link() const;
-    PlayerPanel& player_panel() const;
-    LogEditorLink& log_editor() const;
     // A window position (y upward) in Qt's window pixels and back from a global
     // pointer position, and the hit test of a widget there.
     QPoint qt_window_point(ViewPoint window_pos) const;
@@ -371,6 +356,7 @@ private:
     // ===== end of loading, import and menus =====
 
     MainWindowServices services_;
+    WindowSeams seams_;
     MainLayout layout_;
     PopupStack* popups_ = nullptr;
     WindowSettings settings_;

@@ -99,12 +99,12 @@ std::unique_ptr<ProgressPopup> MainWindow::load_popup(const std::string& text, s
 }
 
 bool MainWindow::end_session() {
-    CarrierViews& carrier_views = *services_.carrier_views;
+    CarrierViews& carrier_views = seams_.carrier_views;
     if (carrier_views.background_task_running()) {
         carrier_views.in_progress_message();
         return false;
     }
-    services_.radio->stop_player(true);
+    seams_.radio.stop_player(true);
     const bool range_drawn = view_.time_marks().complete();
     view_.time_marks().reset();
     // The time strips show no range from here on, also when no other file follows.
@@ -128,7 +128,7 @@ void MainWindow::on_load() {
     request.start_folder = settings_.csv_folder;
     request.file_filters = {"*.csv", "*.CSV", "*.brx", "*.BRX"};
     request.sort_reversed = true;
-    const bool shown = services_.file_browser->show_dialog(
+    const bool shown = seams_.file_browser.show_dialog(
         request, [this](const std::string& path, const std::string& folder) { load_callback(path, folder); });
     if (!shown) feature_not_implemented();
 }
@@ -138,7 +138,7 @@ void MainWindow::load_callback(const std::string& path, const std::string& /*fol
 void MainWindow::on_import() {
     if (!end_session()) return;
     set_status_bar_task_text("");
-    const bool shown = services_.import_dialog->show_dialog(
+    const bool shown = seams_.import_dialog.show_dialog(
         settings_.import_path, settings_.import_method, settings_.import_parameters,
         [this](const std::string& command, nlohmann::ordered_json configuration) {
             import_callback(command, std::move(configuration));
@@ -157,7 +157,7 @@ void MainWindow::import_callback(const std::string& /*command*/, nlohmann::order
 }
 
 void MainWindow::emergency_shutdown(const std::string& crash_report) {
-    services_.radio->radio_shutdown();
+    seams_.radio.radio_shutdown();
     // The application stops: nothing of the window runs or is written any more,
     // and the program ends when the crash report, its last window, is closed.
     clock_radio_.cancel();

@@ -39,20 +39,20 @@ public:
     void show_contrast_settings() override {
         AnalysisInterface10kLowRes* geometry = w_.view_.analysis_geometry();
         if (geometry == nullptr) return;
-        const bool shown = w_.services_.analysis_dialogs->show_contrast_settings(
+        const bool shown = w_.seams_.analysis_dialogs.show_contrast_settings(
             *geometry, [this](bool save) { w_.on_contrast_settings(save); }, w_.error_callback());
         if (!shown) w_.feature_not_implemented();
     }
     void show_manual_tuning(const ManualTuningRequest& request) override {
-        if (!w_.services_.analysis_dialogs->show_manual_tuning(w_.options_callback(), w_.error_callback(), request))
+        if (!w_.seams_.analysis_dialogs.show_manual_tuning(w_.options_callback(), w_.error_callback(), request))
             w_.feature_not_implemented();
     }
     void show_sdr_compensation(bool passive_possible) override {
         const auto& data_set = w_.view_.data_set();
         if (!data_set) return;
-        const bool shown = w_.services_.analysis_dialogs->show_sdr_compensation(
+        const bool shown = w_.seams_.analysis_dialogs.show_sdr_compensation(
             [this](const std::string& command, const nlohmann::ordered_json& mode) {
-                w_.player_link().on_sdr_sampling_rate_offset_compensation_execute(command, mode);
+                w_.seams_.player_link.on_sdr_sampling_rate_offset_compensation_execute(command, mode);
             },
             w_.error_callback(), passive_possible, data_set->calibration.calibration_method,
             w_.load_flow_->compensation_mode());
@@ -62,7 +62,7 @@ public:
         w_.restart_player(frequency_khz, date);
     }
     void update_database_widget(double frequency_khz) override {
-        w_.player_link().update_database_widget(frequency_khz);
+        w_.seams_.player_link.update_database_widget(frequency_khz);
     }
     Outcome<std::string> export_clock_compensation() override {
         if (!w_.services_.export_clock_compensation) return Outcome<std::string>::failure("Feature not implemented");
@@ -106,7 +106,7 @@ void MainWindow::feature_not_implemented() { message_box("Sorry", "Feature not i
 void MainWindow::on_button_analysis() {
     const auto& data_set = view_.data_set();
     if (!data_set) return;
-    if (!services_.analysis_dialogs->show_analysis_selection(data_set->analysis_list, view_.analysis_name(),
+    if (!seams_.analysis_dialogs.show_analysis_selection(data_set->analysis_list, view_.analysis_name(),
                                                             options_callback()))
         feature_not_implemented();
 }
@@ -114,7 +114,7 @@ void MainWindow::on_button_analysis() {
 void MainWindow::on_button_more() {
     const auto& data_set = view_.data_set();
     if (!data_set) return;
-    if (!services_.analysis_dialogs->show_more_options(options_callback(), view_.mode() == OverviewMode::CHANNELS_ALL,
+    if (!seams_.analysis_dialogs.show_more_options(options_callback(), view_.mode() == OverviewMode::CHANNELS_ALL,
                                                        data_set->have_calibration))
         feature_not_implemented();
 }
@@ -127,7 +127,7 @@ void MainWindow::open_manual_tuning_for_digit(const std::string& digit) {
     const auto& data_set = view_.data_set();
     if (!data_set) return;
     const ManualTuningRequest request = manual_tuning_request_for_digit(*data_set, view_.player(), digit);
-    if (!services_.analysis_dialogs->show_manual_tuning(options_callback(), error_callback(), request))
+    if (!seams_.analysis_dialogs.show_manual_tuning(options_callback(), error_callback(), request))
         feature_not_implemented();
 }
 
@@ -136,7 +136,7 @@ void MainWindow::on_contrast_settings(bool save) {
 }
 
 void MainWindow::on_button_carrier_views() {
-    CarrierViews& carrier_views = *services_.carrier_views;
+    CarrierViews& carrier_views = seams_.carrier_views;
     static const nlohmann::ordered_json no_storage;
     const nlohmann::ordered_json& storage =
         view_.info() != nullptr ? view_.info()->get_carrierview_datastorage(view_.analysis_name()) : no_storage;
@@ -146,7 +146,7 @@ void MainWindow::on_button_carrier_views() {
 }
 
 void MainWindow::button_carrier_views_callback(const CarrierViewChoice& choice) {
-    CarrierViews& carrier_views = *services_.carrier_views;
+    CarrierViews& carrier_views = seams_.carrier_views;
     if (choice.command == "MESSAGE") {
         message_box(choice.message);
     } else if (choice.command == "OPEN") {

@@ -58,8 +58,8 @@ public:
     explicit MenuTarget(MainWindow& window) : w_(window) {}
     bool menu_owns_overview() const override { return w_.overview_owner_ != nullptr; }
     void dismiss_menu() override { w_.popups_->dismiss(w_.overview_owner_); }
-    bool is_radio_playing() const override { return w_.services_.radio->is_radio_playing(); }
-    void stop_player() override { w_.services_.radio->stop_player(); }
+    bool is_radio_playing() const override { return w_.seams_.radio.is_radio_playing(); }
+    void stop_player() override { w_.seams_.radio.stop_player(); }
     void restart_player(double frequency_khz, UtcTime date) override { w_.restart_player(frequency_khz, date); }
     nlohmann::ordered_json* bookmark_list() override {
         InfoData* info = w_.view_.info();
@@ -69,7 +69,7 @@ public:
     void align_content() override { w_.align_content(); }
     void update_player_marker(bool scroll) override { w_.update_player_marker(scroll); }
     void on_generate_carrier_view(double frequency_khz) override {
-        w_.player_link().on_generate_carrier_view(frequency_khz);
+        w_.seams_.player_link.on_generate_carrier_view(frequency_khz);
     }
     void set_slot_state(double frequency_khz) override {
         if (auto* geometry = w_.view_.analysis_geometry()) geometry->set_slot_state(frequency_khz);
@@ -84,21 +84,6 @@ private:
 
 void MainWindow::install_pointer_handlers() {
     new HoverWatch(*this);
-}
-
-PlayerLink& MainWindow::player_link() const {
-    static PlayerLink none;
-    return services_.player_link != nullptr ? *services_.player_link : none;
-}
-
-PlayerPanel& MainWindow::player_panel() const {
-    static PlayerPanel none;
-    return services_.player_panel != nullptr ? *services_.player_panel : none;
-}
-
-LogEditorLink& MainWindow::log_editor() const {
-    static LogEditorLink none;
-    return services_.log_editor != nullptr ? *services_.log_editor : none;
 }
 
 QPoint MainWindow::qt_window_point(ViewPoint window_pos) const {
@@ -120,7 +105,7 @@ bool MainWindow::widget_contains(const QWidget* widget, ViewPoint window_pos) co
 void MainWindow::on_touch_down(const TouchEvent& touch) {
     pointer_press_.begin(touch.pos);
     const QPoint at = qt_window_point(touch.pos);
-    if (log_editor().is_open() && log_editor().contains(at.x(), at.y())) return;
+    if (seams_.log_editor.is_open() && seams_.log_editor.contains(at.x(), at.y())) return;
     if (active_overview_image_ == nullptr) return;
     // The carrier info box (its Close button) takes its own presses.
     if (view_.mode() == OverviewMode::CHANNELS_ONE && widget_contains(layout_.carrierview_floater, touch.pos)) return;
@@ -141,7 +126,7 @@ void MainWindow::on_touch_down(const TouchEvent& touch) {
 }
 
 void MainWindow::on_touch_move(const TouchEvent& touch) {
-    if (log_editor().is_open() && log_editor().is_dragging()) return;
+    if (seams_.log_editor.is_open() && seams_.log_editor.is_dragging()) return;
     if (active_overview_image_ == nullptr) return;
     const std::optional<ViewPoint> image = pointer_press_.move(touch.pos);
     if (!image) return;
@@ -168,16 +153,16 @@ void MainWindow::play_at(ViewPoint local) {
     restart_player(frequency_khz, date);
     if (view_.mode() == OverviewMode::CHANNELS_ONE) {
         coordinates_player_frequency_offset_hz_ = conv_x_to_frequency_offset(local.x);
-        player_panel().set_fsam_offset(coordinates_player_frequency_offset_hz_);
+        seams_.player_panel.set_fsam_offset(coordinates_player_frequency_offset_hz_);
     }
-    player_link().update_database_widget(frequency_khz);
-    player_link().update_logbook_widget(frequency_khz);
+    seams_.player_link.update_database_widget(frequency_khz);
+    seams_.player_link.update_logbook_widget(frequency_khz);
 }
 
 void MainWindow::restart_player(double frequency_khz, UtcTime date) {
     view_.player().set(frequency_khz, date);
     update_player_marker(true);
-    player_link().restart_player(frequency_khz, date);
+    seams_.player_link.restart_player(frequency_khz, date);
 }
 
 void MainWindow::set_overview_owner(Popup* owner) { overview_owner_ = owner; }
@@ -196,7 +181,7 @@ void MainWindow::on_mouse_pos(ViewPoint window_pos) {
         clear_read_out();
         return;
     }
-    LogEditorLink& log = log_editor();
+    LogEditorLink& log = seams_.log_editor;
     const QPoint at = qt_window_point(window_pos);
     if (log.is_open() && log.is_dragging()) {
         clear_read_out();
@@ -205,7 +190,7 @@ void MainWindow::on_mouse_pos(ViewPoint window_pos) {
     }
     PointerLocation location = PointerLocation::default_area;
     if (!pointer_press_.dragging()) {
-        PlayerPanel& panel = player_panel();
+        PlayerPanel& panel = seams_.player_panel;
         if (panel.bandpass_contains(at.x(), at.y())) {
             clear_labels();
             panel.bandpass_on_mouse_pos(at.x(), at.y());

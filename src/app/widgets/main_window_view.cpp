@@ -86,7 +86,7 @@ void MainWindow::install_analysis_view() {
     view_host_ = std::make_unique<ViewHost>(*this);
     LoadFlowParts parts{*services_.scheduler, view_,          *build_feed_,
                         settings_,            frequency_hist_, *services_.file_access,
-                        *services_.carrier_views, player_link(), player_panel(),
+                        seams_.carrier_views, seams_.player_link, seams_.player_panel,
                         services_.release_build};
     load_flow_ = std::make_unique<LoadFlow>(parts, *view_host_);
     view_.set_view_size(image_view_size());
