@@ -17,22 +17,6 @@ namespace brellix::app {
 // How a stand-in tells the user that what was asked for is not there yet.
 using NotBuiltNotice = std::function<void()>;
 
-class FileBrowserNotBuilt final : public FileBrowser {
-public:
-    bool show_dialog(const FileBrowserRequest&, std::function<void(const std::string&, const std::string&)>) override {
-        return false;
-    }
-};
-
-class ImportDialogNotBuilt final : public ImportDialog {
-public:
-    bool show_dialog(const nlohmann::ordered_json&, const std::string&, nlohmann::ordered_json&,
-                     std::function<void(const std::string&, nlohmann::ordered_json)>, DialogErrorCallback,
-                     const std::string&) override {
-        return false;
-    }
-};
-
 class AnalysisDialogsNotBuilt final : public AnalysisDialogs {
 public:
     bool show_analysis_selection(const std::vector<std::string>&, const std::string&, Callback) override { return false; }

@@ -15,6 +15,7 @@
 #include "app/widgets/main_window.h"
 #include "app/widgets/preference_file.h"
 #include "app/widgets/termination_request.h"
+#include "app/widgets/window_choosers.h"
 #include "batch/widgets/batch_window.h"
 #include "export/export_image.h"
 #include "export/export_image_clock_compensation.h"
@@ -80,8 +81,8 @@ void run_main_window(const std::string& program_path, const StartMode& mode, Pre
         PlayerLinkNotBuilt player_link(not_built);
         PlayerPanelNotBuilt player_panel;
         LogEditorNotBuilt log_editor;
-        FileBrowserNotBuilt file_browser;
-        ImportDialogNotBuilt import_dialog;
+        ChooserFileBrowser file_browser(services.dialog_host);
+        BrowserImportDialog import_dialog(services.dialog_host);
         AnalysisDialogsNotBuilt analysis_dialogs;
         CarrierViewsNotBuilt carrier_views(not_built);
         MainWindow window(std::move(services), WindowSeams{.radio = radio,
