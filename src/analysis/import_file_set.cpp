@@ -12,10 +12,6 @@ constexpr double kBlockGapSeconds = 5.0;
 
 }  // namespace
 
-double seconds_between(UtcTime from, UtcTime to) {
-    return static_cast<double>((to - from).count()) / 1e6;
-}
-
 Status check_file_set(std::span<const RecordingEntry> list) {
     if (list.empty()) return succeeded();
     const RecordingEntry& reference = list.front();

@@ -36,7 +36,4 @@ std::vector<RecordingBlock> form_recording_blocks(std::span<RecordingEntry> list
 Status check_block_lengths(std::span<const RecordingEntry> list, std::span<const RecordingBlock> blocks,
                            std::int64_t time_interval_ms);
 
-// Seconds from one time to another, as a real.
-double seconds_between(UtcTime from, UtcTime to);
-
 }  // namespace brellix

@@ -12,6 +12,8 @@ using UtcTime = std::chrono::sys_time<Microseconds>;
 
 inline UtcTime utc_from_microseconds(std::int64_t us) { return UtcTime(Microseconds(us)); }
 inline std::int64_t microseconds_since_epoch(UtcTime t) { return t.time_since_epoch().count(); }
+// Seconds from one time to another, as a real.
+inline double seconds_between(UtcTime from, UtcTime to) { return static_cast<double>((to - from).count()) / 1e6; }
 
 // A UTC time from calendar fields (no range checks beyond what the calendar needs).
 UtcTime utc_time(int year, unsigned month, unsigned day, int hour = 0, int minute = 0,

@@ -6,18 +6,11 @@
 #include <string>
 
 #include "platform/constants.h"
+#include "view/date_lines.h"
 
 namespace brellix {
 
 namespace {
-
-double seconds_between(UtcTime from, UtcTime to) { return std::chrono::duration<double>(to - from).count(); }
-
-// A duration of a real number of seconds, resolved to the nearest microsecond
-// (halves to even).
-Microseconds duration_from_seconds(double seconds) {
-    return Microseconds(static_cast<long long>(std::nearbyint(seconds * 1e6)));
-}
 
 // The seconds part of a difference, as a calendar difference keeps it: whole
 // seconds counted from the start of its day (0 .. 86399).
@@ -157,12 +150,7 @@ double AnalysisInterface10kLowRes::get_image_pos_x(double frequency_khz, int zoo
 std::optional<long long> AnalysisInterface10kLowRes::get_image_pos_y(UtcTime date, int zoom_factor_y) const {
     const auto index = get_dataset_index(date, true);
     if (!index) return std::nullopt;
-    const auto line = static_cast<long long>(*index) * zoom_factor_y;
-    if (zoom_factor_y == 1 || *index + 1 >= date_list_.size()) return line;
-    const double requested = seconds_between(date_list_[*index], date);
-    const double next = seconds_between(date_list_[*index], date_list_[*index + 1]);
-    if (!(next > 0.0)) return line;
-    return line + static_cast<long long>(requested * zoom_factor_y / next);
+    return line_of_date(date_list_, *index, date, zoom_factor_y);
 }
 
 std::optional<UtcTime> AnalysisInterface10kLowRes::get_date(double image_pos_y, int zoom_factor_y) const {
@@ -171,10 +159,9 @@ std::optional<UtcTime> AnalysisInterface10kLowRes::get_date(double image_pos_y, 
     const auto& rows = analysis_->data;
     if (index_i < 0 || index_i >= static_cast<double>(rows.size())) return std::nullopt;
     const auto row = static_cast<std::size_t>(index_i);
-    const UtcTime date_base = rows[row].date;
     const double rest = index_f - index_i;
-    if (rest == 0.0 || row + 1 >= rows.size()) return date_base;
-    return date_base + duration_from_seconds(seconds_between(date_base, rows[row + 1].date) * rest);
+    if (rest == 0.0 || row + 1 >= rows.size()) return rows[row].date;
+    return date_between(rows[row].date, rows[row + 1].date, rest);
 }
 
 long long AnalysisInterface10kLowRes::get_num_lines(int zoom_factor_y) const {
@@ -223,14 +210,20 @@ std::optional<double> AnalysisInterface10kLowRes::get_snr_for_date(double freque
 }
 
 Image AnalysisInterface10kLowRes::get_scale_top_bottom(StripSide side, int height, int zoom_factor_x,
-                                                       std::span<const double> bookmarks) const {
+                                                       std::span<const double> bookmarks, StripPart part) const {
     return create_scale_tb(raster_, side, height, zoom_factor_x, analysis_->num_channels.value_or(0),
-                           analysis_->khz_first.value_or(0), analysis_->khz_last.value_or(-1), bookmarks, *font_);
+                           analysis_->khz_first.value_or(0), analysis_->khz_last.value_or(-1), bookmarks, *font_, part);
 }
 
 Image AnalysisInterface10kLowRes::get_scale_left_right(StripSide side, int width, int zoom_factor_y,
-                                                       const TimeMarks& time_marks) const {
-    return create_scale_lr(side, width, zoom_factor_y, date_list_, time_marks, *font_);
+                                                       const TimeMarks& time_marks, StripPart part) const {
+    return create_scale_lr(side, width, zoom_factor_y, date_list_, time_marks, *font_, part);
+}
+
+long long AnalysisInterface10kLowRes::scale_length(StripSide side, int zoom_factor) const {
+    if (side == StripSide::top || side == StripSide::bottom)
+        return scale_tb_width(analysis_->num_channels.value_or(0), zoom_factor);
+    return static_cast<long long>(date_list_.size()) * zoom_factor;
 }
 
 AnalysisInterfaceHighRes::AnalysisInterfaceHighRes(std::shared_ptr<DataContainer> data_container,
@@ -258,20 +251,32 @@ long long AnalysisInterfaceHighRes::get_num_lines(int zoom_factor_y) const {
     return static_cast<long long>(static_cast<double>(analysis().data.size()) * zoom_factor_y / highest_zoom_factor());
 }
 
-std::vector<UtcTime> AnalysisInterfaceHighRes::scale_dates(int zoom_factor_y) const {
+std::pair<std::size_t, std::size_t> AnalysisInterfaceHighRes::scale_date_steps(int zoom_factor_y) const {
     const int highest = highest_zoom_factor();
     const std::size_t step = zoom_factor_y <= highest ? static_cast<std::size_t>(highest / zoom_factor_y) : 1;
     const int copies = zoom_factor_y > highest ? zoom_factor_y / highest : 1;
+    return {std::max<std::size_t>(step, 1), static_cast<std::size_t>(copies)};
+}
+
+std::vector<UtcTime> AnalysisInterfaceHighRes::scale_dates(int zoom_factor_y) const {
+    const auto [step, copies] = scale_date_steps(zoom_factor_y);
     std::vector<UtcTime> dates;
-    dates.reserve((date_list().size() / std::max<std::size_t>(step, 1) + 1) * static_cast<std::size_t>(copies));
-    for (std::size_t i = 0; i < date_list().size(); i += std::max<std::size_t>(step, 1))
-        dates.insert(dates.end(), static_cast<std::size_t>(copies), date_list()[i]);
+    dates.reserve((date_list().size() / step + 1) * copies);
+    for (std::size_t i = 0; i < date_list().size(); i += step) dates.insert(dates.end(), copies, date_list()[i]);
     return dates;
 }
 
 Image AnalysisInterfaceHighRes::get_scale_left_right(StripSide side, int width, int zoom_factor_y,
-                                                     const TimeMarks& time_marks) const {
-    return create_scale_lr(side, width, 1, scale_dates(zoom_factor_y), time_marks, font());
+                                                     const TimeMarks& time_marks, StripPart part) const {
+    return create_scale_lr(side, width, 1, scale_dates(zoom_factor_y), time_marks, font(), part);
+}
+
+long long AnalysisInterfaceHighRes::scale_length(StripSide side, int zoom_factor) const {
+    if (side == StripSide::top || side == StripSide::bottom)
+        return AnalysisInterface10kLowRes::scale_length(side, zoom_factor);
+    const auto [step, copies] = scale_date_steps(zoom_factor);
+    const std::size_t entries = date_list().size();
+    return static_cast<long long>((entries + step - 1) / step) * copies;
 }
 
 std::unique_ptr<AnalysisInterface10kLowRes> create_interface(std::string_view analysis_name,

@@ -48,11 +48,15 @@ public:
     virtual std::optional<long long> get_slot_index(double frequency_khz) const = 0;
     virtual const AnalysisData* get_dataset_bydate(UtcTime date) const = 0;
 
-    // New strip images. `side` top/bottom or left/right; bookmarks are kHz values.
-    virtual Image get_scale_top_bottom(StripSide side, int height, int zoom_factor_x,
-                                       std::span<const double> bookmarks) const = 0;
-    virtual Image get_scale_left_right(StripSide side, int width, int zoom_factor_y,
-                                       const TimeMarks& time_marks) const = 0;
+    // New strip images, whole or a part of them along the image's edge. `side`
+    // top/bottom or left/right; bookmarks are kHz values.
+    virtual Image get_scale_top_bottom(StripSide side, int height, int zoom_factor_x, std::span<const double> bookmarks,
+                                       StripPart part = {}) const = 0;
+    virtual Image get_scale_left_right(StripSide side, int width, int zoom_factor_y, const TimeMarks& time_marks,
+                                       StripPart part = {}) const = 0;
+    // The length of a strip along the image's edge: the width of one above or
+    // below it, the height of one beside it.
+    virtual long long scale_length(StripSide side, int zoom_factor) const = 0;
 };
 
 // The channel-raster geometry of the legacy low-resolution analysis (rows of
@@ -102,10 +106,11 @@ public:
     // the recordings or off the raster.
     std::optional<double> get_snr_for_date(double frequency_khz, UtcTime date) const;
 
-    Image get_scale_top_bottom(StripSide side, int height, int zoom_factor_x,
-                               std::span<const double> bookmarks) const override;
-    Image get_scale_left_right(StripSide side, int width, int zoom_factor_y,
-                               const TimeMarks& time_marks) const override;
+    Image get_scale_top_bottom(StripSide side, int height, int zoom_factor_x, std::span<const double> bookmarks,
+                               StripPart part = {}) const override;
+    Image get_scale_left_right(StripSide side, int width, int zoom_factor_y, const TimeMarks& time_marks,
+                               StripPart part = {}) const override;
+    long long scale_length(StripSide side, int zoom_factor) const override;
 
 protected:
     // For the high-resolution geometries: another analysis record, slot step,
@@ -139,10 +144,15 @@ public:
     std::optional<long long> get_image_pos_y(UtcTime date, int zoom_factor_y) const override;
     std::optional<UtcTime> get_date(double image_pos_y, int zoom_factor_y) const override;
     long long get_num_lines(int zoom_factor_y) const override;
-    Image get_scale_left_right(StripSide side, int width, int zoom_factor_y,
-                               const TimeMarks& time_marks) const override;
+    Image get_scale_left_right(StripSide side, int width, int zoom_factor_y, const TimeMarks& time_marks,
+                               StripPart part = {}) const override;
+    long long scale_length(StripSide side, int zoom_factor) const override;
     // The dates the time strip of a vertical level gets, one per strip row.
     std::vector<UtcTime> scale_dates(int zoom_factor_y) const;
+
+private:
+    // Every step-th entry of the date list, each `copies` times.
+    std::pair<std::size_t, std::size_t> scale_date_steps(int zoom_factor_y) const;
 };
 
 // The geometry that fits an analysis name ("analysis_10k", "analysis_9k",

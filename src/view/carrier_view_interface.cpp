@@ -4,12 +4,9 @@
 #include <exception>
 
 #include "model/info_data.h"
+#include "view/date_lines.h"
 
 namespace brellix {
-
-namespace {
-double seconds_between(UtcTime from, UtcTime to) { return std::chrono::duration<double>(to - from).count(); }
-}  // namespace
 
 Outcome<CarrierViewEntry> carrier_view_entry_from_json(const nlohmann::ordered_json& entry) {
     using Result = Outcome<CarrierViewEntry>;
@@ -48,13 +45,7 @@ std::optional<std::size_t> CarrierViewInterface::get_dataset_index(UtcTime date)
 std::optional<long long> CarrierViewInterface::get_image_pos_y(UtcTime date, int zoom_factor_y) const {
     const auto index = get_dataset_index(date);
     if (!index) return std::nullopt;
-    const auto line = static_cast<long long>(*index);
-    if (zoom_factor_y == 1) return line;
-    if (*index + 1 >= entry_.date_list.size()) return line * zoom_factor_y;
-    const double requested = seconds_between(entry_.date_list[*index], date);
-    const double next = seconds_between(entry_.date_list[*index], entry_.date_list[*index + 1]);
-    if (!(next > 0.0)) return line * zoom_factor_y;
-    return line * zoom_factor_y + static_cast<long long>(requested * zoom_factor_y / next);
+    return line_of_date(entry_.date_list, *index, date, zoom_factor_y);
 }
 
 std::optional<UtcTime> CarrierViewInterface::get_date(double image_pos_y, int zoom_factor_y) const {
@@ -65,8 +56,7 @@ std::optional<UtcTime> CarrierViewInterface::get_date(double image_pos_y, int zo
     const auto line = static_cast<std::size_t>(index_i);
     const double rest = index_f - index_i;
     if (rest == 0.0 || line + 1 >= list.size()) return list[line];
-    const double step = seconds_between(list[line], list[line + 1]);
-    return list[line] + Microseconds(static_cast<long long>(std::nearbyint(step * rest * 1e6)));
+    return date_between(list[line], list[line + 1], rest);
 }
 
 long long CarrierViewInterface::get_num_lines(int zoom_factor_y) const {
@@ -99,13 +89,20 @@ const AnalysisData* CarrierViewInterface::get_dataset_bydate(UtcTime date) const
 }
 
 Image CarrierViewInterface::get_scale_top_bottom(StripSide side, int height, int zoom_factor_x,
-                                                 std::span<const double>) const {
+                                                 std::span<const double>, StripPart part) const {
     return create_carrier_scale_tb(side, height, zoom_factor_x * base_zoom, entry_.bandwidth_hz, entry_.resolution_hz,
-                                   *font_);
+                                   *font_, part);
 }
 
-Image CarrierViewInterface::get_scale_left_right(StripSide, int width, int zoom_factor_y, const TimeMarks&) const {
-    return create_carrier_scale_lr(width, zoom_factor_y, entry_.resolution_seconds, entry_.date_list, *font_);
+Image CarrierViewInterface::get_scale_left_right(StripSide, int width, int zoom_factor_y, const TimeMarks&,
+                                                 StripPart part) const {
+    return create_carrier_scale_lr(width, zoom_factor_y, entry_.resolution_seconds, entry_.date_list, *font_, part);
+}
+
+long long CarrierViewInterface::scale_length(StripSide side, int zoom_factor) const {
+    if (side == StripSide::top || side == StripSide::bottom)
+        return carrier_scale_tb_width(zoom_factor * base_zoom, entry_.bandwidth_hz, entry_.resolution_hz);
+    return static_cast<long long>(entry_.date_list.size()) * zoom_factor;
 }
 
 std::unique_ptr<CarrierViewInterface> create_interface_carrier_view(std::shared_ptr<const DataContainer> data_container,

@@ -57,10 +57,11 @@ public:
     std::optional<long long> get_slot_index(double frequency_khz) const override;
     const AnalysisData* get_dataset_bydate(UtcTime date) const override;
 
-    Image get_scale_top_bottom(StripSide side, int height, int zoom_factor_x,
-                               std::span<const double> bookmarks) const override;
-    Image get_scale_left_right(StripSide side, int width, int zoom_factor_y,
-                               const TimeMarks& time_marks) const override;
+    Image get_scale_top_bottom(StripSide side, int height, int zoom_factor_x, std::span<const double> bookmarks,
+                               StripPart part = {}) const override;
+    Image get_scale_left_right(StripSide side, int width, int zoom_factor_y, const TimeMarks& time_marks,
+                               StripPart part = {}) const override;
+    long long scale_length(StripSide side, int zoom_factor) const override;
 
 private:
     std::shared_ptr<const DataContainer> data_container_;

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <string_view>
 #include <set>
 
 namespace brellix {
@@ -29,21 +31,60 @@ double ticks_per_hour_for(double max_ticks_per_hour) {
     return kPossibleTicksPerHour[i];
 }
 
-// A `width` px wide vertical mark from y0 to y1 at columns x .. x + width - 1.
-void vertical_mark(Image& image, int x, int width, int y0, int y1) {
-    for (int o = 0; o < width; ++o) image.draw_line(x + o, y0, x + o, y1, colors::white);
+// A piece of a strip as an image: what is drawn at strip position p lands at
+// p - from along the strip, clipped at the piece's ends like at the image's.
+struct Piece {
+    long long from = 0;
+    int length = 0;
+};
+
+Piece piece_of(StripPart part, long long whole) {
+    whole = std::max(0LL, whole);
+    const long long from = std::clamp(part.from, 0LL, whole);
+    const long long rest = whole - from;
+    const long long length = part.length < 0 ? rest : std::min(part.length, rest);
+    return {from, static_cast<int>(std::clamp<long long>(length, 0, std::numeric_limits<int>::max()))};
 }
 
-// A tick at the strip edge that faces the image: long (9 px) or short (4 px, one
-// px off the edge).
-void edge_tick(Image& image, StripSide side, int x, int width, bool long_tick) {
-    const int h = long_tick ? 8 : 4;
-    const int t = long_tick ? 0 : 1;
-    if (side == StripSide::top)
-        vertical_mark(image, x, width, image.height() - h - 1, image.height() - t - 1);
-    else
-        vertical_mark(image, x, width, t, h);
-}
+// Drawing along the strip with the piece's shift: across (top and bottom
+// strips) shifts x, down (left and right strips) shifts y.
+class PieceCanvas {
+public:
+    PieceCanvas(Image& image, long long shift, bool across) : image_(image), shift_(shift), across_(across) {}
+    void line(long long x0, long long y0, long long x1, long long y1, Color color) {
+        image_.draw_line(x(x0), y(y0), x(x1), y(y1), color);
+    }
+    void rect(long long x0, long long y0, long long x1, long long y1, Color color) {
+        image_.fill_rect(x(x0), y(y0), x(x1), y(y1), color);
+    }
+    void text(const TextRenderer& font, long long at_x, long long at_y, std::string_view text, Color color) {
+        font.draw_text(image_, x(at_x), y(at_y), text, color);
+    }
+    // A `width` px wide vertical mark from y0 to y1 at columns x .. x + width - 1.
+    void vertical_mark(long long at_x, int width, int y0, int y1) {
+        for (int o = 0; o < width; ++o) line(at_x + o, y0, at_x + o, y1, colors::white);
+    }
+    // A tick at the strip edge that faces the image: long (9 px) or short (4 px, one
+    // px off the edge).
+    void edge_tick(StripSide side, long long at_x, int width, bool long_tick) {
+        const int h = long_tick ? 8 : 4;
+        const int t = long_tick ? 0 : 1;
+        if (side == StripSide::top)
+            vertical_mark(at_x, width, image_.height() - h - 1, image_.height() - t - 1);
+        else
+            vertical_mark(at_x, width, t, h);
+    }
+
+private:
+    // Far-off positions are clipped all the same.
+    static int clip(long long v) { return static_cast<int>(std::clamp<long long>(v, -(1LL << 30), 1LL << 30)); }
+    int x(long long v) const { return clip(across_ ? v - shift_ : v); }
+    int y(long long v) const { return clip(across_ ? v : v - shift_); }
+
+    Image& image_;
+    long long shift_;
+    bool across_;
+};
 
 int text_offset(StripSide side, int height) { return side == StripSide::top ? 0 : height - kLabelOffsetFromBottom; }
 
@@ -66,7 +107,140 @@ RasterRule rule_of(FrequencyRaster raster) {
     return {10, 1, 100, 10, 50};
 }
 
+std::string frequency_label(FrequencyRaster raster, long long khz) {
+    return raster == FrequencyRaster::ffm ? std::to_string(khz / 1000) + " MHz" : std::to_string(khz) + " kHz";
+}
+
+// The frequency strip's marks, visited kHz by kHz.
+class FrequencyStripDrawer {
+public:
+    FrequencyStripDrawer(FrequencyRaster raster, StripSide side, int zoom, long long khz_first,
+                         std::span<const double> bookmarks, const TextRenderer& font, PieceCanvas& canvas, int height)
+        : raster_(raster), side_(side), zoom_(zoom), khz_first_(khz_first), rule_(rule_of(raster)),
+          bookmarks_(bookmarks.begin(), bookmarks.end()), font_(font), canvas_(canvas), height_(height) {}
+
+    // Strip column of the mark of a visited kHz value.
+    long long x_of(long long khz) const {
+        const long long datawidth = 7LL * zoom_;
+        if (raster_ == FrequencyRaster::f1k) return (khz - khz_first_) * datawidth + 3LL * zoom_;
+        return static_cast<long long>(static_cast<double>(khz - khz_first_) / rule_.slot_step *
+                                      static_cast<double>(datawidth) + 3.0 * zoom_);
+    }
+    // The visited kHz value nearest below (or above) a strip column, on the visit grid.
+    long long khz_at(double x, bool up) const {
+        const double slots = (x - 3.0 * zoom_) / (7.0 * zoom_);
+        const double khz = static_cast<double>(khz_first_) + slots * rule_.slot_step;
+        const double steps = (khz - static_cast<double>(khz_first_)) / rule_.visit_step;
+        const double whole = up ? std::ceil(steps) + 1 : std::floor(steps) - 1;
+        return khz_first_ + static_cast<long long>(std::clamp(whole, -1e15, 1e15)) * rule_.visit_step;
+    }
+    // The 9-kHz raster's state before `khz` when that is the start of a hundred
+    // with two whole hundreds of the strip before it: the last label lay in the
+    // hundred before, and its long tick after the fifty has been drawn.
+    void resume_at_hundred(long long khz) {
+        khz_full_previous_ = khz - 1;
+        khz_half_next_ = khz + 50;
+    }
+
+    void visit(long long khz) {
+        const long long x = x_of(khz);
+        if (bookmarks_.count(static_cast<double>(khz))) {
+            const int mark_top = side_ == StripSide::top ? height_ / 2 : 0;
+            const int mark_bottom = side_ == StripSide::top ? height_ : height_ / 2;
+            canvas_.rect(x - zoom_ - 2, mark_top, x + 2 * zoom_ + 1, mark_bottom, colors::red);
+        }
+        bool label = khz % std::max(1LL, rule_.label_every) == 0;
+        const bool tick = khz % rule_.tick_every == 0;
+        bool long_tick = khz % std::max(1LL, rule_.long_tick_every) == 0;
+        if (raster_ == FrequencyRaster::f9k) {
+            // A label on the first channel of each new hundred, a long tick on the
+            // first channel at or above each fifty.
+            label = (khz - khz_first_) % 9 == 0 && khz / 100 != khz_full_previous_ / 100;
+            long_tick = !label && tick && khz >= khz_half_next_;
+            if (label) {
+                khz_full_previous_ = khz;
+                khz_half_next_ = (khz / 100) * 100 + 50;
+            } else if (long_tick) {
+                khz_half_next_ += 100;
+            }
+        }
+        if (label) {
+            canvas_.vertical_mark(x, zoom_, 0, height_ - 1);
+            canvas_.text(font_, x + 1 + zoom_, text_offset(side_, height_), frequency_label(raster_, khz), colors::white);
+        } else if (tick) {
+            canvas_.edge_tick(side_, x, zoom_, long_tick);
+        }
+    }
+
+    int visit_step() const { return rule_.visit_step; }
+
+private:
+    FrequencyRaster raster_;
+    StripSide side_;
+    int zoom_;
+    long long khz_first_;
+    RasterRule rule_;
+    std::set<double> bookmarks_;
+    const TextRenderer& font_;
+    PieceCanvas& canvas_;
+    int height_;
+    long long khz_full_previous_ = 0;  // 9-kHz raster: last label
+    long long khz_half_next_ = 0;      // 9-kHz raster: where the next long tick may start
+};
+
+// Renders of one label stop changing after this many: white laid over any
+// pixel 160 times has reached its last value.
+constexpr long long kMaxLabelRepeats = 255;
+
+// The time strip's tick grid: its rate, and the rows whose dates reach its tick
+// times.
+struct TickGrid {
+    int minutes_per_tick = 60;
+    UtcTime tick_time;
+};
+
+TickGrid tick_grid(std::span<const UtcTime> date_list, long long height) {
+    const double runtime_seconds = std::chrono::duration<double>(date_list.back() - date_list.front()).count();
+    // Equal first and last dates give an infinite density: one tick per minute.
+    const double lines_per_hour = static_cast<double>(height) / (runtime_seconds / 3600.0);
+    const double ticks_per_hour = ticks_per_hour_for(lines_per_hour / kTickDistanceMin);
+    TickGrid grid{static_cast<int>(60.0 / ticks_per_hour), floor<minutes>(date_list.front())};
+    // Anchor the tick grid: a new hour (of the right multiple) for hourly ticks,
+    // else the first entry on a multiple of the tick minutes.
+    for (std::size_t k = grid.minutes_per_tick >= 60 ? 1 : 0; k < date_list.size(); ++k) {
+        bool match;
+        if (grid.minutes_per_tick >= 60) {
+            const int hour_multiple = grid.minutes_per_tick / 60;
+            match = minute_of(date_list[k]) < minute_of(date_list[k - 1]) && hour_of(date_list[k]) % hour_multiple == 0;
+        } else {
+            match = minute_of(date_list[k]) % grid.minutes_per_tick == 0;
+        }
+        if (match) {
+            grid.tick_time = floor<minutes>(date_list[k]);
+            break;
+        }
+    }
+    return grid;
+}
+
+void draw_time_marks(PieceCanvas& canvas, StripSide side, int width, int zoom_factor_y,
+                     std::span<const UtcTime> date_list, const TimeMarks& time_marks, Piece piece) {
+    if (!time_marks.start || !time_marks.end) return;
+    const int bar_left = side == StripSide::left ? 0 : width - 4;
+    const auto first = static_cast<std::size_t>(piece.from / zoom_factor_y);
+    const auto end = std::min(date_list.size(), static_cast<std::size_t>((piece.from + piece.length) / zoom_factor_y + 1));
+    for (std::size_t k = first; k < end; ++k) {
+        if (date_list[k] < *time_marks.start || date_list[k] > *time_marks.end) continue;
+        for (int z = 0; z < zoom_factor_y; ++z) {
+            const long long y = static_cast<long long>(k) * zoom_factor_y + z;
+            canvas.line(bar_left, y, bar_left + 3, y, colors::red);
+        }
+    }
+}
+
 }  // namespace
+
+long long scale_tb_width(long long num_channels, int zoom_factor_x) { return (num_channels + 10) * 7LL * zoom_factor_x; }
 
 namespace {
 std::string hour_minute_text(const char* format, UtcTime date) {
@@ -82,110 +256,67 @@ std::string carrier_time_label(UtcTime date) { return hour_minute_text("%2d:%02d
 
 Image create_scale_tb(FrequencyRaster raster, StripSide side, int height, int zoom_factor_x,
                       long long num_channels, long long khz_first, long long khz_last,
-                      std::span<const double> bookmark_list, const TextRenderer& font) {
-    const int datawidth_1ch = 7 * zoom_factor_x;
-    const int data_center = 3 * zoom_factor_x;
-    const long long width = (num_channels + 10) * datawidth_1ch;
-    Image image(static_cast<int>(std::max(0LL, width)), height, kScaleBackground);
-    const int textoffset = text_offset(side, height);
-    const RasterRule rule = rule_of(raster);
-    const std::set<double> bookmarks(bookmark_list.begin(), bookmark_list.end());
-
-    const int mark_top = side == StripSide::top ? height / 2 : 0;
-    const int mark_bottom = side == StripSide::top ? height : height / 2;
-
-    long long khz_full_previous = 0;  // 9-kHz raster: last label
-    long long khz_half_next = 0;      // 9-kHz raster: where the next long tick may start
-    for (long long khz = khz_first; khz <= khz_last; khz += rule.visit_step) {
-        const int x = raster == FrequencyRaster::f1k
-                          ? static_cast<int>((khz - khz_first) * datawidth_1ch + data_center)
-                          : static_cast<int>(static_cast<double>(khz - khz_first) / rule.slot_step * datawidth_1ch +
-                                             data_center);
-        if (bookmarks.count(static_cast<double>(khz)))
-            image.fill_rect(x - zoom_factor_x - 2, mark_top, x + 2 * zoom_factor_x + 1, mark_bottom, colors::red);
-
-        bool label = khz % std::max(1LL, rule.label_every) == 0;
-        const bool tick = khz % rule.tick_every == 0;
-        bool long_tick = khz % std::max(1LL, rule.long_tick_every) == 0;
-        if (raster == FrequencyRaster::f9k) {
-            // A label on the first channel of each new hundred, a long tick on the
-            // first channel at or above each fifty.
-            label = (khz - khz_first) % 9 == 0 && khz / 100 != khz_full_previous / 100;
-            long_tick = !label && tick && khz >= khz_half_next;
-            if (label) {
-                khz_full_previous = khz;
-                khz_half_next = (khz / 100) * 100 + 50;
-            } else if (long_tick) {
-                khz_half_next += 100;
-            }
+                      std::span<const double> bookmark_list, const TextRenderer& font, StripPart part) {
+    const Piece piece = piece_of(part, scale_tb_width(num_channels, zoom_factor_x));
+    Image image(piece.length, height, kScaleBackground);
+    if (piece.length == 0 || khz_first > khz_last) return image;
+    PieceCanvas canvas(image, piece.from, true);
+    FrequencyStripDrawer drawer(raster, side, zoom_factor_x, khz_first, bookmark_list, font, canvas, height);
+    // The marks whose pixels reach into the piece: a label reaches right of its
+    // mark by its text, a bookmark a few columns left and right.
+    const double reach_left =
+        1.0 + zoom_factor_x + std::ceil(font.text_width(frequency_label(raster, khz_last))) + 16.0;
+    const double reach_right = 2.0 * zoom_factor_x + 2.0;
+    long long first = std::max(khz_first, drawer.khz_at(static_cast<double>(piece.from) - reach_left, false));
+    const long long last =
+        std::min(khz_last, drawer.khz_at(static_cast<double>(piece.from + piece.length) + reach_right, true));
+    if (raster == FrequencyRaster::f9k) {
+        const long long hundred = first >= 0 ? first / 100 * 100 : khz_first;
+        if (hundred - 100 >= std::max(khz_first, 100LL)) {
+            first = hundred;
+            drawer.resume_at_hundred(hundred);
+        } else {
+            first = khz_first;
         }
-        if (label) {
-            vertical_mark(image, x, zoom_factor_x, 0, height - 1);
-            const std::string text = raster == FrequencyRaster::ffm ? std::to_string(khz / 1000) + " MHz"
-                                                                     : std::to_string(khz) + " kHz";
-            font.draw_text(image, x + 1 + zoom_factor_x, textoffset, text, colors::white);
-        } else if (tick) {
-            edge_tick(image, side, x, zoom_factor_x, long_tick);
-        }
+    }
+    // Counted so that the last kHz value never steps past the largest number.
+    for (long long khz = first; khz <= last;) {
+        drawer.visit(khz);
+        if (last - khz < drawer.visit_step()) break;
+        khz += drawer.visit_step();
     }
     return image;
 }
 
 Image create_scale_lr(StripSide side, int width, int zoom_factor_y, std::span<const UtcTime> date_list,
-                      const TimeMarks& time_marks, const TextRenderer& font) {
+                      const TimeMarks& time_marks, const TextRenderer& font, StripPart part) {
     const long long height = static_cast<long long>(date_list.size()) * zoom_factor_y;
-    Image image(width, static_cast<int>(height), kScaleBackground);
-    if (height < kTickDistanceMin) return image;
+    const Piece piece = piece_of(part, height);
+    Image image(width, piece.length, kScaleBackground);
+    if (height < kTickDistanceMin || piece.length == 0) return image;
+    TickGrid grid = tick_grid(date_list, height);
+    PieceCanvas canvas(image, piece.from, false);
+    draw_time_marks(canvas, side, width, zoom_factor_y, date_list, time_marks, piece);
 
-    const double runtime_seconds =
-        std::chrono::duration<double>(date_list.back() - date_list.front()).count();
-    // Equal first and last dates give an infinite density: one tick per minute.
-    const double lines_per_hour = static_cast<double>(height) / (runtime_seconds / 3600.0);
-    const double ticks_per_hour = ticks_per_hour_for(lines_per_hour / kTickDistanceMin);
-    const int minutes_per_tick = static_cast<int>(60.0 / ticks_per_hour);
-
-    UtcTime tick_time = floor<minutes>(date_list.front());
-
-    if (time_marks.start && time_marks.end) {
-        const int bar_left = side == StripSide::left ? 0 : width - 4;
-        for (std::size_t k = 0; k < date_list.size(); ++k) {
-            if (date_list[k] < *time_marks.start || date_list[k] > *time_marks.end) continue;
-            for (int z = 0; z < zoom_factor_y; ++z) {
-                const int y = static_cast<int>(k) * zoom_factor_y + z;
-                image.draw_line(bar_left, y, bar_left + 3, y, colors::red);
-            }
-        }
-    }
-
-    // Anchor the tick grid: a new hour (of the right multiple) for hourly ticks,
-    // else the first entry on a multiple of the tick minutes.
-    for (std::size_t k = minutes_per_tick >= 60 ? 1 : 0; k < date_list.size(); ++k) {
-        bool match;
-        if (minutes_per_tick >= 60) {
-            const int hour_multiple = minutes_per_tick / 60;
-            match = minute_of(date_list[k]) < minute_of(date_list[k - 1]) && hour_of(date_list[k]) % hour_multiple == 0;
-        } else {
-            match = minute_of(date_list[k]) % minutes_per_tick == 0;
-        }
-        if (match) {
-            tick_time = floor<minutes>(date_list[k]);
-            break;
-        }
-    }
-
-    const minutes tick_step(minutes_per_tick);
-    for (long long line = 0; line < height; ++line) {
+    // The grid runs from the first row; ticks draw from where their labels reach
+    // into the piece, as the labels hang below their tick.
+    const long long draw_from = piece.from - font.line_height() - 4;
+    const long long end = piece.from + piece.length;
+    const minutes tick_step(grid.minutes_per_tick);
+    for (long long line = 0; line < end; ++line) {
         const UtcTime d = date_list[static_cast<std::size_t>(line / zoom_factor_y)];
-        if (d < tick_time) continue;
-        const int y = static_cast<int>(line);
-        image.draw_line(0, y, width, y, colors::white);
-        const UtcTime label_date = minutes_per_tick >= 60 ? floor<hours>(d) : d;
+        if (d < grid.tick_time) continue;
+        // Every tick time this row reaches: one tick and label each, the grid goes on after them.
+        const long long passed = (d - grid.tick_time) / tick_step + 1;
+        grid.tick_time += tick_step * passed;
+        if (line < draw_from) continue;
+        const UtcTime label_date = grid.minutes_per_tick >= 60 ? floor<hours>(d) : d;
         const std::string text = time_label(label_date);
         const int x = side == StripSide::right ? 8 : width - static_cast<int>(std::ceil(font.text_width(text))) - 8;
-        font.draw_text(image, x, y, text, colors::white);
-        // Every tick time this row reaches is passed at once: after a recording gap
-        // the row carries one tick and the grid goes on from the next tick time.
-        tick_time += tick_step * ((d - tick_time) / tick_step + 1);
+        for (long long k = 0; k < std::min(passed, kMaxLabelRepeats); ++k) {
+            canvas.line(0, line, width, line, colors::white);
+            canvas.text(font, x, line, text, colors::white);
+        }
     }
     return image;
 }
@@ -197,65 +328,82 @@ CarrierTickSteps carrier_tick_steps(double effective_resolution) {
     return {5, 10, 50};
 }
 
+long long carrier_scale_tb_width(int zoom_factor_x, long long bandwidth_hz, double resolution_hz) {
+    if (!(resolution_hz > 0.0)) return 0;
+    return static_cast<long long>(static_cast<double>(bandwidth_hz * zoom_factor_x) / resolution_hz);
+}
+
 Image create_carrier_scale_tb(StripSide side, int height, int zoom_factor_x, long long bandwidth_hz,
-                              double resolution_hz, const TextRenderer& font) {
-    if (!(resolution_hz > 0.0)) return Image(0, height, kScaleBackground);
-    const int width = static_cast<int>(static_cast<double>(bandwidth_hz * zoom_factor_x) / resolution_hz);
-    Image image(width, height, kScaleBackground);
+                              double resolution_hz, const TextRenderer& font, StripPart part) {
+    const Piece piece = piece_of(part, carrier_scale_tb_width(zoom_factor_x, bandwidth_hz, resolution_hz));
+    Image image(piece.length, height, kScaleBackground);
+    if (piece.length == 0) return image;
+    PieceCanvas canvas(image, piece.from, true);
     const int textoffset = text_offset(side, height);
     const auto [small_tick, large_tick, main_tick] = carrier_tick_steps(resolution_hz / zoom_factor_x);
     // Floor division, as the offsets run from minus half the bandwidth.
     const long long half = bandwidth_hz >= 0 ? bandwidth_hz / 2 : -((-bandwidth_hz + 1) / 2);
     for (long long hz = -half; hz < half; ++hz) {
-        const int x = static_cast<int>(static_cast<double>((hz + half) * zoom_factor_x) / resolution_hz);
+        const auto x = static_cast<long long>(static_cast<double>((hz + half) * zoom_factor_x) / resolution_hz);
         if (hz % main_tick == 0) {
             const int spread = hz == 0 ? 1 : 0;
-            for (int o = -spread; o <= spread; ++o) image.draw_line(x + o, 0, x + o, height - 1, colors::white);
+            for (int o = -spread; o <= spread; ++o) canvas.line(x + o, 0, x + o, height - 1, colors::white);
             const long long offset = hz >= 0 ? hz : 1000 + hz;
             char text[24];
             std::snprintf(text, sizeof text, "%03lld", offset);
-            font.draw_text(image, x + 1 + zoom_factor_x, textoffset, text, colors::white);
+            canvas.text(font, x + 1 + zoom_factor_x, textoffset, text, colors::white);
         } else if ((large_tick != 0 && hz % large_tick == 0) || hz % small_tick == 0) {
-            edge_tick(image, side, x, 1, large_tick != 0 && hz % large_tick == 0);
+            canvas.edge_tick(side, x, 1, large_tick != 0 && hz % large_tick == 0);
         }
     }
     return image;
 }
 
+namespace {
+
+// The line of the carrier view's first tick: the first new hour for hourly
+// ticks, else the first entry on a multiple of the tick minutes.
+long long carrier_first_tick_line(std::span<const UtcTime> date_list, int minutes_per_tick, int zoom_factor_y) {
+    if (minutes_per_tick % 60 == 0) {
+        for (std::size_t k = 0; k + 1 < date_list.size(); ++k)
+            if (minute_of(date_list[k]) > minute_of(date_list[k + 1])) return static_cast<long long>(k + 1) * zoom_factor_y;
+        return 0;
+    }
+    const auto match = std::find_if(date_list.begin(), date_list.end(),
+                                    [&](UtcTime t) { return minute_of(t) % minutes_per_tick == 0; });
+    if (match == date_list.end()) return 0;
+    return (std::find(date_list.begin(), date_list.end(), *match) - date_list.begin()) *
+           static_cast<long long>(zoom_factor_y);
+}
+
+}  // namespace
+
 Image create_carrier_scale_lr(int width, int zoom_factor_y, double resolution_seconds,
-                              std::span<const UtcTime> date_list, const TextRenderer& font) {
+                              std::span<const UtcTime> date_list, const TextRenderer& font, StripPart part) {
     const long long lines_per_hour =
         resolution_seconds > 0.0 ? static_cast<long long>(3600.0 / resolution_seconds) * zoom_factor_y : 0;
     const double ticks_per_hour = ticks_per_hour_for(static_cast<double>(lines_per_hour) / kTickDistanceMin);
     const int minutes_per_tick = static_cast<int>(60.0 / ticks_per_hour);
-
-    long long first_tick_line = 0;
-    if (minutes_per_tick % 60 == 0) {
-        for (std::size_t k = 0; k + 1 < date_list.size(); ++k) {
-            if (minute_of(date_list[k]) > minute_of(date_list[k + 1])) {
-                first_tick_line = static_cast<long long>(k + 1) * zoom_factor_y;
-                break;
-            }
-        }
-    } else {
-        const auto match = std::find_if(date_list.begin(), date_list.end(),
-                                        [&](UtcTime t) { return minute_of(t) % minutes_per_tick == 0; });
-        if (match != date_list.end())
-            first_tick_line = (std::find(date_list.begin(), date_list.end(), *match) - date_list.begin()) *
-                              static_cast<long long>(zoom_factor_y);
-    }
+    const long long first_tick_line = carrier_first_tick_line(date_list, minutes_per_tick, zoom_factor_y);
 
     const double tick_distance = static_cast<double>(lines_per_hour) / ticks_per_hour;
     const long long height = static_cast<long long>(date_list.size()) * zoom_factor_y;
-    Image image(width, static_cast<int>(height), kScaleBackground);
+    const Piece piece = piece_of(part, height);
+    Image image(width, piece.length, kScaleBackground);
     // A time step above an hour gives no lines per hour: no ticks rather than a
     // loop that never advances.
-    if (!(tick_distance > 0.0)) return image;
-    for (double line = static_cast<double>(first_tick_line); line < static_cast<double>(height); line += tick_distance) {
-        const int y = static_cast<int>(line);
-        image.draw_line(0, y, width, y, colors::white);
+    if (!(tick_distance > 0.0) || piece.length == 0) return image;
+    PieceCanvas canvas(image, piece.from, false);
+    const double draw_from = static_cast<double>(piece.from - font.line_height() - 4);
+    const double end = static_cast<double>(std::min(height, piece.from + piece.length));
+    double line = static_cast<double>(first_tick_line);
+    // The ticks above the piece are stepped over as the full strip steps them.
+    while (line < draw_from) line += tick_distance;
+    for (; line < end; line += tick_distance) {
+        const auto y = static_cast<long long>(line);
+        canvas.line(0, y, width, y, colors::white);
         const auto entry = static_cast<std::size_t>(line / zoom_factor_y);
-        font.draw_text(image, 2, y, carrier_time_label(date_list[entry]), colors::white);
+        canvas.text(font, 2, y, carrier_time_label(date_list[entry]), colors::white);
     }
     return image;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <vector>
 
 #include "support/fake_text_renderer.h"
@@ -218,7 +220,7 @@ TEST(TimeStrip, TicksKeepTheirGridAndLabelTheRowsOwnTime) {
     EXPECT_EQ(test::full_rows(hourly, W), (std::vector<int>{2 * 19, 2 * 42}));
 }
 
-TEST(TimeStrip, AGapGivesOneTickThenTheGridGoesOn) {
+TEST(TimeStrip, AGapTicksItsFirstRowThenTheGridGoesOn) {
     // 5-minute ticks; a gap from 10:20 to 10:47 passes five tick times, then the
     // grid goes on at 10:50 (row of 10:51), 10:55, 11:00 (row of 11:01) ...
     auto list = dates(at(10, 0), 11, std::chrono::minutes(2));
@@ -228,6 +230,104 @@ TEST(TimeStrip, AGapGivesOneTickThenTheGridGoesOn) {
     std::vector<int> expected;
     for (const int k : {0, 3, 5, 8, 10, 11, 13, 15, 18, 20, 23, 25, 28, 30}) expected.push_back(k * 17);
     EXPECT_EQ(test::full_rows(strip, W), expected);
+}
+
+// Counts the labels drawn per row and text, and draws them as the fake font does.
+class CountingFont final : public TextRenderer {
+public:
+    int pixel_size() const override { return kFont.pixel_size(); }
+    int line_height() const override { return kFont.line_height(); }
+    double text_width(std::string_view text) const override { return kFont.text_width(text); }
+    void draw_text(Image& image, int x, int y, std::string_view text, Color color) const override {
+        ++drawn[{y, std::string(text)}];
+        kFont.draw_text(image, x, y, text, color);
+    }
+    mutable std::map<std::pair<int, std::string>, int> drawn;
+};
+
+TEST(TimeStrip, ARowPastSeveralTickTimesIsTickedAndLabelledOnceForEach) {
+    // 5-minute ticks every 2 minutes from 10:00; the row of 10:47 after the gap
+    // reaches 10:25, 10:30, 10:35, 10:40 and 10:45 at once.
+    auto list = dates(at(10, 0), 11, std::chrono::minutes(2));
+    const auto after = dates(at(10, 47), 20, std::chrono::minutes(2));
+    list.insert(list.end(), after.begin(), after.end());
+    const CountingFont font;
+    create_scale_lr(StripSide::left, 40, 17, list, {}, font);
+    EXPECT_EQ((font.drawn[{11 * 17, "10:47"}]), 5);
+    // Rows that reach one tick time get one label.
+    EXPECT_EQ((font.drawn[{0, "10:00"}]), 1);
+    EXPECT_EQ((font.drawn[{13 * 17, "10:51"}]), 1);
+    // Past the point where more renders change no pixel, the count stops.
+    const std::vector<UtcTime> years{at(10, 0), at(10, 0) + std::chrono::hours(24 * 365), at(10, 0) + std::chrono::hours(24 * 366)};
+    const CountingFont sparse;
+    create_scale_lr(StripSide::left, 40, 30, years, {}, sparse);
+    int most = 0;
+    for (const auto& [row_text, count] : sparse.drawn) most = std::max(most, count);
+    EXPECT_EQ(most, 255);
+}
+
+TEST(StripParts, PiecesPutTogetherAreTheWholeStrip) {
+    const auto check = [](const char* what, long long whole, const std::function<Image(StripPart)>& draw, bool across) {
+        const Image full = draw({});
+        ASSERT_EQ(across ? full.width() : full.height(), whole) << what;
+        for (const long long size : {97LL, 256LL, 1000LL}) {
+            for (long long from = 0; from < whole; from += size) {
+                const Image piece = draw({from, size});
+                const int n = static_cast<int>(std::min(size, whole - from));
+                ASSERT_EQ(across ? piece.width() : piece.height(), n) << what;
+                const Image expected = across ? full.crop(static_cast<int>(from), 0, n, full.height())
+                                              : full.crop(0, static_cast<int>(from), full.width(), n);
+                ASSERT_TRUE(std::equal(piece.bytes().begin(), piece.bytes().end(), expected.bytes().begin(),
+                                       expected.bytes().end()))
+                    << what << ": piece from " << from << " of " << size;
+            }
+        }
+    };
+    const std::vector<double> marks = {510, 700, 1503, 1710};
+    struct Raster {
+        const char* name;
+        FrequencyRaster raster;
+        long long channels, first, last;
+    };
+    for (const Raster& r : {Raster{"10k", FrequencyRaster::f10k, 122, 500, 1710},
+                            Raster{"9k", FrequencyRaster::f9k, 131, 531, 1701},
+                            Raster{"9k off 9", FrequencyRaster::f9k, 400, 32, 3623},
+                            Raster{"5k", FrequencyRaster::f5k, 243, 500, 1710},
+                            Raster{"1k", FrequencyRaster::f1k, 301, 5900, 6200},
+                            Raster{"fm", FrequencyRaster::ffm, 206, 87500, 108000}}) {
+        for (const int zoom : {1, 2, 3}) {
+            check(r.name, scale_tb_width(r.channels, zoom),
+                  [&](StripPart part) {
+                      return create_scale_tb(r.raster, StripSide::top, 30, zoom, r.channels, r.first, r.last, marks,
+                                             kFont, part);
+                  },
+                  true);
+        }
+    }
+    auto list = dates(at(10, 0), 11, std::chrono::minutes(2));
+    const auto after = dates(at(10, 47), 300, std::chrono::minutes(2));
+    list.insert(list.end(), after.begin(), after.end());
+    const TimeMarks marked{at(10, 4), at(11, 30)};
+    for (const int zoom : {1, 3, 17}) {
+        check("time", static_cast<long long>(list.size()) * zoom,
+              [&](StripPart part) { return create_scale_lr(StripSide::left, 50, zoom, list, marked, kFont, part); },
+              false);
+        check("carrier time", static_cast<long long>(list.size()) * zoom,
+              [&](StripPart part) { return create_carrier_scale_lr(50, zoom, 120, list, kFont, part); }, false);
+    }
+    // The program's font: its glyphs overhang their boxes a little, and are anti-aliased.
+    if (const auto real = open_program_font(kFontSizeData)) {
+        const TextRenderer& font = *real.value();
+        check("10k, real font", scale_tb_width(122, 2), [&](StripPart part) {
+            return create_scale_tb(FrequencyRaster::f10k, StripSide::bottom, 30, 2, 122, 500, 1710, marks, font, part);
+        }, true);
+        check("time, real font", static_cast<long long>(list.size()) * 3, [&](StripPart part) {
+            return create_scale_lr(StripSide::right, 50, 3, list, marked, font, part);
+        }, false);
+    }
+    check("carrier offsets", carrier_scale_tb_width(2, 1000, 0.5),
+          [&](StripPart part) { return create_carrier_scale_tb(StripSide::bottom, 30, 2, 1000, 0.5, kFont, part); },
+          true);
 }
 
 TEST(TimeStrip, MarkedRowsGetARedBarOnTheOuterEdge) {
