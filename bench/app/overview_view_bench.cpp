@@ -1,8 +1,9 @@
 // The overview in the main window, on a large analysis (f1k-like: 2000 channels,
 // 11 500 rows, about 300 MB on one line, generated once into /tmp): the time
 // from the start of a load to the first painted overview beside a plain load of
-// the same file, and the time of one wheel-zoom step and of one pan repaint with
-// the window at full size (offscreen).
+// the same file; then the GUI thread's paints while the wheel zooms through
+// every level (the longest of them), and a pan repaint, with the window at full
+// size (offscreen).
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,7 +19,6 @@
 #include "app/fake_window_seams.h"
 #include "app/memory_preferences.h"
 #include "app/widgets/main_window.h"
-#include "app/widgets/overview_image_widget.h"
 #include "model/data_loader.h"
 #include "platform/multiprocessing_pool.h"
 #include "platform/widgets/qt_scheduler.h"
@@ -59,6 +59,25 @@ void paint(MainWindow& window) {
     window.repaint();
     QApplication::processEvents();
 }
+
+// Times every paint event of the widgets it watches: the paint handler runs
+// inside the filter.
+class PaintTimer : public QObject {
+public:
+    std::vector<double> seconds;
+    std::vector<double> image_seconds;  // of the image alone
+    QObject* image = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint) return false;
+        const auto t = Clock::now();
+        watched->event(event);
+        seconds.push_back(seconds_since(t));
+        if (watched == image) image_seconds.push_back(seconds.back());
+        return true;
+    }
+};
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -163,31 +182,54 @@ int main(int argc, char** argv) {
     const double chain_replacing = chain_to_first_paint(window);
 
     QWidget* view = window.findChild<QWidget*>("image_container_abs");
-    const QPoint centre(view->width() / 2, view->height() / 2);
-    std::vector<double> step_parts;
-    const auto turn = [&](int delta) {
-        QWheelEvent wheel(centre, view->mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+    QWidget* time_strip = window.findChild<QWidget*>("scaleview_left_abs");
+    QWidget* frequency_strip = window.findChild<QWidget*>("scaleview_top_abs");
+    // One wheel notch over an area's middle, then the window painted at once.
+    const auto turn = [&](QWidget* area, int delta) {
+        const QPoint centre(area->width() / 2, area->height() / 2);
+        QWheelEvent wheel(centre, area->mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
         const auto t = Clock::now();
-        QApplication::sendEvent(view, &wheel);
-        step_parts.push_back(seconds_since(t));
-        paint(window);
+        QApplication::sendEvent(area, &wheel);
+        return seconds_since(t);
     };
-    // The user's pointer reaches the image: half a second of idle time, in which
-    // the window readies the pairs one step away.
-    const auto idle_until = Clock::now() + std::chrono::milliseconds(500);
-    while (Clock::now() < idle_until) QApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::vector<double> zoom_in, zoom_out;
-    for (int i = 0; i < 5; ++i) {
-        auto t = Clock::now();
-        turn(120);
-        zoom_in.push_back(seconds_since(t));
-        t = Clock::now();
-        turn(-120);
-        zoom_out.push_back(seconds_since(t));
+    // The view's widgets (the image and its four strips) are timed in every
+    // paint the event loop makes: after each step, and as tiles come in.
+    PaintTimer timer;
+    std::vector<QWidget*> painted{window.findChild<QWidget*>("overview_image")};
+    for (const StripSide side : {StripSide::top, StripSide::bottom, StripSide::left, StripSide::right})
+        painted.push_back(window.scale_strip(side));
+    for (QWidget* widget : painted) widget->installEventFilter(&timer);
+    timer.image = painted.front();
+    std::vector<double> steps;
+    int frames_with_gaps = 0;
+    const auto paint_for = [&](int ms) {
+        const auto until = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < until) {
+            frames_with_gaps += window.view_pieces_pending();
+            QApplication::processEvents(QEventLoop::AllEvents, 16);
+        }
+    };
+    // Through every level: the time strip steps the vertical levels, the
+    // frequency strip the horizontal ones, the image both; in and out again.
+    std::vector<std::pair<int, int>> visited;
+    const auto walk = [&](QWidget* area, int notches, int delta) {
+        for (int i = 0; i < notches; ++i) {
+            steps.push_back(turn(area, delta));
+            visited.emplace_back(window.zoom_levels().zoom_factor_x(), window.zoom_levels().zoom_factor_y());
+            paint_for(150);
+        }
+    };
+    const int levels_y = static_cast<int>(window.zoom_levels().levels_y().size());
+    const int levels_x = static_cast<int>(window.zoom_levels().levels_x().size());
+    for (int round = 0; round < 2; ++round) {
+        walk(time_strip, levels_y, -120);   // out to the smallest level
+        walk(time_strip, levels_y, 120);    // in to the largest
+        walk(frequency_strip, levels_x, 120);
+        walk(view, levels_y, -120);
+        walk(frequency_strip, levels_x, -120);
     }
-    // A pan of 40 pixels, back and forth, at the zoom after a step in.
-    turn(120);
+    // A pan of 40 pixels, back and forth.
     std::vector<double> pans;
     for (int i = 0; i < 20; ++i) {
         const auto t = Clock::now();
@@ -196,17 +238,6 @@ int main(int argc, char** argv) {
         window.align_content();
         paint(window);
         pans.push_back(seconds_since(t));
-    }
-
-    // Tiles of one view, made cold, at x1 and stretched x2.
-    std::vector<double> tiles_ms;
-    for (const int factor : {1, 2, 3}) {
-        OverviewTileCache cache;
-        const OverviewSource source{window.data_image_table()->at(1, 2)->image, factor};
-        const auto t = Clock::now();
-        for (int row = 0; row < (view->height() + 255) / 256; ++row)
-            for (int column = 0; column < (view->width() + 255) / 256; ++column) cache.tile(source, column, row);
-        tiles_ms.push_back(seconds_since(t) * 1e3);
     }
 
     std::printf("plain load                     : %7.3f s\n", plain);
@@ -220,18 +251,29 @@ int main(int argc, char** argv) {
                 chain_replacing / plain);
     std::printf("  read %.3f s, build started %.3f s, first level ready %.3f s (polled as jobs end)\n", loaded_at,
                 started_at, ready_at);
-    std::printf("wheel zoom step in  (median)   : %7.2f ms (goal well under 16 ms)\n", median(zoom_in) * 1e3);
-    std::printf("wheel zoom step out (median)   : %7.2f ms (goal well under 16 ms)\n", median(zoom_out) * 1e3);
+    const std::vector<double>& paints = timer.seconds;
+    std::printf("zooming through every level (%d x %d levels, %zu steps, %zu paints of the view's widgets):\n",
+                levels_x, levels_y, steps.size(), paints.size());
+    std::printf("  longest paint of the GUI thread : %7.2f ms (goal <= 8 ms)\n",
+                *std::max_element(paints.begin(), paints.end()) * 1e3);
+    std::printf("  paint median                    : %7.2f ms\n", median(paints) * 1e3);
+    std::vector<double> sorted = paints;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf("  paints over 8 ms                : %zu (99th percentile %.2f ms)\n",
+                static_cast<std::size_t>(sorted.end() - std::upper_bound(sorted.begin(), sorted.end(), 0.008)),
+                sorted[sorted.size() * 99 / 100] * 1e3);
+    std::printf("  the image's paints              : %7.2f ms median, %.2f ms longest\n",
+                median(timer.image_seconds) * 1e3,
+                *std::max_element(timer.image_seconds.begin(), timer.image_seconds.end()) * 1e3);
+    std::printf("  16-ms slices while tiles were still coming (placeholders or stretched stand-ins): %d\n",
+                frames_with_gaps);
+    std::printf("  wheel step before painting      : %7.2f ms median, %.2f ms longest\n", median(steps) * 1e3,
+                *std::max_element(steps.begin(), steps.end()) * 1e3);
     std::printf("pan repaint (median)           : %7.2f ms (goal well under 16 ms)\n", median(pans) * 1e3);
-    std::printf("  the first step in, after 0.5 s idle: %.2f ms (%.2f ms before painting)\n", zoom_in.front() * 1e3,
-                step_parts.front() * 1e3);
-    std::printf("  later steps find their strips and tiles drawn; before painting %.2f ms (median)\n",
-                median(step_parts) * 1e3);
-    std::printf("  tiles of one view made cold: x1 %.2f ms, x2 %.2f ms, x3 %.2f ms\n", tiles_ms[0], tiles_ms[1],
-                tiles_ms[2]);
-    std::printf("window %dx%d, image view %dx%d, zoom (%d, %d) after the steps\n", window.width(), window.height(),
-                view->width(), view->height(), window.zoom_levels().zoom_factor_x(),
-                window.zoom_levels().zoom_factor_y());
+    std::printf("window %dx%d, image view %dx%d, pairs visited:", window.width(), window.height(), view->width(),
+                view->height());
+    for (const auto& [x, y] : visited) std::printf(" (%d,%d)", x, y);
+    std::printf("\n");
     end_pool();
     return 0;
 }

@@ -44,6 +44,19 @@ void ZoomLevels::zoom(int x, int y) {
     step(levels_y_, zoom_factor_y_, y);
 }
 
+std::vector<std::pair<int, int>> neighbour_pairs(const ZoomLevels& zoom) {
+    const std::pair<int, int> shown{zoom.zoom_factor_x(), zoom.zoom_factor_y()};
+    std::vector<std::pair<int, int>> pairs;
+    for (const auto& [x, y] : {std::pair{1, 1}, std::pair{-1, -1}, std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1},
+                               std::pair{0, -1}}) {
+        ZoomLevels next = zoom;
+        next.zoom(x, y);
+        const std::pair<int, int> pair{next.zoom_factor_x(), next.zoom_factor_y()};
+        if (pair != shown && std::find(pairs.begin(), pairs.end(), pair) == pairs.end()) pairs.push_back(pair);
+    }
+    return pairs;
+}
+
 ViewPoint wheel_zoom(ZoomLevels& zoom, WheelTarget target, WheelTurn turn, ViewPoint pointer, ViewPoint image) {
     // Whole unzoomed pixels, halves to the even neighbour (the default rounding mode).
     const double unzoomed_x = std::nearbyint((pointer.x - image.x) / zoom.zoom_factor_x());

@@ -3,6 +3,7 @@
 // lists of factors images exist for, and the wheel zoom that steps them while
 // keeping the point under the pointer in place.
 
+#include <utility>
 #include <vector>
 
 namespace brellix::app {
@@ -31,6 +32,10 @@ private:
     int zoom_factor_x_ = 1;
     int zoom_factor_y_ = 1;
 };
+
+// The zoom pairs one wheel step away (over the image, a time strip or a
+// frequency strip), each once, without the pair on show.
+std::vector<std::pair<int, int>> neighbour_pairs(const ZoomLevels& zoom);
 
 // Where the wheel turned: over the image, a time strip (left or right) or a
 // frequency strip (top or bottom).

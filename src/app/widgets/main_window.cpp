@@ -194,7 +194,10 @@ MainWindow::MainWindow(MainWindowServices services, WindowSeams seams, QWidget* 
     install_load_and_menus();
 }
 
-MainWindow::~MainWindow() { services_.dialog_host->unbind(); }
+MainWindow::~MainWindow() {
+    stop_analysis_view();
+    services_.dialog_host->unbind();
+}
 
 void MainWindow::message_box(const std::string& title, const std::string& text) {
     message_boxes_->message_box(title, text);

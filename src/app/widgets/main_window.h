@@ -18,8 +18,9 @@
 // forwards input to it. The services a role needs from parts beside the window
 // (receiver, panels, dialogs) are interfaces in window_seams.h.
 
-#include <QPixmap>
+#include <QImage>
 #include <QWidget>
+#include <array>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -33,6 +34,8 @@
 #include "app/import_flow.h"
 #include "app/load_flow.h"
 #include "app/overview_build_feed.h"
+#include "app/overview_tiles.h"
+#include "app/strip_pieces.h"
 #include "app/load_choices.h"
 #include "app/overview_table.h"
 #include "app/pointer_event.h"
@@ -70,8 +73,8 @@ class PopupStack;
 
 namespace brellix::app {
 
-class OverviewImageWidget;
-class OverviewTileCache;
+class OverviewImageView;
+class StripView;
 
 // What the window borrows from the start-up code, and the doors to the system
 // that tests replace.
@@ -96,6 +99,9 @@ struct MainWindowServices {
     std::string homepage_address;
     // Where overview images are drawn; the program's rendering pool when none.
     OverviewJobPool* overview_pool = nullptr;
+    // Where the view's tiles and strip pieces are made; two threads of the
+    // window's own when none.
+    PieceJobs* piece_jobs = nullptr;
     // The font of the scale strips; the program font when none.
     std::shared_ptr<const TextRenderer> scale_font;
     // ---- loading, import, menus ----
@@ -206,7 +212,10 @@ public:
     const std::optional<OverviewTable>& data_image_table() const { return view_.overview_table(); }
     const ZoomLevels& zoom_levels() const { return view_.zoom(); }
     ZoomLevels& zoom_levels() { return view_.zoom(); }
-    OverviewImageWidget* active_overview_image() const { return active_overview_image_; }
+    // The pieces of the image and strips asked for and not yet in (tests wait for them).
+    bool view_pieces_pending() const;
+    // The image's pixels in `image_area` as the view paints them (black outside the view).
+    QImage rendered_image(QRect image_area) const;
     const std::string& active_analysis_name() const { return view_.analysis_name(); }
     const Coordinates& coordinates_player() const { return view_.player(); }
     Coordinates& coordinates_player() { return view_.player(); }
@@ -312,12 +321,11 @@ private:
     // a waiting poll step runs now.
     void on_overview_job_ended();
     void take_arrived_overview_levels();
-    // The image widget shows what the analysis view shows, at its place.
-    void sync_image_widget();
-    // The strip of a side at a zoom factor for the bookmarks and time marks in force.
-    const QPixmap& strip_texture_for(StripSide side, int zoom_factor, const std::vector<double>& bookmarks);
-    void plan_prefetch();
-    void prefetch_step();
+    // The tiles and strip pieces the view now wants are asked for, and the view
+    // painted anew from what is ready.
+    void refresh_pieces();
+    void on_pieces_arrived();
+    void stop_analysis_view();
     OverviewJobPool& overview_pool();
     std::shared_ptr<const TextRenderer> scale_font();
     // Pointer seam: press, move, release and wheel over the image view and the
@@ -379,22 +387,17 @@ private:
     std::unique_ptr<LoadFlow> load_flow_;
     // The image position at the last left press, to carry the play marker along a drag.
     std::optional<ImagePosition> img_spec_pos_pre_;
-    OverviewImageWidget* active_overview_image_ = nullptr;
-    std::shared_ptr<OverviewTileCache> tile_cache_;
-    QWidget* img_scale_top_ = nullptr;
-    QWidget* img_scale_bottom_ = nullptr;
-    QWidget* img_scale_left_ = nullptr;
-    QWidget* img_scale_right_ = nullptr;
     std::unique_ptr<OverviewJobPool> own_overview_pool_;
     std::shared_ptr<const TextRenderer> scale_font_;
-    // Strips already drawn for the geometry in use, by side, zoom and marks: a
-    // zoom step back draws nothing.
-    std::map<std::string, QPixmap> strip_cache_;
-    // Idle work that readies the strips and tiles of the zoom pairs next to the
-    // one on show, one piece per turn of the event loop, so a zoom step finds
-    // them drawn.
-    std::vector<std::function<void()>> prefetch_work_;
-    ScheduledTimer prefetch_timer_;
+    // Tiles and strip pieces, made by the view's own workers unless a test gives others.
+    std::unique_ptr<RenderPool> own_piece_pool_;
+    std::unique_ptr<PieceJobs> own_piece_jobs_;
+    std::unique_ptr<QueuedWakeUp> pieces_wake_up_;
+    std::unique_ptr<OverviewTiles> tiles_;
+    std::unique_ptr<StripPieces> strips_;
+    OverviewImageView* image_view_ = nullptr;
+    std::array<StripView*, 4> strip_views_{};
+    bool strips_on_ = false;
     // ===== end of analysis view =====
 
     // ===== Pointer, hover read-out and context menu =====

@@ -13,7 +13,6 @@
 #include "app/widgets/context_menu.h"
 #include "app/widgets/image_overlay.h"
 #include "app/widgets/main_window.h"
-#include "app/widgets/overview_image_widget.h"
 #include "view/widgets/popup_stack.h"
 
 namespace brellix::app {
@@ -106,7 +105,7 @@ void MainWindow::on_touch_down(const TouchEvent& touch) {
     pointer_press_.begin(touch.pos);
     const QPoint at = qt_window_point(touch.pos);
     if (seams_.log_editor.is_open() && seams_.log_editor.contains(at.x(), at.y())) return;
-    if (active_overview_image_ == nullptr) return;
+    if (!view_.shown()) return;
     // The carrier info box (its Close button) takes its own presses.
     if (view_.mode() == OverviewMode::CHANNELS_ONE && widget_contains(layout_.carrierview_floater, touch.pos)) return;
     const std::optional<WheelTarget> target = pointer_target(touch.pos);
@@ -127,7 +126,7 @@ void MainWindow::on_touch_down(const TouchEvent& touch) {
 
 void MainWindow::on_touch_move(const TouchEvent& touch) {
     if (seams_.log_editor.is_open() && seams_.log_editor.is_dragging()) return;
-    if (active_overview_image_ == nullptr) return;
+    if (!view_.shown()) return;
     const std::optional<ViewPoint> image = pointer_press_.move(touch.pos);
     if (!image) return;
     set_image_position({static_cast<int>(std::lround(image->x)), static_cast<int>(std::lround(image->y))});
@@ -135,7 +134,7 @@ void MainWindow::on_touch_move(const TouchEvent& touch) {
 }
 
 void MainWindow::on_touch_up(const TouchEvent& touch) {
-    const bool in_view = active_overview_image_ != nullptr && widget_contains(layout_.image_container_abs, touch.pos);
+    const bool in_view = view_.shown() && widget_contains(layout_.image_container_abs, touch.pos);
     switch (pointer_press_.release(in_view)) {
         case ReleaseAction::click: play_at(to_image_container(touch.pos)); break;
         // The marker shown during the drag is now where it stands.
@@ -205,7 +204,7 @@ void MainWindow::on_mouse_pos(ViewPoint window_pos) {
         }
     }
     if (cursor_location_.arrive(location)) setCursor(Qt::ArrowCursor);
-    if (active_overview_image_ == nullptr) return;
+    if (!view_.shown()) return;
 
     const bool in_view_box = widget_contains(layout_.view_box, window_pos);
     if (const auto& channel = view_.channel_parameters(); view_.carrier_view_open()) {

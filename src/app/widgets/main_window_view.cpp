@@ -1,48 +1,25 @@
-// The analysis view of the main window: the loaded data set, the overview image
-// on show with its four scale strips and overlay, their redraw and placement,
-// the image rebuild, the wheel step and the conversions between view positions
-// and frequency or date.
+// The analysis view of the main window: the widgets of the overview image and
+// its four scale strips over the AnalysisView logic, the pieces they paint
+// (asked for whenever the view changes, taken in when the workers wake the
+// window), the play marker, the wheel step and the pointer seam.
 
 #include <QLabel>
 #include <QMouseEvent>
-#include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
 
-#include "view/display_density.h"
-#include "app/view_coordinates.h"
 #include "app/widgets/image_overlay.h"
 #include "app/widgets/main_window.h"
-#include "app/widgets/overview_image_widget.h"
-#include "view/widgets/popup_stack.h"
-#include "app/widgets/image_texture.h"
+#include "app/widgets/overview_view.h"
 
 namespace brellix::app {
 
 namespace {
 
-QPixmap strip_texture(const Image& image) {
-    return image_to_texture(image_from_rgb_bytes(image.width(), image.height(), image.bytes(), image.channels()));
-}
-
-// A strip as a widget of its own size that lets the pointer through.
-QWidget* strip_widget(const QPixmap& texture, QWidget* holder) {
-    auto* widget = new TextureWidget(texture, holder);
-    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
-    widget->show();
-    return widget;
-}
-
-void drop_widget(QWidget*& widget) {
-    if (widget == nullptr) return;
-    // Later, not now: the widget may be in the middle of the event that led here.
-    widget->hide();
-    widget->deleteLater();
-    widget = nullptr;
-}
+constexpr StripSide kSides[] = {StripSide::top, StripSide::bottom, StripSide::left, StripSide::right};
 
 }  // namespace
 
@@ -53,22 +30,19 @@ public:
     std::unique_ptr<ProgressPopup> load_popup(const std::string& text) override { return w_.load_popup(text); }
     void message_box(MessageBoxRequest request) override { w_.message_box(std::move(request)); }
     void show_view(bool strips, bool scroll) override {
-        w_.sync_image_widget();
         if (strips) w_.reload_scales();
         w_.align_content();
         w_.update_player_marker(scroll);
     }
     void clear_view() override {
-        w_.sync_image_widget();
+        w_.refresh_pieces();
         w_.clear_view_marks();
     }
     void set_title(const std::string& title) override { w_.setWindowTitle(QString::fromStdString(title)); }
     void set_data_buttons_enabled(bool enabled) override { w_.set_data_buttons_enabled(enabled); }
+    // Strips drawn for the old geometry are of no use: the new one's replace them.
     void geometry_changed() override {
-        // Nothing drawn ahead for the old geometry is wanted any more.
-        w_.strip_cache_.clear();
-        w_.prefetch_work_.clear();
-        w_.prefetch_timer_.cancel();
+        if (w_.strips_on_) w_.reload_scales();
     }
     std::shared_ptr<const TextRenderer> scale_font() override { return w_.scale_font(); }
     OverviewJobPool& overview_pool() override { return w_.overview_pool(); }
@@ -89,7 +63,32 @@ void MainWindow::install_analysis_view() {
                         seams_.carrier_views, seams_.player_link, seams_.player_panel,
                         services_.release_build};
     load_flow_ = std::make_unique<LoadFlow>(parts, *view_host_);
+
+    PieceJobs* jobs = services_.piece_jobs;
+    if (jobs == nullptr) {
+        // Two threads of the view's own: tiles never wait behind an image build.
+        own_piece_pool_ = std::make_unique<RenderPool>(2);
+        own_piece_jobs_ = std::make_unique<RenderPoolPieceJobs>(*own_piece_pool_);
+        jobs = own_piece_jobs_.get();
+    }
+    pieces_wake_up_ = std::make_unique<QueuedWakeUp>(this, [this] { on_pieces_arrived(); });
+    tiles_ = std::make_unique<OverviewTiles>(*jobs, pieces_wake_up_->hook());
+    strips_ = std::make_unique<StripPieces>(*jobs, pieces_wake_up_->hook());
+    image_view_ = new OverviewImageView(view_, *tiles_, layout_.image_container_abs->layer());
+    const ClipArea* holders[] = {layout_.scaleview_top_abs, layout_.scaleview_bottom_abs, layout_.scaleview_left_abs,
+                                 layout_.scaleview_right_abs};
+    for (std::size_t i = 0; i < 4; ++i) {
+        strip_views_[i] = new StripView(view_, *strips_, kSides[i], holders[i]->layer());
+        strip_views_[i]->hide();
+    }
     view_.set_view_size(image_view_size());
+}
+
+void MainWindow::stop_analysis_view() {
+    // Nothing of the view runs or arrives once the window goes.
+    pieces_wake_up_->detach();
+    tiles_->want({});
+    strips_->want({});
 }
 
 std::shared_ptr<const TextRenderer> MainWindow::scale_font() {
@@ -111,7 +110,7 @@ OverviewJobPool& MainWindow::overview_pool() {
     return *own_overview_pool_;
 }
 
-// ---- the image build ----
+// ---- the image build and the pieces ----
 
 void MainWindow::take_overview_done(OverviewDone done) {
     view_.take_overview_table(
@@ -131,15 +130,32 @@ void MainWindow::take_arrived_overview_levels() {
         message_box("Error", arrival.message);
         return;
     }
-    // The pairs next to the one on show may have just arrived.
-    plan_prefetch();
     // A zoom pair chosen before its level arrived shows now.
     if (view_.show_arrived()) {
-        sync_image_widget();
         align_content();
         update_player_marker(false);
+        return;
     }
+    // The pairs next to the one on show may have just arrived.
+    refresh_pieces();
 }
+
+void MainWindow::refresh_pieces() {
+    tiles_->want(tiles_wanted(view_));
+    strips_->want(strip_pieces_wanted(view_, *strips_));
+    image_view_->update();
+    for (StripView* strip : strip_views_) strip->update();
+}
+
+void MainWindow::on_pieces_arrived() {
+    if (tiles_->collect()) image_view_->update();
+    if (strips_->collect())
+        for (StripView* strip : strip_views_) strip->update();
+}
+
+bool MainWindow::view_pieces_pending() const { return tiles_->pending() || strips_->pending(); }
+
+QImage MainWindow::rendered_image(QRect image_area) const { return image_view_->rendered(image_area); }
 
 // ---- showing and placing ----
 
@@ -150,159 +166,35 @@ PixelSize MainWindow::image_view_size() const {
 void MainWindow::set_image_position(ImagePosition position) {
     if (!view_.shown()) return;
     view_.set_image_position(position);
-    if (active_overview_image_ != nullptr)
-        active_overview_image_->move(position.x, image_view_size().height - position.y - active_overview_image_->height());
+    image_view_->update();
+    for (StripView* strip : strip_views_) strip->update();
 }
 
 void MainWindow::reload_screen(bool keep_pos, std::optional<ImagePosition> new_pos) {
     view_.show(keep_pos, new_pos);
-    sync_image_widget();
-}
-
-void MainWindow::sync_image_widget() {
-    const auto& source = view_.shown();
-    if (active_overview_image_ != nullptr && (!source || active_overview_image_->source() != *source)) {
-        QWidget* old = active_overview_image_;
-        active_overview_image_ = nullptr;
-        drop_widget(old);
-    }
-    if (!source) {
-        plan_prefetch();  // nothing on show: nothing to ready
-        return;
-    }
-    if (active_overview_image_ == nullptr) {
-        if (!tile_cache_) tile_cache_ = std::make_shared<OverviewTileCache>();
-        auto* image = new OverviewImageWidget(*source, tile_cache_, layout_.image_container_abs->layer());
-        image->setAttribute(Qt::WA_TransparentForMouseEvents);
-        active_overview_image_ = image;
-        image->show();
-    }
-    set_image_position(view_.image_position());
-}
-
-const QPixmap& MainWindow::strip_texture_for(StripSide side, int zoom_factor, const std::vector<double>& bookmarks) {
-    const auto date_key = [](const std::optional<UtcTime>& date) {
-        return date ? std::to_string(date->time_since_epoch().count()) : std::string("-");
-    };
-    const bool across = side == StripSide::top || side == StripSide::bottom;
-    std::string key = std::to_string(static_cast<int>(side)) + ":" + std::to_string(zoom_factor) + ":";
-    const TimeMarks marks = view_.time_marks().marks();
-    if (across) {
-        for (const double khz : bookmarks) key += std::to_string(khz) + ",";
-    } else {
-        key += date_key(marks.start) + "/" + date_key(marks.end);
-    }
-    if (const auto cached = strip_cache_.find(key); cached != strip_cache_.end()) return cached->second;
-    if (strip_cache_.size() > 48) strip_cache_.clear();
-    const ViewGeometry& geometry = *view_.geometry();
-    const Image image = across ? geometry.get_scale_top_bottom(side, scale_height_tb, zoom_factor, bookmarks)
-                               : geometry.get_scale_left_right(side, scale_width_lr, zoom_factor, marks);
-    return strip_cache_.emplace(key, strip_texture(image)).first->second;
+    refresh_pieces();
 }
 
 void MainWindow::reload_scales() {
     if (!view_.geometry()) return;
-    const std::vector<double> marked = view_.bookmarks();
-    const struct {
-        QWidget*& widget;
-        ClipArea* holder;
-        StripSide side;
-    } strips[] = {
-        {img_scale_top_, layout_.scaleview_top_abs, StripSide::top},
-        {img_scale_bottom_, layout_.scaleview_bottom_abs, StripSide::bottom},
-        {img_scale_left_, layout_.scaleview_left_abs, StripSide::left},
-        {img_scale_right_, layout_.scaleview_right_abs, StripSide::right},
-    };
-    const ZoomLevels& zoom = view_.zoom();
-    for (const auto& strip : strips) {
-        drop_widget(strip.widget);
-        const bool across = strip.side == StripSide::top || strip.side == StripSide::bottom;
-        const int factor = across ? zoom.zoom_factor_x() : zoom.zoom_factor_y();
-        strip.widget = strip_widget(strip_texture_for(strip.side, factor, marked), strip.holder->layer());
-    }
-}
-
-// ---- readying the neighbouring zoom pairs ----
-
-void MainWindow::plan_prefetch() {
-    prefetch_work_.clear();
-    prefetch_timer_.cancel();
-    if (active_overview_image_ == nullptr || !view_.geometry()) return;
-    const auto& table = view_.shown_table();
-    if (!table) return;
-    // The pairs one wheel step away, over the image or over either strip.
-    const int fx = view_.zoom().zoom_factor_x();
-    const int fy = view_.zoom().zoom_factor_y();
-    std::vector<std::pair<int, int>> pairs;
-    for (const auto& [x, y] : {std::pair{1, 1}, std::pair{-1, -1}, std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1},
-                               std::pair{0, -1}}) {
-        ZoomLevels next = view_.zoom();
-        next.zoom(x, y);
-        const std::pair<int, int> pair{next.zoom_factor_x(), next.zoom_factor_y()};
-        if (pair != std::pair{fx, fy} && std::find(pairs.begin(), pairs.end(), pair) == pairs.end()) pairs.push_back(pair);
-    }
-    const std::vector<double> marked = view_.bookmarks();
-    std::vector<std::function<void()>> work;
-    for (const auto& [x, y] : pairs) {
-        if (x != fx) {
-            work.push_back([this, x, marked] { strip_texture_for(StripSide::top, x, marked); });
-            work.push_back([this, x, marked] { strip_texture_for(StripSide::bottom, x, marked); });
-        }
-        if (y != fy) {
-            work.push_back([this, y, marked] { strip_texture_for(StripSide::left, y, marked); });
-            work.push_back([this, y, marked] { strip_texture_for(StripSide::right, y, marked); });
-        }
-    }
-    // The tiles around the middle of the view at each pair, as a step with the
-    // pointer there would show them.
-    const PixelSize view = image_view_size();
-    const double centre_x = -active_overview_image_->x() + view.width / 2.0;
-    const double centre_y = -active_overview_image_->y() + view.height / 2.0;
-    constexpr int T = OverviewTileCache::kTileSize;
-    for (const auto& [x, y] : pairs) {
-        const auto source = table->at(x, y);
-        if (!source) continue;
-        const QRect area = QRect(static_cast<int>(centre_x * x / fx - view.width / 2.0),
-                                 static_cast<int>(centre_y * y / fy - view.height / 2.0), view.width, view.height)
-                               .intersected(QRect(0, 0, source->width(), source->height()));
-        if (area.isEmpty()) continue;
-        for (int row = area.top() / T; row <= area.bottom() / T; ++row)
-            for (int column = area.left() / T; column <= area.right() / T; ++column)
-                if (!tile_cache_->has(*source, column, row))
-                    work.push_back([this, source = *source, column, row] { tile_cache_->tile(source, column, row); });
-    }
-    // Taken from the back: the strips first.
-    prefetch_work_.assign(work.rbegin(), work.rend());
-    if (!prefetch_work_.empty()) prefetch_timer_ = services_.scheduler->one_shot(std::chrono::milliseconds(0), [this] { prefetch_step(); });
-}
-
-void MainWindow::prefetch_step() {
-    if (prefetch_work_.empty()) return;
-    auto piece = std::move(prefetch_work_.back());
-    prefetch_work_.pop_back();
-    piece();
-    if (!prefetch_work_.empty()) prefetch_timer_ = services_.scheduler->one_shot(std::chrono::milliseconds(0), [this] { prefetch_step(); });
+    strips_->set_content(view_.geometry(), view_.bookmarks(), view_.time_marks().marks());
+    strips_on_ = true;
+    for (StripView* strip : strip_views_) strip->show();
+    refresh_pieces();
 }
 
 void MainWindow::align_content() {
     if (!view_.shown()) return;
     const ImagePosition position = view_.clamp();
-    set_image_position(position);
-    const PixelSize image = view_.image_size();
-    const int image_top = image_view_size().height - position.y - image.height;
-    for (QWidget* strip : {img_scale_top_, img_scale_bottom_})
-        if (strip != nullptr) strip->move(position.x, strip->y());
-    // The time strips' lower edges follow the image's (y upward).
-    for (QWidget* strip : {img_scale_left_, img_scale_right_})
-        if (strip != nullptr) strip->move(strip->x(), image_top + image.height - strip->height());
     if (img_spec_pos_pre_)
         layout_.image_overlay->move_player_marker(position.x - img_spec_pos_pre_->x, position.y - img_spec_pos_pre_->y);
-    plan_prefetch();
+    refresh_pieces();
 }
 
 void MainWindow::clear_view_marks() {
-    for (QWidget** strip : {&img_scale_top_, &img_scale_bottom_, &img_scale_left_, &img_scale_right_})
-        drop_widget(*strip);
+    strips_on_ = false;
+    strips_->set_content(nullptr, {}, {});
+    for (StripView* strip : strip_views_) strip->hide();
     layout_.image_overlay->hide_player_marker();
     layout_.image_overlay->hide_crosshair();
 }
@@ -315,12 +207,9 @@ void MainWindow::clear_labels() {
 }
 
 QWidget* MainWindow::scale_strip(StripSide side) const {
-    switch (side) {
-        case StripSide::top: return img_scale_top_;
-        case StripSide::bottom: return img_scale_bottom_;
-        case StripSide::left: return img_scale_left_;
-        case StripSide::right: return img_scale_right_;
-    }
+    if (!strips_on_) return nullptr;
+    for (StripView* strip : strip_views_)
+        if (strip->side() == side) return strip;
     return nullptr;
 }
 
@@ -353,8 +242,6 @@ std::optional<WheelTarget> MainWindow::pointer_target(ViewPoint window_pos) cons
 void MainWindow::wheel_step(WheelTarget target, WheelTurn turn, ViewPoint window_pos) {
     if (!view_.shown()) return;
     view_.wheel_step(target, turn, to_image_container(window_pos));
-    sync_image_widget();
-    reload_scales();
     align_content();
     update_player_marker(false);
     on_mouse_pos(window_pos);

@@ -86,6 +86,51 @@ struct AnalysisWindowTest : ::testing::Test {
         window->align_content();
         // The other levels arrive by themselves.
         ASSERT_TRUE(QTest::qWaitFor([this] { return window->data_image_table()->complete(); }, 5000));
+        wait_for_pieces();
+    }
+
+    // Every tile and strip piece the view asked for has come in and been painted.
+    void wait_for_pieces() {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !window->view_pieces_pending(); }, 5000));
+        QApplication::processEvents();
+    }
+
+    // The strips as painted stand beside the image: the frequency strips' label
+    // lines (every 100 kHz of the 10 kHz raster, full height) over their channels'
+    // columns, and the time strips' ticks beside their image lines.
+    void expect_strips_in_line() {
+        wait_for_pieces();
+        const AnalysisView& shown = window->analysis_view();
+        ASSERT_TRUE(shown.shown());
+        const int zoom_x = shown.zoom().zoom_factor_x();
+        const int image_x = shown.image_position().x;
+        const QImage top = window->scale_strip(StripSide::top)->grab().toImage();
+        std::vector<int> lines, expected;
+        for (int x = 0; x < top.width(); ++x) {
+            bool white = true;
+            for (int y = 0; y < top.height() && white; ++y) white = top.pixelColor(x, y) == QColor(Qt::white);
+            if (white) lines.push_back(x);
+        }
+        for (int khz = 500; khz <= 1700; khz += 100)
+            for (int o = 0; o < zoom_x; ++o) {
+                const int x = image_x + (7 * (khz - 500) / 10 + 3) * zoom_x + o;
+                if (x >= 0 && x < top.width()) expected.push_back(x);
+            }
+        EXPECT_EQ(lines, expected) << "frequency strip at image x " << image_x;
+
+        const int zoom_y = shown.zoom().zoom_factor_y();
+        const Image whole = shown.geometry()->get_scale_left_right(StripSide::left, 50, zoom_y, {});
+        const QImage left = window->scale_strip(StripSide::left)->grab().toImage();
+        const int strip_top = left.height() - shown.image_position().y - whole.height();
+        std::vector<int> ticks, expected_ticks;
+        for (const int row : test::full_rows(whole, colors::white))
+            if (strip_top + row >= 0 && strip_top + row < left.height()) expected_ticks.push_back(strip_top + row);
+        for (int y = 0; y < left.height(); ++y) {
+            bool white = true;
+            for (int x = 0; x < left.width() && white; ++x) white = left.pixelColor(x, y) == QColor(Qt::white);
+            if (white) ticks.push_back(y);
+        }
+        EXPECT_EQ(ticks, expected_ticks) << "time strip at image y " << shown.image_position().y;
     }
 
     QWidget* view() const { return window->findChild<QWidget*>("image_container_abs"); }

@@ -314,7 +314,7 @@ TEST_F(MainWindowLoadTest, TheImageBuildsWakeUpsFinishTheLoadWithoutWaitingForTh
     load(path.string());
     EXPECT_TRUE(window->popups().empty());
     EXPECT_EQ(window->windowTitle().toStdString(), "Brellix (" + path.string() + ")");
-    ASSERT_NE(window->active_overview_image(), nullptr);
+    ASSERT_TRUE(window->analysis_view().shown());
     ASSERT_FALSE(scheduler.held.empty());
     // Each poll that a wake-up ran stopped its timer: none runs a step again.
     for (const auto& entry : scheduler.held) EXPECT_TRUE(entry->finished);
@@ -343,7 +343,7 @@ TEST_F(MainWindowLoadTest, TheLoadButtonAsksInTheLastFolderAndACancelOnlyEndsThe
     EXPECT_FALSE(window->coordinates_player().is_valid());
     QApplication::processEvents();
     EXPECT_EQ(window->windowTitle().toStdString(), "Brellix (" + first.string() + ")");
-    EXPECT_NE(window->active_overview_image(), nullptr);
+    EXPECT_TRUE(window->analysis_view().shown());
     EXPECT_FALSE(box(100));
 
     // A picked file loads.
@@ -407,7 +407,7 @@ TEST_F(MainWindowLoadTest, AFileTheLoaderRefusesLeavesNoFileShownButTheFirstKeep
     ASSERT_TRUE(box());
     EXPECT_TRUE(fs::exists(dir / "night.bri"));  // saved before the second file was read
     EXPECT_EQ(window->loaded_data(), nullptr);
-    EXPECT_EQ(window->active_overview_image(), nullptr);
+    EXPECT_FALSE(window->analysis_view().shown());
     EXPECT_EQ(window->windowTitle(), "Brellix");
     EXPECT_FALSE(data_buttons_enabled());
     // Nothing of the first file's view stays on screen.
@@ -503,7 +503,7 @@ TEST_F(MainWindowLoadTest, RecordingsImportedFromTheWindowOpenInIt) {
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(fs::path(*loaded->load_path).parent_path(), recordings);
     EXPECT_EQ(window->active_analysis_name(), "analysis_10k");
-    EXPECT_NE(window->active_overview_image(), nullptr);
+    EXPECT_TRUE(window->analysis_view().shown());
     EXPECT_TRUE(window->popups().empty());
 }
 
@@ -649,7 +649,7 @@ TEST_F(MainWindowFailedBuildTest, ImagesThatCannotBeDrawnAreToldAndNothingIsShow
     EXPECT_EQ(std::get<0>(*shown), "Error loading " + path.string());
     EXPECT_EQ(window->popups().size(), 1u);  // the progress popup has gone
     EXPECT_EQ(loads, 0);
-    EXPECT_EQ(window->active_overview_image(), nullptr);
+    EXPECT_FALSE(window->analysis_view().shown());
     EXPECT_EQ(window->windowTitle(), "Brellix");
     EXPECT_FALSE(data_buttons_enabled());
 }

@@ -12,7 +12,6 @@
 #include "view/display_density.h"
 #include "app/widgets/analysis_window_fixture.h"
 #include "app/widgets/image_overlay.h"
-#include "app/widgets/overview_image_widget.h"
 #include "view/widgets/popup_stack.h"
 
 namespace brellix::app {
@@ -127,7 +126,7 @@ TEST_F(PointerTest, AClickPlaysThePointAndADragPansTheImage) {
 
     // Beyond the last channel column nothing plays and nothing is recorded.
     link.calls.clear();
-    QTest::mouseClick(view(), Qt::LeftButton, {}, at_view(window->active_overview_image()->width() + 20.0, y));
+    QTest::mouseClick(view(), Qt::LeftButton, {}, at_view(window->analysis_view().image_size().width + 20.0, y));
     EXPECT_TRUE(link.calls.empty());
     EXPECT_EQ(window->frequency_history().entries().size(), 1u);
 
@@ -145,7 +144,7 @@ TEST_F(PointerTest, AClickPlaysThePointAndADragPansTheImage) {
     EXPECT_FALSE(window->pointer_press().dragging());
     // The marker moved with the image and stays where the drag left it.
     EXPECT_EQ(overlay().state().player_marker().centre.x, marker_x + 2);
-    EXPECT_EQ(window->scale_strip(StripSide::top)->x(), before.x + 2);
+    expect_strips_in_line();
 }
 
 // Qt reports the second press of a quick pair as a double click and not as a
@@ -300,7 +299,10 @@ TEST_F(PointerTest, EveryEntryOfTheContextMenuIsInsideItsPopupAtAnyDisplayScalin
 
 TEST_F(PointerTest, ABookmarkToggledInTheMenuIsKeptAndMarkedOnBothFrequencyStrips) {
     show_analysis(carriers_analysis(600));
-    const auto picture = [this](StripSide side) { return window->scale_strip(side)->grab().toImage(); };
+    const auto picture = [this](StripSide side) {
+        wait_for_pieces();
+        return window->scale_strip(side)->grab().toImage();
+    };
     const QImage top = picture(StripSide::top);
     const QImage bottom = picture(StripSide::bottom);
     const auto bookmark_list = [this] {
@@ -371,7 +373,10 @@ TEST_F(PointerTest, ThePlayMarkerFollowsEveryPanWhereverItBeganOrEnded) {
 
 TEST_F(PointerTest, ARangeDroppedByANewSessionLeavesTheTimeStrips) {
     show_analysis(carriers_analysis(600));
-    const auto left_strip = [this] { return window->scale_strip(StripSide::left)->grab().toImage(); };
+    const auto left_strip = [this] {
+        wait_for_pieces();
+        return window->scale_strip(StripSide::left)->grab().toImage();
+    };
     const QImage no_range = left_strip();
     const double y = middle_y();
     right_press(1500, y);
@@ -404,7 +409,7 @@ TEST_F(PointerTest, TheReadOutFollowsThePointer) {
     EXPECT_EQ(window->coordinates_mouse().frequency_khz(), 700);
 
     // Beyond the last slot both lines follow the pointer and the labels clear.
-    const double beyond = window->active_overview_image()->width() + 20.0;
+    const double beyond = window->analysis_view().image_size().width + 20.0;
     QTest::mouseMove(view(), at_view(beyond, y));
     EXPECT_EQ(label("label_status_frequency"), "Ready.");
     EXPECT_EQ(label("label_status_time"), "");

@@ -12,7 +12,6 @@
 #include "app/widgets/analysis_window_fixture.h"
 #include "app/widgets/image_overlay.h"
 #include "app/widgets/main_window.h"
-#include "app/widgets/overview_image_widget.h"
 #include "view/widgets/popup_stack.h"
 #include "platform/multiprocessing_pool.h"
 #include "platform/widgets/qt_scheduler.h"
@@ -29,13 +28,13 @@ using MainWindowViewTest = AnalysisWindowTest;
 
 TEST_F(MainWindowViewTest, TheGrabbedWindowShowsTheCarriersWhereTheGeometryPutsThem) {
     show_analysis(carriers_analysis(600));
-    ASSERT_NE(window->active_overview_image(), nullptr);
+    ASSERT_TRUE(window->analysis_view().shown());
     // 600 rows: 75, 150, 300 and 600 lines; level 8 is the first with 364.
     EXPECT_EQ(window->zoom_levels().zoom_factor_x(), 1);
     EXPECT_EQ(window->zoom_levels().zoom_factor_y(), 8);
     const ImagePosition home = window->image_position();
     EXPECT_EQ(home.x, 0);
-    EXPECT_EQ(home.y, view()->height() - window->active_overview_image()->height());
+    EXPECT_EQ(home.y, view()->height() - window->analysis_view().image_size().height);
 
     const QImage grabbed = window->grab().toImage();
     QDir().mkpath(BRELLIX_TEST_OUTPUT_DIR);
@@ -77,15 +76,16 @@ TEST_F(MainWindowViewTest, AGeneratedImportLoadedIntoTheWindowShowsItsCarriersWh
     window->set_on_loaded([&] { loaded = true; });
     window->load_callback(imported.data_file_path);
     ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, 20000));
-    ASSERT_NE(window->active_overview_image(), nullptr);
-    QApplication::processEvents();
+    ASSERT_TRUE(window->analysis_view().shown());
+    wait_for_pieces();
     const QImage grabbed = window->grab().toImage();
     QDir().mkpath(BRELLIX_TEST_OUTPUT_DIR);
     grabbed.save(QString(BRELLIX_TEST_OUTPUT_DIR) + "/main_window_import.png");
 
     // A line in the middle of the image, in window pixels.
-    const OverviewImageWidget* image = window->active_overview_image();
-    const int line = image->mapTo(window.get(), QPoint(0, image->height() / 2)).y();
+    const AnalysisView& shown = window->analysis_view();
+    const int image_top = view()->height() - shown.image_position().y - shown.image_size().height;
+    const int line = view()->mapTo(window.get(), QPoint(0, image_top + shown.image_size().height / 2)).y();
     const auto brightness = [&](double frequency_khz) {
         const auto x = window->conv_frequency_to_x(frequency_khz);
         EXPECT_TRUE(x) << frequency_khz;
@@ -104,26 +104,32 @@ TEST_F(MainWindowViewTest, AStretchedLevelPaintsThePixelsOfItsDrawnImage) {
     show_analysis(dc);
     window->zoom_levels().set_factors(3, 8);
     window->reload_screen();
-    QApplication::processEvents();
-    OverviewImageWidget* shown = window->active_overview_image();
-    ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->source().stretch, 3);
+    ASSERT_TRUE(window->analysis_view().shown());
+    EXPECT_EQ(window->analysis_view().shown()->stretch, 3);
 
     const ColorTable colors = make_color_table(highlight_threshold(0, 10, 40));
     const LevelRows rows(dc->analysis_10k.data, 122, ValueScale{0, 40}, 8, CopyDates::half_step_later);
     const OverviewImages drawn = draw_overview_hires(122, rows, colors, 8, {});
     const Image& expected = drawn.images[2];
-    ASSERT_EQ(shown->width(), expected.width());
-    ASSERT_EQ(shown->height(), expected.height());
-    // Across a tile border and at the right edge.
-    for (const QRect area : {QRect(200, 10, 400, 60), QRect(expected.width() - 90, 0, 90, 80)}) {
-        const QImage painted = shown->grab(area).toImage().convertToFormat(QImage::Format_RGB888);
-        for (int y = 0; y < area.height(); ++y)
-            for (int x = 0; x < area.width(); ++x) {
-                const Color want = expected.pixel(area.x() + x, area.y() + y);
+    ASSERT_EQ(window->analysis_view().image_size().width, expected.width());
+    ASSERT_EQ(window->analysis_view().image_size().height, expected.height());
+    // Across a tile border, and at the right edge once the image is moved there.
+    const struct {
+        ImagePosition at;
+        QRect area;
+    } cases[] = {{window->image_position(), QRect(200, 10, 400, 60)},
+                 {{view()->width() - expected.width(), 0}, QRect(expected.width() - 90, 0, 90, 80)}};
+    for (const auto& c : cases) {
+        window->set_image_position(c.at);
+        window->align_content();
+        wait_for_pieces();
+        const QImage painted = window->rendered_image(c.area).convertToFormat(QImage::Format_RGB888);
+        for (int y = 0; y < c.area.height(); ++y)
+            for (int x = 0; x < c.area.width(); ++x) {
+                const Color want = expected.pixel(c.area.x() + x, c.area.y() + y);
                 const QColor got = painted.pixelColor(x, y);
                 ASSERT_EQ((std::array{got.red(), got.green(), got.blue()}), (std::array<int, 3>{want.r, want.g, want.b}))
-                    << "at " << area.x() + x << "," << area.y() + y;
+                    << "at " << c.area.x() + x << "," << c.area.y() + y;
             }
     }
 }
@@ -138,9 +144,9 @@ TEST_F(MainWindowViewTest, WheelOverTheImageZoomsAroundThePointer) {
     EXPECT_EQ(window->zoom_levels().zoom_factor_x(), 2);
     EXPECT_EQ(window->zoom_levels().zoom_factor_y(), 4);
     EXPECT_EQ(window->conv_x_to_frequency(x), frequency);
-    EXPECT_EQ(window->active_overview_image()->width(), 2 * 122 * 7);
+    EXPECT_EQ(window->analysis_view().image_size().width, 2 * 122 * 7);
     // The strips follow the new zoom and the image's place.
-    EXPECT_EQ(window->scale_strip(StripSide::top)->x(), window->image_position().x);
+    expect_strips_in_line();
     turn_wheel(pointer, -120);
     EXPECT_EQ(window->zoom_levels().zoom_factor_x(), 1);
     EXPECT_EQ(window->zoom_levels().zoom_factor_y(), 2);
@@ -158,8 +164,8 @@ TEST_F(MainWindowViewTest, AlignKeepsPartOfTheImageInViewAndTheStripsInLine) {
     // Nothing shown: nothing moves, nothing fails.
     window->align_content();
     show_analysis(carriers_analysis(600));
-    const int w = window->active_overview_image()->width();
-    const int h = window->active_overview_image()->height();
+    const int w = window->analysis_view().image_size().width;
+    const int h = window->analysis_view().image_size().height;
     const int W = view()->width();
     const int H = view()->height();
     const struct {
@@ -175,12 +181,7 @@ TEST_F(MainWindowViewTest, AlignKeepsPartOfTheImageInViewAndTheStripsInLine) {
         window->set_image_position(drag.to);
         window->align_content();
         EXPECT_EQ(window->image_position(), drag.expected);
-        EXPECT_EQ(window->scale_strip(StripSide::top)->x(), drag.expected.x);
-        EXPECT_EQ(window->scale_strip(StripSide::bottom)->x(), drag.expected.x);
-        // Lower edges in line (Qt counts down from the top).
-        const QWidget* left = window->scale_strip(StripSide::left);
-        const QWidget* image = window->active_overview_image();
-        EXPECT_EQ(left->y() + left->height(), image->y() + image->height());
+        expect_strips_in_line();
     }
     window->clear_labels();
     EXPECT_EQ(window->findChild<QLabel*>("label_status_frequency")->text(), "Ready.");
@@ -218,23 +219,31 @@ TEST_F(MainWindowViewTest, AContrastRebuildKeepsZoomPlaceAndStrips) {
     window->zoom_levels().set_factors(2, 4);
     window->reload_screen();
     window->reload_scales();
-    window->set_image_position({-350, -1200});
+    window->set_image_position({-100, -200});
     window->align_content();
+    wait_for_pieces();
     const ImagePosition before = window->image_position();
-    const QWidget* strip = window->scale_strip(StripSide::top);
-    const auto old_image = window->active_overview_image()->source().image;
-    const QColor old_carrier = window->active_overview_image()->rendered(QRect(7 * 20 * 2 + 6, 0, 1, 1)).pixelColor(0, 0);
+    const auto old_image = window->analysis_view().shown()->image;
+    // A pixel of the 700 kHz carrier in the middle of the view.
+    const int image_top = view()->height() - before.y - window->analysis_view().image_size().height;
+    const QRect carrier(7 * 20 * 2 + 6, view()->height() / 2 - image_top, 1, 1);
+    const QColor old_carrier = window->rendered_image(carrier).pixelColor(0, 0);
+    EXPECT_EQ(old_carrier, QColor(0, 255, 0));
 
     dc->analysis_10k.contrast = {0.0, 100.0, 200.0};  // the carriers drop below the highlight
     window->on_reload_overview_image(false);
     EXPECT_EQ(wait_for_rebuild(*window), "Loading... 0%");
-    ASSERT_NE(window->active_overview_image(), nullptr);
-    EXPECT_NE(window->active_overview_image()->source().image, old_image);
+    ASSERT_TRUE(window->analysis_view().shown());
+    EXPECT_NE(window->analysis_view().shown()->image, old_image);
     EXPECT_EQ(window->image_position(), before);
     EXPECT_EQ(window->zoom_levels().zoom_factor_x(), 2);
     EXPECT_EQ(window->zoom_levels().zoom_factor_y(), 4);
-    EXPECT_EQ(window->scale_strip(StripSide::top), strip);
-    EXPECT_NE(window->active_overview_image()->rendered(QRect(7 * 20 * 2 + 6, 0, 1, 1)).pixelColor(0, 0), old_carrier);
+    wait_for_pieces();
+    // Grey now: the same strong carrier, below the new highlight.
+    const QColor grey = window->rendered_image(carrier).pixelColor(0, 0);
+    EXPECT_EQ(grey.red(), grey.green());
+    EXPECT_EQ(grey.green(), grey.blue());
+    EXPECT_GT(grey.red(), 100);
 }
 
 // What a change of analysis hands the player and the carrier views.
@@ -277,13 +286,12 @@ TEST_F(AnalysisChangeTest, AChangeOfAnalysisStartsAtTheSmallestImageAndItsStored
     window->zoom_levels().set_factors(3, 8);
     window->reload_screen();
     window->reload_scales();
-    const QWidget* strip = window->scale_strip(StripSide::left);
 
     window->on_reload_overview_image(true);
     wait_for_rebuild(*window);
     EXPECT_EQ(window->zoom_levels().zoom_factor_x(), 1);
     EXPECT_EQ(window->zoom_levels().zoom_factor_y(), 1);
-    EXPECT_NE(window->scale_strip(StripSide::left), strip);
+    expect_strips_in_line();
     EXPECT_EQ(window->coordinates_player().frequency_khz(), 1500.0);
     EXPECT_EQ(window->coordinates_player().date(), played);
     const auto* overlay = window->findChild<ImageOverlay*>("image_overlay");
@@ -299,13 +307,13 @@ TEST_F(AnalysisChangeTest, AChangeOfAnalysisStartsAtTheSmallestImageAndItsStored
 TEST_F(MainWindowViewTest, AFailedRebuildSaysSoAndKeepsTheImage) {
     const auto dc = carriers_analysis(100);
     show_analysis(dc);
-    const auto old_image = window->active_overview_image()->source().image;
+    const auto old_image = window->analysis_view().shown()->image;
     dc->analysis_10k.contrast = {};
     window->on_reload_overview_image(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->message_box_popup() != nullptr; }, 5000));
     EXPECT_EQ(window->message_box_popup()->options().title.toStdString(), "Error");
-    ASSERT_NE(window->active_overview_image(), nullptr);
-    EXPECT_EQ(window->active_overview_image()->source().image, old_image);
+    ASSERT_TRUE(window->analysis_view().shown());
+    EXPECT_EQ(window->analysis_view().shown()->image, old_image);
 }
 
 TEST_F(MainWindowViewTest, TheImagesPlaceFollowsKeepPosNewPosOrHome) {
