@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/overview_budget.h"
 #include "model/data_loader.h"
 #include "platform/constants.h"
 #include "platform/debug.h"
@@ -64,9 +65,11 @@ void LoadFlow::read_step(const std::string& path, const std::shared_ptr<Progress
     std::string analysis_name = analysis_to_open(*data_set, *info);
     csv_path_ = path;
     set_loaded_data(std::move(data_set), std::move(info), std::move(analysis_name));
-    if (!start_build()) {
+    const auto refusal = build_refusal();
+    if (refusal || !start_build()) {
         popup->close();
-        host_.message_box(message_box_request("Error loading " + path, "The overview images could not be drawn."));
+        host_.message_box(
+            message_box_request("Error loading " + path, refusal.value_or("The overview images could not be drawn.")));
         return;
     }
     const std::pair<int, int> first = parts_.build.zoom_after_load(parts_.view.geometry().get());
@@ -103,6 +106,11 @@ void LoadFlow::set_loaded_data(std::shared_ptr<DataContainer> data_set, std::uni
     parts_.view.set_loaded_data(std::move(data_set), std::move(info), std::move(analysis_name), host_.scale_font());
     host_.geometry_changed();
     tell_player_panel_analysis();
+}
+
+std::optional<std::string> LoadFlow::build_refusal() const {
+    const AnalysisInterface10kLowRes* geometry = parts_.view.analysis_geometry();
+    return geometry != nullptr ? overview_budget_refusal(*geometry, parts_.overview_budget) : std::nullopt;
 }
 
 bool LoadFlow::start_build() {
@@ -163,10 +171,11 @@ void LoadFlow::restore_player_position() {
 
 void LoadFlow::rebuild(bool change_analysis) {
     std::shared_ptr<ProgressPopup> popup = host_.load_popup("Loading... 0%");
-    if (!start_build()) {
+    const auto refusal = build_refusal();
+    if (refusal || !start_build()) {
         popup->close();
         host_.message_box(message_box_request(
-            "Error", "The overview image of " + parts_.view.analysis_name() + " cannot be drawn."));
+            "Error", refusal.value_or("The overview image of " + parts_.view.analysis_name() + " cannot be drawn.")));
         return;
     }
     parts_.build.poll_later(rebuild_timer_, popup,

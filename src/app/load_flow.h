@@ -21,6 +21,7 @@
 #include "app/main_window_preferences.h"
 #include "app/message_box_queue.h"
 #include "app/overview_build_feed.h"
+#include "app/overview_budget.h"
 #include "app/progress_popup.h"
 #include "app/window_seams.h"
 #include "platform/scheduler.h"
@@ -60,6 +61,8 @@ struct LoadFlowParts {
     PlayerLink& player_link;
     PlayerPanel& player_panel;
     bool release_build = true;
+    // The most the overview images of an analysis may take.
+    std::uint64_t overview_budget = kOverviewImageBudgetBytes;
 };
 
 class LoadFlow {
@@ -84,6 +87,9 @@ public:
     void set_loaded_data(std::shared_ptr<DataContainer> data_set, std::unique_ptr<InfoData> info,
                          std::string analysis_name);
     bool start_build();
+    // Why the analysis on show is not drawn: its images would not fit the
+    // window's memory budget. None when it may be.
+    std::optional<std::string> build_refusal() const;
 
     // ---- the session ----
     const std::optional<std::string>& csv_path() const { return csv_path_; }

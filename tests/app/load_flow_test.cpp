@@ -162,6 +162,35 @@ TEST_F(LoadFlowTest, AFileThatCannotBeReadLeavesNothingShown) {
     EXPECT_FALSE(view.shown());
 }
 
+TEST(OverviewBudget, CountsEveryLevelsImageAndRefusesWhatDoesNotFit) {
+    test::AnalysisBuilder builder;
+    builder.raster(500, 1710, 10).rows(row_date(0), 100, 1min);
+    const auto geometry = create_interface("analysis_10k", builder.build("analysis_10k"), nullptr);
+    // 122 channels of 7 RGB pixels; 100 rows give levels 1 .. 32 with 13, 25, 50,
+    // 100, 200 and 400 lines.
+    EXPECT_EQ(overview_image_bytes(*geometry), 122u * 7 * 3 * (13 + 25 + 50 + 100 + 200 + 400));
+    EXPECT_FALSE(overview_budget_refusal(*geometry));
+    const auto refusal = overview_budget_refusal(*geometry, 1 << 20);
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(*refusal, "The overview images of this analysis would need 2 MB of memory, more than the 1 MB the "
+                        "window keeps for them; it cannot be shown.");
+}
+
+TEST_F(LoadFlowTest, AFileWhoseImagesWouldNotFitTheBudgetIsRefusedWithItsNeed) {
+    LoadFlowParts parts{scheduler, view, build, settings, history, access, *fakes.carrier_views, *fakes.player_link,
+                        *fakes.player_panel, true};
+    parts.overview_budget = 100'000;
+    flow = std::make_unique<LoadFlow>(parts, host);
+    const fs::path path = dir / "night.brx";
+    write_data_file(path);
+    flow->load(path.string());
+    scheduler.advance(100ms);
+    EXPECT_TRUE(host.pool.jobs.empty());  // nothing is drawn
+    EXPECT_EQ(host.calls.back().rfind("box Error loading " + path.string() + ": The overview images of this analysis would need", 0), 0u)
+        << host.calls.back();
+    EXPECT_FALSE(view.shown());
+}
+
 TEST_F(LoadFlowTest, AChangeOfAnalysisStartsAtTheSmallestPairWithItsStoredPlayPosition) {
     test::AnalysisBuilder builder;
     builder.raster(500, 1710, 10).rows(row_date(0), 100, 1min);

@@ -50,6 +50,10 @@ struct SyntheticDataFile {
 // about 300 MB at 2000 x 11 500; its recordings named in `import_path`.
 SyntheticDataFile f1k_like_data_file(int channels, int rows, const std::string& import_path);
 
+// A 10 kHz analysis of `channels` channels from 100 kHz and `rows` rows a minute
+// apart in one recording: very wide data for the window's memory.
+SyntheticDataFile wide_data_file(int channels, int rows, const std::string& import_path);
+
 // Writes the data file beside `path` and renames it into place when complete.
 void write_synthetic_data_file(const std::filesystem::path& path, const SyntheticDataFile& file);
 
