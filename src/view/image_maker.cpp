@@ -46,8 +46,9 @@ bool OverviewImageMaker::create_images_start(OverviewJobPool& pool, std::shared_
                                              StretchedCopies copies) {
     ++generation_;
     jobs_.clear();
-    job_kinds_.clear();
-    canvases_.clear();
+    levels_to_stack_.clear();
+    pool_ = &pool;
+    on_ready_ = on_ready;
     zoom_levels_y_.clear();
     copies_ = copies;
     start_error_.clear();
@@ -99,13 +100,12 @@ void OverviewImageMaker::start_lowres(OverviewJobPool& pool, std::shared_ptr<con
     }
     zoom_levels_y_ = {1, 2, 3};
     for (const int zoom_y : zoom_levels_y_) {
-        jobs_.push_back(pool.submit([generation = generation_, data_container, colouring = *contrast, visible, zoom_y,
-                                     copies = copies_] {
+        jobs_.push_back({pool.submit([generation = generation_, data_container, colouring = *contrast, visible, zoom_y,
+                                      copies = copies_] {
             return job_result(generation, draw_overview_lowres(data_container->analysis_10k, *data_container,
                                                                colouring.scale, *colouring.colors, zoom_y, *visible,
                                                                copies));
-        }, on_ready));
-        job_kinds_.emplace_back(zoom_y, false);
+        }, on_ready), zoom_y, JobKind::level});
     }
 }
 
@@ -139,58 +139,65 @@ void OverviewImageMaker::start_hires(OverviewJobPool& pool, std::shared_ptr<cons
         // when only the x1 images are made (no stretching after the drawing).
         const std::size_t value_rows = LevelRows(analysis.data, channels, contrast->scale, zoom_y, copies).size();
         if (zoom_y == zoom_levels_y_.front() && copies_ == StretchedCopies::left_out && value_rows >= kBandSplitRows) {
-            auto canvas = std::make_shared<SharedCanvas>();
-            canvases_[zoom_y] = canvas;
             const std::size_t half = value_rows / 2;
             for (const auto& [first, end] : {std::pair{std::size_t{0}, half}, std::pair{half, value_rows}}) {
-                jobs_.push_back(pool.submit([generation = generation_, data_container, member, channels,
-                                             colouring = *contrast, visible, zoom_y, copies, canvas, first, end] {
-                    const AnalysisInfo10K& rows_of = (*data_container).*member;
-                    const LevelRows rows(rows_of.data, channels, colouring.scale, zoom_y, copies);
-                    std::call_once(canvas->made, [&] {
-                        canvas->image = std::make_shared<Image>(static_cast<int>(channels) * kOverviewChannelWidth,
-                                                                hires_image_height(rows, zoom_y), colors::black);
-                    });
-                    draw_hires_rows(rows, *colouring.colors, zoom_y, *visible, first, end, *canvas->image);
-                    OverviewJobResult result;
-                    result.generation = generation;
-                    result.zoom_y = zoom_y;
-                    result.band = true;
+                jobs_.push_back({pool.submit([generation = generation_, data_container, member, channels,
+                                              colouring = *contrast, visible, zoom_y, copies, first, end] {
+                    const LevelRows rows(((*data_container).*member).data, channels, colouring.scale, zoom_y, copies);
+                    OverviewJobResult result{generation, zoom_y, {}, true};
+                    result.images.push_back(std::make_shared<const Image>(draw_hires_band(
+                        rows, *colouring.colors, zoom_y, *visible, first, end,
+                        static_cast<int>(channels) * kOverviewChannelWidth)));
                     return result;
-                }, on_ready));
-                job_kinds_.emplace_back(zoom_y, true);
+                }, on_ready), zoom_y, JobKind::band});
             }
+            levels_to_stack_.push_back(zoom_y);
             continue;
         }
-        jobs_.push_back(pool.submit([generation = generation_, data_container, member, channels, colouring = *contrast,
-                                     visible, zoom_y, copies, stretched = copies_] {
+        jobs_.push_back({pool.submit([generation = generation_, data_container, member, channels, colouring = *contrast,
+                                      visible, zoom_y, copies, stretched = copies_] {
             const AnalysisInfo10K& rows_of = (*data_container).*member;
             const LevelRows rows(rows_of.data, channels, colouring.scale, zoom_y, copies);
             return job_result(generation, draw_overview_hires(channels, rows, *colouring.colors, zoom_y, *visible,
                                                               stretched));
-        }, on_ready));
-        job_kinds_.emplace_back(zoom_y, false);
+        }, on_ready), zoom_y, JobKind::level});
     }
+}
+
+void OverviewImageMaker::stack_finished_bands() {
+    std::erase_if(levels_to_stack_, [this](int zoom_y) {
+        std::vector<SharedImage> bands;
+        for (const Job& job : jobs_) {
+            if (job.kind != JobKind::band || job.zoom_y != zoom_y) continue;
+            if (job.result->poll() != PoolJobState::done) return false;
+            bands.push_back(job.result->value().images.front());
+        }
+        jobs_.push_back({pool_->submit([generation = generation_, zoom_y, bands = std::move(bands)] {
+            return OverviewJobResult{generation, zoom_y, {std::make_shared<const Image>(stack_bands(bands))}, false};
+        }, on_ready_), zoom_y, JobKind::stack});
+        return true;
+    });
 }
 
 OverviewPollResult OverviewImageMaker::poll() {
     if (!start_error_.empty()) return OverviewError{start_error_};
     if (!building_) return OverviewError{"No overview image build is under way"};
+    stack_finished_bands();
     std::size_t done = 0;
-    for (const auto& job : jobs_) {
-        switch (job->poll()) {
+    for (const Job& job : jobs_) {
+        switch (job.result->poll()) {
             case PoolJobState::pending: break;
             case PoolJobState::done: ++done; break;
-            case PoolJobState::failed: return OverviewError{failure_message(job->failure())};
+            case PoolJobState::failed: return OverviewError{failure_message(job.result->failure())};
         }
     }
-    if (done < jobs_.size()) return OverviewWait{static_cast<double>(done) / static_cast<double>(jobs_.size())};
+    // A stacking job still to come counts as one more.
+    const std::size_t all = jobs_.size() + levels_to_stack_.size();
+    if (done < all) return OverviewWait{static_cast<double>(done) / static_cast<double>(all)};
 
     OverviewDone result;
     collect_finished(result.table);
     jobs_.clear();
-    job_kinds_.clear();
-    canvases_.clear();
     building_ = false;
     result.zoom_x_levels = zoom_x_levels();
     result.zoom_y_levels = zoom_levels_y_;
@@ -204,22 +211,8 @@ OverviewImageTable OverviewImageMaker::ready_images() const {
 }
 
 void OverviewImageMaker::collect_finished(OverviewImageTable& table) const {
-    std::map<int, bool> bands_finished;  // by level: every band job done
-    for (std::size_t i = 0; i < jobs_.size(); ++i) {
-        const bool done = jobs_[i]->poll() == PoolJobState::done;
-        const auto [zoom_y, band] = job_kinds_[i];
-        if (band) {
-            auto [entry, added] = bands_finished.emplace(zoom_y, done);
-            if (!added) entry->second = entry->second && done;
-        } else if (done) {
-            add_images(jobs_[i]->value(), table);
-        }
-    }
-    for (const auto& [zoom_y, finished] : bands_finished) {
-        const auto canvas = canvases_.find(zoom_y);
-        if (finished && canvas != canvases_.end() && canvas->second->image)
-            table.emplace(std::make_pair(1, zoom_y), canvas->second->image);
-    }
+    for (const Job& job : jobs_)
+        if (job.kind != JobKind::band && job.result->poll() == PoolJobState::done) add_images(job.result->value(), table);
 }
 
 void OverviewImageMaker::add_images(const OverviewJobResult& result, OverviewImageTable& table) const {

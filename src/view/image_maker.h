@@ -6,7 +6,9 @@
 // A start reads the contrast and the hidden channels of the analysis on the
 // calling (GUI) thread and submits one job per vertical zoom level; each job
 // reads the analysis rows through the shared read-only data set, computes the
-// value rows of its own level and draws its three images. A new start drops the
+// value rows of its own level and draws its three images. The level shown first
+// of a large analysis is drawn by two jobs, each its own band of rows, and a
+// third job stacks the bands: jobs share no image they write. A new start drops the
 // build before it: its jobs run on in the pool, but every job carries the
 // generation of its build, and results of another generation are never stored.
 
@@ -32,12 +34,12 @@ namespace brellix {
 using SharedImage = std::shared_ptr<const Image>;
 
 // What one job hands back: its build, its vertical level and its images
-// (horizontal zoom 1, 2, 3, or 1 alone).
+// (horizontal zoom 1, 2, 3, or 1 alone; a band job: its band of the x1 image).
 struct OverviewJobResult {
     std::uint64_t generation = 0;
     int zoom_y = 0;
     std::vector<SharedImage> images;
-    // A band of a level drawn by several jobs into one image (no images here).
+    // A band of a level, to be stacked with the level's other band.
     bool band = false;
 };
 
@@ -113,20 +115,25 @@ private:
     void add_images(const OverviewJobResult& result, OverviewImageTable& table) const;
     // The images of every finished level into `table`.
     void collect_finished(OverviewImageTable& table) const;
+    // Submits the stacking job of every level whose bands are all drawn.
+    void stack_finished_bands();
 
-    // The image that the band jobs of one level draw into, made by whichever runs first.
-    struct SharedCanvas {
-        std::once_flag made;
-        std::shared_ptr<Image> image;
+    enum class JobKind { level, band, stack };
+    struct Job {
+        PoolResultHandle<OverviewJobResult> result;
+        int zoom_y = 0;
+        JobKind kind = JobKind::level;
     };
 
     std::uint64_t generation_ = 0;
     bool building_ = false;
     std::string start_error_;
-    std::vector<PoolResultHandle<OverviewJobResult>> jobs_;
+    std::vector<Job> jobs_;
+    // Levels drawn in bands whose stacking job is still to come.
+    std::vector<int> levels_to_stack_;
+    OverviewJobPool* pool_ = nullptr;
+    WakeUp on_ready_;
     std::vector<int> zoom_levels_y_;  // ascending
-    std::map<int, std::shared_ptr<SharedCanvas>> canvases_;  // by level, for levels drawn in bands
-    std::vector<std::pair<int, bool>> job_kinds_;  // per job: its level and whether it draws a band
     StretchedCopies copies_ = StretchedCopies::drawn;
 };
 

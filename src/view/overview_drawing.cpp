@@ -64,22 +64,27 @@ int utc_hour_of_day(UtcTime t) {
     return static_cast<int>(((hours % 24) + 24) % 24);
 }
 
-int hires_image_height(const ValueRowSource& rows, int zoom_y) {
+int hires_image_height(const ValueRowSource& rows, int zoom_y) { return hires_row_top(rows, zoom_y, rows.size()); }
+
+int hires_row_top(const ValueRowSource& rows, int zoom_y, std::size_t k) {
     std::size_t blocks = 0;
-    for (std::size_t k = 0; k < rows.size(); ++k) blocks += rows.starts_block(k) ? 1 : 0;
-    return static_cast<int>(rows.size() + blocks * static_cast<std::size_t>(image_gap_height * zoom_y));
+    for (std::size_t j = 0; j < k; ++j) blocks += rows.starts_block(j) ? 1 : 0;
+    return static_cast<int>(k + blocks * static_cast<std::size_t>(image_gap_height * zoom_y));
 }
 
+namespace {
+
+// Value rows [first, end) into `image`, whose first pixel row is the level
+// image's row `origin`.
 void draw_hires_rows(const ValueRowSource& rows, const ColorTable& colors, int zoom_y, const std::vector<bool>& visible,
-                     std::size_t first, std::size_t end, Image& image) {
+                     std::size_t first, std::size_t end, Image& image, int origin) {
     const int gap = image_gap_height * zoom_y;
     const int width = image.width();
     std::vector<double> values;
     UtcTime date{};
     bool new_block = false;
     // Where the band begins, and the date before it for the hour line.
-    int y = static_cast<int>(first);
-    for (std::size_t k = 0; k < first; ++k) y += rows.starts_block(k) ? gap : 0;
+    int y = hires_row_top(rows, zoom_y, first);
     UtcTime last_date{};
     if (first > 0) rows.row(first - 1, values, last_date, new_block);
     for (std::size_t k = first; k < end; ++k) {
@@ -87,21 +92,43 @@ void draw_hires_rows(const ValueRowSource& rows, const ColorTable& colors, int z
         if (k == 0) last_date = date;
         // Lines first, then the bars: the bars cover the line except in the separator columns.
         if (new_block) {
-            image.fill_rect(0, y, width - 1, y + gap - 1, kGapBandColor);
+            image.fill_rect(0, y - origin, width - 1, y - origin + gap - 1, kGapBandColor);
             y += gap;
         } else if (y > 0 && utc_hour_of_day(date) != utc_hour_of_day(last_date)) {
-            image.draw_line(0, y, width, y, kHourLineColor);
+            image.draw_line(0, y - origin, width, y - origin, kHourLineColor);
         }
-        draw_channels(image.row(y).data(), values, colors, visible);
+        draw_channels(image.row(y - origin).data(), values, colors, visible);
         last_date = date;
         ++y;
     }
 }
 
+}  // namespace
+
+Image draw_hires_band(const ValueRowSource& rows, const ColorTable& colors, int zoom_y, const std::vector<bool>& visible,
+                      std::size_t first, std::size_t end, int width) {
+    const int top = hires_row_top(rows, zoom_y, first);
+    Image band(width, hires_row_top(rows, zoom_y, end) - top, colors::black);
+    draw_hires_rows(rows, colors, zoom_y, visible, first, end, band, top);
+    return band;
+}
+
+Image stack_bands(const std::vector<std::shared_ptr<const Image>>& bands) {
+    int height = 0;
+    for (const auto& band : bands) height += band->height();
+    Image image(bands.empty() ? 0 : bands.front()->width(), height, colors::black);
+    int y = 0;
+    for (const auto& band : bands) {
+        image.paste(*band, 0, y);
+        y += band->height();
+    }
+    return image;
+}
+
 OverviewImages draw_overview_hires(std::size_t num_channels, const ValueRowSource& rows, const ColorTable& colors,
                                    int zoom_y, const std::vector<bool>& visible, StretchedCopies copies) {
-    Image image(static_cast<int>(num_channels) * kChannelWidth, hires_image_height(rows, zoom_y), colors::black);
-    draw_hires_rows(rows, colors, zoom_y, visible, 0, rows.size(), image);
+    Image image = draw_hires_band(rows, colors, zoom_y, visible, 0, rows.size(),
+                                  static_cast<int>(num_channels) * kChannelWidth);
     return with_stretched_copies(zoom_y, std::move(image), copies);
 }
 

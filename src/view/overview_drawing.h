@@ -5,6 +5,7 @@
 // (x2 and x3, bicubic); it keeps nothing and may run on any thread.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "model/data_container.h"
@@ -41,13 +42,16 @@ OverviewImages draw_overview_hires(std::size_t num_channels, const ValueRowSourc
                                    int zoom_y, const std::vector<bool>& visible,
                                    StretchedCopies copies = StretchedCopies::drawn);
 
-// The same drawing in parts, so several threads can draw one image: the
-// image's height, and the value rows [first, end) drawn into an image of that
-// height (black, num_channels * 7 wide). Bands of different rows touch
-// different pixel rows.
+// The same drawing in bands, so several threads can draw one level, each into
+// an image of its own: the level image's height; the pixel row where value row k
+// begins (its gap band first, when it starts a block; k = the row count gives
+// the height); the value rows [first, end) as the pixel rows of the level image
+// from row first's top to row end's top; and the bands stacked into the image.
 int hires_image_height(const ValueRowSource& rows, int zoom_y);
-void draw_hires_rows(const ValueRowSource& rows, const ColorTable& colors, int zoom_y, const std::vector<bool>& visible,
-                     std::size_t first, std::size_t end, Image& image);
+int hires_row_top(const ValueRowSource& rows, int zoom_y, std::size_t k);
+Image draw_hires_band(const ValueRowSource& rows, const ColorTable& colors, int zoom_y, const std::vector<bool>& visible,
+                      std::size_t first, std::size_t end, int width);
+Image stack_bands(const std::vector<std::shared_ptr<const Image>>& bands);
 
 // The legacy analysis: `zoom_y` pixel rows per analysis row, no gap bands; a
 // change of the UTC hour gets two lines (the last pixel row of the previous row

@@ -190,8 +190,17 @@ TEST(OverviewBuild, TheFirstLevelDrawnInTwoBandsEqualsItsImageDrawnWhole) {
     pool.finish(0);
     EXPECT_FALSE(maker.ready_images().contains({1, 1}));  // half a level is not shown
     pool.finish(1);
-    EXPECT_TRUE(maker.ready_images().contains({1, 1}));
-    for (std::size_t i = 2; i < pool.jobs.size(); ++i) pool.finish(i);
+    // Each band is an image of its own; a poll hands both to a job that stacks them.
+    const SharedImage upper = pool.jobs[0].result->value().images.front();
+    const SharedImage lower = pool.jobs[1].result->value().images.front();
+    EXPECT_NE(upper, lower);
+    EXPECT_FALSE(maker.ready_images().contains({1, 1}));
+    EXPECT_DOUBLE_EQ(as<OverviewWait>(maker.poll()).fraction, 2.0 / 6.0);
+    ASSERT_EQ(pool.jobs.size(), 6u);
+    pool.finish(5);
+    ASSERT_TRUE(maker.ready_images().contains({1, 1}));
+    EXPECT_EQ(maker.ready_images().at({1, 1})->height(), upper->height() + lower->height());
+    for (std::size_t i = 2; i < 5; ++i) pool.finish(i);
     const auto done = as<OverviewDone>(maker.poll());
     ASSERT_EQ(done.table.size(), 4u);  // x1 images only
     const ColorTable colors = make_color_table(highlight_threshold(0, 30, 40));
