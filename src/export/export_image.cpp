@@ -20,10 +20,6 @@ constexpr Color kGapColor{60, 60, 60};
 constexpr Color kHourLineColor{100, 100, 255};
 constexpr Color kHighlightText{0, 255, 0};
 
-Color level_color(const ReportPixelColor& entry, std::size_t which) {
-    const std::uint8_t level = entry.levels[which];
-    return entry.green ? Color{0, level, 0} : Color{level, level, level};
-}
 
 
 // Gap bands and hour lines, drawn across the data area before the carriers.
@@ -47,7 +43,7 @@ void draw_gaps_and_hour_lines(Image& image, const std::vector<ReportRow>& rows, 
 }
 
 void draw_carriers(Image& image, const std::vector<ReportRow>& rows, const std::vector<bool>& visible,
-                   const ReportColorTable& table) {
+                   const ColorTable& table) {
     int line = 0;
     for (const ReportRow& row : rows) {
         if (row.new_block) line += image_gap_height;
@@ -56,20 +52,18 @@ void draw_carriers(Image& image, const std::vector<ReportRow>& rows, const std::
             const int x = kDataStartX + kChannelWidth * static_cast<int>(c) + kChannelCentre;
             const double value = row.data[c];
             if (visible[c]) {
-                const ReportPixelColor& pc = table[static_cast<std::size_t>(value)];
-                image.set_pixel(x, y, level_color(pc, 0));
-                image.set_pixel(x - 1, y, level_color(pc, 1));
-                image.set_pixel(x + 1, y, level_color(pc, 1));
-                image.set_pixel(x - 2, y, level_color(pc, 2));
-                image.set_pixel(x + 2, y, level_color(pc, 2));
+                const ColorEntry& pc = table[static_cast<std::size_t>(value)];
+                image.set_pixel(x, y, pc.centre);
+                image.set_pixel(x - 1, y, pc.near);
+                image.set_pixel(x + 1, y, pc.near);
+                image.set_pixel(x - 2, y, pc.far);
+                image.set_pixel(x + 2, y, pc.far);
             } else {
                 // A hidden channel keeps a dim amber centre of a sixth of its level.
-                const ReportPixelColor& pc = table[static_cast<std::size_t>(value / 6)];
-                const int g0 = pc.levels[0];
-                const int g1 = pc.levels[1];
-                image.set_pixel(x, y, Color{static_cast<std::uint8_t>(g0), static_cast<std::uint8_t>(g0 / 1.5), 0});
-                image.set_pixel(x - 1, y, Color{static_cast<std::uint8_t>(g1), static_cast<std::uint8_t>(g1 / 1.5), 0});
-                image.set_pixel(x + 1, y, Color{static_cast<std::uint8_t>(g1), static_cast<std::uint8_t>(g1 / 1.5), 0});
+                const ColorEntry& pc = table[static_cast<std::size_t>(value / 6)];
+                image.set_pixel(x, y, hidden_color(pc.centre));
+                image.set_pixel(x - 1, y, hidden_color(pc.near));
+                image.set_pixel(x + 1, y, hidden_color(pc.near));
                 image.set_pixel(x - 2, y, colors::black);
                 image.set_pixel(x + 2, y, colors::black);
             }
@@ -117,7 +111,7 @@ void draw_average_columns(Image& image, const PageGeometry& page, const std::vec
     }
 }
 
-void draw_contrast_legend(Image& image, int footer_top, const ReportContrast& contrast, const ReportColorTable& table,
+void draw_contrast_legend(Image& image, int footer_top, const ReportContrast& contrast, const ColorTable& table,
                           const TextRenderer& font) {
     const int text_y = footer_top + 4;
     font.draw_text(image, 72, text_y, "Disp: +" + plain_number_text(contrast.db_min) + "dB", colors::white);
@@ -127,12 +121,12 @@ void draw_contrast_legend(Image& image, int footer_top, const ReportContrast& co
     const int y = footer_top + 11;
     for (int col = 0; col < 200; ++col) {
         const int x = 150 + col;
-        const ReportPixelColor& pc = table[static_cast<std::size_t>(col * 256 / 100)];
-        image.set_pixel(x, y, level_color(pc, 0));
-        image.set_pixel(x, y - 1, level_color(pc, 1));
-        image.set_pixel(x, y + 1, level_color(pc, 1));
-        image.set_pixel(x, y - 2, level_color(pc, 2));
-        image.set_pixel(x, y + 2, level_color(pc, 2));
+        const ColorEntry& pc = table[static_cast<std::size_t>(col * 256 / 100)];
+        image.set_pixel(x, y, pc.centre);
+        image.set_pixel(x, y - 1, pc.near);
+        image.set_pixel(x, y + 1, pc.near);
+        image.set_pixel(x, y - 2, pc.far);
+        image.set_pixel(x, y + 2, pc.far);
     }
     for (int col : contrast_legend_ticks(contrast.db_min, contrast.db_max)) {
         image.set_pixel(150 + col, y - 3, colors::white);
@@ -152,7 +146,7 @@ Image _create_image(const AnalysisInfo10K& dc_analysis, const nlohmann::ordered_
                     const FrequencyStripMaker& mkimage_scales_tb, const ExportTools& tools) {
     if (dc_analysis.data.empty()) throw std::runtime_error("the analysis has no rows");
     const ReportContrast contrast = report_contrast(dc_analysis.contrast);
-    const ReportColorTable color_table = report_color_table(highlight_threshold(contrast));
+    const ColorTable color_table = report_color_table(contrast);
     const ReportRows rows = report_rows(dc_analysis, DisplayValueScale(contrast));
     const std::vector<bool> visible = visible_channels(dc_analysis);
     const std::vector<AverageColumn> columns =

@@ -1,7 +1,6 @@
 #include "export/report_colors.h"
 
 #include <algorithm>
-#include <limits>
 #include <stdexcept>
 
 namespace brellix {
@@ -12,27 +11,8 @@ ReportContrast report_contrast(const ContrastInfo& contrast) {
     return ReportContrast{*contrast.db_min, *contrast.db_hil, *contrast.db_max};
 }
 
-double highlight_threshold(const ReportContrast& contrast) {
-    if (contrast.db_max == contrast.db_min)
-        return contrast.db_hil > contrast.db_min ? std::numeric_limits<double>::infinity() : 0.0;
-    return 512.0 * (contrast.db_hil - contrast.db_min) / (contrast.db_max - contrast.db_min);
-}
-
-ReportPixelColor report_pixel_color(double threshold, int value) {
-    const int centre = std::min(255, value);
-    const int inner = value > 127 ? std::min(255, (value - 128) * 2) : 0;
-    const int outer = value > 255 ? std::min(255, value - 256) : 0;
-    ReportPixelColor color;
-    color.levels = {static_cast<std::uint8_t>(centre), static_cast<std::uint8_t>(inner),
-                    static_cast<std::uint8_t>(outer)};
-    color.green = !(value < threshold);
-    return color;
-}
-
-ReportColorTable report_color_table(double threshold) {
-    ReportColorTable table;
-    for (int value = 0; value < kDisplayValues; ++value) table[value] = report_pixel_color(threshold, value);
-    return table;
+ColorTable report_color_table(const ReportContrast& contrast) {
+    return make_color_table(highlight_threshold(contrast.db_min, contrast.db_hil, contrast.db_max));
 }
 
 DisplayValueScale::DisplayValueScale(const ReportContrast& contrast) {

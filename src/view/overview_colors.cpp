@@ -7,6 +7,7 @@
 namespace brellix {
 
 double highlight_threshold(double db_min, double db_hil, double db_max) {
+    if (db_max == db_min) return db_hil > db_min ? std::numeric_limits<double>::infinity() : 0.0;
     const double threshold = 512.0 * (db_hil - db_min) / (db_max - db_min);
     return std::isnan(threshold) ? std::numeric_limits<double>::infinity() : threshold;
 }

@@ -1,9 +1,10 @@
 #pragma once
-// Colours of the overview images: every channel's signal-to-noise ratio is scaled
-// by the analysis contrast to a value 0..511, and the value picks one of 512
-// colour entries (centre pixel, the pixels at +-1, the pixels at +-2). A channel
-// lights its centre first and widens as it gets stronger; from the highlight
-// level on it is green instead of grey.
+// The colours of a channel in the overview images and in the report images
+// alike: every channel's signal-to-noise ratio is scaled by the analysis
+// contrast to a value 0..511 (each image keeps its own arithmetic for that), and
+// the value picks one of 512 colour entries (centre pixel, the pixels at +-1,
+// the pixels at +-2). A channel lights its centre first and widens as it gets
+// stronger; from the highlight level on it is green instead of grey.
 
 #include <array>
 
@@ -34,8 +35,11 @@ struct ColorEntry {
 
 using ColorTable = std::array<ColorEntry, 512>;
 
-// 512 * (db_hil - db_min) / (db_max - db_min): values below it are grey, from it
-// on green. Equal limits with db_hil at them give +infinity (all grey).
+// 512 (not 511) times the highlight's place in the contrast range, kept as a
+// real: values below it are grey, from it on green. A highlight at the lower
+// limit makes every value green (0), one at the upper limit every value grey
+// (512). A range of zero width counts the highlight as reached when it is not
+// above the range (0: all green), else as never reached (+infinity: all grey).
 double highlight_threshold(double db_min, double db_hil, double db_max);
 
 // The entry for a whole value 0..511.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <random>
 
 #include "view/view_fixtures.h"
@@ -47,12 +49,27 @@ TEST(OverviewColors, TellingRowsOfTheColourTable) {
     EXPECT_EQ(scale(24.0), 511.0);
     EXPECT_EQ(scale(90.0), 511.0);
     EXPECT_EQ(scale(std::nan("")), 0.0);
-    // Equal limits: a step at db_min, and every colour grey; nothing divides into NaN.
+    // Equal limits: a step at db_min; nothing divides into NaN.
     const ValueScale flat{10, 10};
     EXPECT_EQ(flat(10.0), 0.0);
     EXPECT_EQ(flat(10.5), 511.0);
     EXPECT_EQ(flat(9.0), 0.0);
-    EXPECT_EQ(make_color_table(highlight_threshold(10, 10, 10))[511].centre, colors::white);
+}
+
+TEST(OverviewTables, TheHighlightAtALimitMakesEveryChannelGreenOrGrey) {
+    // At the lower limit everything is green, at the upper one everything grey.
+    EXPECT_EQ(highlight_threshold(6, 6, 36), 0.0);
+    EXPECT_EQ(highlight_threshold(6, 36, 36), 512.0);
+    EXPECT_EQ(make_color_table(highlight_threshold(6, 6, 36))[0].centre, colors::black);
+    EXPECT_EQ(make_color_table(highlight_threshold(6, 6, 36))[1].centre, (Color{0, 1, 0}));
+    EXPECT_EQ(make_color_table(highlight_threshold(6, 36, 36))[511].centre, colors::white);
+    // Limits of no width: a highlight at them counts as reached (every level
+    // above the range is a full green bar), one above them as never reached.
+    EXPECT_EQ(highlight_threshold(10, 10, 10), 0.0);
+    EXPECT_EQ(make_color_table(highlight_threshold(10, 10, 10))[511].far, (Color{0, 255, 0}));
+    EXPECT_TRUE(std::isinf(highlight_threshold(10, 12, 10)));
+    EXPECT_EQ(make_color_table(highlight_threshold(10, 12, 10))[511].centre, colors::white);
+    EXPECT_EQ(make_color_table(highlight_threshold(10, 8, 10))[0].centre, colors::black);
 }
 
 TEST(OverviewTables, ZoomLevelsByRowCount) {
