@@ -6,28 +6,6 @@
 
 namespace brellix::app {
 
-namespace {
-
-class EngineImportRun final : public ImportRun {
-public:
-    EngineImportRun(nlohmann::ordered_json configuration, int max_threads, std::shared_ptr<ImageExporter> exporter)
-        : generator_(std::move(configuration), max_threads, std::move(exporter)) {}
-    Status start() override { return generator_.start(); }
-    PollResult poll_result() override { return generator_.poll_result(); }
-    void cancel() override { generator_.cancel(); }
-
-private:
-    Generator generator_;
-};
-
-}  // namespace
-
-ImportRunFactory engine_import_run_factory(std::shared_ptr<ImageExporter> exporter) {
-    return [exporter](nlohmann::ordered_json configuration, int max_threads) -> std::unique_ptr<ImportRun> {
-        return std::make_unique<EngineImportRun>(std::move(configuration), max_threads, exporter);
-    };
-}
-
 ImportFlow::ImportFlow(Scheduler& scheduler, ImportFlowHost& host, ImportRunFactory make_import)
     : scheduler_(scheduler), host_(host), make_import_(std::move(make_import)) {}
 

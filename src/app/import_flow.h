@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "analysis/import_generator.h"
+#include "analysis/import_run.h"
 #include "app/import_progress.h"
 #include "app/message_box_queue.h"
 #include "app/progress_popup.h"
@@ -21,22 +21,6 @@
 #include "platform/scheduler.h"
 
 namespace brellix::app {
-
-// One import as the window drives it (the engine's Generator in the program).
-class ImportRun {
-public:
-    virtual ~ImportRun() = default;
-    // Returns at once; a refusal of the checks comes from the poll.
-    virtual Status start() = 0;
-    virtual PollResult poll_result() = 0;
-    virtual void cancel() = 0;
-};
-
-using ImportRunFactory =
-    std::function<std::unique_ptr<ImportRun>(nlohmann::ordered_json configuration, int max_threads)>;
-
-// Imports through the engine, with the report images drawn by `exporter`.
-ImportRunFactory engine_import_run_factory(std::shared_ptr<ImageExporter> exporter);
 
 // What the flow needs of the window.
 class ImportFlowHost {

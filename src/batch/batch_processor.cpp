@@ -20,31 +20,13 @@ constexpr auto poll_interval = 1000ms;
 constexpr auto close_delay = 2000ms;
 constexpr auto close_delay_after_error = 60000ms;
 
-class EngineImport final : public BatchImport {
-public:
-    EngineImport(nlohmann::ordered_json configuration, int max_threads, std::shared_ptr<ImageExporter> exporter)
-        : generator_(std::move(configuration), max_threads, std::move(exporter)) {}
-    // The batch window has nothing else to do while the recordings are checked and
-    // planned, and a refused start is logged as such, so it waits here.
-    Status start() override {
-        if (Status started = generator_.start(); !started) return started;
-        return generator_.wait_for_start();
-    }
-    PollResult poll_result() override { return generator_.poll_result(); }
-    bool is_busy() const override { return generator_.is_busy(); }
-    void cancel() override { generator_.cancel(); }
-
-private:
-    Generator generator_;
-};
+// Starts an import and waits until its recordings are checked and planned.
+Status wait_started(ImportRun& import) {
+    if (Status started = import.start(); !started) return started;
+    return import.wait_for_start();
+}
 
 }  // namespace
-
-BatchImportFactory engine_import_factory(std::shared_ptr<ImageExporter> exporter) {
-    return [exporter](nlohmann::ordered_json configuration, int max_threads) -> std::unique_ptr<BatchImport> {
-        return std::make_unique<EngineImport>(std::move(configuration), max_threads, exporter);
-    };
-}
 
 std::string batch_log_entry(std::chrono::system_clock::time_point utc, const std::string& text) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(utc));
@@ -119,7 +101,9 @@ void BatchProcessor::on_next_task_safe() {
         return;
     }
     import_ = environment_.make_import(*task.configuration, max_threads_);
-    if (const Status started = import_->start(); !started) {
+    // The batch window has nothing else to do while the recordings are checked and
+    // planned, and a refused start is logged as such, so it waits here.
+    if (const Status started = wait_started(*import_); !started) {
         add_text("Failed to start import: " + started.message());
         schedule_close(true);
         return;

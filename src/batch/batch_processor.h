@@ -18,34 +18,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include "analysis/import_generator.h"
+#include "analysis/import_run.h"
 #include "batch/batch_task.h"
 #include "platform/outcome.h"
 #include "platform/scheduler.h"
 
 namespace brellix {
 
-// What the loop needs of one import (the engine's Generator in the program).
-class BatchImport {
-public:
-    virtual ~BatchImport() = default;
-    virtual Status start() = 0;
-    virtual PollResult poll_result() = 0;
-    virtual bool is_busy() const = 0;
-    virtual void cancel() = 0;
-};
-
-using BatchImportFactory =
-    std::function<std::unique_ptr<BatchImport>(nlohmann::ordered_json configuration, int max_threads)>;
-
-// Imports through the engine, with the report images drawn by `exporter`.
-BatchImportFactory engine_import_factory(std::shared_ptr<ImageExporter> exporter);
-
 struct BatchEnvironment {
     Scheduler& scheduler;
     // The stored preference of a key, or nothing (the store's get).
     std::function<std::optional<nlohmann::ordered_json>(std::string_view key)> read_preference;
-    BatchImportFactory make_import;
+    ImportRunFactory make_import;
     LocationLookup find_location;
     // Appends one finished log entry (time stamp included) to the window's log.
     std::function<void(const std::string& entry)> append_log;
@@ -96,7 +80,7 @@ private:
     BatchEnvironment environment_;
     int task_index_ = 0;
     int max_threads_ = 0;
-    std::unique_ptr<BatchImport> import_;
+    std::unique_ptr<ImportRun> import_;
     double next_update_mark_ = 0.0;
     std::vector<ScheduledTimer> timers_;
     bool closed_ = false;

@@ -62,6 +62,8 @@ struct ScriptedImport : ImportRun {
         ++starts;
         return start_status;
     }
+    Status wait_for_start() override { return start_status; }
+    bool is_busy() const override { return cancels == 0; }
     PollResult poll_result() override {
         if (cancels > 0) return PollResult::quitting();
         if (answers.empty()) return PollResult::wait(0.0);

@@ -26,13 +26,14 @@ struct ScriptedImport {
     int max_threads = -99;
 };
 
-class FakeImport final : public BatchImport {
+class FakeImport final : public ImportRun {
 public:
     explicit FakeImport(ScriptedImport& script) : script_(script) {}
     Status start() override {
         script_.busy = script_.start_outcome.ok();
         return script_.start_outcome;
     }
+    Status wait_for_start() override { return succeeded(); }
     PollResult poll_result() override {
         if (script_.throw_in_poll) throw std::runtime_error("disk full");
         if (script_.cancels > 0) return PollResult::quitting();

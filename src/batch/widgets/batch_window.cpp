@@ -55,7 +55,7 @@ bool run_batch_processor(std::function<std::optional<nlohmann::ordered_json>(std
         BatchEnvironment{
             .scheduler = scheduler,
             .read_preference = std::move(read_preference),
-            .make_import = engine_import_factory(std::move(exporter)),
+            .make_import = engine_import_run_factory(std::move(exporter)),
             .find_location = [](std::string_view name) -> const QthEntry* {
                 return get_qth_container().get_entry(std::nullopt, name);
             },

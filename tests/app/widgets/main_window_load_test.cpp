@@ -155,6 +155,8 @@ struct RecordingFileBrowser : test::FakeFileBrowser {
 struct ScriptedImport : ImportRun {
     std::deque<PollResult> answers;
     Status start() override { return succeeded(); }
+    Status wait_for_start() override { return succeeded(); }
+    bool is_busy() const override { return true; }
     PollResult poll_result() override {
         PollResult next = answers.front();
         if (answers.size() > 1) answers.pop_front();
