@@ -33,29 +33,20 @@ Outcome<AnalysisRowRecord> measure_row(const AnalysisJob& job, const AnalysisJob
     geometry.pieces(raster, p, b, khz_per_channel);
     if (auto problem = geometry.problem()) return Result::failure(*problem);
 
-    const auto channels = static_cast<std::size_t>(raster.channels);
-    std::vector<double> signal_strength_sum(channels, 0.0);
-    std::vector<double> noise_floor_sum(channels, 0.0);
+    RasterSums sums(raster);
     double noise_floor_avg_sum = 0.0;
     const double m = static_cast<double>(job.measurement_list.size());
-    std::vector<double> pieces;
-
-    for (std::size_t i = 0; i < job.measurement_list.size(); ++i) {
-        auto spectrum = spectra(i, geometry.needed());
-        if (!spectrum) return Result::failure(spectrum.message());
-        std::span<const double> s = spectrum.value();
-        add_channel_maxima(s, raster, h.value(), m, signal_strength_sum);
-        piece_maxima(s, raster, p, pieces);
-        add_noise_floors(pieces, khz_per_channel, b, raster.channels, m, noise_floor_sum);
-        noise_floor_avg_sum += lowest_piece_level(pieces) / m * 8.0;
-    }
+    const Status measured = for_each_spectrum(job, spectra, geometry.needed(), [&](std::span<double> s) {
+        noise_floor_avg_sum += sums.add(s, raster, h.value(), p, b, khz_per_channel, m) / m * 8.0;
+    });
+    if (!measured) return Result::failure(measured.message());
 
     // The job's own scale factor: its block's, whichever job the worker ran first.
     const double scale_factor = job.scale_factor;
     AnalysisRowRecord record = row_record_for(job);
     record.noise_average_dbm = rounded_level(value_to_dbm(noise_floor_avg_sum * scale_factor));
     const std::string name = "analysis_" + integer_text(khz_per_channel) + "k";
-    record_levels(record, name, row_levels_dbm(signal_strength_sum, noise_floor_sum, scale_factor));
+    record_levels(record, name, row_levels_dbm(sums.signal, sums.noise, scale_factor));
     record.analysis_list = {name};
     return Result::success(std::move(record));
 }

@@ -49,10 +49,7 @@ Outcome<AnalysisRowRecord> measure_row(const AnalysisJob& job, const AnalysisJob
     double noise_floor_avg_sum = 0.0;
     const double m = static_cast<double>(job.measurement_list.size());
 
-    for (std::size_t i = 0; i < job.measurement_list.size(); ++i) {
-        auto spectrum = spectra(i, geometry.needed());
-        if (!spectrum) return Result::failure(spectrum.message());
-        std::span<const double> s = spectrum.value();
+    const Status measured = for_each_spectrum(job, spectra, geometry.needed(), [&](std::span<const double> s) {
         add_channel_maxima(s, raster, h.value(), m, signal_strength_sum);
         for (std::size_t k = 0; k < channels; ++k) {
             const auto piece_start = raster.first_slot + static_cast<std::int64_t>(k) * channel_step_bins -
@@ -63,7 +60,8 @@ Outcome<AnalysisRowRecord> measure_row(const AnalysisJob& job, const AnalysisJob
             noise_floor_sum[k] += noise_floor[k] / m;
         }
         noise_floor_avg_sum += smallest_value(noise_floor) / m;
-    }
+    });
+    if (!measured) return Result::failure(measured.message());
 
     // The job's own scale factor: its block's, whichever job the worker ran first.
     const double scale_factor = job.scale_factor;

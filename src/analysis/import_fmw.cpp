@@ -43,43 +43,29 @@ Outcome<AnalysisRowRecord> measure_row(const AnalysisJob& job, const AnalysisJob
     geometry.off_channel_includes(includes);
     if (auto problem = geometry.problem()) return Result::failure(*problem);
 
-    const auto channels10 = static_cast<std::size_t>(raster10.channels);
-    const auto channels9 = static_cast<std::size_t>(raster9.channels);
-    std::vector<double> signal_strength_10k_sum(channels10, 0.0);
-    std::vector<double> signal_strength_9k_sum(channels9, 0.0);
-    std::vector<double> noise_floor_10k_sum(channels10, 0.0);
-    std::vector<double> noise_floor_9k_sum(channels9, 0.0);
+    RasterSums sums10(raster10);
+    RasterSums sums9(raster9);
     double noise_floor_avg_sum = 0.0;
     const double m = static_cast<double>(job.measurement_list.size());
-    std::vector<double> pieces10;
-    std::vector<double> pieces9;
-
-    for (std::size_t i = 0; i < job.measurement_list.size(); ++i) {
-        auto spectrum = spectra(i, geometry.needed());
-        if (!spectrum) return Result::failure(spectrum.message());
-        std::span<double> s = spectrum.value();
+    const Status measured = for_each_spectrum(job, spectra, geometry.needed(), [&](std::span<double> s) {
         // One changed spectrum for both rasters: an included carrier reaches the 9 kHz
         // search too wherever it covers the raised bin.
         apply_off_channel_includes(s, includes);
-        add_channel_maxima(s, raster10, h.value(), m, signal_strength_10k_sum);
-        add_channel_maxima(s, raster9, h.value(), m, signal_strength_9k_sum);
-        piece_maxima(s, raster10, p, pieces10);
-        add_noise_floors(pieces10, 10, b, raster10.channels, m, noise_floor_10k_sum);
-        noise_floor_avg_sum += lowest_piece_level(pieces10) / m * 8.0;
-        piece_maxima(s, raster9, p, pieces9);
-        add_noise_floors(pieces9, 9, b, raster9.channels, m, noise_floor_9k_sum);
-    }
+        noise_floor_avg_sum += sums10.add(s, raster10, h.value(), p, b, 10, m) / m * 8.0;
+        sums9.add(s, raster9, h.value(), p, b, 9, m);
+    });
+    if (!measured) return Result::failure(measured.message());
 
     const double scale_factor = job.scale_factor;
-    const RowLevelsDbm levels_9k = row_levels_dbm(signal_strength_9k_sum, noise_floor_9k_sum, scale_factor);
-    const RowLevelsDbm levels_10k = row_levels_dbm(signal_strength_10k_sum, noise_floor_10k_sum, scale_factor);
+    const RowLevelsDbm levels_9k = row_levels_dbm(sums9.signal, sums9.noise, scale_factor);
+    const RowLevelsDbm levels_10k = row_levels_dbm(sums10.signal, sums10.noise, scale_factor);
     const double noise_avg_dbm = value_to_dbm(noise_floor_avg_sum * scale_factor);
 
     LevelAverage average_9k;
-    for (std::size_t k = 0; k < channels9; ++k)
+    for (std::size_t k = 0; k < levels_9k.signal.size(); ++k)
         if (counts_for_9k_average(range9.first + 9 * static_cast<std::int64_t>(k))) average_9k.add(levels_9k.signal[k]);
     LevelAverage average_10k;
-    for (std::size_t k = 0; k < channels10; ++k)
+    for (std::size_t k = 0; k < levels_10k.signal.size(); ++k)
         if (counts_for_10k_average(range10.first + 10 * static_cast<std::int64_t>(k)))
             average_10k.add(levels_10k.signal[k]);
 

@@ -33,6 +33,24 @@ Status prepare_work_data(KernelWorkData& work_data, const AnalysisJob& job) {
     return succeeded();
 }
 
+Status for_each_spectrum(const AnalysisJob& job, const SpectrumSource& spectra, BinRange needed,
+                         const std::function<void(std::span<double> spectrum)>& add) {
+    for (std::size_t i = 0; i < job.measurement_list.size(); ++i) {
+        auto spectrum = spectra(i, needed);
+        if (!spectrum) return failed(spectrum.message());
+        add(spectrum.value());
+    }
+    return succeeded();
+}
+
+double RasterSums::add(std::span<const double> spectrum, const Raster& raster, std::int64_t h, std::int64_t p,
+                       std::int64_t b, std::int64_t piece_step, double m) {
+    add_channel_maxima(spectrum, raster, h, m, signal);
+    piece_maxima(spectrum, raster, p, pieces);
+    add_noise_floors(pieces, piece_step, b, raster.channels, m, noise);
+    return lowest_piece_level(pieces);
+}
+
 Outcome<AnalysisRowRecord> analyse_recorded_job(const AnalysisJob& job, KernelWorkData& work_data,
                                                 MeasureRow measure_row) {
     if (Status ready = prepare_work_data(work_data, job); !ready)

@@ -133,6 +133,30 @@ void add_noise_floors(const std::vector<double>& pieces, std::int64_t piece_step
 // √(smallest piece): the lowest noise level of a measurement.
 double lowest_piece_level(const std::vector<double>& pieces);
 
+// A kernel's accumulation over the measurements of a job: `add` runs on the
+// spectrum of each measurement in turn (bins of `needed` valid); the first
+// spectrum that cannot be read ends it with its failure.
+Status for_each_spectrum(const AnalysisJob& job, const SpectrumSource& spectra, BinRange needed,
+                         const std::function<void(std::span<double> spectrum)>& add);
+
+// The sums of one channel raster over a job's measurements, each measurement's
+// part divided by the measurement count m: every channel's signal maximum and
+// its noise floor.
+struct RasterSums {
+    explicit RasterSums(const Raster& raster) : signal(static_cast<std::size_t>(raster.channels), 0.0),
+                                                noise(static_cast<std::size_t>(raster.channels), 0.0) {}
+    // One measurement: the maxima within +-h bins of the channel centres, the
+    // maxima of the 1-kHz pieces of p bins, and the floors of +-b pieces around
+    // every channel (piece_step pieces apart). Answers the measurement's lowest
+    // piece level.
+    double add(std::span<const double> spectrum, const Raster& raster, std::int64_t h, std::int64_t p, std::int64_t b,
+               std::int64_t piece_step, double m);
+
+    std::vector<double> signal;
+    std::vector<double> noise;
+    std::vector<double> pieces;  // of the last measurement, kept for the next one's use of the memory
+};
+
 // Raises bin dst to bin src where that is larger, entry by entry.
 void apply_off_channel_includes(std::span<double> spectrum, const std::vector<OffChannelInclude>& includes);
 

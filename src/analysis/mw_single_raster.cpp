@@ -61,39 +61,29 @@ Outcome<AnalysisRowRecord> measure_single_raster_row(const SingleRasterKernel& k
     geometry.off_channel_includes(includes);
     if (auto problem = geometry.problem()) return Result::failure(*problem);
 
-    const auto main_channels = static_cast<std::size_t>(main_raster.channels);
-    const auto other_channels = static_cast<std::size_t>(other_raster.channels);
-    std::vector<double> signal_strength_sum(main_channels, 0.0);
-    std::vector<double> other_centre_sum(other_channels, 0.0);
-    std::vector<double> noise_floor_sum(main_channels, 0.0);
+    RasterSums sums(main_raster);
+    std::vector<double> other_centre_sum(static_cast<std::size_t>(other_raster.channels), 0.0);
     double noise_floor_avg_sum = 0.0;
     const double m = static_cast<double>(job.measurement_list.size());
-    std::vector<double> pieces;
-
-    for (std::size_t i = 0; i < job.measurement_list.size(); ++i) {
-        auto spectrum = spectra(i, geometry.needed());
-        if (!spectrum) return Result::failure(spectrum.message());
-        std::span<double> s = spectrum.value();
+    const Status measured = for_each_spectrum(job, spectra, geometry.needed(), [&](std::span<double> s) {
         apply_off_channel_includes(s, includes);
-        add_channel_maxima(s, main_raster, h.value(), m, signal_strength_sum);
         add_channel_centres(s, other_raster, m, other_centre_sum);
-        piece_maxima(s, main_raster, p, pieces);
-        add_noise_floors(pieces, main_step, b, main_raster.channels, m, noise_floor_sum);
-        noise_floor_avg_sum += lowest_piece_level(pieces) / m * 8.0;
-    }
+        noise_floor_avg_sum += sums.add(s, main_raster, h.value(), p, b, main_step, m) / m * 8.0;
+    });
+    if (!measured) return Result::failure(measured.message());
 
     // The job's own scale factor: its block's, whichever job the worker ran first.
     const double scale_factor = job.scale_factor;
-    const RowLevelsDbm levels = row_levels_dbm(signal_strength_sum, noise_floor_sum, scale_factor);
+    const RowLevelsDbm levels = row_levels_dbm(sums.signal, sums.noise, scale_factor);
     const double noise_avg_dbm = value_to_dbm(noise_floor_avg_sum * scale_factor);
 
     LevelAverage main_average;
-    for (std::size_t k = 0; k < main_channels; ++k)
+    for (std::size_t k = 0; k < levels.signal.size(); ++k)
         if (counts_for_average(main_step, main_range.first + main_step * static_cast<std::int64_t>(k)))
             main_average.add(levels.signal[k]);
     const double other_factor = kernel.other_average_scaled ? scale_factor : 1.0;
     LevelAverage other_average;
-    for (std::size_t k = 0; k < other_channels; ++k)
+    for (std::size_t k = 0; k < other_centre_sum.size(); ++k)
         if (counts_for_average(other_step, other_range.first + other_step * static_cast<std::int64_t>(k)))
             other_average.add(value_to_dbm(other_centre_sum[k] * other_factor));
 
