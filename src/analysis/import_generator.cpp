@@ -174,9 +174,24 @@ Status Generator::start_import(const std::stop_token& stop) {
     if (!writable) return failed(writable.message());
     data_file_ = std::move(writable).value();
 
-    // Every job of every block, numbered through the import.
-    const PlanContext context{settings, grid.value(), first.file_format, first.sampling_rate_hz,
-                              first.center_frequency_hz};
+    auto planned = plan_jobs(PlanContext{settings, grid.value(), first.file_format, first.sampling_rate_hz,
+                                         first.center_frequency_hz});
+    if (!planned) return failed(planned.message());
+    std::vector<ImportJob> jobs = std::move(planned).value();
+
+    if (stop.stop_requested()) return failed(std::string(kCancelledText));
+    result_table_.assign(jobs.size(), std::nullopt);
+    jobs_done_ = 0;
+    start_processes(calibration_fft_frames(first.sampling_rate_hz));
+    // The workers wait for work by now (so starting them competed with no job);
+    // all jobs arrive at once and every worker takes its first.
+    distribute_jobs(std::move(jobs));
+    return succeeded();
+}
+
+Outcome<std::vector<ImportJob>> Generator::plan_jobs(const PlanContext& context) const {
+    using Result = Outcome<std::vector<ImportJob>>;
+    const ImportSettings& settings = context.settings;
     std::vector<ImportJob> calibration_jobs;
     std::vector<ImportJob> analysis_jobs;
     std::int64_t job_count = 0;
@@ -186,7 +201,7 @@ Status Generator::start_import(const std::stop_token& stop) {
         const BlockTiming timing = align_block_times(entries, settings.time_interval_ms);
         if (settings.plans_calibration()) {
             auto planned = create_calibration_jobs(context, entries, timing);
-            if (!planned) return failed(planned.message());
+            if (!planned) return Result::failure(planned.message());
             for (CalibrationJob& job : planned.value()) {
                 job.index += job_count;
                 calibration_jobs.emplace_back(std::move(job));
@@ -194,9 +209,9 @@ Status Generator::start_import(const std::stop_token& stop) {
             job_count += static_cast<std::int64_t>(planned.value().size());
         }
         auto planned = create_analysis_jobs(context, entries, new_block, timing);
-        if (!planned) return failed(planned.message());
+        if (!planned) return Result::failure(planned.message());
         if (planned.value().size() < kMinimumAnalysisJobs)
-            return failed(
+            return Result::failure(
                 "Error: Recording is too short for analysis.\nTry to set 'video resolution' to '2.5s' in the import "
                 "dialog.");
         for (AnalysisJob& job : planned.value()) {
@@ -206,18 +221,9 @@ Status Generator::start_import(const std::stop_token& stop) {
         job_count += static_cast<std::int64_t>(planned.value().size());
         new_block = true;
     }
-
-    if (stop.stop_requested()) return failed(std::string(kCancelledText));
-    result_table_.assign(static_cast<std::size_t>(job_count), std::nullopt);
-    jobs_done_ = 0;
-    start_processes(calibration_fft_frames(first.sampling_rate_hz));
-    // The workers wait for work by now (so starting them competed with no job);
-    // all jobs arrive at once and every worker takes its first.
-    std::vector<ImportJob> jobs = std::move(calibration_jobs);
-    jobs.insert(jobs.end(), std::make_move_iterator(analysis_jobs.begin()),
-                std::make_move_iterator(analysis_jobs.end()));
-    distribute_jobs(std::move(jobs));
-    return succeeded();
+    calibration_jobs.insert(calibration_jobs.end(), std::make_move_iterator(analysis_jobs.begin()),
+                            std::make_move_iterator(analysis_jobs.end()));
+    return Result::success(std::move(calibration_jobs));
 }
 
 void Generator::start_processes(std::int64_t calibration_fft_frames) {

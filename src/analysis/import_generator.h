@@ -20,6 +20,7 @@
 
 #include "analysis/import_file_set.h"
 #include "analysis/import_image_export.h"
+#include "analysis/import_job_planning.h"
 #include "analysis/import_output_file.h"
 #include "analysis/import_recording_list.h"
 #include "analysis/import_worker.h"
@@ -117,6 +118,9 @@ private:
     // The start's worker: start_import() and the clean-up of a refused start.
     Status run_start(const std::stop_token& stop);
     Status start_import(const std::stop_token& stop);
+    // Every job of every block, numbered through the import: the calibration
+    // jobs first, then the analysis jobs.
+    Outcome<std::vector<ImportJob>> plan_jobs(const PlanContext& context) const;
     void join_start();
     void start_processes(std::int64_t calibration_fft_frames);
     void distribute_jobs(std::vector<ImportJob> jobs);

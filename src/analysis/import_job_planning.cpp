@@ -1,5 +1,7 @@
 #include "analysis/import_job_planning.h"
 
+#include <optional>
+
 #include <cmath>
 
 #include "analysis/import_constants.h"
@@ -184,38 +186,54 @@ std::int64_t calibration_fft_frames(std::int64_t sampling_rate_hz) {
     return frames;
 }
 
-Outcome<std::vector<CalibrationJob>> create_calibration_jobs(const PlanContext& context,
-                                                             std::span<const RecordingEntry> block,
-                                                             const BlockTiming& timing) {
-    using Result = Outcome<std::vector<CalibrationJob>>;
+namespace {
+
+// The known references must lie in the recording's band, short of its edges.
+std::optional<std::string> reference_out_of_band(const PlanContext& context) {
     const ImportSettings& s = context.settings;
-    const std::int64_t R = context.sampling_rate_hz;
-    const double half_rate = static_cast<double>(R) / 2;
+    const double half_rate = static_cast<double>(context.sampling_rate_hz) / 2;
     const auto C = static_cast<double>(context.center_frequency_hz);
     const double frequency_min_hz = C - half_rate + kReferenceMarginHz;
     const double frequency_max_hz = C + half_rate - kReferenceMarginHz;
     auto in_band = [&](double hz) { return frequency_min_hz <= hz && hz <= frequency_max_hz; };
-
     const std::string& method = s.calibration_method;
-    if (method == CalibrationMethod::KNOWN_1 || method == CalibrationMethod::KNOWN_2) {
-        const bool only_reference_2 = method == CalibrationMethod::KNOWN_2 && s.calibration_reference1_hz == 0;
-        if (!only_reference_2 && !in_band(s.calibration_reference1_hz))
-            return Result::failure("Reference frequency #1 is outside of the frequency range of the recording");
-        if (method == CalibrationMethod::KNOWN_2 && !in_band(s.calibration_reference2_hz))
-            return Result::failure("Reference frequency #2 is outside of the frequency range of the recording");
-    }
+    if (method != CalibrationMethod::KNOWN_1 && method != CalibrationMethod::KNOWN_2) return std::nullopt;
+    const bool only_reference_2 = method == CalibrationMethod::KNOWN_2 && s.calibration_reference1_hz == 0;
+    if (!only_reference_2 && !in_band(s.calibration_reference1_hz))
+        return "Reference frequency #1 is outside of the frequency range of the recording";
+    if (method == CalibrationMethod::KNOWN_2 && !in_band(s.calibration_reference2_hz))
+        return "Reference frequency #2 is outside of the frequency range of the recording";
+    return std::nullopt;
+}
 
-    CalibrationJob job_template;
-    job_template.command = "calibration";
-    job_template.calibration = CalibrationSettings{method, s.calibration_reference1_hz, s.calibration_reference2_hz,
-                                                   s.calibration_sdr_clock_deviation};
-    job_template.file_format = context.file_format;
-    job_template.center_frequency_hz = C;
-    if (is_medium_wave_method(s.analysis_name)) job_template.frequency_range_9k_khz = context.grid.raster_9k->range;
-    job_template.fft_frames = calibration_fft_frames(R);
-    job_template.fft_resolution_hz = static_cast<double>(R) / static_cast<double>(job_template.fft_frames);
-    job_template.fft_index_offset = static_cast<std::int64_t>((C - half_rate) / job_template.fft_resolution_hz);
+// What every calibration job of the import shares.
+CalibrationJob calibration_job_template(const PlanContext& context) {
+    const ImportSettings& s = context.settings;
+    const std::int64_t R = context.sampling_rate_hz;
+    const auto C = static_cast<double>(context.center_frequency_hz);
+    CalibrationJob job;
+    job.command = "calibration";
+    job.calibration = CalibrationSettings{s.calibration_method, s.calibration_reference1_hz,
+                                          s.calibration_reference2_hz, s.calibration_sdr_clock_deviation};
+    job.file_format = context.file_format;
+    job.center_frequency_hz = C;
+    if (is_medium_wave_method(s.analysis_name)) job.frequency_range_9k_khz = context.grid.raster_9k->range;
+    job.fft_frames = calibration_fft_frames(R);
+    job.fft_resolution_hz = static_cast<double>(R) / static_cast<double>(job.fft_frames);
+    job.fft_index_offset = static_cast<std::int64_t>((C - static_cast<double>(R) / 2) / job.fft_resolution_hz);
+    return job;
+}
 
+}  // namespace
+
+Outcome<std::vector<CalibrationJob>> create_calibration_jobs(const PlanContext& context,
+                                                             std::span<const RecordingEntry> block,
+                                                             const BlockTiming& timing) {
+    using Result = Outcome<std::vector<CalibrationJob>>;
+    if (const auto refusal = reference_out_of_band(context)) return Result::failure(*refusal);
+    const ImportSettings& s = context.settings;
+    const std::int64_t R = context.sampling_rate_hz;
+    const CalibrationJob job_template = calibration_job_template(context);
     const std::int64_t fft_frames = job_template.fft_frames;
     const std::int64_t per_job = s.calibration_measurements_per_interval;
     const Microseconds step = seconds_to_microseconds(s.calibration_interval_minutes * 60.0);
@@ -232,6 +250,13 @@ Outcome<std::vector<CalibrationJob>> create_calibration_jobs(const PlanContext& 
         }
         return measurements;
     };
+    const auto add_job = [&](UtcTime date, std::vector<Measurement> measurements) {
+        CalibrationJob job = job_template;
+        job.index = static_cast<std::int64_t>(jobs.size());
+        job.date = date;
+        job.measurement_list = std::move(measurements);
+        jobs.push_back(std::move(job));
+    };
 
     std::size_t file_index = 0;
     for (UtcTime time = timing.time_start; step.count() > 0;) {
@@ -240,11 +265,7 @@ Outcome<std::vector<CalibrationJob>> create_calibration_jobs(const PlanContext& 
             interval_frame_index(time, timing.time_start, R) + timing.frame_offset_initial;
         std::vector<Measurement> measurements = measurements_from(first_frame, file_index);
         if (measurements.empty()) break;
-        CalibrationJob job = job_template;
-        job.index = static_cast<std::int64_t>(jobs.size());
-        job.date = time;
-        job.measurement_list = std::move(measurements);
-        jobs.push_back(std::move(job));
+        add_job(time, std::move(measurements));
         time += step;
         if (time >= timing.time_end) break;
     }
@@ -256,12 +277,8 @@ Outcome<std::vector<CalibrationJob>> create_calibration_jobs(const PlanContext& 
     std::size_t end_file_index = 0;
     std::vector<Measurement> end_measurements = measurements_from(end_first_frame, end_file_index);
     if (!end_measurements.empty()) {
-        CalibrationJob job = job_template;
-        job.index = static_cast<std::int64_t>(jobs.size());
         const auto covered = static_cast<std::int64_t>(end_measurements.size()) * fft_frames;
-        job.date = frames.date_of_frame(end_first_frame + covered / 2, R);
-        job.measurement_list = std::move(end_measurements);
-        jobs.push_back(std::move(job));
+        add_job(frames.date_of_frame(end_first_frame + covered / 2, R), std::move(end_measurements));
     }
     if (jobs.empty()) return Result::failure("Recording is too short for analysis");
     return Result::success(std::move(jobs));
