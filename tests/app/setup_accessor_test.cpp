@@ -71,5 +71,40 @@ TEST(SetupAccessor, ReadsWritesAndPassesOn) {
     EXPECT_EQ(s.max_threads, 8);
 }
 
+TEST(SetupAccessor, EveryOtherSettingReadsBackWhatWasWrittenAndPassesItOn) {
+    struct Case {
+        std::string_view key;
+        PrefValue value;
+        std::vector<std::string> effects;  // what the write passes on
+    };
+    const Case cases[] = {
+        {"balance", -0.25, {"balance"}},
+        {"recording_file_format", "FLAC", {}},
+        {"enable_offset_logging", false, {}},
+        {"frequency_resolution", "0.1", {"resolution"}},
+        {"recording_path_selection", "Custom Path", {}},
+        {"recording_path", "/rec", {}},
+        {"phasing_default", "B", {"phasing default"}},
+        {"phasing_balance_max", 150, {"balance max"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key));
+        WindowSettings s;
+        RecordingEffects effects;
+        effects.loaded = true;
+        EXPECT_EQ(setup_dialog_callback(s, effects, c.key, c.value), c.value);
+        EXPECT_EQ(setup_dialog_callback(s, effects, c.key), c.value);
+        EXPECT_EQ(effects.calls, c.effects);
+        // A null value reads, it never clears.
+        EXPECT_EQ(setup_dialog_callback(s, effects, c.key, PrefValue()), c.value);
+    }
+    // Without a data file the phasing default is only kept.
+    WindowSettings s;
+    RecordingEffects effects;
+    setup_dialog_callback(s, effects, "phasing_default", "A");
+    EXPECT_TRUE(effects.calls.empty());
+    EXPECT_EQ(s.phasing_default, "A");
+}
+
 }  // namespace
 }  // namespace brellix::app
