@@ -125,18 +125,19 @@ void ClipArea::resizeEvent(QResizeEvent* event) {
     layer_->setGeometry(rect());
 }
 
-MainLayout build_main_layout(QWidget* window) {
-    MainLayout l;
-    auto* root = new QVBoxLayout(window);
-    root->setContentsMargins(5, 5, 5, 5);
-    root->setSpacing(5);
+namespace {
 
+QBoxLayout* bare_layout(QBoxLayout* layout, int spacing = 0) {
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+void build_menu_bar(MainLayout& l, QWidget* window) {
     l.menu_bar = new QWidget(window);
     l.menu_bar->setObjectName("menu_bar");
     l.menu_bar->setFixedHeight(dp_int(35));
-    auto* menu = new QHBoxLayout(l.menu_bar);
-    menu->setContentsMargins(0, 0, 0, 0);
-    menu->setSpacing(0);
+    bare_layout(new QHBoxLayout(l.menu_bar));
     l.button_sdr = menu_button("SDR", "button_sdr", l.menu_bar);
     l.button_import = menu_button("Import", nullptr, l.menu_bar);
     l.button_load = menu_button("Load", nullptr, l.menu_bar);
@@ -150,42 +151,20 @@ MainLayout build_main_layout(QWidget* window) {
     l.button_about = menu_button("About", nullptr, l.menu_bar);
     l.button_analysis->setEnabled(false);
     l.button_more->setEnabled(false);
-    root->addWidget(l.menu_bar);
+}
 
-    l.main_box_root = new FreePlacementArea(window);
-    l.main_box_root->setObjectName("main_box_root");
-    l.main_box_root->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    root->addWidget(l.main_box_root, 1);
-
-    l.main_box = new QWidget(l.main_box_root);
-    l.main_box->setObjectName("main_box");
-    auto* main_box = new QHBoxLayout(l.main_box);
-    main_box->setContentsMargins(0, 0, 0, 0);
-    main_box->setSpacing(5);
-
-    l.main_view = new QWidget(l.main_box);
-    l.main_view->setObjectName("main_view");
-    set_background(l.main_view, QColor(60, 60, 60));
-    auto* main_view = new QVBoxLayout(l.main_view);
-    main_view->setContentsMargins(0, 0, 0, 0);
-    main_view->setSpacing(0);
-    main_box->addWidget(l.main_view, 1);
-
+// The image with the frequency strip above it and the time strips beside it.
+void build_view_box(MainLayout& l) {
     l.view_box = new QWidget(l.main_view);
     l.view_box->setObjectName("view_box");
-    auto* view_box = new QVBoxLayout(l.view_box);
-    view_box->setContentsMargins(0, 0, 0, 0);
-    view_box->setSpacing(0);
-    main_view->addWidget(l.view_box, 1);
+    auto* view_box = bare_layout(new QVBoxLayout(l.view_box));
 
     auto* top_row = scale_row("scaleview_top_abs", "scaleview_top", l.view_box);
     l.scaleview_top_abs = static_cast<ClipArea*>(top_row->findChild<QWidget*>("scaleview_top_abs"));
     view_box->addWidget(top_row);
 
     auto* middle_row_widget = new QWidget(l.view_box);
-    auto* middle_row = new QHBoxLayout(middle_row_widget);
-    middle_row->setContentsMargins(0, 0, 0, 0);
-    middle_row->setSpacing(0);
+    auto* middle_row = bare_layout(new QHBoxLayout(middle_row_widget));
     l.scaleview_left_abs = new ClipArea("scaleview_left_abs", "scaleview_left", middle_row_widget);
     l.scaleview_left_abs->setFixedWidth(scale_width_lr);
     auto* image_area = new ImageArea(middle_row_widget);
@@ -198,26 +177,45 @@ MainLayout build_main_layout(QWidget* window) {
     middle_row->addWidget(l.image_container_abs, 1);
     middle_row->addWidget(l.scaleview_right_abs);
     view_box->addWidget(middle_row_widget, 1);
+}
 
+// A panel row below the view, of no height while its panel is closed (a
+// spacing of -1: the style's).
+QWidget* panel_space(const char* id, QWidget* parent, int spacing) {
+    auto* space = new QWidget(parent);
+    space->setObjectName(id);
+    set_background(space, Qt::black);
+    bare_layout(new QHBoxLayout(space), spacing);
+    space->setFixedHeight(0);
+    return space;
+}
+
+// The view with its bottom strip and the two panel rows, the player's place
+// beside it, and the log editor's floater over both.
+void build_main_box(MainLayout& l, QWidget* window, QBoxLayout* root) {
+    l.main_box_root = new FreePlacementArea(window);
+    l.main_box_root->setObjectName("main_box_root");
+    l.main_box_root->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    root->addWidget(l.main_box_root, 1);
+
+    l.main_box = new QWidget(l.main_box_root);
+    l.main_box->setObjectName("main_box");
+    auto* main_box = bare_layout(new QHBoxLayout(l.main_box), 5);
+
+    l.main_view = new QWidget(l.main_box);
+    l.main_view->setObjectName("main_view");
+    set_background(l.main_view, QColor(60, 60, 60));
+    auto* main_view = bare_layout(new QVBoxLayout(l.main_view));
+    main_box->addWidget(l.main_view, 1);
+
+    build_view_box(l);
+    main_view->addWidget(l.view_box, 1);
     auto* bottom_row = scale_row("scaleview_bottom_abs", "scaleview_bottom", l.main_view);
     l.scaleview_bottom_abs = static_cast<ClipArea*>(bottom_row->findChild<QWidget*>("scaleview_bottom_abs"));
     main_view->addWidget(bottom_row);
-
-    l.database_widget_space = new QWidget(l.main_view);
-    l.database_widget_space->setObjectName("database_widget_space");
-    set_background(l.database_widget_space, Qt::black);
-    auto* database_row = new QHBoxLayout(l.database_widget_space);
-    database_row->setContentsMargins(0, 0, 0, 0);
-    database_row->setSpacing(5);
-    l.database_widget_space->setFixedHeight(0);
+    l.database_widget_space = panel_space("database_widget_space", l.main_view, 5);
     main_view->addWidget(l.database_widget_space);
-
-    l.logbook_widget_space = new QWidget(l.main_view);
-    l.logbook_widget_space->setObjectName("logbook_widget_space");
-    set_background(l.logbook_widget_space, Qt::black);
-    auto* logbook_row = new QHBoxLayout(l.logbook_widget_space);
-    logbook_row->setContentsMargins(0, 0, 0, 0);
-    l.logbook_widget_space->setFixedHeight(0);
+    l.logbook_widget_space = panel_space("logbook_widget_space", l.main_view, -1);
     main_view->addWidget(l.logbook_widget_space);
 
     // Until the player panel is wired in, its place is held at its width.
@@ -229,19 +227,32 @@ MainLayout build_main_layout(QWidget* window) {
     l.log_floater = new QWidget(l.main_box_root);
     l.log_floater->setObjectName("log_floater");
     l.log_floater->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
 
+void build_status_line(MainLayout& l, QWidget* window) {
     l.status_line = new QWidget(window);
     l.status_line->setObjectName("status_line");
     l.status_line->setFixedHeight(dp_int(14));
     set_background(l.status_line, Qt::black);
-    auto* status = new QHBoxLayout(l.status_line);
-    status->setContentsMargins(0, 0, 0, 0);
-    status->setSpacing(0);
+    bare_layout(new QHBoxLayout(l.status_line));
     l.label_status_frequency = status_label("label_status_frequency", l.status_line, 100, "Ready.");
     l.label_status_date = status_label("label_status_date", l.status_line, 104);
     l.label_status_time = status_label("label_status_time", l.status_line, 120);
     l.label_status_fileinfo = status_label("label_status_fileinfo", l.status_line, 0);
     l.label_status_info = status_label("label_status_info", l.status_line, 345);
+}
+
+}  // namespace
+
+MainLayout build_main_layout(QWidget* window) {
+    MainLayout l;
+    auto* root = new QVBoxLayout(window);
+    root->setContentsMargins(5, 5, 5, 5);
+    root->setSpacing(5);
+    build_menu_bar(l, window);
+    root->addWidget(l.menu_bar);
+    build_main_box(l, window, root);
+    build_status_line(l, window);
     root->addWidget(l.status_line);
     return l;
 }
