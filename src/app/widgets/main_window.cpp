@@ -28,128 +28,7 @@ UtcTime utc_now() { return std::chrono::time_point_cast<Microseconds>(std::chron
 
 QString qt_text(const std::string& text) { return QString::fromStdString(text); }
 
-QPushButton* popup_button(const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setFixedHeight(dp_int(40));
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    return button;
-}
-
-// The window's name of a key, as the key commands know them.
-std::optional<std::string> key_name(const QKeyEvent& event) {
-    const int key = event.key();
-    const bool keypad = event.modifiers().testFlag(Qt::KeypadModifier);
-    if (key >= Qt::Key_0 && key <= Qt::Key_9) {
-        const std::string digit(1, static_cast<char>('0' + (key - Qt::Key_0)));
-        return keypad ? "numpad" + digit : digit;
-    }
-    if (key >= Qt::Key_A && key <= Qt::Key_Z) return std::string(1, static_cast<char>('a' + (key - Qt::Key_A)));
-    switch (key) {
-        case Qt::Key_Up: return "up";
-        case Qt::Key_Down: return "down";
-        case Qt::Key_Left: return "left";
-        case Qt::Key_Right: return "right";
-        case Qt::Key_PageUp: return "pageup";
-        case Qt::Key_PageDown: return "pagedown";
-        case Qt::Key_Space: return "spacebar";
-        case Qt::Key_Plus: return "+";
-        default: return std::nullopt;
-    }
-}
-
 }  // namespace
-
-// Builds the popups of the message-box queue.
-class MainWindow::BoxPresenter : public MessageBoxPresenter {
-public:
-    explicit BoxPresenter(MainWindow& window) : window_(window) {}
-
-    void show(const std::shared_ptr<OpenMessageBox>& box) override {
-        const MessageBoxRequest& request = box->request;
-        const MessageBoxSize size = message_box_size(window_.width(), request.text, request.button2_text.has_value());
-        auto* content = new QWidget;
-        auto* layout = new QVBoxLayout(content);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        auto* label = new QLabel(qt_text(request.text), content);
-        label->setObjectName("message_box_text");
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(false);
-        label->setAlignment(Qt::AlignCenter);
-        label->setFixedHeight(dp_int(size.label_height_dp));
-        layout->addWidget(label);
-        layout->addSpacing(dp_int(20));
-        if (request.button2_text) {
-            auto* second = popup_button(qt_text(*request.button2_text), content);
-            second->setObjectName("message_box_button2");
-            QObject::connect(second, &QPushButton::pressed, content, [this, box] { window_.message_boxes_->press(box, 2); });
-            layout->addWidget(second);
-        }
-        auto* first = popup_button(qt_text(request.button1_text), content);
-        first->setObjectName("message_box_button1");
-        QObject::connect(first, &QPushButton::pressed, content, [this, box] { window_.message_boxes_->press(box, 1); });
-        layout->addWidget(first);
-        layout->addStretch(1);
-        PopupOptions options;
-        options.title = qt_text(request.title);
-        options.size = QSize(dp_int(size.width_dp), dp_int(size.height_dp));
-        options.auto_dismiss = false;
-        popups_[box.get()] = window_.popups_->open(content, options);
-    }
-
-    void dismiss(const std::shared_ptr<OpenMessageBox>& box) override {
-        const auto found = popups_.find(box.get());
-        if (found == popups_.end()) return;
-        window_.popups_->dismiss(found->second);
-        popups_.erase(found);
-    }
-
-    Popup* current() const { return popups_.empty() ? nullptr : popups_.begin()->second; }
-
-private:
-    MainWindow& window_;
-    std::map<const OpenMessageBox*, Popup*> popups_;
-};
-
-// The key commands' view of the window. Until a data file can be loaded there is
-// no play position, so only the keys that need none act.
-class MainWindow::KeyTarget : public KeyboardTarget {
-public:
-    explicit KeyTarget(MainWindow& window) : w_(window) {}
-    bool modal_view_on_top() const override { return !w_.popups_->empty(); }
-    bool log_editor_open() const override { return false; }
-    bool data_loaded() const override { return w_.view_.data_set() != nullptr; }
-    std::optional<std::pair<double, UtcTime>> play_position() const override {
-        const Coordinates& player = w_.view_.player();
-        if (!player.is_valid()) return std::nullopt;
-        return std::pair{*player.frequency_khz(), *player.date()};
-    }
-    bool view_has_slots() const override { return w_.view_.mode() == OverviewMode::CHANNELS_ALL; }
-    double next_slot_frequency(double frequency_khz, bool) const override { return frequency_khz; }
-    void history_set(double frequency_khz) override { w_.frequency_hist_.set(frequency_khz); }
-    std::optional<double> history_previous() override { return w_.frequency_hist_.previous(); }
-    std::optional<double> history_next() override { return w_.frequency_hist_.next(); }
-    bool radio_playing() const override { return w_.seams_.radio.is_radio_playing(); }
-    void stop_player() override { w_.seams_.radio.stop_player(); }
-    void restart_player(std::optional<double> frequency_khz, std::optional<UtcTime> date) override {
-        if (frequency_khz && date) w_.restart_player(*frequency_khz, *date);
-    }
-    void ask_log_frequency(const std::string&) override {}
-    void open_manual_tuning(const std::string& digit) override { w_.open_manual_tuning_for_digit(digit); }
-    void set_demodulator(const std::string& name) override { w_.settings_.demodulator = name; }
-    void toggle_mute() override { w_.volume_mute_ = !w_.volume_mute_; }
-    void hide_player_marker() override { w_.layout_.image_overlay->hide_player_marker(); }
-    void set_radio_test(bool enable) override { w_.seams_.radio.test(enable); }
-    void show_info_text(const std::string& text) override { w_.set_status_bar_info_text(text); }
-    std::pair<UtcTime, UtcTime> data_range() const override { return {UtcTime::min(), UtcTime::max()}; }
-    void move_without_playback(double frequency_khz, UtcTime date) override {
-        w_.view_.player().set(frequency_khz, date);
-    }
-    void update_panels(double) override {}
-
-private:
-    MainWindow& w_;
-};
 
 MainWindow::MainWindow(MainWindowServices services, WindowSeams seams, QWidget* parent)
     : QWidget(parent),
@@ -161,8 +40,7 @@ MainWindow::MainWindow(MainWindowServices services, WindowSeams seams, QWidget* 
     setFocusPolicy(Qt::StrongFocus);
     layout_ = build_main_layout(this);
     popups_ = new PopupStack(this);
-    box_presenter_ = std::make_unique<BoxPresenter>(*this);
-    message_boxes_ = std::make_unique<MessageBoxQueue>(*box_presenter_);
+    install_message_boxes();
     services_.dialog_host->bind(*popups_, *services_.scheduler,
                                 [this](const std::string& title, const std::string& text) { message_box(title, text); });
     const auto seconds_now = [this] {
@@ -171,7 +49,7 @@ MainWindow::MainWindow(MainWindowServices services, WindowSeams seams, QWidget* 
     status_bar_ = std::make_unique<StatusBar>(seconds_now, [this](const std::string& text) {
         layout_.label_status_info->setText(qt_text(text));
     });
-    key_target_ = std::make_unique<KeyTarget>(*this);
+    install_keys();
 
     if (services_.release_build) remove_development_buttons(layout_);
     QObject::connect(layout_.button_about, &QPushButton::pressed, this, [this] { on_button_about(); });
@@ -199,12 +77,6 @@ MainWindow::~MainWindow() {
     services_.dialog_host->unbind();
 }
 
-void MainWindow::message_box(const std::string& title, const std::string& text) {
-    message_boxes_->message_box(title, text);
-}
-
-void MainWindow::message_box(MessageBoxRequest request) { message_boxes_->message_box(std::move(request)); }
-
 void MainWindow::set_status_bar_info_text(const std::string& text, bool show_long) {
     status_bar_->set_info_text(text, show_long);
 }
@@ -212,8 +84,6 @@ void MainWindow::set_status_bar_info_text(const std::string& text, bool show_lon
 void MainWindow::clear_status_bar_info_text() { status_bar_->clear_info_text(); }
 
 void MainWindow::set_status_bar_task_text(const std::string& text) { status_bar_->set_task_text(text); }
-
-Popup* MainWindow::message_box_popup() const { return box_presenter_->current(); }
 
 void MainWindow::set_window_minimum_size() {
     const QSize noted = size();
@@ -359,76 +229,6 @@ void MainWindow::on_ask_update_check() {
     request.button2_text = std::string(kYesPleaseNotify);
     request.callback2 = [this] { settings_.update_check_state = update_check_state::YES; };
     message_box(std::move(request));
-}
-
-void MainWindow::open_settings() {
-    const std::string_view page = help_page_for(popups_->topmost_content(), false);
-    const std::string path = (std::filesystem::path(services_.resources_folder) / page).string();
-    if (!services_.open_generic || !services_.open_generic(path)) message_box("Error", "Could not open help.");
-}
-
-void MainWindow::on_button_setup() {
-    // The Setup dialog comes with the settings dialogs; until then the button
-    // says so rather than doing nothing.
-    message_box("Sorry", "Feature not implemented");
-}
-
-void MainWindow::on_button_about() {
-    auto* content = new QWidget;
-    content->setObjectName("about_box");
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addStretch(1);
-    auto* label = new QLabel(content);
-    label->setTextFormat(Qt::RichText);
-    label->setAlignment(Qt::AlignCenter);
-    label->setText(qt_text(markup_to_rich_text("[size=24dp]Brellix " + services_.program_version +
-                                               "[/size]\nMade by the Brellix developers\n\n"
-                                               "This software is provided free of charge.")));
-    label->setMinimumHeight(dp_int(40));
-    layout->addWidget(label);
-    layout->addStretch(1);
-    auto* help = popup_button("Help", content);
-    auto* licenses = popup_button("Licenses", content);
-    auto* homepage = popup_button("Brellix Homepage", content);
-    auto* close = popup_button("Close", content);
-    for (QPushButton* button : {help, licenses, homepage, close}) layout->addWidget(button);
-    PopupOptions options;
-    options.title = "About Brellix";
-    options.size = QSize(dp_int(about_box_width_dp), dp_int(about_box_height_dp));
-    options.auto_dismiss = true;
-    Popup* popup = popups_->open(content, options);
-    QObject::connect(help, &QPushButton::pressed, this, [this] { open_settings(); });
-    QObject::connect(licenses, &QPushButton::pressed, this, [this] { about_show_licenses(); });
-    QObject::connect(homepage, &QPushButton::pressed, this, [this] { open_brellix_homepage(); });
-    QObject::connect(close, &QPushButton::pressed, this, [this, popup] { popups_->dismiss(popup); });
-}
-
-void MainWindow::about_show_licenses() {
-    const std::string path = (std::filesystem::path(services_.resources_folder) / "license.txt").string();
-    if (!services_.open_generic || !services_.open_generic(path)) message_box("Error", "Could not open license file.");
-}
-
-void MainWindow::open_brellix_homepage() {
-    if (!services_.open_generic || !services_.open_generic(services_.homepage_address))
-        message_box("Error", "Could not open browser.");
-}
-
-void MainWindow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1) {
-        open_settings();
-        return;
-    }
-    const auto name = key_name(*event);
-    if (!name) {
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    std::set<std::string> modifiers;
-    if (event->modifiers().testFlag(Qt::ShiftModifier)) modifiers.insert("shift");
-    if (event->modifiers().testFlag(Qt::ControlModifier)) modifiers.insert("ctrl");
-    on_key_down(*key_target_, key_throttle_, event->key(), *name, modifiers);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

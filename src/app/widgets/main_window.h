@@ -295,8 +295,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Message boxes, help and About (main_window_boxes.cpp); keys (main_window_keys.cpp).
     class BoxPresenter;
     class KeyTarget;
+    void install_message_boxes();
+    void install_keys();
 
     void init_late_prepare();
     void init_late();
@@ -372,10 +375,10 @@ private:
     MainLayout layout_;
     PopupStack* popups_ = nullptr;
     WindowSettings settings_;
-    std::unique_ptr<BoxPresenter> box_presenter_;
+    std::unique_ptr<MessageBoxPresenter> box_presenter_;
     std::unique_ptr<MessageBoxQueue> message_boxes_;
     std::unique_ptr<StatusBar> status_bar_;
-    std::unique_ptr<KeyTarget> key_target_;
+    std::unique_ptr<KeyboardTarget> key_target_;
     KeyRepeatThrottle key_throttle_;
     Coordinates coordinates_mouse_;
     Coordinates coordinates_player_;
