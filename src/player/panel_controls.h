@@ -4,6 +4,8 @@
 // value changes, whether the user or the program changed it, and not when the
 // same value is set again; a quiet set changes the value without the handler.
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <utility>
 
@@ -38,5 +40,18 @@ struct SliderControl {
     int steps = 1;
     bool enabled = true;
 };
+
+// The slider's value at step `position` (0 … steps), and the step nearest to its
+// value (the middle for an empty range). An integer slider of the toolkit shows
+// it through these two.
+inline double slider_value_at(const SliderControl& slider, int position) {
+    return slider.minimum + (slider.maximum - slider.minimum) * position / slider.steps;
+}
+inline int slider_position(const SliderControl& slider) {
+    const double range = slider.maximum - slider.minimum;
+    if (range <= 0.0 || slider.steps <= 0) return slider.steps / 2;
+    const double position = (slider.value.value() - slider.minimum) / range * slider.steps;
+    return static_cast<int>(std::lround(std::clamp(position, 0.0, static_cast<double>(slider.steps))));
+}
 
 }  // namespace brellix::player
