@@ -17,6 +17,7 @@ void SpectrumTrace::fade_hints() {
 void SpectrumTrace::take(std::span<const double> levels, const Area& area) {
     fade_hints();
     if (levels.empty()) return;
+    ++generation_;
     if (average_.size() == levels.size()) {
         for (std::size_t i = 0; i < levels.size(); ++i) average_[i] = (13.0 * average_[i] + levels[i]) / 14.0;
     } else {
@@ -40,6 +41,9 @@ void SpectrumTrace::take(std::span<const double> levels, const Area& area) {
     }
 }
 
-void SpectrumTrace::shrink(const Area& area) { points_.assign(2, {area.width / 2, area.border}); }
+void SpectrumTrace::shrink(const Area& area) {
+    points_.assign(2, {area.width / 2, area.border});
+    ++generation_;
+}
 
 }  // namespace brellix::player

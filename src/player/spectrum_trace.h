@@ -36,6 +36,8 @@ public:
     bool show_hints() const { return show_hints_; }
 
     const std::vector<TracePoint>& points() const { return points_; }
+    // Counts every change of the points.
+    int generation() const { return generation_; }
     double hint_opacity() const { return hint_opacity_; }
     const std::vector<double>& smoothed() const { return average_; }
     double floor_db() const { return floor_db_; }
@@ -48,6 +50,7 @@ private:
     std::vector<TracePoint> points_;
     bool show_hints_ = false;
     double hint_opacity_ = 0.0;
+    int generation_ = 0;
 };
 
 }  // namespace brellix::player

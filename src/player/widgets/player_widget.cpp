@@ -4,7 +4,8 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
-#include "player/display_placeholders.h"
+#include "player/widgets/bandpass_widget.h"
+#include "player/widgets/carrier_waterfall_widget.h"
 #include "player/widgets/panel_buttons.h"
 #include "view/display_density.h"
 #include "view/widgets/toggle_row.h"
@@ -12,16 +13,6 @@
 namespace brellix::player {
 
 namespace {
-
-QWidget* placeholder(const char* id) {
-    auto* widget = new QWidget;
-    widget->setObjectName(id);
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, QColor(18, 18, 18));
-    widget->setPalette(palette);
-    return widget;
-}
 
 void show_slider(QSlider* widget, const SliderControl& control) {
     const QSignalBlocker block(widget);
@@ -40,8 +31,8 @@ void fill_row(ToggleRow* row, const std::vector<std::string>& names, const std::
 
 PlayerWidget::PlayerWidget(QWidget* parent)
     : QWidget(parent),
-      editor_(std::make_unique<NullPassBandEditor>()),
-      carrier_(std::make_unique<NullCarrierDisplay>()),
+      editor_(std::make_unique<BandpassEditor>(display_density())),
+      carrier_(std::make_unique<CarrierWaterfall>()),
       panel_(std::make_unique<PlayerPanel>(*editor_, *carrier_, display_density())) {
     setObjectName("player_widget");
     // Light text on the panel's dark ground and grey rows; buttons keep their look.
@@ -53,13 +44,19 @@ PlayerWidget::PlayerWidget(QWidget* parent)
     QFont base = font();
     base.setPixelSize(dp_int(14));
     setFont(base);
-    parts_ = build_player_layout(this, placeholder("bandpass_widget"), placeholder("carrier_widget"));
+    parts_ = build_player_layout(this, new BandpassWidget(*editor_),
+                                 new CarrierWaterfallWidget(*carrier_, display_density()));
     connect_input();
     panel_->set_on_changed([this] { refresh(); });
     refresh();
 }
 
-PlayerWidget::~PlayerWidget() { panel_->set_on_changed({}); }
+PlayerWidget::~PlayerWidget() {
+    panel_->set_on_changed({});
+    // The two displays go before their models, which are members.
+    delete parts_.bandpass_view;
+    delete parts_.carrier_view;
+}
 
 void PlayerWidget::connect_input() {
     parts_.demodulator_box->set_on_press([this](int i) { panel_->press_demodulator(i); });

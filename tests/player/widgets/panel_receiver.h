@@ -49,6 +49,20 @@ public:
     }
 
     quarvelRadio& radio() { return *radio_; }
+
+    // Links the editor to the receiver and hands the panel a frequency's
+    // settings, as the window does when playback moves to a channel.
+    FrequencyParameters tune(double channel_khz, nlohmann::ordered_json mapping = nlohmann::ordered_json::object()) {
+        BandpassCallbacks callbacks;
+        callbacks.set_bandpass = [this](double c, double w) { radio_->set_bandpass(c, w); };
+        callbacks.set_bandstop = [this](std::vector<Notch> list) { radio_->set_bandstop(std::move(list)); };
+        widget_->editor().set_callbacks(std::move(callbacks));
+        auto parameters = std::make_shared<nlohmann::ordered_json>(std::move(mapping));
+        widget_->panel().set_frequency(channel_khz);
+        widget_->panel().set_player_parameters(parameters);
+        widget_->editor().set_player_parameters(parameters);
+        return parameters;
+    }
     PlayerWidget& widget() { return *widget_; }
     UtcTime start() const { return start_; }
     const std::vector<UtcTime>& dates() const { return dates_; }
