@@ -27,11 +27,15 @@ public:
 
     // The text shown and edited.
     const std::string& text() const { return text_; }
+    // False for a value of another JSON type than a string.
+    bool is_text() const { return !foreign_; }
     // True only for the empty string (a value of another type is never empty).
     bool empty() const { return !foreign_ && text_.empty(); }
     nlohmann::ordered_json to_json() const;
 
     friend bool operator==(const LogText& a, std::string_view b) { return !a.foreign_ && a.text_ == b; }
+    friend bool operator==(const LogText& a, const std::string& b) { return a == std::string_view(b); }
+    friend bool operator==(const LogText& a, const char* b) { return a == std::string_view(b); }
     friend bool operator==(const LogText& a, const LogText& b) = default;
 
 private:

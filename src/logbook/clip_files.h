@@ -1,0 +1,38 @@
+#pragma once
+// The logs' audio clips: files in the folder "logbook_recordings" of the per-user
+// folder, named in a log by their bare file name. A name from the logbook file is
+// outside input: anything but a bare file name (a folder part, "..", an absolute
+// path) counts as no clip, so a log can never open or delete a file elsewhere.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "logbook/log_entry.h"
+
+namespace brellix {
+
+// True for a file name without any folder part: not empty, no "/" or "\",
+// not "." or "..", no NUL.
+bool is_bare_file_name(std::string_view name);
+
+// True when the log names a clip that may be used.
+bool has_clip(const LogEntry& log);
+
+// The clip's place in `folder`, or nothing when the log names no usable clip.
+std::optional<std::filesystem::path> clip_path(const std::filesystem::path& folder, const LogText& recording);
+
+// Opens a clip in the system's player, or shows it in the file manager; started
+// without a shell and not waited for. Tests put a recorder in its place.
+class ClipOpener {
+public:
+    virtual ~ClipOpener() = default;
+    virtual void open(const std::filesystem::path& clip) = 0;
+    virtual void show_in_file_manager(const std::filesystem::path& clip) = 0;
+};
+
+// The opener of this system (osapi_shell's open_generic and open_file_browser).
+ClipOpener& system_clip_opener();
+
+}  // namespace brellix
