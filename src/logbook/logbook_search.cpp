@@ -240,6 +240,7 @@ void LogbookSearch::save_preset(int k, std::optional<std::string> title) {
 
 void LogbookSearch::release_preset_buttons() {
     for (PresetButtonState& button : preset_buttons_) button.down = false;
+    if (on_released_) on_released_();
 }
 
 void LogbookSearch::on_add_country() {

@@ -74,6 +74,8 @@ public:
     void on_preset(int k);
     void save_preset(int k, std::optional<std::string> title);
     void release_preset_buttons();
+    // Called after the timer has released the preset buttons.
+    void set_on_buttons_released(std::function<void()> on_released) { on_released_ = std::move(on_released); }
 
     // The "..." button of the country field.
     void on_add_country();
@@ -97,6 +99,7 @@ private:
     std::array<PresetButtonState, 4> preset_buttons_;
     bool save_preset_mode_ = false;
     ScheduledTimer release_timer_;
+    std::function<void()> on_released_;
     // Callbacks of the pickers hold it weakly: once the dialog is gone they do nothing.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
