@@ -11,8 +11,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "logbook/widgets/font_files.h"
 #include "logbook/widgets/log_widget_parts.h"
+#include "platform/osapi_fontname.h"
+#include "view/widgets/font_files.h"
 
 namespace brellix {
 
@@ -230,7 +231,7 @@ void LogWidget::add_location_row(QVBoxLayout* form, QWidget* box) {
     row->addWidget(caption("RX QTH:", true, box), weight(0.25));
     rx_qth_ = editor_button("", "btn_rxqth", [](LogEditor& e) { e.on_rx_qth(); }, box);
     // The location's name is the user's own text.
-    rx_qth_->setFont(local_text_font(QFontInfo(rx_qth_->font()).pixelSize()));
+    rx_qth_->setFont(font_from_file(get_local_text_font(), QFontInfo(rx_qth_->font()).pixelSize()));
     rx_qth_->setEnabled(!viewer);
     row->addWidget(rx_qth_, weight(0.5));
     row->addStretch(weight(0.02));

@@ -7,19 +7,18 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <chrono>
 
-#include "logbook/widgets/font_files.h"
 #include "logbook/widgets/log_row_list.h"
+#include "platform/osapi_fontname.h"
 #include "view/display_density.h"
-#include "view/widgets/popup_stack.h"
+#include "view/widgets/focus_keeper.h"
+#include "view/widgets/font_files.h"
 
 namespace brellix {
 
 namespace {
 
 const QColor kDialogColour(60, 60, 60);
-constexpr auto kFocusInterval = std::chrono::milliseconds(50);
 
 struct FilterRow {
     SearchField field;
@@ -48,8 +47,7 @@ LogbookSearchDialog::LogbookSearchDialog(LogbookSearchHost& host, LogbookPickers
                                          nlohmann::ordered_json& lru_countries,
                                          std::function<LogbookAccess()> logbook, QWidget* parent)
     : QWidget(parent),
-      model_(host, pickers, scheduler, search_parameters, lru_countries, std::move(logbook)),
-      scheduler_(scheduler) {
+      model_(host, pickers, scheduler, search_parameters, lru_countries, std::move(logbook)) {
     setObjectName("dialog_logbook");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -71,7 +69,7 @@ LogbookSearchDialog::LogbookSearchDialog(LogbookSearchHost& host, LogbookPickers
     rows.row_height = dp_int(15);
     rows.spacing = 3;
     rows.margin = dp_int(10);
-    results_ = new LogRowList(rows, fixed_row_font(dp_int(13)), this);
+    results_ = new LogRowList(rows, font_from_file(get_fixed_font_name(), dp_int(13), true), this);
     layout->addWidget(results_, 1);
     layout->addSpacing(dp_int(10));
     auto* close = full_width_button("Close", this);
@@ -89,7 +87,8 @@ LogbookSearchDialog::LogbookSearchDialog(LogbookSearchHost& host, LogbookPickers
 
     show_inputs();
     show_presets();
-    focus_timer_ = scheduler_.one_shot(kFocusInterval, [this] { set_input_focus(); });
+    // The frequency field takes the focus once the popup is up.
+    (new FocusKeeper(input(SearchField::Frequencies), scheduler))->start();
 }
 
 QWidget* LogbookSearchDialog::build_filters() {
@@ -201,35 +200,36 @@ void LogbookSearchDialog::show_presets() {
     }
 }
 
-// The focus goes to the frequency field and is checked again until it held.
-void LogbookSearchDialog::set_input_focus() {
-    input(SearchField::Frequencies)->setFocus();
-    focus_timer_ = scheduler_.one_shot(kFocusInterval, [this] { set_input_focus_recheck(); });
-}
-
-void LogbookSearchDialog::set_input_focus_recheck() {
-    if (input(SearchField::Frequencies)->hasFocus()) return;
-    input(SearchField::Frequencies)->setFocus();
-    focus_timer_ = scheduler_.one_shot(kFocusInterval, [this] { set_input_focus(); });
-}
-
 void LogbookSearchDialog::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), kDialogColour);
 }
 
-Popup* show_logbook_dialog(PopupStack& popups, LogbookSearchHost& host, LogbookPickers& pickers, Scheduler& scheduler,
-                           nlohmann::ordered_json& search_parameters, nlohmann::ordered_json& lru_countries) {
-    auto* dialog = new LogbookSearchDialog(host, pickers, scheduler, search_parameters, lru_countries);
-    PopupOptions options;
+namespace {
+
+// The dialog's messages go to the window's message boxes.
+class DialogHostMessages final : public LogbookSearchHost {
+public:
+    explicit DialogHostMessages(DialogHost& host) : host_(host) {}
+    void message(const std::string& title, const std::string& text) override { host_.message_box(title, text); }
+
+private:
+    DialogHost& host_;
+};
+
+}  // namespace
+
+DialogPopup show_logbook_dialog(DialogHost& host, LogbookPickers& pickers, nlohmann::ordered_json& search_parameters,
+                                nlohmann::ordered_json& lru_countries) {
+    auto messages = std::make_shared<DialogHostMessages>(host);
+    auto* dialog = new LogbookSearchDialog(*messages, pickers, host.scheduler(), search_parameters, lru_countries);
+    dialog->keep(messages);
+    DialogOptions options;
     options.title = "Find in Logbook";
-    options.size = QSize(dp_int(1050), dp_int(750));
-    options.auto_dismiss = false;
-    Popup* popup = popups.open(dialog, options);
-    QPointer<Popup> guard(popup);
-    dialog->set_on_close([&popups, guard] {
-        if (guard) popups.dismiss(guard);
-    });
+    options.size = DialogSize::fixed_dp(1050, 750);
+    options.click_outside_closes = false;
+    DialogPopup popup = open_dialog(host, dialog, options);
+    dialog->set_on_close([popup]() mutable { popup.close(); });
     return popup;
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "logbook/logbook_search.h"
+#include "view/widgets/dialog_popup.h"
 
 class QLineEdit;
 class QPushButton;
@@ -17,8 +18,6 @@ class QPushButton;
 namespace brellix {
 
 class LogRowList;
-class Popup;
-class PopupStack;
 
 class LogbookSearchDialog : public QWidget {
 public:
@@ -32,6 +31,8 @@ public:
 
     // "Close" runs this; the popup that holds the dialog closes.
     void set_on_close(std::function<void()> on_close) { on_close_ = std::move(on_close); }
+    // Keeps what the dialog's host needs for as long as the dialog lives.
+    void keep(std::shared_ptr<void> owned) { owned_ = std::move(owned); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -45,22 +46,18 @@ private:
     // Runs a model action that may change inputs, results and presets.
     template <typename Action>
     void act(Action action);
-    void set_input_focus();
-    void set_input_focus_recheck();
 
     LogbookSearch model_;
-    Scheduler& scheduler_;
     std::array<QLineEdit*, 4> inputs_{};
     std::array<QPushButton*, 4> preset_buttons_{};
     LogRowList* results_ = nullptr;
     std::function<void()> on_close_;
-    ScheduledTimer focus_timer_;
+    std::shared_ptr<void> owned_;
 };
 
 // Opens the dialog in a popup of 1050 by 750 dp titled "Find in Logbook", which
-// a click outside does not close.
-Popup* show_logbook_dialog(PopupStack& popups, LogbookSearchHost& host, LogbookPickers& pickers,
-                           Scheduler& scheduler, nlohmann::ordered_json& search_parameters,
-                           nlohmann::ordered_json& lru_countries);
+// a click outside does not close; its messages go to the host's message boxes.
+DialogPopup show_logbook_dialog(DialogHost& host, LogbookPickers& pickers, nlohmann::ordered_json& search_parameters,
+                                nlohmann::ordered_json& lru_countries);
 
 }  // namespace brellix

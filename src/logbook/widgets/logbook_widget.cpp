@@ -7,10 +7,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "logbook/widgets/font_files.h"
 #include "logbook/widgets/log_row_list.h"
 #include "platform/osapi_directories.h"
+#include "platform/osapi_fontname.h"
 #include "view/display_density.h"
+#include "view/widgets/font_files.h"
 
 namespace brellix {
 
@@ -104,7 +105,7 @@ void LogbookWidget::build() {
     LogRowList::Geometry rows;
     rows.row_height = dp_int(15);
     rows.right_column_width = kRecordingColumnWidth;
-    list_ = new LogRowList(rows, fixed_row_font(dp_int(13)), this);
+    list_ = new LogRowList(rows, font_from_file(get_fixed_font_name(), dp_int(13), true), this);
     list_column->addWidget(list_, 1);
     list_column->addSpacing(3);
     body->addLayout(list_column, 1);

@@ -12,7 +12,9 @@
 #include "logbook/widgets/log_row_list.h"
 #include "logbook/widgets/logbook_search_dialog.h"
 #include "logbook_test_logs.h"
+#include "platform/osapi_directories.h"
 #include "support/fake_scheduler.h"
+#include "support/test_dialog_host.h"
 #include "view/widgets/popup_stack.h"
 
 namespace brellix {
@@ -194,6 +196,35 @@ TEST(LogbookSearchWidget, SearchesFromTheFieldsAndKeepsPresets) {
     QTest::mouseClick(captioned("Close"), Qt::LeftButton);
     EXPECT_TRUE(popups.empty());
     EXPECT_TRUE(host.messages.empty());
+}
+
+TEST(LogbookSearchWidget, OpensThroughTheDialogHostWithItsMessagesInTheWindowsBoxes) {
+    test::TempDir home;
+    set_user_folder_environment_for_testing(UserFolderEnvironment{home.path().string(), "Linux"});
+    reset_logbook_container_for_testing();
+    test::TestDialogHost host;
+    NoPickers pickers;
+    nlohmann::ordered_json parameters = nlohmann::ordered_json::object();
+    nlohmann::ordered_json lru = nlohmann::ordered_json::array();
+    DialogPopup popup = show_logbook_dialog(host, pickers, parameters, lru);
+    ASSERT_TRUE(popup.is_open());
+    auto* dialog = static_cast<LogbookSearchDialog*>(popup.popup()->content());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(popup.popup()->size(), QSize(1050, 750));
+    QTest::keyClicks(dialog->input(SearchField::Frequencies), "abc");
+    QTest::keyClick(dialog->input(SearchField::Frequencies), Qt::Key_Return);
+    EXPECT_EQ(host.messages, (std::vector<std::pair<std::string, std::string>>{
+                                 {"Invalid Input", "Invalid frequency range \"ABC\""}}));
+    // An empty logbook: nothing is found and nothing is said.
+    dialog->input(SearchField::Frequencies)->setText("6070");
+    dialog->model().set_input(SearchField::Frequencies, "6070");
+    QTest::keyClick(dialog->input(SearchField::Frequencies), Qt::Key_Return);
+    EXPECT_TRUE(dialog->results()->rows().empty());
+    host.clock().advance(std::chrono::milliseconds(500));
+    popup.close();
+    EXPECT_FALSE(popup.is_open());
+    reset_logbook_container_for_testing();
+    set_user_folder_environment_for_testing(std::nullopt);
 }
 
 }  // namespace
