@@ -5,14 +5,10 @@
 
 #include "platform/atomic_file.h"
 #include "platform/debug.h"
+#include "model/data_loader.h"
 #include "platform/osapi_shell.h"
 
 namespace brellix {
-
-bool is_bare_file_name(std::string_view name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
-}
 
 bool has_clip(const LogEntry& log) { return clip_path("", log.recording).has_value(); }
 

@@ -14,10 +14,6 @@
 
 namespace brellix {
 
-// True for a file name without any folder part: not empty, no "/" or "\",
-// not "." or "..", no NUL.
-bool is_bare_file_name(std::string_view name);
-
 // True when the log names a clip that may be used.
 bool has_clip(const LogEntry& log);
 

@@ -5,6 +5,7 @@
 
 #include "logbook/clip_files.h"
 #include "logbook/text_rules.h"
+#include "model/data_loader.h"
 #include "platform/helpers.h"
 #include "platform/text_case.h"
 #include "stations/country_container.h"
