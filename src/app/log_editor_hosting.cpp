@@ -14,7 +14,23 @@ bool LogEditorHosting::have_mwlist_access() const {
 
 void LogEditorHosting::show_log_widget(std::optional<LogEntry> log_entry, bool viewer_mode, bool manual_mode) {
     if (!log_entry && (viewer_mode || !seams_.player_position())) return;
-    // An open editor goes first, whatever it holds.
+    if (seams_.editor_open() && seams_.editor_has_unsaved_input()) {
+        // Typed input is not dropped without a word.
+        MessageBoxRequest question = message_box_request(
+            "Discard log entry?", "The open log editor holds input that was not saved.\nDiscard it and open the other log?",
+            "Yes, discard the input");
+        question.callback1 = [this, log_entry = std::move(log_entry), viewer_mode, manual_mode]() mutable {
+            open(std::move(log_entry), viewer_mode, manual_mode);
+        };
+        question.button2_text = "No, keep editing";
+        seams_.message_box(std::move(question));
+        return;
+    }
+    open(std::move(log_entry), viewer_mode, manual_mode);
+}
+
+void LogEditorHosting::open(std::optional<LogEntry> log_entry, bool viewer_mode, bool manual_mode) {
+    if (!log_entry && (viewer_mode || !seams_.player_position())) return;
     log_widget_close();
     const LogbookAccess logbook = seams_.logbook();
     if (!logbook.success) {

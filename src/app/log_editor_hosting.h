@@ -50,6 +50,8 @@ struct LogEditorWindowSeams {
     // Takes the editor away (after the current event; it may be what calls).
     std::function<void()> remove_editor;
     std::function<bool()> editor_open;
+    // The open editor holds input the user has not saved.
+    std::function<bool()> editor_has_unsaved_input;
     // The logbook panel's list, when the panel is open.
     std::function<void()> refresh_logbook_panel;
 };
@@ -59,7 +61,8 @@ public:
     explicit LogEditorHosting(LogEditorWindowSeams seams);
 
     // Opens the editor; without a log, a new one at the play position (nothing
-    // happens without a play position, or in viewer mode).
+    // happens without a play position, or in viewer mode). An open editor whose
+    // input was not saved is replaced only after the user agreed.
     void show_log_widget(std::optional<LogEntry> log_entry, bool viewer_mode = false, bool manual_mode = false);
     void log_widget_close();
     // Both MWLIST credentials are set.
@@ -84,6 +87,8 @@ public:
     void saved() override;
 
 private:
+    void open(std::optional<LogEntry> log_entry, bool viewer_mode, bool manual_mode);
+
     LogEditorWindowSeams seams_;
     // The location name while no data file is loaded (not kept across runs).
     std::string qth_name_;

@@ -67,6 +67,22 @@ LogEditor::LogEditor(LogEditorServices services, LogEditorDialogs& dialogs, Logb
         }
     }
     reset_date();
+    opened_values_ = form_values();
+    opened_phasing_ = log.phasing;
+}
+
+std::vector<std::string> LogEditor::form_values() const {
+    const LogEditorForm& f = state_.form;
+    std::vector<std::string> values = {f.station,         f.date,           f.language, f.language_alpha3t,
+                                       f.country,         f.details_public, f.details_private,
+                                       f.exact_frequency, f.snr,            f.recording, f.rx_qth,
+                                       f.mwlist_switch ? "on" : "off"};
+    for (const SinpoDigit& digit : f.sinpo) values.push_back(digit.field());
+    return values;
+}
+
+bool LogEditor::has_unsaved_input() const {
+    return state_.recording_changed || form_values() != opened_values_ || state_.log_entry->phasing != opened_phasing_;
 }
 
 void LogEditor::changed() {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -35,6 +36,8 @@ public:
     const LogEditorState& state() const { return state_; }
     LogEditorForm& form() { return state_.form; }
     bool viewer_mode() const { return state_.viewer_mode; }
+    // The user changed something since the editor opened.
+    bool has_unsaved_input() const;
 
     // Runs after a picker, a dialog or a message box changed the form.
     void set_on_change(std::function<void()> on_change) { on_change_ = std::move(on_change); }
@@ -70,6 +73,8 @@ private:
     // The player is on the log's frequency; otherwise `message` goes out as an error.
     bool player_on_log_frequency(const std::string& message);
     void changed();
+    // The form's values that the user can change, side by side.
+    std::vector<std::string> form_values() const;
 
     LogEditorServices services_;
     LogEditorDialogs& dialogs_;
@@ -79,6 +84,8 @@ private:
     LogEditorState state_;
     std::string title_;
     EditorPosition position_;
+    std::vector<std::string> opened_values_;
+    std::optional<nlohmann::ordered_json> opened_phasing_;
     LogSaveController save_;
     LogDeleteController delete_;
     std::function<void()> on_change_;

@@ -158,7 +158,10 @@ protected:
         s.carrier_offset_hz = [this] { return offset; };
         s.last_recording = [] { return LastRecording{}; };
         s.settings = &settings;
-        s.message_box = [this](MessageBoxRequest request) { calls.push_back("message_box " + request.title); };
+        s.message_box = [this](MessageBoxRequest request) {
+            calls.push_back("message_box " + request.title);
+            boxes.push_back(std::move(request));
+        };
         s.status_bar_info_long = [this](const std::string& text) { calls.push_back("status " + text); };
         s.logbook = [this] { return access; };
         s.open_editor = [this](LogbookContainer&, const LogEntry& log, bool access_ok, bool viewer) {
@@ -171,6 +174,7 @@ protected:
             editor = false;
         };
         s.editor_open = [this] { return editor; };
+        s.editor_has_unsaved_input = [this] { return unsaved; };
         s.refresh_logbook_panel = [this] { calls.push_back("refresh_logbook_panel"); };
         return s;
     }
@@ -187,6 +191,8 @@ protected:
     std::vector<std::string> calls;
     std::optional<LogEntry> opened;
     bool editor = false;
+    bool unsaved = false;
+    std::vector<MessageBoxRequest> boxes;
 };
 
 TEST_F(LogEditorHostingTest, ExactFrequencyFollowsTheCalibrationAndTheSetting) {
@@ -274,6 +280,23 @@ TEST_F(LogEditorHostingTest, OpeningFillsANewLogFromThePlayer) {
     hosting.saved();
     hosting.close();
     EXPECT_EQ(calls, (std::vector<std::string>{"remove_editor", "refresh_logbook_panel"}));
+}
+
+TEST_F(LogEditorHostingTest, AnEditorWithUnsavedInputIsReplacedOnlyWhenTheUserAgrees) {
+    LogEditorHosting hosting(seams());
+    hosting.show_log_widget(std::nullopt);
+    unsaved = true;
+    calls.clear();
+    LogEntry stored;
+    stored.set_frequency_khz(999);
+    stored.date = utc_time(2020, 1, 1);
+    hosting.show_log_widget(stored, true);
+    EXPECT_EQ(calls, std::vector<std::string>{"message_box Discard log entry?"});
+    EXPECT_EQ(*boxes.back().button2_text, "No, keep editing");
+    EXPECT_EQ(opened->frequency_khz, 1593.0);
+    boxes.back().callback1();
+    EXPECT_EQ(calls, (std::vector<std::string>{"message_box Discard log entry?", "remove_editor", "open_editor viewer"}));
+    EXPECT_EQ(opened->frequency_khz, 999.0);
 }
 
 TEST_F(LogEditorHostingTest, NothingOpensWithoutAPlayPositionOrALogbook) {

@@ -183,6 +183,25 @@ TEST_F(LogEditorOpening, RecordingChoice) {
     EXPECT_FALSE(editor->state().recording_fullpath.has_value());
 }
 
+TEST_F(LogEditorOpening, UnsavedInputIsAnyChangeSinceOpening) {
+    LogEntry stored = station_log();
+    stored.sinpo = "34443";
+    stored.phasing = make_phasing(1, 2);
+    const std::function<void(LogEditor&)> changes[] = {
+        [](LogEditor& e) { e.form().station += "x"; },
+        [](LogEditor& e) { e.form().sinpo[4].on_change(1); },
+        [](LogEditor& e) { e.on_phasing("clear"); },
+        [](LogEditor& e) { e.on_recording("clear"); },
+        [](LogEditor& e) { e.on_select_language(); },
+    };
+    for (const auto& change : changes) {
+        auto editor = open(stored, true);
+        EXPECT_FALSE(editor->has_unsaved_input());
+        change(*editor);
+        EXPECT_TRUE(editor->has_unsaved_input());
+    }
+}
+
 TEST_F(LogEditorOpening, PlacementStartsAtTheStoredPositionInsideTheWindow) {
     host.window_pos = {5000, 5000};
     auto editor = open(station_log(), false);

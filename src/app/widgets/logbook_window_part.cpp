@@ -112,6 +112,7 @@ LogEditorWindowSeams LogbookWindowPart::editor_seams() {
     };
     s.remove_editor = [this] { remove_editor(); };
     s.editor_open = [this] { return !editor_.isNull(); };
+    s.editor_has_unsaved_input = [this] { return editor_ && editor_->editor().has_unsaved_input(); };
     s.refresh_logbook_panel = [this] { panel_hosting_->refresh_list(); };
     return s;
 }
