@@ -16,7 +16,8 @@ namespace brellix::app {
 
 class LogbookDialogs final : public LogbookPickers, public LogEditorDialogs {
 public:
-    LogbookDialogs(DialogHost& host, QthContainer& qth_container) : host_(host), qth_container_(qth_container) {}
+    LogbookDialogs(DialogHost& host, std::function<QthContainer&()> qth_container)
+        : host_(host), qth_container_(std::move(qth_container)) {}
 
     void pick_country(nlohmann::ordered_json& lru_countries,
                       std::function<void(const std::string&, const std::string&)> on_select) override;
@@ -30,7 +31,7 @@ public:
 
 private:
     DialogHost& host_;
-    QthContainer& qth_container_;
+    std::function<QthContainer&()> qth_container_;
 };
 
 }  // namespace brellix::app

@@ -40,7 +40,7 @@ private:
 
 LogbookWindowPart::LogbookWindowPart(LogbookWindowFacts facts)
     : facts_(std::move(facts)),
-      dialogs_(std::make_unique<LogbookDialogs>(*facts_.dialog_host, *facts_.qth_container)),
+      dialogs_(std::make_unique<LogbookDialogs>(*facts_.dialog_host, facts_.qth_container)),
       uploader_(std::make_unique<BackgroundMwlistUploader>(facts_.dialog_host->popups(), facts_.upload_options)),
       panel_hosting_(std::make_unique<LogbookHosting>(panel_seams())),
       editor_hosting_(std::make_unique<LogEditorHosting>(editor_seams())) {}
@@ -119,7 +119,7 @@ LogEditorWindowSeams LogbookWindowPart::editor_seams() {
 
 void LogbookWindowPart::open_editor(LogbookContainer& store, const LogEntry& log, bool have_mwlist_access,
                                     bool viewer_mode) {
-    LogEditorServices services{*editor_hosting_, store, *facts_.qth_container, *uploader_, facts_.clip_folder,
+    LogEditorServices services{*editor_hosting_, store, facts_.qth_container(), *uploader_, facts_.clip_folder,
                                facts_.code_tables};
     editor_ = new LogWidget(facts_.editor_area, std::move(services), *dialogs_, *dialogs_, *facts_.scheduler, log,
                             have_mwlist_access, viewer_mode, facts_.settings->lru_countries,

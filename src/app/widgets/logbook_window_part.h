@@ -45,7 +45,8 @@ struct LogbookWindowFacts {
     DialogHost* dialog_host = nullptr;
     Scheduler* scheduler = nullptr;
     WindowSettings* settings = nullptr;
-    QthContainer* qth_container = nullptr;
+    // The receiving locations, loaded when first asked for.
+    std::function<QthContainer&()> qth_container;
     std::function<void(MessageBoxRequest)> message_box;
     std::function<void(const std::string& text, bool show_long)> set_status_bar_info_text;
     // The player position while it is valid.

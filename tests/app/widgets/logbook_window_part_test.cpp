@@ -55,7 +55,7 @@ protected:
         f.dialog_host = &host;
         f.scheduler = &host.clock();
         f.settings = &settings;
-        f.qth_container = &qth;
+        f.qth_container = [this]() -> QthContainer& { return qth; };
         f.message_box = [this](MessageBoxRequest request) { boxes.push_back(request.title + ": " + request.text); };
         f.set_status_bar_info_text = [](const std::string&, bool) {};
         f.player_position = [] { return std::optional(std::pair{1422.0, utc_time(2024, 3, 5, 21, 7, 30)}); };
