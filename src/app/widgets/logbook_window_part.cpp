@@ -8,6 +8,7 @@
 #include "logbook/widgets/log_widget.h"
 #include "logbook/widgets/logbook_search_dialog.h"
 #include "logbook/widgets/logbook_widget.h"
+#include "stations/database_panel.h"
 #include "view/display_density.h"
 #include "view/widgets/dialog_popup.h"
 
@@ -143,6 +144,15 @@ LogbookWidget* LogbookWindowPart::panel() const {
 }
 
 LogWidget* LogbookWindowPart::editor() const { return editor_.data(); }
+
+void LogbookWindowPart::show_log_for_station(const stations::StationLogProposal& station) {
+    LogEntry log;
+    log.set_frequency_khz_integer(station.frequency_khz);
+    log.station = station.station;
+    log.itu_country = station.itu_country;
+    log.fmlist_id = station.fmlist_id;
+    editor_hosting_->show_log_widget(log, false, false);
+}
 
 bool LogbookWindowPart::is_open() const { return !editor_.isNull(); }
 

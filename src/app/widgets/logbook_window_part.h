@@ -33,6 +33,10 @@ class QthContainer;
 class Scheduler;
 }  // namespace brellix
 
+namespace brellix::stations {
+struct StationLogProposal;
+}
+
 namespace brellix::app {
 
 class LogbookDialogs;
@@ -80,6 +84,9 @@ public:
     LogEditorHosting& editor_hosting() { return *editor_hosting_; }
     LogbookWidget* panel() const;
     LogWidget* editor() const;
+    // "Add Log for Station" of the station database panel: a new log of that
+    // station, completed from the player.
+    void show_log_for_station(const stations::StationLogProposal& station);
 
     // The window's pointer handling asks these.
     bool is_open() const override;

@@ -15,6 +15,7 @@
 #include "logbook/widgets/log_widget.h"
 #include "logbook/widgets/logbook_widget.h"
 #include "platform/osapi_directories.h"
+#include "stations/database_panel.h"
 #include "stations/qth_container.h"
 #include "support/temp_dir.h"
 #include "support/test_dialog_host.h"
@@ -129,6 +130,19 @@ TEST_F(LogbookWindowPartTest, ANewLogFromThePlayedPointIsListedAndKeptAcrossARes
     ASSERT_NE(part.panel(), nullptr);
     ASSERT_EQ(part.panel()->list()->rows().size(), 1u);
     EXPECT_NE(part.panel()->list()->rows()[0].text.toStdString().find("R Tirana"), std::string::npos);
+}
+
+TEST_F(LogbookWindowPartTest, AStationRowBeginsALogThatMayBePublished) {
+    settings.mwlist_email = "dx@example.org";
+    settings.mwlist_omid = "7";
+    LogbookWindowPart part(facts());
+    part.show_log_for_station(stations::StationLogProposal{1422, "R Tirana", "ALB", "98765"});
+    ASSERT_NE(part.editor(), nullptr);
+    const LogEditorState& state = part.editor()->editor().state();
+    EXPECT_EQ(state.log_entry->station.text(), "R Tirana");
+    EXPECT_EQ(state.log_entry->fmlist_id, "98765");
+    EXPECT_EQ(state.log_entry->frequency_khz_exact.text(), "1422.0042");
+    EXPECT_TRUE(state.allow_mwlist);
 }
 
 TEST_F(LogbookWindowPartTest, AnUnreadableLogbookOpensNoPanelAndNoEditor) {
