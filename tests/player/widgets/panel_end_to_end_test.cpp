@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <cstdio>
 #include <QMouseEvent>
 #include <QSlider>
@@ -150,6 +151,28 @@ TEST(PanelEndToEnd, ACarrierOffsetSetInTheWaterfallRetunesUsb) {
     EXPECT_GT(test::tone_amplitude(before, 1000.0), 0.3);
     EXPECT_GT(test::tone_amplitude(after, 960.0), 0.3);
     EXPECT_LT(test::tone_amplitude(after, 1000.0), 0.1 * test::tone_amplitude(after, 960.0));
+}
+
+TEST(PanelEndToEnd, ACarrierOffsetSetInTheWaterfallIsTheFixedSynchronousAmCarrier) {
+    // An AM carrier 12.5 Hz above the channel.
+    test::PanelReceiver rx(4.0, 15000.0, [](double t) {
+        return std::polar(0.2 * (1.0 + 0.3 * std::cos(2 * pi * 1000.0 * t)), 2 * pi * 15012.5 * t);
+    });
+    auto& panel = rx.widget().panel();
+    rx.widget().show();
+    QApplication::processEvents();
+    rx.tune(1015);
+    panel.set_demodulator("FSAM");
+    rx.restart(rx.start());
+    rx.play(10);
+    QWidget* waterfall = rx.widget().findChild<QWidget*>("carrier_widget");
+    const double d = display_density();
+    QTest::mouseClick(waterfall, Qt::LeftButton, Qt::NoModifier, QPoint(int((175 + 12.5 * 4) * d), int(60 * d)));
+    EXPECT_EQ(panel.get_carrier_offset_hz(), 12.5);
+    rx.play(20);
+    ASSERT_FALSE(rx.pll_offsets().empty());
+    EXPECT_NEAR(rx.pll_offsets().back(), 12.5, 0.01);
+    EXPECT_EQ(rx.widget().findChild<QLabel*>("label_frequency")->text(), "1015.013 kHz");
 }
 
 }  // namespace

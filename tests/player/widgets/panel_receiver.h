@@ -66,6 +66,8 @@ public:
     PlayerWidget& widget() { return *widget_; }
     UtcTime start() const { return start_; }
     const std::vector<UtcTime>& dates() const { return dates_; }
+    // The carrier offsets the receiver reported (PLL reports), oldest first.
+    const std::vector<double>& pll_offsets() const { return pll_offsets_; }
 
     // Starts playback at `date` with the panel's demodulator, as the window would.
     void restart(UtcTime date) {
@@ -86,12 +88,16 @@ public:
         while (played < blocks && std::chrono::steady_clock::now() < deadline) {
             backend_->pump(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            while (auto m = info_->try_get())
+            while (auto m = info_->try_get()) {
                 if (auto* r = std::get_if<RadioInfo>(&*m); r != nullptr && r->request_id == request_id_) {
                     ++played;
                     dates_.push_back(r->date);
                     widget_->panel().radio_date_data(r->date);
+                } else if (auto* pll = std::get_if<PllInfo>(&*m); pll != nullptr && pll->request_id == request_id_) {
+                    pll_offsets_.push_back(pll->carrier_offset_hz);
+                    widget_->panel().set_frequency(std::nullopt, pll->carrier_offset_hz, pll->pll_locked);
                 }
+            }
         }
         return sound_after(already);
     }
@@ -128,6 +134,7 @@ private:
     std::unique_ptr<PlayerWidget> widget_;
     int request_id_ = 0;
     std::vector<UtcTime> dates_;
+    std::vector<double> pll_offsets_;
 };
 
 // Amplitude of the tone at `frequency` (Goertzel) over the last `length` samples.
