@@ -37,6 +37,14 @@ void NeighbourEliminator::rebuild(const std::vector<EliminatorSetting>& settings
     entries_ = std::move(rebuilt);
 }
 
+void NeighbourEliminator::set_overlap(std::size_t overlap) {
+    for (EliminatorEntry& entry : entries_) {
+        if (entry.phase_in_data_vco->size() == overlap) continue;
+        entry.phase_in_data_vco = std::make_shared<std::vector<std::complex<double>>>(overlap);
+        entry.pll_par = std::make_shared<PassiveLoopState>();
+    }
+}
+
 void NeighbourEliminator::run_loop(std::span<const std::complex<double>> data, PassiveLoopState& state,
                                    double start_frequency) const {
     if (!state.started) {
@@ -73,6 +81,7 @@ void NeighbourEliminator::process(std::span<std::complex<double>> block, std::si
     const std::size_t core = length - 2 * overlap;
     std::vector<std::complex<double>> vco(length);
     std::vector<std::complex<double>> filtered(length);
+    set_overlap(overlap);
     for (EliminatorEntry& entry : entries_) {
         PassiveLoopState& state = *entry.pll_par;
         run_loop(block.subspan(overlap, core), state, entry.pll_frequency_initial);

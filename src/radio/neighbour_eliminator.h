@@ -52,6 +52,10 @@ public:
 
     void set_blocks_per_second(int blocks_per_second) { blocks_per_second_ = blocks_per_second; }
 
+    // The overlap of the blocks to come (from every start's block plan): an entry
+    // whose carried oscillator tail has another length starts tracking afresh.
+    void set_overlap(std::size_t overlap);
+
     // One whole IF block in place, `overlap` samples of overlap at each end.
     void process(std::span<std::complex<double>> block, std::size_t overlap);
 

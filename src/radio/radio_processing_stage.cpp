@@ -77,7 +77,11 @@ void RadioProcessingStage::process_config(ConfigMessage& message) {
     }
     if (s.sampling_rate_af_hz) sample_rate_af_ = static_cast<int>(*s.sampling_rate_af_hz);
     if (s.processing_blocks_per_second) blocks_per_second_ = static_cast<int>(*s.processing_blocks_per_second);
-    if (s.overlap_size_if) overlap_size_if_ = static_cast<std::size_t>(*s.overlap_size_if);
+    if (s.overlap_size_if) {
+        // Every start brings its block plan: buffers carried from block to block follow it.
+        overlap_size_if_ = static_cast<std::size_t>(*s.overlap_size_if);
+        eliminator_.set_overlap(overlap_size_if_);
+    }
     if (s.overlap_size_af) overlap_size_af_ = static_cast<std::size_t>(*s.overlap_size_af);
     if (s.samples_per_block_af) samples_per_block_af_ = static_cast<std::size_t>(*s.samples_per_block_af);
     sync_am_.set_rates(sample_rate_if_half_, blocks_per_second_ > 0 ? blocks_per_second_ : 20);
