@@ -25,6 +25,8 @@ public:
     // `out` holds output_length(in.size(), factor()) values.
     void process(std::span<const double> in, std::span<double> out) const;
     std::vector<double> process(std::span<const double> in) const;
+    // Each block stands alone (zeros beyond its ends).
+    void reset() {}
 
 private:
     std::size_t factor_;

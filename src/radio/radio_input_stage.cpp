@@ -8,6 +8,7 @@
 
 #include "platform/debug.h"
 #include "platform/osapi_process.h"
+#include "radio/stage_runner.h"
 #include "recording/quarvel_lib.h"
 #include "recording/sdr_data_file.h"
 
@@ -317,8 +318,8 @@ void RadioInputStage::process_datablock(const SampleBlock& block, UtcTime date) 
     if (s.oscillator_phase >= 2.0) s.oscillator_phase = 0.0;
 
     resample_channel(extended_a_, history_a_, resampled_a_);
-    IqDataMessage message{s.request_id, s.block_count, date, s.restart_flag, s.stop_request, s.disable_request, {}};
-    message.iq.resize(resampled_a_.size());
+    IqDataMessage message{s.request_id, s.block_count, date, s.restart_flag, s.stop_request, s.disable_request,
+                          iq_blocks_.take(resampled_a_.size())};
     if (s.is_dual_channel) {
         resample_channel(extended_b_, history_b_, resampled_b_);
         const auto a_weight = static_cast<float>(s.balance_a);
@@ -353,8 +354,7 @@ void RadioInputStage::process_datablock(const SampleBlock& block, UtcTime date) 
 namespace radioInputStage {
 
 void start(InputQueue queue_in, ProcessingQueue queue_out, InfoQueue queue_info, std::stop_token stop) {
-    if (auto status = osapi_process::set_priority(osapi_process::PRIO_HIGH); !status)
-        debug_print("input stage keeps its priority: " + status.message());
+    set_stage_priority(osapi_process::PRIO_HIGH, "input stage");
     RadioInputStage stage(std::move(queue_in), std::move(queue_out), std::move(queue_info));
     stage.run(stop);
 }

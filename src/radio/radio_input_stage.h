@@ -134,6 +134,7 @@ private:
     // Each channel's history followed by its block, mixed in place.
     std::vector<std::complex<float>> extended_a_, extended_b_;
     std::vector<std::complex<float>> step_1_, resampled_a_, resampled_b_;
+    SampleBufferPool<std::complex<double>> iq_blocks_;
 };
 
 namespace radioInputStage {

@@ -5,6 +5,7 @@
 
 #include "platform/debug.h"
 #include "platform/osapi_process.h"
+#include "radio/stage_runner.h"
 
 namespace brellix {
 
@@ -19,12 +20,8 @@ RadioOutputStage::~RadioOutputStage() {
 }
 
 void RadioOutputStage::run(const OutputQueue& queue_in, std::stop_token stop) {
-    while (!stop.stop_requested()) {
-        auto message = queue_in->get(played_poll);
-        forward_played();
-        if (message && !handle(std::move(*message))) return;
-    }
-    shut_down();  // the program's end
+    const bool ended_by_message = run_stage_loop(*this, queue_in, stop, played_poll, [this] { forward_played(); });
+    if (!ended_by_message) shut_down();  // the program's end
 }
 
 bool RadioOutputStage::handle(OutputMessage message) {
@@ -92,7 +89,7 @@ void RadioOutputStage::process_request_data(AudioDataMessage& m) {
         queue_out_->put(SoundDone{m.request_id});
         return;
     }
-    std::vector<double>& left = m.left;
+    const std::span<double> left(m.left);
     std::optional<std::span<double>> right_span;
     if (m.right) right_span = std::span<double>(*m.right);
     output_filter_.apply(left, right_span, m.restart);
@@ -102,7 +99,7 @@ void RadioOutputStage::process_request_data(AudioDataMessage& m) {
             spike_count_ = 0;
             return;
         }
-        const std::size_t spikes = blanker_.process(channel);
+        const std::size_t spikes = blanker_.process(channel, channel);
         if (spikes == 0) return;
         spike_count_ += static_cast<std::int64_t>(spikes);
         queue_info_->put(SpikeCounterInfo{m.request_id, spike_count_});
@@ -234,8 +231,7 @@ namespace radioOutputStage {
 
 void start(OutputQueue queue_in, InputQueue queue_out, InfoQueue queue_info, std::shared_ptr<AudioBackend> backend,
            std::stop_token stop) {
-    if (auto status = osapi_process::set_priority(osapi_process::PRIO_ABOVE_NORMAL); !status)
-        debug_print("output stage keeps its priority: " + status.message());
+    set_stage_priority(osapi_process::PRIO_ABOVE_NORMAL, "output stage");
     RadioOutputStage stage(std::move(queue_out), std::move(queue_info), std::move(backend));
     stage.run(queue_in, stop);
 }

@@ -149,7 +149,7 @@ TEST(SpikeBlanker, SilencesBetweenSignChangesWithFadeOutAndFadeBack) {
     EXPECT_EQ(blanker.height_factor(), 6.0);
     const auto original = spike_fixture();
     auto x = original;
-    EXPECT_EQ(blanker.process(x), 1u);
+    EXPECT_EQ(blanker.process(x, x), 1u);
     for (std::size_t i = 99; i <= 111; ++i) EXPECT_EQ(x[i], 0.0) << i;
     for (std::size_t k = 0; k < 12; ++k)
         EXPECT_NEAR(x[87 + k], original[87 + k] * (1.0 - k / 11.0), 1e-15) << 87 + k;
@@ -176,12 +176,12 @@ TEST(SpikeBlanker, CarriesTheFadeBackIntoTheNextBlock) {
     z[1184] = -0.01;
     z[1195] = -0.01;
     const auto before = z;
-    EXPECT_EQ(second.process(z), 1u);
+    EXPECT_EQ(second.process(z, z), 1u);
     for (std::size_t i = 1184; i <= 1195; ++i) EXPECT_EQ(z[i], 0.0) << i;
     for (std::size_t k = 1; k < 5; ++k) EXPECT_NEAR(z[1195 + k], before[1195 + k] * (5.0 / 360.0) * k / 4.0, 1e-15);
     EXPECT_EQ(second.carried(), 355u);
     std::vector<double> next(1200, 0.01);
-    EXPECT_EQ(second.process(next), 0u);
+    EXPECT_EQ(second.process(next, next), 0u);
     EXPECT_NEAR(next[0], 0.01 * 5.0 / 360.0, 1e-15);
     EXPECT_NEAR(next[354], 0.01, 1e-15);
     EXPECT_EQ(second.carried(), 0u);
@@ -196,12 +196,12 @@ TEST(SpikeBlanker, TwoPeaksInOneExcursionAndFlatBlocks) {
     x[505] = 1.0;
     x[515] = 0.9;
     x[499] = x[521] = -0.01;
-    EXPECT_EQ(blanker.process(x), 2u);  // both counted
+    EXPECT_EQ(blanker.process(x, x), 2u);  // both counted
     for (std::size_t i = 499; i <= 521; ++i) EXPECT_EQ(x[i], 0.0) << i;
     EXPECT_EQ(blanker.carried(), 0u);
 
     std::vector<double> flat(1200, 0.0);
-    EXPECT_EQ(blanker.process(flat), 0u);
+    EXPECT_EQ(blanker.process(flat, flat), 0u);
     EXPECT_TRUE(std::all_of(flat.begin(), flat.end(), [](double v) { return v == 0.0; }));
 }
 

@@ -71,12 +71,12 @@ TEST(IfFilter, EqualsTheDirectCentredConvolution) {
     for (std::size_t i = 0; i < block.size(); ++i) block[i] = {std::cos(0.01 * i * i), std::sin(1.3 * i)};
     IfFilter filter(taps);
     std::vector<Complex> fast(block.size());
-    filter.apply(block, fast);
+    filter.process(block, fast);
     const auto direct = convolve_same(block, taps);
     for (std::size_t i = 0; i < block.size(); ++i) ASSERT_LT(std::abs(fast[i] - direct[i]), 1e-12) << i;
     // In place, twice (the spectrum is kept for the block length).
-    filter.apply(block, block);
-    filter.apply(std::span<const Complex>(block).first(3600), std::span(fast));
+    filter.process(block, block);
+    filter.process(std::span<const Complex>(block).first(3600), std::span(fast));
     EXPECT_LT(std::abs(block[1234] - direct[1234]), 1e-12);
     // Even taps: the centre is the left of the two middle taps.
     const std::vector<Complex> even{0.0, 1.0, 0.0, 0.0};
@@ -100,7 +100,9 @@ TEST(AudioDecimator, MatchesPolyphaseResamplingReference) {
 TEST(FmDemodulator, ToneGivesItsFrequencyAcrossTheWrap) {
     FmDemodulator fm;
     for (double f : {5000.0, -7300.0}) {
-        const auto audio = fm.demodulate(complex_tone(14400, f, 192000.0), 192000);
+        fm.set_sample_rate(192000);
+        std::vector<double> audio(FmDemodulator::output_length(14400));
+        fm.process(complex_tone(14400, f, 192000.0), audio);
         ASSERT_EQ(audio.size(), 14399u);
         for (std::size_t i = 100; i < audio.size() - 100; i += 97) ASSERT_NEAR(audio[i], f, 1e-6) << i;
     }
@@ -200,13 +202,14 @@ namespace {
 TEST(SyncAmDetector, ExactCarrierClimbsOneLevelPerBlockToFiveAtTheSixthBlock) {
     SyncAmDetector detector;
     detector.set_rates(24000, 20);
+    detector.set_overlap(600);
     detector.reset();
     std::vector<int> levels;
     std::vector<bool> locked;
     std::vector<std::complex<double>> block;
     for (int b = 0; b < 8; ++b) {
         block.assign(3600, std::complex<double>(0.5, 0.0));
-        detector.process(block, 600, false);
+        detector.process(block, block);
         levels.push_back(detector.state().lock_level);
         locked.push_back(detector.state().locked);
     }
@@ -221,21 +224,26 @@ TEST(SyncAmDetector, ExactCarrierClimbsOneLevelPerBlockToFiveAtTheSixthBlock) {
 TEST(SyncAmDetector, ReportsOncePerSecondAndFixedModeKeepsItsFrequency) {
     SyncAmDetector detector;
     detector.set_rates(24000, 20);
+    detector.set_overlap(600);
     detector.reset();
     int reports = 0;
     for (int b = 0; b < 40; ++b) {
         std::vector<std::complex<double>> block(3600, 0.5);
-        reports += detector.process(block, 600, false).has_value();
+        detector.process(block, block);
+        reports += detector.report().has_value();
     }
     EXPECT_EQ(reports, 2);
 
     SyncAmDetector fixed;
     fixed.set_rates(24000, 20);
+    fixed.set_overlap(600);
+    fixed.set_fixed(true);
     fixed.reset();
     fixed.set_fixed_frequency(1e-4);
     for (int b = 0; b < 25; ++b) {
         std::vector<std::complex<double>> block(3600, 0.5);
-        EXPECT_FALSE(fixed.process(block, 600, true).has_value());
+        fixed.process(block, block);
+        EXPECT_FALSE(fixed.report().has_value());
     }
     EXPECT_DOUBLE_EQ(fixed.state().freq, 1e-4);
     EXPECT_EQ(fixed.state().lock_level, 0);
@@ -251,14 +259,15 @@ TEST(NeighbourEliminator, FactorZeroTracksWithoutChangingTheBlockAndTheLadderSto
     NeighbourEliminator eliminator;
     std::vector<std::complex<double>> taps(597, 0.0);
     taps[298] = 1.0;
-    eliminator.rebuild({{3000.0, taps, 0.0}}, 24000, 600);
+    eliminator.set_overlap(600);
+    eliminator.rebuild({{3000.0, taps, 0.0}}, 24000);
     std::vector<int> levels;
     for (int b = 0; b < 6; ++b) {
         std::vector<std::complex<double>> block(3600);
         for (std::size_t i = 0; i < block.size(); ++i)
             block[i] = std::polar(0.5, 2 * std::numbers::pi * 3000.0 * (b * 2400.0 + i) / 48000.0);
         const auto original = block;
-        eliminator.process(block, 600);
+        eliminator.process(block, block);
         EXPECT_EQ(block, original);
         levels.push_back(eliminator.entries()[0].pll_par->lock_level);
     }
