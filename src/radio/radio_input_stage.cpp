@@ -52,6 +52,16 @@ bool RadioInputStage::handle(InputRequest request) {
         close_reader();
         return false;
     }
+    // While a halt waits for its stop block, a new start (a seek) and the settings
+    // behind it wait too: the stop block still fades the old place out with the
+    // old settings, and the new playback's config follows it.
+    const bool waits_behind_stop = std::holds_alternative<StartRequest>(request) ||
+                                   std::holds_alternative<ConfigRequest>(request) || !waiting_for_stop_.empty();
+    if (stop_pending() && waits_behind_stop && !std::holds_alternative<SoundDone>(request) &&
+        !std::holds_alternative<HaltRequest>(request)) {
+        waiting_for_stop_.push_back(std::move(request));
+        return true;
+    }
     std::visit([this](auto& r) {
         if constexpr (!std::is_same_v<std::decay_t<decltype(r)>, StageEnd>) process_request(r);
     }, request);
@@ -113,6 +123,15 @@ void RadioInputStage::reset() {
     state_.start_request = false;
     state_.stop_request = false;
     state_.pipeline_filllevel = 0;
+    release_waiting_requests();
+}
+
+void RadioInputStage::release_waiting_requests() {
+    while (!waiting_for_stop_.empty() && !stop_pending()) {
+        InputRequest request = std::move(waiting_for_stop_.front());
+        waiting_for_stop_.pop_front();
+        handle(std::move(request));
+    }
 }
 
 void RadioInputStage::player_setup() {
@@ -141,30 +160,37 @@ void RadioInputStage::player_setup() {
 }
 
 void RadioInputStage::player() {
+    // A stop block ends a pass; a start that waited for it begins at once.
+    while (player_pass()) {
+    }
+}
+
+bool RadioInputStage::player_pass() {
     State& s = state_;
     if (s.start_request && !s.stop_request) {
         s.player_enabled = true;
         s.restart_flag = true;
         s.start_request = false;
+        prime_history();
     }
-    if (!s.player_enabled) return;
+    if (!s.player_enabled) return false;
 
     const std::int64_t block = s.plan.samples_per_block_hf;
     auto entry_missing = [&](std::int64_t index) {
         return index >= static_cast<std::int64_t>(s.file_list.size()) || !s.file_list[index].path.has_value();
     };
-    while (s.pipeline_filllevel < kMaxBlocksInFlight && queue_in_->empty()) {
+    while (s.player_enabled && s.pipeline_filllevel < kMaxBlocksInFlight && queue_in_->empty()) {
         if (!s.file_frame_count) {
             if (entry_missing(s.file_list_index)) {
                 reset();
                 report_info(std::string(radio_text::END_OF_RECORDING));
-                return;
+                return false;
             }
             const FileInfo& entry = s.file_list[s.file_list_index];
             if (!services_.file_exists(*entry.path)) {
                 report_error(radio_text::file_not_found(*entry.path));
                 reset();
-                return;
+                return false;
             }
             s.file_frame_count = entry.frames;
             s.current_file_date = entry.date;
@@ -173,40 +199,69 @@ void RadioInputStage::player() {
         if (s.file_offset + block <= *s.file_frame_count) {
             const UtcTime date = block_date();
             read_block_normal(path, s.file_offset, block);
-            process_datablock(block_, date);
             s.file_offset += block;
             if (s.file_offset == *s.file_frame_count) {
                 ++s.file_list_index;
                 s.file_offset = 0;
                 s.file_frame_count.reset();
             }
+            ++s.pipeline_filllevel;
+            process_datablock(block_, date);
         } else {
             if (entry_missing(s.file_list_index + 1)) {
                 reset();
                 report_info(std::string(radio_text::END_OF_RECORDING));
-                return;
+                return false;
             }
             const std::int64_t rest = *s.file_frame_count - s.file_offset;
             if (rest < 0) {
                 report_error(std::string(radio_text::OFFSET_EXCEEDS_FRAME_COUNT));
                 reset();
-                return;
+                return false;
             }
             const std::string next_path = *s.file_list[s.file_list_index + 1].path;
             if (!services_.file_exists(next_path)) {
                 report_error(radio_text::file_not_found(next_path));
                 reset();
-                return;
+                return false;
             }
             read_block_split(path, next_path, s.file_offset, rest, block - rest);
             const UtcTime date = block_date();
-            process_datablock(block_, date);
             ++s.file_list_index;
             s.file_offset = block - rest;
             s.file_frame_count.reset();
+            ++s.pipeline_filllevel;
+            process_datablock(block_, date);
         }
-        ++s.pipeline_filllevel;
     }
+    return !s.player_enabled && s.start_request && !s.stop_request && queue_in_->empty();
+}
+
+void RadioInputStage::prime_history() {
+    State& s = state_;
+    const auto overlap = static_cast<std::size_t>(s.plan.overlap_size_hf);
+    history_a_.assign(overlap, {});
+    if (s.is_dual_channel) history_b_.assign(overlap, {});
+    // The frames just before the start position, from its own recording, mixed by
+    // the oscillator that the first block continues; zeros where there are none.
+    if (s.file_list_index >= static_cast<std::int64_t>(s.file_list.size())) return;
+    const FileInfo& entry = s.file_list[s.file_list_index];
+    const auto available = static_cast<std::size_t>(std::clamp<std::int64_t>(
+        std::min(s.file_offset, entry.frames), 0, static_cast<std::int64_t>(overlap)));
+    if (available == 0 || !entry.path || !services_.file_exists(*entry.path)) return;
+    try {
+        read_block_normal(*entry.path, s.file_offset - static_cast<std::int64_t>(available),
+                          static_cast<std::int64_t>(available));
+    } catch (const std::exception& error) {
+        debug_print(std::string("input stage starts without history: ") + error.what());
+        return;
+    }
+    const double phase = floor_mod_2(s.oscillator_phase - s.oscillator_frequency * static_cast<double>(available));
+    const std::size_t first = overlap - available;
+    split_channels(block_, std::span(history_a_).subspan(first),
+                   s.is_dual_channel ? std::span(history_b_).subspan(first) : std::span<std::complex<float>>());
+    mix(std::span(history_a_).subspan(first), phase);
+    if (s.is_dual_channel) mix(std::span(history_b_).subspan(first), phase + s.phase);
 }
 
 UtcTime RadioInputStage::block_date() const {
@@ -284,11 +339,37 @@ void RadioInputStage::resample_channel(const std::vector<std::complex<float>>& e
     std::copy(extended.end() - static_cast<std::ptrdiff_t>(history.size()), extended.end(), history.begin());
 }
 
+double RadioInputStage::floor_mod_2(double half_turns) {
+    // Modulo 2 toward minus infinity: 0 ≤ phase < 2 for either sign.
+    const double reduced = half_turns - 2.0 * std::floor(half_turns / 2.0);
+    return reduced >= 2.0 ? 0.0 : reduced;
+}
+
+void RadioInputStage::mix(std::span<std::complex<float>> channel, double phase_half_turns) const {
+    constexpr double pi = std::numbers::pi;
+    quarvel_lib::mixer32(channel, state_.oscillator_frequency * pi, phase_half_turns * pi);
+}
+
+void RadioInputStage::split_channels(const SampleBlock& block, std::span<std::complex<float>> a,
+                                     std::span<std::complex<float>> b) {
+    const std::size_t n = a.size();
+    if (block.columns == 4) {
+        const float* v = block.values.data();
+        for (std::size_t k = 0; k < n; ++k, v += 4) {
+            a[k] = {v[0], v[1]};
+            if (!b.empty()) b[k] = {v[2], v[3]};
+        }
+    } else {
+        // Two columns have the layout of complex<float>.
+        std::copy_n(block.values.data(), 2 * n, reinterpret_cast<float*>(a.data()));
+    }
+}
+
 void RadioInputStage::process_datablock(const SampleBlock& block, UtcTime date) {
     State& s = state_;
     const auto overlap = static_cast<std::size_t>(s.plan.overlap_size_hf);
-    if (s.restart_flag || history_a_.size() != overlap) history_a_.assign(overlap, {});
-    if (s.is_dual_channel && (s.restart_flag || history_b_.size() != overlap)) history_b_.assign(overlap, {});
+    if (history_a_.size() != overlap) history_a_.assign(overlap, {});
+    if (s.is_dual_channel && history_b_.size() != overlap) history_b_.assign(overlap, {});
 
     const std::size_t n = block.rows();
     extended_a_.resize(overlap + n);
@@ -299,23 +380,11 @@ void RadioInputStage::process_datablock(const SampleBlock& block, UtcTime date) 
         extended_b_.resize(overlap + n);
         std::copy(history_b_.begin(), history_b_.end(), extended_b_.begin());
         mixed_b = std::span<std::complex<float>>(extended_b_.data() + overlap, n);
-        const float* v = block.values.data();
-        for (std::size_t k = 0; k < n; ++k, v += 4) {
-            mixed_a[k] = {v[0], v[1]};
-            mixed_b[k] = {v[2], v[3]};
-        }
-    } else {
-        // Two columns have the layout of complex<float>.
-        std::copy_n(block.values.data(), 2 * n, reinterpret_cast<float*>(mixed_a.data()));
     }
-    constexpr double pi = std::numbers::pi;
-    quarvel_lib::mixer32(mixed_a, s.oscillator_frequency * pi, s.oscillator_phase * pi);
-    if (s.is_dual_channel)
-        quarvel_lib::mixer32(mixed_b, s.oscillator_frequency * pi, (s.oscillator_phase + s.phase) * pi);
-    // Modulo 2 toward minus infinity: 0 ≤ phase < 2 for either sign of frequency.
-    const double advanced = s.oscillator_phase + s.oscillator_frequency * static_cast<double>(n);
-    s.oscillator_phase = advanced - 2.0 * std::floor(advanced / 2.0);
-    if (s.oscillator_phase >= 2.0) s.oscillator_phase = 0.0;
+    split_channels(block, mixed_a, mixed_b);
+    mix(mixed_a, s.oscillator_phase);
+    if (s.is_dual_channel) mix(mixed_b, s.oscillator_phase + s.phase);
+    s.oscillator_phase = floor_mod_2(s.oscillator_phase + s.oscillator_frequency * static_cast<double>(n));
 
     resample_channel(extended_a_, history_a_, resampled_a_);
     IqDataMessage message{s.request_id, s.block_count, date, s.restart_flag, s.stop_request, s.disable_request,
@@ -348,6 +417,7 @@ void RadioInputStage::process_datablock(const SampleBlock& block, UtcTime date) 
         s.disable_request = false;
         s.player_enabled = false;
         if (s.fileclose_request) close_reader();
+        release_waiting_requests();
     }
 }
 

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <complex>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,7 +54,8 @@ public:
     // One request; false when it ends the stage (the reader is then closed).
     bool handle(InputRequest request);
     // One player pass: takes up a pending start and sends blocks while fewer than 3
-    // are in flight and no request waits.
+    // are in flight and no request waits. A block that completes a halt ends the
+    // pass; a start that waited for it is taken up at once.
     void player();
     // Mixes, phases, resamples and sends one block of frames dated `date`.
     void process_datablock(const SampleBlock& block, UtcTime date);
@@ -104,6 +106,18 @@ private:
     void process_request(const TestRequest& request);
     void process_request(ConfigRequest& request);
     void player_setup();
+    // One run of the pass; true when a stop block made way for a waiting start.
+    bool player_pass();
+    // The history in front of a playback's first block: the frames before it.
+    void prime_history();
+    bool stop_pending() const { return state_.player_enabled && state_.stop_request; }
+    // The requests that waited for a stop block, in their order.
+    void release_waiting_requests();
+    static double floor_mod_2(double half_turns);
+    void mix(std::span<std::complex<float>> channel, double phase_half_turns) const;
+    // Channel A (and B of two-channel frames) of the block's first a.size() rows.
+    static void split_channels(const SampleBlock& block, std::span<std::complex<float>> a,
+                               std::span<std::complex<float>> b);
     void close_reader();
     // Both read into block_, which is reused from block to block.
     void read_block_normal(const std::string& file_path, std::int64_t offset, std::int64_t num_frames);
@@ -126,6 +140,7 @@ private:
     State state_;
     std::unique_ptr<SampleReader> reader_;
     std::optional<IqDataMessage> startup_package_;
+    std::deque<InputRequest> waiting_for_stop_;
     SampleBlock block_;
     std::optional<PolyphaseResampler> resampler_1_;
     std::optional<PolyphaseResampler> resampler_2_;

@@ -72,7 +72,10 @@ void RadioOutputStage::process_config(const ConfigMessage& message) {
         samples_per_block_af_ = static_cast<int>(*s.samples_per_block_af);
         restart = true;
     }
-    if (s.output_bandpass) output_filter_.set_new(s.output_bandpass->sections, s.output_bandpass->initial_state);
+    if (s.output_bandpass) {
+        bandpass_left_.set_filter(s.output_bandpass->sections, s.output_bandpass->initial_state);
+        bandpass_right_.set_filter(s.output_bandpass->sections, s.output_bandpass->initial_state);
+    }
     if (restart) sound_device_start();
 }
 
@@ -85,14 +88,17 @@ void RadioOutputStage::process_request_data(AudioDataMessage& m) {
         level_.sound_faded_out = true;
         spike_count_ = 0;
     }
-    if (!level_.sound_enabled || !output_filter_.has_filter()) {
+    if (!level_.sound_enabled || !bandpass_left_.has_filter()) {
         queue_out_->put(SoundDone{m.request_id});
         return;
     }
     const std::span<double> left(m.left);
-    std::optional<std::span<double>> right_span;
-    if (m.right) right_span = std::span<double>(*m.right);
-    output_filter_.apply(left, right_span, m.restart);
+    if (m.restart) {
+        bandpass_left_.reset();
+        bandpass_right_.reset();
+    }
+    bandpass_left_.process(left, left);
+    if (m.right) bandpass_right_.process(*m.right, *m.right);
 
     const auto blank = [&](std::span<double> channel) {
         if (!blanker_.enabled()) {

@@ -60,6 +60,8 @@ void RadioProcessingStage::process_config(ConfigMessage& message) {
         eliminator_.set_overlap(overlap_size_if_);
         oscillator_.set_overlap(overlap_size_if_);
         sync_am_.set_overlap(overlap_size_if_);
+        bandpass_.set_overlap(overlap_size_if_);
+        notches_.set_overlap(overlap_size_if_);
     }
     if (s.overlap_size_af) overlap_size_af_ = static_cast<std::size_t>(*s.overlap_size_af);
     if (s.samples_per_block_af) samples_per_block_af_ = static_cast<std::size_t>(*s.samples_per_block_af);
@@ -121,6 +123,9 @@ void RadioProcessingStage::activate_settings() {
 
 void RadioProcessingStage::reset() {
     sync_am_.reset();
+    // Nothing sounded before a start: filters changed since apply at once.
+    bandpass_.reset();
+    notches_.reset();
     queue_info_->put(SpikeCounterInfo{request_id_, 0});
     if (activate_settings_pending_) {
         activate_settings();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "signal/fft.h"
@@ -118,6 +119,154 @@ TEST(ReceiverChain, MixerKeepsTheSinadOfAWeakStationBesideAStrongOne) {
         const double reference = sinad_db(exact, 1000.0, 24000.0);
         EXPECT_GT(reference, 10.0);
         EXPECT_NEAR(sinad_db(mixed, 1000.0, 24000.0), reference, 1.5);
+    }
+}
+
+// ---- starts, seeks and settings changes ------------------------------------------
+
+constexpr std::int64_t kRate = 2000000;
+constexpr double kTuned = 150000.0;
+
+// A clean station at the tuned frequency: AM 1 kHz at 50 %, or FM 1 kHz at 50 kHz
+// deviation; a stronger AM neighbour 10 kHz above, and a little noise.
+SynthBand listening_band(bool fm) {
+    SynthBand band;
+    band.rate = kRate;
+    band.frames = 5 * kRate;
+    if (fm) band.stations = {{kTuned, 0.2, 0.0, 50000.0, 1000.0}};
+    else band.stations = {{kTuned, 0.1, 0.5, 0.0, 1000.0}, {kTuned + 10000.0, 0.2, 0.5, 0.0, 700.0}};
+    band.noise_rms = 0.0005;
+    return band;
+}
+
+struct Listening {
+    std::string demodulator;
+    bool eliminator = false;
+};
+
+std::string name_of(const Listening& l) { return l.demodulator + (l.eliminator ? " with eliminator" : ""); }
+
+void tune(SequentialReceiver& rx, const Listening& l) {
+    if (l.demodulator == "FM") rx.radio().set_bandpass(0.0, 180000.0);
+    else rx.radio().set_bandpass(0.0, 6000.0);
+    if (l.eliminator) rx.radio().set_eliminator({{10000.0, 1500.0, 0.5}});
+}
+
+double rms(std::span<const float> x) {
+    double sum = 0.0;
+    for (float v : x) sum += static_cast<double>(v) * v;
+    return std::sqrt(sum / static_cast<double>(std::max<std::size_t>(1, x.size())));
+}
+
+double largest_step(std::span<const float> x) {
+    double step = 0.0;
+    for (std::size_t i = 1; i < x.size(); ++i) step = std::max(step, std::abs(static_cast<double>(x[i]) - x[i - 1]));
+    return step;
+}
+
+// Level of the two blocks that begin at `first` (the first faded in from 0 by
+// design: its linear ramp is divided out) against the level of `settled`, in dB.
+std::pair<double, double> opening_levels_db(std::span<const float> audio, std::size_t first, std::size_t block,
+                                            std::span<const float> settled) {
+    const double reference = rms(settled);
+    double ramp = 0.0;
+    for (std::size_t i = 0; i < block; ++i) ramp += std::pow(static_cast<double>(i) / static_cast<double>(block - 1), 2);
+    ramp = std::sqrt(ramp / static_cast<double>(block));
+    const double faded = rms(audio.subspan(first, block)) / ramp;
+    const double next = rms(audio.subspan(first + block, block));
+    return {20 * std::log10(faded / reference), 20 * std::log10(next / reference)};
+}
+
+// Index of the first played block of a playback.
+std::size_t first_block_of(const SequentialReceiver& rx, int request_id) {
+    std::size_t index = 0;
+    for (const auto& m : rx.info)
+        if (auto* r = std::get_if<RadioInfo>(&m)) {
+            if (r->request_id == request_id) return index;
+            ++index;
+        }
+    ADD_FAILURE() << "no block of playback " << request_id;
+    return index;
+}
+
+const Listening kListenings[] = {{"AM"}, {"SAM"}, {"FM"}, {"AM", true}};
+
+// A start in the middle of a recording plays at once at the level it keeps.
+TEST(ReceiverChain, FirstHundredMillisecondsAfterAStartAtTheSettledLevel) {
+    for (const Listening& l : kListenings) {
+        SCOPED_TRACE(name_of(l));
+        SequentialReceiver rx({{"band", listening_band(l.demodulator == "FM")}});
+        tune(rx, l);
+        rx.play("band", kRate, kTuned, l.demodulator);
+        ASSERT_EQ(rx.run_blocks(60), 60);
+        const auto audio = rx.left();
+        const std::size_t block = audio.size() / 60;
+        const auto [first, second] =
+            opening_levels_db(audio, 0, block, std::span<const float>(audio).subspan(40 * block, 20 * block));
+        EXPECT_NEAR(first, 0.0, 2.0);
+        EXPECT_NEAR(second, 0.0, 2.0);
+    }
+}
+
+// A seek fades the old place out and the new one in, once, without a step.
+TEST(ReceiverChain, SeekFadesOnceWithoutAStepAndPlaysAtTheSettledLevel) {
+    for (const Listening& l : kListenings) {
+        SCOPED_TRACE(name_of(l));
+        SequentialReceiver rx({{"band", listening_band(l.demodulator == "FM")}});
+        tune(rx, l);
+        rx.play("band", kRate / 2, kTuned, l.demodulator);
+        ASSERT_EQ(rx.run_blocks(30), 30);
+        rx.play("band", 2 * kRate, kTuned, l.demodulator, 2);
+        ASSERT_GE(rx.run_blocks(60), 59);
+        const auto audio = rx.left();
+        const std::size_t samples = l.demodulator == "FM" ? 2400 : 1200;
+        const std::size_t restart = first_block_of(rx, 2);
+        const std::span<const float> all(audio);
+        const auto settled = all.subspan((restart + 35) * samples, 20 * samples);
+        const auto [first, second] = opening_levels_db(audio, restart * samples, samples, settled);
+        EXPECT_NEAR(first, 0.0, 2.0);
+        EXPECT_NEAR(second, 0.0, 2.0);
+        const auto around = all.subspan((restart - 4) * samples, 8 * samples);
+        EXPECT_LE(largest_step(around), largest_step(settled)) << "restart block " << restart;
+        // Exactly one block faded out before the new place: no silence, no second fade.
+        EXPECT_GT(rms(all.subspan((restart - 1) * samples, samples)), 0.2 * rms(settled));
+        EXPECT_GT(rms(all.subspan((restart - 2) * samples, samples)), 0.8 * rms(settled));
+    }
+}
+
+// Changing the bandwidth or the high-pass while playing makes no click.
+TEST(ReceiverChain, BandwidthAndHighPassChangesMakeNoClick) {
+    struct Change {
+        std::string demodulator;
+        double bandpass_centre;  // a 6000 Hz band for AM, 2600 Hz for USB
+        std::function<void(quarvelRadio&)> apply;
+    };
+    const Change changes[] = {
+        {"AM", 0.0, [](quarvelRadio& r) { r.set_bandpass(0.0, 4000.0); }},
+        {"AM", 0.0, [](quarvelRadio& r) { r.set_output_highpass(300.0); }},
+        {"USB", 1500.0, [](quarvelRadio& r) { r.set_bandpass(1500.0, 2000.0); }},
+        {"USB", 1500.0, [](quarvelRadio& r) { r.set_output_highpass(250.0); }},
+        {"AM", 0.0, [](quarvelRadio& r) { r.set_eliminator({{10000.0, 1500.0, 0.5}}); }},
+        {"AM", 0.0, [](quarvelRadio& r) { r.set_bandstop({{2500.0, 300.0}}); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.demodulator);
+        SynthBand band = listening_band(false);
+        // Sideband: a single tone 1200 Hz above the tuned frequency.
+        if (c.demodulator == "USB") band.stations = {{kTuned + 1200.0, 0.05, 0.0, 0.0, 1000.0}};
+        SequentialReceiver rx({{"band", band}});
+        rx.radio().set_bandpass(c.bandpass_centre, c.demodulator == "USB" ? 2600.0 : 6000.0);
+        rx.play("band", kRate / 2, kTuned, c.demodulator);
+        ASSERT_EQ(rx.run_blocks(40), 40);
+        const std::size_t before = rx.left().size();
+        c.apply(rx.radio());
+        ASSERT_EQ(rx.run_blocks(40), 40);
+        const auto audio = rx.left();
+        const std::span<const float> all(audio);
+        const double settled = largest_step(all.subspan(before - 24000, 24000));
+        const double after = largest_step(all.subspan(before + 24000, 12000));
+        const double change = largest_step(all.subspan(before - 1200, 6 * 1200));
+        EXPECT_LE(change, 1.5 * std::max(settled, after));
     }
 }
 
