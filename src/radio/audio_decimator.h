@@ -31,6 +31,7 @@ public:
 private:
     std::size_t factor_;
     std::vector<double> taps_;
+    std::vector<double> reversed_taps_;  // for the samples in order, zeros in front
 };
 
 }  // namespace brellix

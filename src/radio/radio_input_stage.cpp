@@ -148,15 +148,8 @@ void RadioInputStage::player_setup() {
     settings.overlap_size_af = state_.plan.overlap_size_af;
     queue_out_->put(ConfigMessage{settings});
 
-    const InputBlockPlan& plan = state_.plan;
-    auto keep = [](std::optional<PolyphaseResampler>& resampler, bool active, std::int64_t up, std::int64_t down) {
-        if (!active)
-            resampler.reset();
-        else if (!resampler || resampler->up() != up || resampler->down() != down)
-            resampler.emplace(up, down);
-    };
-    keep(resampler_1_, plan.resample_stage_1, plan.sample_up1, plan.sample_down1);
-    keep(resampler_2_, plan.resample_stage_2, plan.sample_up2, plan.sample_down2);
+    resampler_a_.set_plan(state_.plan);
+    resampler_b_.set_plan(state_.plan);
 }
 
 void RadioInputStage::player() {
@@ -196,9 +189,11 @@ bool RadioInputStage::player_pass() {
             s.current_file_date = entry.date;
         }
         const std::string path = *s.file_list[s.file_list_index].path;
+        begin_block(static_cast<std::size_t>(block));
         if (s.file_offset + block <= *s.file_frame_count) {
             const UtcTime date = block_date();
             read_block_normal(path, s.file_offset, block);
+            rows_to_channels(static_cast<std::size_t>(block));
             s.file_offset += block;
             if (s.file_offset == *s.file_frame_count) {
                 ++s.file_list_index;
@@ -206,7 +201,7 @@ bool RadioInputStage::player_pass() {
                 s.file_frame_count.reset();
             }
             ++s.pipeline_filllevel;
-            process_datablock(block_, date);
+            process_channels(static_cast<std::size_t>(block), date);
         } else {
             if (entry_missing(s.file_list_index + 1)) {
                 reset();
@@ -226,12 +221,13 @@ bool RadioInputStage::player_pass() {
                 return false;
             }
             read_block_split(path, next_path, s.file_offset, rest, block - rest);
+            rows_to_channels(static_cast<std::size_t>(block));
             const UtcTime date = block_date();
             ++s.file_list_index;
             s.file_offset = block - rest;
             s.file_frame_count.reset();
             ++s.pipeline_filllevel;
-            process_datablock(block_, date);
+            process_channels(static_cast<std::size_t>(block), date);
         }
     }
     return !s.player_enabled && s.start_request && !s.stop_request && queue_in_->empty();
@@ -240,8 +236,7 @@ bool RadioInputStage::player_pass() {
 void RadioInputStage::prime_history() {
     State& s = state_;
     const auto overlap = static_cast<std::size_t>(s.plan.overlap_size_hf);
-    history_a_.assign(overlap, {});
-    if (s.is_dual_channel) history_b_.assign(overlap, {});
+    fit_history(true);
     // The frames just before the start position, from its own recording, mixed by
     // the oscillator that the first block continues; zeros where there are none.
     if (s.file_list_index >= static_cast<std::int64_t>(s.file_list.size())) return;
@@ -250,18 +245,22 @@ void RadioInputStage::prime_history() {
         std::min(s.file_offset, entry.frames), 0, static_cast<std::int64_t>(overlap)));
     if (available == 0 || !entry.path || !services_.file_exists(*entry.path)) return;
     try {
+        block_reading_ = false;  // into block_, not behind the history
         read_block_normal(*entry.path, s.file_offset - static_cast<std::int64_t>(available),
                           static_cast<std::int64_t>(available));
+        block_reading_ = true;
     } catch (const std::exception& error) {
+        block_reading_ = true;
         debug_print(std::string("input stage starts without history: ") + error.what());
         return;
     }
     const double phase = floor_mod_2(s.oscillator_phase - s.oscillator_frequency * static_cast<double>(available));
-    const std::size_t first = overlap - available;
-    split_channels(block_, std::span(history_a_).subspan(first),
-                   s.is_dual_channel ? std::span(history_b_).subspan(first) : std::span<std::complex<float>>());
-    mix(std::span(history_a_).subspan(first), phase);
-    if (s.is_dual_channel) mix(std::span(history_b_).subspan(first), phase + s.phase);
+    const std::span<std::complex<float>> a(extended_a_.data() + overlap - available, available);
+    const std::span<std::complex<float>> b =
+        s.is_dual_channel ? std::span(extended_b_.data() + overlap - available, available) : std::span<std::complex<float>>();
+    split_channels(block_, a, b);
+    mix(a, phase);
+    if (s.is_dual_channel) mix(b, phase + s.phase);
 }
 
 UtcTime RadioInputStage::block_date() const {
@@ -277,11 +276,19 @@ void RadioInputStage::close_reader() {
 }
 
 void RadioInputStage::read_rows(SampleReader& reader, std::size_t first_row, std::int64_t num_frames) {
-    block_.columns = reader.read_columns(state_.is_dual_channel);
-    block_.values.resize((first_row + static_cast<std::size_t>(num_frames)) * block_.columns);
-    const std::span<float> rows(block_.values.data() + first_row * block_.columns,
-                                static_cast<std::size_t>(num_frames) * block_.columns);
-    reader.read_into(rows, num_frames, state_.is_dual_channel);
+    const auto frames = static_cast<std::size_t>(num_frames);
+    const std::size_t columns = reader.read_columns(state_.is_dual_channel);
+    if (block_reading_ && columns == 2) {
+        // One-channel rows have the layout of complex<float>: straight behind the history.
+        float* behind_history = reinterpret_cast<float*>(extended_a_.data() + history_length() + first_row);
+        reader.read_into(std::span(behind_history, 2 * frames), num_frames, state_.is_dual_channel);
+        block_.columns = 0;  // nothing in block_
+        return;
+    }
+    block_.columns = columns;
+    block_.values.resize((first_row + frames) * columns);
+    reader.read_into(std::span(block_.values.data() + first_row * columns, frames * columns), num_frames,
+                     state_.is_dual_channel);
 }
 
 void RadioInputStage::read_block_normal(const std::string& file_path, std::int64_t offset, std::int64_t num_frames) {
@@ -319,24 +326,14 @@ void RadioInputStage::report_error(std::string text) {
     queue_info_->put(ProcessError{state_.request_id, std::move(text)});
 }
 
-void RadioInputStage::resample_channel(const std::vector<std::complex<float>>& extended,
-                                       std::vector<std::complex<float>>& history,
+void RadioInputStage::resample_channel(IfResampler& resampler, std::vector<std::complex<float>>& extended,
                                        std::vector<std::complex<float>>& out) {
-    const std::vector<std::complex<float>>* source = &extended;
-    if (resampler_1_) {
-        step_1_.resize(resampler_1_->output_length(source->size()));
-        resampler_1_->process(*source, step_1_);
-        source = &step_1_;
-    }
-    if (resampler_2_) {
-        out.resize(resampler_2_->output_length(source->size()));
-        resampler_2_->process(*source, out);
-    } else {
-        out.assign(source->begin(), source->end());
-    }
+    out.resize(resampler.output_length(extended.size()));
+    resampler.process(extended, out);
     // The last samples of the mixed block (of history and block, should the block
     // be shorter than the history) go in front of the next block.
-    std::copy(extended.end() - static_cast<std::ptrdiff_t>(history.size()), extended.end(), history.begin());
+    const std::size_t history = std::min(history_length(), extended.size());
+    std::copy(extended.end() - static_cast<std::ptrdiff_t>(history), extended.end(), extended.begin());
 }
 
 double RadioInputStage::floor_mod_2(double half_turns) {
@@ -365,32 +362,53 @@ void RadioInputStage::split_channels(const SampleBlock& block, std::span<std::co
     }
 }
 
-void RadioInputStage::process_datablock(const SampleBlock& block, UtcTime date) {
-    State& s = state_;
-    const auto overlap = static_cast<std::size_t>(s.plan.overlap_size_hf);
-    if (history_a_.size() != overlap) history_a_.assign(overlap, {});
-    if (s.is_dual_channel && history_b_.size() != overlap) history_b_.assign(overlap, {});
+std::size_t RadioInputStage::history_length() const { return static_cast<std::size_t>(state_.plan.overlap_size_hf); }
 
-    const std::size_t n = block.rows();
-    extended_a_.resize(overlap + n);
-    std::copy(history_a_.begin(), history_a_.end(), extended_a_.begin());
+void RadioInputStage::fit_history(bool clear) {
+    const std::size_t history = history_length();
+    const bool dual = state_.is_dual_channel;
+    if (!clear && extended_a_.size() >= history && (!dual || extended_b_.size() >= history)) return;
+    extended_a_.assign(history, {});
+    extended_b_.assign(dual ? history : 0, {});
+    resampler_a_.reset();
+    resampler_b_.reset();
+}
+
+void RadioInputStage::begin_block(std::size_t frames) {
+    fit_history(false);
+    extended_a_.resize(history_length() + frames);
+    if (state_.is_dual_channel) extended_b_.resize(history_length() + frames);
+}
+
+void RadioInputStage::rows_to_channels(std::size_t frames) {
+    if (block_.columns == 0) return;  // read behind the history already
+    const std::size_t history = history_length();
+    split_channels(block_, std::span(extended_a_.data() + history, frames),
+                   state_.is_dual_channel ? std::span(extended_b_.data() + history, frames)
+                                          : std::span<std::complex<float>>());
+}
+
+void RadioInputStage::process_datablock(const SampleBlock& block, UtcTime date) {
+    begin_block(block.rows());
+    split_channels(block, std::span(extended_a_.data() + history_length(), block.rows()),
+                   state_.is_dual_channel ? std::span(extended_b_.data() + history_length(), block.rows())
+                                          : std::span<std::complex<float>>());
+    process_channels(block.rows(), date);
+}
+
+void RadioInputStage::process_channels(std::size_t n, UtcTime date) {
+    State& s = state_;
+    const std::size_t overlap = history_length();
     const std::span<std::complex<float>> mixed_a(extended_a_.data() + overlap, n);
-    std::span<std::complex<float>> mixed_b;
-    if (s.is_dual_channel) {
-        extended_b_.resize(overlap + n);
-        std::copy(history_b_.begin(), history_b_.end(), extended_b_.begin());
-        mixed_b = std::span<std::complex<float>>(extended_b_.data() + overlap, n);
-    }
-    split_channels(block, mixed_a, mixed_b);
     mix(mixed_a, s.oscillator_phase);
-    if (s.is_dual_channel) mix(mixed_b, s.oscillator_phase + s.phase);
+    if (s.is_dual_channel) mix(std::span(extended_b_.data() + overlap, n), s.oscillator_phase + s.phase);
     s.oscillator_phase = floor_mod_2(s.oscillator_phase + s.oscillator_frequency * static_cast<double>(n));
 
-    resample_channel(extended_a_, history_a_, resampled_a_);
+    resample_channel(resampler_a_, extended_a_, resampled_a_);
     IqDataMessage message{s.request_id, s.block_count, date, s.restart_flag, s.stop_request, s.disable_request,
                           iq_blocks_.take(resampled_a_.size())};
     if (s.is_dual_channel) {
-        resample_channel(extended_b_, history_b_, resampled_b_);
+        resample_channel(resampler_b_, extended_b_, resampled_b_);
         const auto a_weight = static_cast<float>(s.balance_a);
         const auto b_weight = static_cast<float>(s.balance_b);
         for (std::size_t k = 0; k < message.iq.size(); ++k)

@@ -23,7 +23,7 @@
 #include "radio/input_block_plan.h"
 #include "radio/radio_messages.h"
 #include "recording/sample_reader.h"
-#include "signal/polyphase_resampler.h"
+#include "radio/if_resampler.h"
 
 namespace brellix {
 
@@ -95,7 +95,6 @@ public:
     const State& state() const { return state_; }
     bool reader_open() const { return reader_ != nullptr; }
     bool startup_package_held() const { return startup_package_.has_value(); }
-    const std::vector<std::complex<float>>& history_a() const { return history_a_; }
 
 private:
     void process_request(StartRequest& request);
@@ -130,8 +129,18 @@ private:
     void report_error(std::string text);
     // Resamples one channel, its history followed by the mixed block, into `out`
     // and keeps the channel's new history.
-    void resample_channel(const std::vector<std::complex<float>>& extended, std::vector<std::complex<float>>& history,
+    void resample_channel(IfResampler& resampler, std::vector<std::complex<float>>& extended,
                           std::vector<std::complex<float>>& out);
+    std::size_t history_length() const;
+    // The channels' histories, HF overlap long, in front of their buffers: kept
+    // while they fit the plan, else zeros (`clear`: zeros in any case).
+    void fit_history(bool clear);
+    // Room for a block of `frames` behind the histories.
+    void begin_block(std::size_t frames);
+    // The rows read into block_, if any, behind the histories.
+    void rows_to_channels(std::size_t frames);
+    // Mixes, resamples and sends the block of n frames behind the histories.
+    void process_channels(std::size_t n, UtcTime date);
 
     InputQueue queue_in_;
     ProcessingQueue queue_out_;
@@ -142,13 +151,12 @@ private:
     std::optional<IqDataMessage> startup_package_;
     std::deque<InputRequest> waiting_for_stop_;
     SampleBlock block_;
-    std::optional<PolyphaseResampler> resampler_1_;
-    std::optional<PolyphaseResampler> resampler_2_;
-    // Working memory reused from block to block.
-    std::vector<std::complex<float>> history_a_, history_b_;
-    // Each channel's history followed by its block, mixed in place.
+    IfResampler resampler_a_, resampler_b_;
+    // Working memory reused from block to block: each channel's history followed
+    // by its block, mixed in place (one-channel blocks are read straight into it).
     std::vector<std::complex<float>> extended_a_, extended_b_;
-    std::vector<std::complex<float>> step_1_, resampled_a_, resampled_b_;
+    bool block_reading_ = true;
+    std::vector<std::complex<float>> resampled_a_, resampled_b_;
     SampleBufferPool<std::complex<double>> iq_blocks_;
 };
 

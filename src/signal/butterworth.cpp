@@ -296,10 +296,26 @@ void normalised_coefficients(const TransferFunction& filter, std::vector<double>
     for (std::size_t i = 0; i < filter.a.size(); ++i) a[i] = filter.a[i] / filter.a[0];
 }
 
+// The same with the state in registers, for n coefficients known when compiled.
+template <std::size_t n>
+void run_transposed_fixed(std::span<const double> b, std::span<const double> a, std::span<double> data,
+                          std::span<double> state) {
+    double z[n - 1];
+    std::copy_n(state.begin(), n - 1, z);
+    for (double& x : data) {
+        const double y = b[0] * x + z[0];
+        for (std::size_t i = 1; i + 1 < n; ++i) z[i - 1] = b[i] * x - a[i] * y + z[i];
+        z[n - 2] = b[n - 1] * x - a[n - 1] * y;
+        x = y;
+    }
+    std::copy_n(z, n - 1, state.begin());
+}
+
 // Direct form II transposed over data, in place; state holds n − 1 values.
 void run_transposed(std::span<const double> b, std::span<const double> a, std::span<double> data,
                     std::span<double> state) {
     const std::size_t n = b.size();
+    if (n == 5) return run_transposed_fixed<5>(b, a, data, state);  // order 4, as FM uses
     for (double& x : data) {
         const double y = b[0] * x + (n > 1 ? state[0] : 0.0);
         for (std::size_t i = 1; i + 1 < n; ++i) state[i - 1] = b[i] * x - a[i] * y + state[i];

@@ -97,6 +97,26 @@ TEST(AudioDecimator, MatchesPolyphaseResamplingReference) {
     }
 }
 
+// A whole audio block, edges and middle: y[k] = Σ h[j]·x[k·r + 10·r − j], zeros outside.
+TEST(AudioDecimator, WholeBlocksFollowTheDefinition) {
+    for (std::size_t factor : {2u, 4u}) {
+        const AudioDecimator decimator(factor);
+        std::vector<double> x(3601);
+        for (std::size_t i = 0; i < x.size(); ++i) x[i] = std::sin(0.013 * i * i) + 0.1 * std::cos(2.1 * i);
+        const auto y = decimator.process(x);
+        ASSERT_EQ(y.size(), (x.size() + factor - 1) / factor);
+        const auto& h = decimator.taps();
+        for (std::size_t k = 0; k < y.size(); ++k) {
+            double sum = 0.0;
+            for (std::size_t j = 0; j < h.size(); ++j) {
+                const auto i = static_cast<std::ptrdiff_t>(k * factor + 10 * factor) - static_cast<std::ptrdiff_t>(j);
+                if (i >= 0 && i < static_cast<std::ptrdiff_t>(x.size())) sum += h[j] * x[static_cast<std::size_t>(i)];
+            }
+            ASSERT_NEAR(y[k], sum, 1e-12) << factor << " " << k;
+        }
+    }
+}
+
 TEST(FmDemodulator, ToneGivesItsFrequencyAcrossTheWrap) {
     FmDemodulator fm;
     for (double f : {5000.0, -7300.0}) {
@@ -275,6 +295,46 @@ TEST(NeighbourEliminator, FactorZeroTracksWithoutChangingTheBlockAndTheLadderSto
     // Two values join the history per block: the core's and the look-ahead's.
     EXPECT_EQ(eliminator.entries()[0].pll_par->fo_hist->size(), 200u);
     EXPECT_EQ(eliminator.entries()[0].phase_in_data_vco->size(), 600u);
+}
+
+}  // namespace
+}  // namespace brellix
+
+#include "radio/if_resampler.h"
+
+namespace brellix {
+namespace {
+
+// Blocks of a stream, each with the previous block's tail as its history: the
+// outputs taken over from the block before equal those computed afresh.
+TEST(IfResampler, TakesOverTheHistorysOutputsExactly) {
+    for (const auto& [hf, if_rate] : {std::pair<std::int64_t, std::int64_t>{2000000, 48000}, {2000000, 192000},
+                                      {10000000, 48000}, {333333, 48000}}) {
+        SCOPED_TRACE(hf);
+        const InputBlockPlan plan = plan_input_blocks(hf, if_rate, if_rate / 4, 20);
+        const auto block = static_cast<std::size_t>(plan.samples_per_block_hf);
+        const auto history = static_cast<std::size_t>(plan.overlap_size_hf);
+        std::vector<std::complex<float>> stream(history + 3 * block);
+        for (std::size_t i = 0; i < stream.size(); ++i)
+            stream[i] = {std::sin(0.37f * static_cast<float>(i % 1000)), std::cos(0.011f * static_cast<float>(i % 777))};
+        IfResampler reusing;
+        reusing.set_plan(plan);
+        for (std::size_t b = 0; b < 3; ++b) {
+            const std::span<const std::complex<float>> extended(stream.data() + b * block, history + block);
+            std::vector<std::complex<float>> out(reusing.output_length(extended.size()));
+            reusing.process(extended, out);
+            IfResampler fresh;
+            fresh.set_plan(plan);
+            std::vector<std::complex<float>> expected(out.size());
+            fresh.process(extended, expected);
+            EXPECT_EQ(out.size(), static_cast<std::size_t>(plan.samples_per_block_if * 3 / 2));
+            ASSERT_EQ(out, expected) << "block " << b;
+            // From the second block on, about a third of each step is taken over.
+            if (b == 0) continue;
+            for (std::size_t step = 0; step < reusing.reused().size(); ++step)
+                EXPECT_GT(reusing.reused()[step], out.size() / 10) << step;
+        }
+    }
 }
 
 }  // namespace
