@@ -45,7 +45,7 @@ struct SynthBand {
     // Frames first … first + out.size() − 1.
     void render(std::int64_t first, std::span<std::complex<float>> out) const {
         constexpr std::size_t chunk = 4096;
-        std::vector<std::complex<double>> sum(chunk);
+        thread_local std::vector<std::complex<double>> sum(chunk);
         for (std::size_t done = 0; done < out.size(); done += chunk) {
             const std::size_t n = std::min(chunk, out.size() - done);
             const std::int64_t k0 = first + static_cast<std::int64_t>(done);
