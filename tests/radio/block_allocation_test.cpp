@@ -20,6 +20,12 @@ thread_local bool counting = false;
 thread_local std::size_t large_allocations = 0;
 }  // namespace
 
+// AddressSanitizer keeps the allocation functions to itself: there the count is
+// not made.
+#if defined(__SANITIZE_ADDRESS__)
+#define BRELLIX_COUNTS_ALLOCATIONS 0
+#else
+#define BRELLIX_COUNTS_ALLOCATIONS 1
 void* operator new(std::size_t size) {
     if (counting && size >= 4096) ++large_allocations;
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
@@ -31,6 +37,7 @@ void* operator new(std::size_t size) {
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
+#endif
 
 namespace brellix {
 namespace {
@@ -73,6 +80,7 @@ struct Chain {
 };
 
 TEST(BlockAllocation, NoSampleSizedAllocationPerBlockOnceAPlaybackRuns) {
+    if (!BRELLIX_COUNTS_ALLOCATIONS) GTEST_SKIP() << "allocations are not counted under AddressSanitizer";
     set_fft_planning(FftPlanning::estimate);
     struct Mode {
         std::string demodulator, binaural;
