@@ -7,12 +7,16 @@
 #include <iostream>
 
 #include "view/display_density.h"
+#include "app/parts_not_built.h"
+#include "app/receiver_radio.h"
 #include "app/receiving_locations.h"
 #include "app/start_file.h"
 #include "app/widgets/application.h"
+#include "app/widgets/logbook_window_link.h"
 #include "app/widgets/main_window.h"
 #include "app/widgets/preference_file.h"
 #include "app/widgets/termination_request.h"
+#include "app/widgets/window_choosers.h"
 #include "batch/widgets/batch_window.h"
 #include "export/export_image.h"
 #include "export/export_image_clock_compensation.h"
@@ -66,13 +70,37 @@ void run_main_window(const std::string& program_path, const StartMode& mode, Pre
         application.setWindowIcon(QIcon(QString::fromStdString(
             (std::filesystem::path(services.resources_folder) / "favicon.ico").string())));
         services.preferences = &preferences;
-        services.radio = &radio;
         services.scheduler = &scheduler;
-        ReceivingLocations locations;
-        if (services.locations == nullptr) services.locations = &locations;
         services.option_nostart = mode.nostart;
         services.load_file_path = mode.start_file;
-        MainWindow window(std::move(services));
+        // The parts not built yet say so in the window's boxes.
+        MainWindow* shown = nullptr;
+        const NotBuiltNotice not_built = [&shown] {
+            if (shown != nullptr) shown->message_box("Sorry", "Feature not implemented");
+        };
+        ReceivingLocations locations;
+        PlayerLinkNotBuilt player_link_not_built(not_built);
+        // The logbook share the window makes hears of channel changes and answers
+        // for the log editor.
+        PlayerLinkWithLogbook player_link(player_link_not_built);
+        PlayerPanelNotBuilt player_panel;
+        LogEditorSeam log_editor;
+        ChooserFileBrowser file_browser(services.dialog_host);
+        BrowserImportDialog import_dialog(services.dialog_host);
+        AnalysisDialogsNotBuilt analysis_dialogs;
+        CarrierViewsNotBuilt carrier_views(not_built);
+        MainWindow window(std::move(services), WindowSeams{.radio = radio,
+                                                           .locations = locations,
+                                                           .player_link = player_link,
+                                                           .player_panel = player_panel,
+                                                           .log_editor = log_editor,
+                                                           .file_browser = file_browser,
+                                                           .import_dialog = import_dialog,
+                                                           .analysis_dialogs = analysis_dialogs,
+                                                           .carrier_views = carrier_views});
+        shown = &window;
+        player_link.bind(&window.logbook());
+        log_editor.bind(&window.logbook());
         TerminationRequest termination([&window] { window.close(); });
         if (run.on_window) run.on_window(window);
         window.show();
@@ -118,7 +146,7 @@ int main_func(const std::string& program_path, const std::vector<std::string>& a
     }
     if (mode.start_file) mode.start_file = absolute_start_file(*mode.start_file, std::filesystem::current_path().string());
 
-    RadioControl radio;
+    ReceiverRadio radio;
     run_main_window(program_path, mode, *preferences, radio);
     return 0;
 }
