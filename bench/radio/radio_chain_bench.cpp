@@ -17,30 +17,28 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <numbers>
 #include <string>
 
-#include "radio/quarvel_radio.h"
-#include "radio/radio_carrier_analyzer.h"
-#include "radio/radio_filter_design.h"
-#include "radio/radio_input_stage.h"
-#include "radio/radio_output_stage.h"
-#include "radio/radio_processing_stage.h"
 #include "recording/sdr_wav_header.h"
 #include "signal/fft.h"
 #include "support/iq_recording.h"
+#include "support/sequential_receiver.h"
 #include "support/temp_dir.h"
 
 namespace brellix {
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
 double cpu_seconds(clockid_t clock) {
     timespec now{};
     clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
-using Clock = std::chrono::steady_clock;
 constexpr double pi = std::numbers::pi;
 constexpr std::int64_t kCentre = 1000000;
 const UtcTime kStart = utc_time(2026, 3, 4, 5, 6, 7);
@@ -80,33 +78,6 @@ std::vector<FileInfo> write_recording(const fs::path& folder, const Recording& r
     return {file, end};
 }
 
-// The start request the controller builds for a playback (its designs included).
-StartRequest controller_start(const std::vector<FileInfo>& files, std::int64_t rate, double tuned_hz,
-                              const std::string& demodulator) {
-    auto captured = make_queue<StartRequest>();
-    quarvelRadio::StageEntries entries;
-    const auto idle = [](auto queue, std::stop_token stop) {
-        while (auto m = queue->get(stop))
-            if (std::holds_alternative<StageEnd>(*m)) return;
-    };
-    entries.input = [captured](InputQueue in, ProcessingQueue, InfoQueue, std::stop_token stop) {
-        while (auto m = in->get(stop)) {
-            if (auto* start = std::get_if<StartRequest>(&*m)) captured->put(std::move(*start));
-            if (std::holds_alternative<StageEnd>(*m)) return;
-        }
-    };
-    entries.processing = [idle](ProcessingQueue q, OutputQueue, InfoQueue, CarrierAnalyzerQueue, std::stop_token s) { idle(q, s); };
-    entries.output = [idle](OutputQueue q, InputQueue, InfoQueue, std::stop_token s) { idle(q, s); };
-    entries.carrier_analyzer = [idle](CarrierAnalyzerQueue q, InfoQueue, std::stop_token s) { idle(q, s); };
-    quarvelRadio radio(entries, design_output_bandpass);
-    radio.radio_startup();
-    if (demodulator == "FM") radio.set_bandpass(0.0, 180000.0);
-    radio.start_playback(files, 0, 0, rate, static_cast<double>(kCentre), tuned_hz, demodulator, 1);
-    StartRequest start = captured->get();
-    radio.radio_shutdown();
-    return start;
-}
-
 struct StageTimes {
     double input = 0, processing = 0, analyzer = 0, output = 0, wall = 0, chain = 0, process = 0;
     int blocks = 0;
@@ -114,57 +85,26 @@ struct StageTimes {
 };
 
 StageTimes run(const std::vector<FileInfo>& files, std::int64_t rate, double tuned_hz, const std::string& demodulator) {
-    InputQueue mainloop = make_queue<InputRequest>();
-    ProcessingQueue process_data = make_queue<ProcessingMessage>();
-    OutputQueue sound_out = make_queue<OutputMessage>();
-    CarrierAnalyzerQueue analyzer_in = make_queue<CarrierAnalyzerMessage>();
-    InfoQueue info = make_queue<InfoMessage>();
-    auto backend = std::make_shared<CaptureAudioBackend>();
-    RadioInputStage input(mainloop, process_data, info);
-    RadioProcessingStage processing(sound_out, info, analyzer_in);
-    CarrierAnalyzer analyzer(info);
-    RadioOutputStage output(mainloop, info, backend);
-    output.handle(VolumeMessage{1.0});
-
+    using Stage = test::SequentialReceiver::Stage;
+    test::SequentialReceiver rx;
     StageTimes times;
-    const auto timed = [](double& total, auto&& work) {
+    rx.stage_clock = [&times](Stage stage, const std::function<void()>& work) {
         const double begin = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
         work();
-        total += cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - begin;
+        const double seconds = cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - begin;
+        switch (stage) {
+        case Stage::input: times.input += seconds; break;
+        case Stage::processing: times.processing += seconds; break;
+        case Stage::carrier_analyzer: times.analyzer += seconds; break;
+        case Stage::output: times.output += seconds; break;
+        }
     };
-    const StartRequest start = controller_start(files, rate, tuned_hz, demodulator);
+    if (demodulator == "FM") rx.radio().set_bandpass(0.0, 180000.0);
     const auto wall_begin = Clock::now();
     const double chain_begin = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
     const double process_begin = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
-    timed(times.input, [&] {
-        input.handle(HaltRequest{false, false});
-        input.handle(start);
-    });
-    bool ended = false;
-    while (!ended) {
-        timed(times.input, [&] {
-            while (auto request = mainloop->try_get()) input.handle(std::move(*request));
-            input.player();
-        });
-        bool any = false;
-        while (auto m = process_data->try_get()) {
-            any = true;
-            timed(times.processing, [&] { processing.handle(std::move(*m)); });
-        }
-        while (auto m = analyzer_in->try_get()) timed(times.analyzer, [&] { analyzer.handle(std::move(*m)); });
-        while (auto m = sound_out->try_get()) timed(times.output, [&] { output.handle(std::move(*m)); });
-        timed(times.output, [&] {
-            backend->pump(1);
-            output.forward_played();
-        });
-        while (auto m = info->try_get()) {
-            times.blocks += std::holds_alternative<RadioInfo>(*m);
-            ended |= std::holds_alternative<ProcessInfo>(*m) || std::holds_alternative<ProcessError>(*m);
-        }
-        if (!any && times.blocks > 0 && mainloop->empty() && process_data->empty() && sound_out->empty() &&
-            output.queued_blocks() == 0 && !backend->running())
-            ended = true;
-    }
+    rx.play_files(files, rate, static_cast<double>(kCentre), tuned_hz, demodulator);
+    times.blocks = rx.run_blocks(std::numeric_limits<int>::max());
     times.wall = std::chrono::duration<double>(Clock::now() - wall_begin).count();
     times.chain = cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - chain_begin;
     times.process = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - process_begin;

@@ -6,8 +6,11 @@
 // block and two runs give the same audio. Header-only: users link brellix_radio.
 //
 // Recordings are SynthBands served by path (synth_band.h), or the file system's.
+// A stage clock, when set, is told which stage each piece of work belonged to
+// (benchmarks time the stages with it).
 
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -62,6 +65,17 @@ public:
         radio_->start_playback({b.entry(path, kDate), closing}, 0, start, b.rate, centre_hz,
                                centre_hz + tuned_offset_hz, demodulator, request_id);
     }
+
+    // Starts recordings of the file system (a list ending with its closing entry).
+    void play_files(std::vector<FileInfo> files, std::int64_t rate, double centre_hz, double tuned_hz,
+                    const std::string& demodulator, int request_id = 1) {
+        radio_->start_playback(std::move(files), 0, 0, rate, centre_hz, tuned_hz, demodulator, request_id);
+    }
+
+    enum class Stage { input, processing, carrier_analyzer, output };
+    // Runs `work` of `stage`; the default clock just runs it.
+    std::function<void(Stage stage, const std::function<void()>& work)> stage_clock =
+        [](Stage, const std::function<void()>& work) { work(); };
 
     // Steps the stages until `blocks` more blocks were played or nothing moves any
     // more (the end of the recording); returns the blocks played.
@@ -156,26 +170,31 @@ private:
     // One round through the stages; true when any of them had work.
     bool step(int& played) {
         bool moved = false;
-        while (auto request = queues_->input->try_get()) {
-            input_->handle(std::move(*request));
-            moved = true;
-        }
-        input_->player();
+        stage_clock(Stage::input, [&] {
+            while (auto request = queues_->input->try_get()) {
+                input_->handle(std::move(*request));
+                moved = true;
+            }
+            input_->player();
+        });
         while (auto message = queues_->processing->try_get()) {
-            processing_->handle(std::move(*message));
+            stage_clock(Stage::processing, [&] { processing_->handle(std::move(*message)); });
             moved = true;
         }
-        while (auto message = queues_->carrier->try_get()) analyzer_->handle(std::move(*message));
-        while (auto message = queues_->output->try_get()) {
-            output_->handle(std::move(*message));
-            moved = true;
-        }
-        // The device takes a block only when one waits: no underruns in between.
-        if (output_->queued_blocks() > 0) {
-            backend_->pump(1);
-            moved = true;
-        }
-        output_->forward_played();
+        while (auto message = queues_->carrier->try_get())
+            stage_clock(Stage::carrier_analyzer, [&] { analyzer_->handle(std::move(*message)); });
+        stage_clock(Stage::output, [&] {
+            while (auto message = queues_->output->try_get()) {
+                output_->handle(std::move(*message));
+                moved = true;
+            }
+            // The device takes a block only when one waits: no underruns in between.
+            if (output_->queued_blocks() > 0) {
+                backend_->pump(1);
+                moved = true;
+            }
+            output_->forward_played();
+        });
         while (auto message = queues_->info->try_get()) {
             played += std::holds_alternative<RadioInfo>(*message);
             info.push_back(std::move(*message));
