@@ -52,12 +52,12 @@ bool RadioInputStage::handle(InputRequest request) {
         close_reader();
         return false;
     }
-    // While a halt waits for its stop block, a new start (a seek) and the settings
-    // behind it wait too: the stop block still fades the old place out with the
-    // old settings, and the new playback's config follows it.
-    const bool waits_behind_stop = std::holds_alternative<StartRequest>(request) ||
-                                   std::holds_alternative<ConfigRequest>(request) || !waiting_for_stop_.empty();
-    if (stop_pending() && waits_behind_stop && !std::holds_alternative<SoundDone>(request) &&
+    // While a halt waits for its stop block, a new start (a seek) and whatever
+    // comes behind it wait too: the stop block still fades the old place out with
+    // the old settings, and the new playback's config follows it. Halts and the
+    // answers of played blocks are taken at once.
+    const bool waits = std::holds_alternative<StartRequest>(request) || !waiting_for_stop_.empty();
+    if (stop_pending() && waits && !std::holds_alternative<SoundDone>(request) &&
         !std::holds_alternative<HaltRequest>(request)) {
         waiting_for_stop_.push_back(std::move(request));
         return true;
@@ -168,69 +168,80 @@ bool RadioInputStage::player_pass() {
     }
     if (!s.player_enabled) return false;
 
-    const std::int64_t block = s.plan.samples_per_block_hf;
-    auto entry_missing = [&](std::int64_t index) {
-        return index >= static_cast<std::int64_t>(s.file_list.size()) || !s.file_list[index].path.has_value();
-    };
+    const auto block = static_cast<std::size_t>(s.plan.samples_per_block_hf);
     while (s.player_enabled && s.pipeline_filllevel < kMaxBlocksInFlight && queue_in_->empty()) {
-        if (!s.file_frame_count) {
-            if (entry_missing(s.file_list_index)) {
-                reset();
-                report_info(std::string(radio_text::END_OF_RECORDING));
-                return false;
-            }
-            const FileInfo& entry = s.file_list[s.file_list_index];
-            if (!services_.file_exists(*entry.path)) {
-                report_error(radio_text::file_not_found(*entry.path));
-                reset();
-                return false;
-            }
-            s.file_frame_count = entry.frames;
-            s.current_file_date = entry.date;
-        }
-        const std::string path = *s.file_list[s.file_list_index].path;
-        begin_block(static_cast<std::size_t>(block));
-        if (s.file_offset + block <= *s.file_frame_count) {
-            const UtcTime date = block_date();
-            read_block_normal(path, s.file_offset, block);
-            rows_to_channels(static_cast<std::size_t>(block));
-            s.file_offset += block;
+        if (!s.file_frame_count && !look_up_entry()) return false;
+        begin_block(block);
+        UtcTime date{};
+        if (s.file_offset + s.plan.samples_per_block_hf <= *s.file_frame_count) {
+            date = block_date();
+            read_block_normal(*s.file_list[s.file_list_index].path, s.file_offset, s.plan.samples_per_block_hf);
+            s.file_offset += s.plan.samples_per_block_hf;
             if (s.file_offset == *s.file_frame_count) {
                 ++s.file_list_index;
                 s.file_offset = 0;
                 s.file_frame_count.reset();
             }
-            ++s.pipeline_filllevel;
-            process_channels(static_cast<std::size_t>(block), date);
-        } else {
-            if (entry_missing(s.file_list_index + 1)) {
-                reset();
-                report_info(std::string(radio_text::END_OF_RECORDING));
-                return false;
-            }
-            const std::int64_t rest = *s.file_frame_count - s.file_offset;
-            if (rest < 0) {
-                report_error(std::string(radio_text::OFFSET_EXCEEDS_FRAME_COUNT));
-                reset();
-                return false;
-            }
-            const std::string next_path = *s.file_list[s.file_list_index + 1].path;
-            if (!services_.file_exists(next_path)) {
-                report_error(radio_text::file_not_found(next_path));
-                reset();
-                return false;
-            }
-            read_block_split(path, next_path, s.file_offset, rest, block - rest);
-            rows_to_channels(static_cast<std::size_t>(block));
-            const UtcTime date = block_date();
-            ++s.file_list_index;
-            s.file_offset = block - rest;
-            s.file_frame_count.reset();
-            ++s.pipeline_filllevel;
-            process_channels(static_cast<std::size_t>(block), date);
+        } else if (!read_across_recordings(date)) {
+            return false;
         }
+        rows_to_channels(block);
+        // Position and count first: a start that waited for this block's stop
+        // takes over the state while the block is processed.
+        ++s.pipeline_filllevel;
+        process_channels(block, date);
     }
     return !s.player_enabled && s.start_request && !s.stop_request && queue_in_->empty();
+}
+
+bool RadioInputStage::entry_missing(std::int64_t index) const {
+    return index >= static_cast<std::int64_t>(state_.file_list.size()) || !state_.file_list[index].path.has_value();
+}
+
+bool RadioInputStage::look_up_entry() {
+    State& s = state_;
+    if (entry_missing(s.file_list_index)) {
+        reset();
+        report_info(std::string(radio_text::END_OF_RECORDING));
+        return false;
+    }
+    const FileInfo& entry = s.file_list[s.file_list_index];
+    if (!services_.file_exists(*entry.path)) {
+        report_error(radio_text::file_not_found(*entry.path));
+        reset();
+        return false;
+    }
+    s.file_frame_count = entry.frames;
+    s.current_file_date = entry.date;
+    return true;
+}
+
+bool RadioInputStage::read_across_recordings(UtcTime& date) {
+    State& s = state_;
+    const std::int64_t block = s.plan.samples_per_block_hf;
+    if (entry_missing(s.file_list_index + 1)) {
+        reset();
+        report_info(std::string(radio_text::END_OF_RECORDING));
+        return false;
+    }
+    const std::int64_t rest = *s.file_frame_count - s.file_offset;
+    if (rest < 0) {
+        report_error(std::string(radio_text::OFFSET_EXCEEDS_FRAME_COUNT));
+        reset();
+        return false;
+    }
+    const std::string next_path = *s.file_list[s.file_list_index + 1].path;
+    if (!services_.file_exists(next_path)) {
+        report_error(radio_text::file_not_found(next_path));
+        reset();
+        return false;
+    }
+    read_block_split(*s.file_list[s.file_list_index].path, next_path, s.file_offset, rest, block - rest);
+    date = block_date();
+    ++s.file_list_index;
+    s.file_offset = block - rest;
+    s.file_frame_count.reset();
+    return true;
 }
 
 void RadioInputStage::prime_history() {

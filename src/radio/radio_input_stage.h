@@ -107,6 +107,11 @@ private:
     void player_setup();
     // One run of the pass; true when a stop block made way for a waiting start.
     bool player_pass();
+    bool entry_missing(std::int64_t index) const;
+    // Takes up the current recording's entry; false when the playback ends there.
+    bool look_up_entry();
+    // Reads a block that runs into the next recording; false when the playback ends.
+    bool read_across_recordings(UtcTime& date);
     // The history in front of a playback's first block: the frames before it.
     void prime_history();
     bool stop_pending() const { return state_.player_enabled && state_.stop_request; }
