@@ -6,6 +6,11 @@
 // the processing stage. At most 3 blocks are in flight: the output stage answers
 // every block it plays or drops with one SoundDone.
 //
+// A playback's first block has the recording just before its place as history
+// (not silence), so everything downstream starts settled. A halt's stop block
+// still comes from the old place; a start that arrives meanwhile (a seek) waits
+// for it, and the pass that sends a stop block sends nothing after it.
+//
 // One thread runs it: `run` polls its request queue every 10 ms and between polls
 // makes one player pass. Everything here is plain state of that thread.
 
