@@ -8,11 +8,14 @@
 
 #include "platform/debug.h"
 #include "platform/osapi_process.h"
+#include "radio/dsp_block.h"
 #include "radio/stage_runner.h"
 #include "recording/quarvel_lib.h"
 #include "recording/sdr_data_file.h"
 
 namespace brellix {
+
+static_assert(DspBlock<IfResampler, std::complex<float>, std::complex<float>>);
 
 InputStageServices InputStageServices::system() {
     InputStageServices services;

@@ -5,9 +5,13 @@
 
 #include "platform/debug.h"
 #include "platform/osapi_process.h"
+#include "radio/dsp_block.h"
 #include "radio/stage_runner.h"
 
 namespace brellix {
+
+static_assert(DspBlock<AudioBandpass, double, double>);
+static_assert(DspBlock<SpikeBlanker, double, double>);
 
 RadioOutputStage::RadioOutputStage(InputQueue queue_out, InfoQueue queue_info, std::shared_ptr<AudioBackend> backend)
     : queue_out_(std::move(queue_out)), queue_info_(std::move(queue_info)), backend_(std::move(backend)) {
