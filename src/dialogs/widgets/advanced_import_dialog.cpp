@@ -19,7 +19,7 @@ AdvancedImportDialog::AdvancedImportDialog(Json& advanced_settings) : advanced_s
     row->setFixedHeight(dp_int(30));
     auto* line = row_layout(row, 0, 0);
     QLabel* label = make_label("SDR# file name time zone:", row);
-    label->setFixedWidth(dp_int(200));
+    set_fixed_width(label, 200);
     line->addWidget(label);
     local_ = new ToggleButton("Local", row);
     local_->setObjectName("button_sdrs_time_local");

@@ -40,7 +40,6 @@ QVBoxLayout* column_layout(QWidget* box, double padding_dp, double spacing_dp) {
 QLabel* make_label(std::string_view text, QWidget* parent, Qt::Alignment horizontal, const char* id) {
     auto* label = new QLabel(qt_text(text), parent);
     label->setAlignment(horizontal | Qt::AlignVCenter);
-    label->setWordWrap(true);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     if (id != nullptr) label->setObjectName(id);
     return label;
@@ -61,6 +60,11 @@ QLineEdit* make_input(QWidget* parent, const char* id) {
     return input;
 }
 
+void set_fixed_width(QWidget* widget, double width_dp) {
+    widget->setSizePolicy(QSizePolicy::Fixed, widget->sizePolicy().verticalPolicy());
+    widget->setFixedWidth(dp_int(width_dp));
+}
+
 QWidget* make_gap(QWidget* parent, double height_dp) {
     auto* gap = new QWidget(parent);
     gap->setFixedHeight(dp_int(height_dp));
@@ -69,7 +73,7 @@ QWidget* make_gap(QWidget* parent, double height_dp) {
 
 QWidget* button_bar(QWidget* parent, double height_dp, std::initializer_list<QPushButton*> buttons) {
     auto* bar = new QWidget(parent);
-    bar->setFixedHeight(dp_int(height_dp));
+    if (height_dp > 0) bar->setFixedHeight(dp_int(height_dp));
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

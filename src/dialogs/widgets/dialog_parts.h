@@ -35,10 +35,14 @@ QLabel* make_label(std::string_view text, QWidget* parent, Qt::Alignment horizon
                    const char* id = nullptr);
 QPushButton* make_button(std::string_view text, QWidget* parent, const char* id = nullptr);
 QLineEdit* make_input(QWidget* parent, const char* id);
+// A width fixed in dp that the layouts keep (a widget of this folder otherwise
+// takes the width its row's weights give it).
+void set_fixed_width(QWidget* widget, double width_dp);
 // An empty widget `height_dp` high.
 QWidget* make_gap(QWidget* parent, double height_dp);
 
-// The row of buttons at the foot of a dialog, each taking an equal share.
+// The row of buttons at the foot of a dialog, each taking an equal share
+// (`height_dp` 0: the height the layout gives it).
 QWidget* button_bar(QWidget* parent, double height_dp, std::initializer_list<QPushButton*> buttons);
 
 // A horizontal slider whose positions are multiples of `step` from its minimum:
