@@ -12,8 +12,10 @@
 #include <filesystem>
 
 #include "analysis/import_test_support.h"
+#include "app/fake_window_seams.h"
 #include "app/widgets/main_window.h"
 #include "app/widgets/preference_file.h"
+#include "app/widgets/window_choosers.h"
 #include "app/widgets/window_import_dialog.h"
 #include "dialogs/widgets/file_browser_dialog.h"
 #include "dialogs/widgets/import_dialog.h"
@@ -65,19 +67,21 @@ TEST(WindowImportDialog, TheConfiguredImportWritesTheDataFileBatchModeWrites) {
     std::unique_ptr<PreferenceStore> store = open_preference_file(program_folder.string(), "preferences.py");
     ASSERT_TRUE(store->update("update_check", "no"));
     ASSERT_TRUE(store->update("import_path", home.path().string()));
-    RadioControl radio;
+    test::FakeWindowSeams fakes;
     QtScheduler scheduler;
     int loads = 0;
     {
         MainWindowServices s;
         s.preferences = store.get();
-        s.radio = &radio;
         s.scheduler = &scheduler;
         s.minimum_late_startup = 0ms;
         s.get_version = [] { return UpdateCheckResult{"VERSION", 1, {}}; };
         s.scale_font = std::make_shared<test::FakeTextRenderer>(12);
-        s.import_dialog = std::make_shared<WindowImportDialog>(s.dialog_host, &locations);
-        MainWindow window(std::move(s));
+        ChooserFileBrowser file_browser(s.dialog_host);
+        WindowImportDialog import_dialog(s.dialog_host, &locations);
+        fakes.file_browser = &file_browser;
+        fakes.import_dialog = &import_dialog;
+        MainWindow window(std::move(s), fakes.seams());
         window.set_on_loaded([&loads] { ++loads; });
         window.resize(1280, 850);
         window.show();
