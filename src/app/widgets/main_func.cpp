@@ -15,6 +15,7 @@
 #include "app/widgets/main_window.h"
 #include "app/widgets/preference_file.h"
 #include "app/widgets/termination_request.h"
+#include "app/widgets/window_analysis_dialogs.h"
 #include "app/widgets/window_choosers.h"
 #include "app/widgets/window_import_dialog.h"
 #include "batch/widgets/batch_window.h"
@@ -84,7 +85,7 @@ void run_main_window(const std::string& program_path, const StartMode& mode, Pre
         LogEditorNotBuilt log_editor;
         ChooserFileBrowser file_browser(services.dialog_host);
         WindowImportDialog import_dialog(services.dialog_host);
-        AnalysisDialogsNotBuilt analysis_dialogs;
+        WindowAnalysisDialogs analysis_dialogs(services.dialog_host);
         CarrierViewsNotBuilt carrier_views(not_built);
         MainWindow window(std::move(services), WindowSeams{.radio = radio,
                                                            .locations = locations,

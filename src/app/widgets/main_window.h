@@ -45,6 +45,7 @@
 #include "app/wheel_notches.h"
 #include "app/keyboard_commands.h"
 #include "app/main_window_preferences.h"
+#include "app/setup_accessor.h"
 #include "app/message_box_queue.h"
 #include "app/status_bar.h"
 #include "app/window_constants.h"
@@ -358,6 +359,12 @@ private:
     // The digit keys' manual tuning.
     void open_manual_tuning_for_digit(const std::string& digit);
     // ===== end of loading, import and menus =====
+
+    // ===== Setup (main_window_setup.cpp) =====
+    class SetupTarget;
+    // What a change made in the Setup dialog sets going; made at the first opening.
+    std::unique_ptr<SetupEffects> setup_target_;
+    // ===== end of Setup =====
 
     MainWindowServices services_;
     WindowSeams seams_;
