@@ -296,7 +296,9 @@ TEST(MethodConfig, AFailedCalibrationKeepsTheReferenceForALaterSave) {
 TEST(MethodConfig, GoldenSetsAfterSave) {
     // One line per method: its code, a blank and the set's JSON text.
     std::map<std::string, std::string> golden;
-    std::ifstream file(std::filesystem::path(std::getenv("BRELLIX_TEST_DATA")) / "dialogs" / "method_sets_after_save.txt");
+    const char* data = std::getenv("BRELLIX_TEST_DATA");
+    std::ifstream file(std::filesystem::path(data != nullptr ? data : BRELLIX_SOURCE_TEST_DATA) / "dialogs" /
+                       "method_sets_after_save.txt");
     for (std::string line; std::getline(file, line);) golden[line.substr(0, line.find(' '))] = line.substr(line.find(' ') + 1);
     ASSERT_EQ(golden.size(), 5u);
     for (const MethodDialogSpec& member : method_dialog_specs()) {
