@@ -60,7 +60,11 @@ public:
     void update_database_widget(std::optional<double>) override {}
     void update_logbook_widget(std::optional<double>) override {}
     void database_time_changed(UtcTime) override {}
-    void on_sdr_sampling_rate_offset_compensation_execute(const std::string&, const nlohmann::ordered_json&) override {}
+    std::optional<ClockOffsets> on_sdr_sampling_rate_offset_compensation_execute(
+        const std::optional<std::string>&, const std::optional<std::string>&,
+        const std::optional<ClockOffsets>&) override {
+        return std::nullopt;
+    }
     void on_generate_carrier_view(double) override {}
 };
 
@@ -89,8 +93,8 @@ public:
         return false;
     }
     bool show_manual_tuning(Callback, DialogErrorCallback, const ManualTuningRequest&) override { return false; }
-    bool show_sdr_compensation(std::function<void(const std::string&, const nlohmann::ordered_json&)>,
-                               DialogErrorCallback, bool, const std::optional<std::string>&, std::string_view) override {
+    bool show_sdr_compensation(CompensationCommand, DialogErrorCallback, bool, const std::optional<std::string>&,
+                               std::string_view) override {
         return false;
     }
 };

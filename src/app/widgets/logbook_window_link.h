@@ -38,9 +38,10 @@ public:
         if (part_) part_->panel_hosting().update_logbook_widget(frequency_khz);
     }
     void database_time_changed(UtcTime date) override { inner_.database_time_changed(date); }
-    void on_sdr_sampling_rate_offset_compensation_execute(const std::string& command,
-                                                          const nlohmann::ordered_json& data) override {
-        inner_.on_sdr_sampling_rate_offset_compensation_execute(command, data);
+    std::optional<ClockOffsets> on_sdr_sampling_rate_offset_compensation_execute(
+        const std::optional<std::string>& command, const std::optional<std::string>& mode,
+        const std::optional<ClockOffsets>& values) override {
+        return inner_.on_sdr_sampling_rate_offset_compensation_execute(command, mode, values);
     }
     void on_generate_carrier_view(double frequency_khz) override { inner_.on_generate_carrier_view(frequency_khz); }
 

@@ -16,7 +16,9 @@
 #include "app/widgets/main_window.h"
 #include "app/widgets/preference_file.h"
 #include "app/widgets/termination_request.h"
+#include "app/widgets/window_analysis_dialogs.h"
 #include "app/widgets/window_choosers.h"
+#include "app/widgets/window_import_dialog.h"
 #include "batch/widgets/batch_window.h"
 #include "export/export_image.h"
 #include "export/export_image_clock_compensation.h"
@@ -86,8 +88,8 @@ void run_main_window(const std::string& program_path, const StartMode& mode, Pre
         PlayerPanelNotBuilt player_panel;
         LogEditorSeam log_editor;
         ChooserFileBrowser file_browser(services.dialog_host);
-        BrowserImportDialog import_dialog(services.dialog_host);
-        AnalysisDialogsNotBuilt analysis_dialogs;
+        WindowImportDialog import_dialog(services.dialog_host);
+        WindowAnalysisDialogs analysis_dialogs(services.dialog_host);
         CarrierViewsNotBuilt carrier_views(not_built);
         MainWindow window(std::move(services), WindowSeams{.radio = radio,
                                                            .locations = locations,

@@ -369,12 +369,6 @@ void MainWindow::open_settings() {
     if (!services_.open_generic || !services_.open_generic(path)) message_box("Error", "Could not open help.");
 }
 
-void MainWindow::on_button_setup() {
-    // The Setup dialog comes with the settings dialogs; until then the button
-    // says so rather than doing nothing.
-    message_box("Sorry", "Feature not implemented");
-}
-
 void MainWindow::on_button_about() {
     auto* content = new QWidget;
     content->setObjectName("about_box");

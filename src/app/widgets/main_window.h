@@ -45,6 +45,7 @@
 #include "app/wheel_notches.h"
 #include "app/keyboard_commands.h"
 #include "app/main_window_preferences.h"
+#include "app/setup_accessor.h"
 #include "app/message_box_queue.h"
 #include "app/status_bar.h"
 #include "app/window_constants.h"
@@ -367,6 +368,12 @@ private:
     bool logbook_panel_is_open() const;
     // The "+" key: the frequency question of a new log.
     void ask_log_frequency(const std::string& proposal);
+
+    // ===== Setup (main_window_setup.cpp) =====
+    class SetupTarget;
+    // What a change made in the Setup dialog sets going; made at the first opening.
+    std::unique_ptr<SetupEffects> setup_target_;
+    // ===== end of Setup =====
 
     MainWindowServices services_;
     WindowSeams seams_;
