@@ -16,7 +16,7 @@
 namespace brellix::carrierview {
 namespace {
 
-using test::GeneratedSamples;
+using brellix::test::GeneratedSamples;
 
 std::complex<double> tone(double hz, double t, double amplitude = 0.5) {
     return std::polar(amplitude, 2.0 * std::numbers::pi * hz * t);

@@ -9,9 +9,9 @@
 
 #include "carrierview/line_computer.h"
 
-namespace brellix::carrierview::test {
+namespace brellix::test {
 
-class GeneratedSamples final : public JobSamples {
+class GeneratedSamples final : public carrierview::JobSamples {
 public:
     using Signal = std::function<std::complex<double>(double t)>;
     GeneratedSamples(double rate, std::int64_t frames, Signal signal)
@@ -35,4 +35,4 @@ private:
     std::int64_t at_ = 0;
 };
 
-}  // namespace brellix::carrierview::test
+}  // namespace brellix::test
