@@ -17,4 +17,13 @@ struct BoxRequest {
     std::function<void()> action2;
 };
 
+// A box whose one button only closes it.
+inline BoxRequest box_request(std::string title, std::string text, std::string button1_text = "OK") {
+    BoxRequest box;
+    box.title = std::move(title);
+    box.text = std::move(text);
+    box.button1_text = std::move(button1_text);
+    return box;
+}
+
 }  // namespace brellix::carrierview

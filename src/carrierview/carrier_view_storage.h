@@ -40,6 +40,12 @@ struct StoredView {
 
 DescribedView described(const StoredView& view);
 
+// A stored view as the dialogs list it: its key and its description.
+struct ExistingView {
+    std::string key;
+    std::string desc;
+};
+
 nlohmann::ordered_json make_storage_entry(std::string image_data, std::span<const UtcTime> date_list,
                                           const CarrierViewRequest& request);
 

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "carrierview/carrier_view_request.h"
+#include "carrierview/carrier_view_storage.h"
 #include "model/data_container.h"
 
 namespace brellix::carrierview {
@@ -50,11 +51,6 @@ enum class TimeField { start, end };
 struct ToggleRow {
     std::vector<std::string> texts;
     std::vector<bool> down;
-};
-
-struct ExistingView {
-    std::string key;
-    std::string desc;
 };
 
 // Reads a typed time: (hour, minute), or none for an illegal entry. A text of
