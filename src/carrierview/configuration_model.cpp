@@ -90,7 +90,7 @@ ConfigurationModel::ConfigurationModel(ConfigurationInput input)
     const std::vector<double>* lists[3] = {&kFrequencyResolutionsHz, &kTimeResolutionsS, &kSpectrumBandwidthsHz};
     const char* units[3] = {" Hz", "s", " Hz"};
     for (std::size_t r = 0; r < 3; ++r) {
-        ToggleRow& row = rows_[row_index(ConfigurationRow::frequency_resolution) + r];
+        ToggleRowState& row = rows_[row_index(ConfigurationRow::frequency_resolution) + r];
         for (const double value : *lists[r]) row.texts.push_back(number_text(value) + units[r]);
         row.down.assign(row.texts.size(), false);
     }
@@ -133,7 +133,7 @@ void ConfigurationModel::make_time_choices() {
     time_end_list_.push_back(floor_to(*span_end, minutes(1)));
     for (const auto& [list, row] : {std::pair{&time_start_list_, ConfigurationRow::start_time},
                                     std::pair{&time_end_list_, ConfigurationRow::end_time}}) {
-        ToggleRow& toggles = rows_[row_index(row)];
+        ToggleRowState& toggles = rows_[row_index(row)];
         for (const UtcTime t : *list) toggles.texts.push_back(hour_minute_text(t));
         toggles.down.assign(toggles.texts.size(), false);
     }
@@ -156,7 +156,7 @@ std::string ConfigurationModel::title() const {
     return "Carrier view configuration for " + number_text(frequency_khz_) + " kHz";
 }
 
-const ToggleRow& ConfigurationModel::row(ConfigurationRow which) const { return rows_[row_index(which)]; }
+const ToggleRowState& ConfigurationModel::row(ConfigurationRow which) const { return rows_[row_index(which)]; }
 
 const std::optional<std::string>& ConfigurationModel::field_text(TimeField field) const {
     return fields_[static_cast<std::size_t>(field)];
@@ -176,7 +176,7 @@ void ConfigurationModel::set_field_text(TimeField field, std::string text) {
 
 void ConfigurationModel::press_matching_toggles(TimeField field) {
     const std::string& text = *fields_[static_cast<std::size_t>(field)];
-    ToggleRow& toggles = rows_[row_index(field == TimeField::start ? ConfigurationRow::start_time : ConfigurationRow::end_time)];
+    ToggleRowState& toggles = rows_[row_index(field == TimeField::start ? ConfigurationRow::start_time : ConfigurationRow::end_time)];
     for (std::size_t i = 0; i < toggles.texts.size(); ++i)
         toggles.down[i] = toggles.texts[i] == text || without_leading_zeros(toggles.texts[i]) == text;
 }
@@ -191,7 +191,7 @@ void ConfigurationModel::focus_lost() {
 }
 
 void ConfigurationModel::press_toggle(ConfigurationRow which, std::size_t index) {
-    ToggleRow& toggles = rows_[row_index(which)];
+    ToggleRowState& toggles = rows_[row_index(which)];
     if (index >= toggles.texts.size()) return;
     if (which == ConfigurationRow::start_time || which == ConfigurationRow::end_time)
         set_field_text(which == ConfigurationRow::start_time ? TimeField::start : TimeField::end, toggles.texts[index]);

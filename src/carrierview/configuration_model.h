@@ -48,7 +48,7 @@ struct ConfigurationAnswer {
 enum class ConfigurationRow { start_time, end_time, frequency_resolution, time_resolution, spectrum_bandwidth };
 enum class TimeField { start, end };
 
-struct ToggleRow {
+struct ToggleRowState {
     std::vector<std::string> texts;
     std::vector<bool> down;
 };
@@ -71,7 +71,7 @@ public:
 
     // "Carrier view configuration for 1008 kHz".
     std::string title() const;
-    const ToggleRow& row(ConfigurationRow which) const;
+    const ToggleRowState& row(ConfigurationRow which) const;
     // False when no recording of the data set is on disk: no time rows, no fields.
     bool has_time_rows() const { return !time_start_list_.empty(); }
     const std::vector<UtcTime>& time_start_list() const { return time_start_list_; }
@@ -116,7 +116,7 @@ private:
     std::vector<ExistingView> existing_;
     std::vector<UtcTime> time_start_list_;
     std::vector<UtcTime> time_end_list_;
-    ToggleRow rows_[5];
+    ToggleRowState rows_[5];
     std::optional<std::string> fields_[2];
 };
 
