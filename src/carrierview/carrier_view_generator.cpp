@@ -93,18 +93,19 @@ PollResult Generator::poll_result() {
     using Kind = PollResult::Kind;
     if (quitting_) {
         busy_ = false;
-        return {Kind::QUITTING};
+        return PollResult::of(Kind::QUITTING);
     }
     if (storage_.is_object() && storage_.contains(key_)) {
         busy_ = false;
-        return {Kind::DONE_FROMSTORAGE, 0.0, key_};
+        return PollResult::of(Kind::DONE_FROMSTORAGE, key_);
     }
-    if (!busy_) return {Kind::ERROR, 0.0, key_, "The carrier view generation has ended without a result."};
+    if (!busy_) return PollResult::of(Kind::ERROR, key_, "The carrier view generation has ended without a result.");
     while (true) {
         if (jobs_done_ == jobs_.size()) return finish();
-        if (!queue_processor_out_) return {Kind::WAIT, 0.0};
+        if (!queue_processor_out_) return PollResult::of(Kind::WAIT);
         std::optional<LineMessage> message = queue_processor_out_->try_get();
-        if (!message) return {Kind::WAIT, static_cast<double>(jobs_done_) / static_cast<double>(jobs_.size())};
+        if (!message)
+            return PollResult::of(Kind::WAIT, {}, {}, static_cast<double>(jobs_done_) / static_cast<double>(jobs_.size()));
         if (LineResult* line = message->data()) {
             if (line->index < result_table_.size() && !result_table_[line->index]) {
                 result_table_[line->index] = std::move(line->line);
@@ -116,7 +117,7 @@ PollResult Generator::poll_result() {
         std::string text = message->is_error() ? message->error()->text : std::string("Unknown result");
         shutdown_processes(true);
         busy_ = false;
-        return {Kind::ERROR, 0.0, key_, std::move(text)};
+        return PollResult::of(Kind::ERROR, key_, std::move(text));
     }
 }
 
@@ -124,10 +125,10 @@ PollResult Generator::finish() {
     using Kind = PollResult::Kind;
     shutdown_processes(false);
     busy_ = false;
-    if (jobs_.empty()) return {Kind::EMPTY, 0.0, key_, kEmptyPlanText};
+    if (jobs_.empty()) return PollResult::of(Kind::EMPTY, key_, kEmptyPlanText);
     const Status stored = store_result();
-    if (!stored) return {Kind::ERROR, 0.0, key_, "The carrier view could not be stored: " + stored.message()};
-    return {Kind::DONE, 1.0, key_};
+    if (!stored) return PollResult::of(Kind::ERROR, key_, "The carrier view could not be stored: " + stored.message());
+    return PollResult::of(Kind::DONE, key_, {}, 1.0);
 }
 
 Status Generator::store_result() {

@@ -47,6 +47,15 @@ struct PollResult {
     double fraction = 0.0;
     std::string key;
     std::string text;
+
+    static PollResult of(Kind kind, std::string key = {}, std::string text = {}, double fraction = 0.0) {
+        PollResult result;
+        result.kind = kind;
+        result.key = std::move(key);
+        result.text = std::move(text);
+        result.fraction = fraction;
+        return result;
+    }
 };
 
 struct GeneratorOptions {
@@ -62,7 +71,21 @@ std::size_t worker_of_job(std::size_t n, std::size_t jobs, std::size_t workers);
 inline constexpr const char* kEmptyPlanText =
     "No recording holds the samples of this carrier view: nothing was generated.";
 
-class Generator {
+// What the generation tasks need of a generator: the program's Generator, or a
+// scripted one in tests.
+class GenerationEngine {
+public:
+    virtual ~GenerationEngine() = default;
+    virtual void set_max_threads(int max_threads) = 0;
+    virtual void start(const CarrierViewRequest& request) = 0;
+    virtual PollResult poll_result() = 0;
+    virtual bool is_busy() const = 0;
+    virtual void cancel() = 0;
+    virtual Outcome<std::shared_ptr<CarrierViewPictures>> get_image_table(const std::string& key,
+                                                                          int base_frequency_zoom) const = 0;
+};
+
+class Generator final : public GenerationEngine {
 public:
     // The clock-compensation offset in Hz of a channel (kHz) at a date.
     using FrequencyOffset = std::function<double(double frequency_khz, UtcTime date)>;
@@ -76,20 +99,21 @@ public:
     Generator& operator=(const Generator&) = delete;
 
     // Takes effect at the next start.
-    void set_max_threads(int max_threads) { max_threads_ = max_threads; }
+    void set_max_threads(int max_threads) override { max_threads_ = max_threads; }
     int max_threads() const { return max_threads_; }
 
     // Begins a generation; returns once the jobs are planned and dealt (or at once
     // when the view is stored already).
-    void start(const CarrierViewRequest& request);
+    void start(const CarrierViewRequest& request) override;
     // Takes every line that has arrived; see PollResult.
-    PollResult poll_result();
-    bool is_busy() const { return busy_; }
+    PollResult poll_result() override;
+    bool is_busy() const override { return busy_; }
     // Ends the workers (their lines under way are dropped); later polls answer QUITTING.
-    void cancel();
+    void cancel() override;
 
     // The pictures of a stored view; a failure says why it cannot be shown.
-    Outcome<std::shared_ptr<CarrierViewPictures>> get_image_table(const std::string& key, int base_frequency_zoom) const;
+    Outcome<std::shared_ptr<CarrierViewPictures>> get_image_table(const std::string& key,
+                                                                  int base_frequency_zoom) const override;
 
     const std::string& key() const { return key_; }
     const std::vector<CarrierViewJob>& jobs() const { return jobs_; }

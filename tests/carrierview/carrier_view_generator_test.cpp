@@ -93,7 +93,7 @@ protected:
             if (fractions) fractions->push_back(result.fraction);
             std::this_thread::sleep_for(5ms);
         }
-        return {PollResult::Kind::WAIT};
+        return PollResult::of(PollResult::Kind::WAIT);
     }
 
     static inline test::TempDir* dir_ = nullptr;
