@@ -8,7 +8,8 @@
 #include <string>
 
 #include "signal/fft.h"
-#include "signal/streaming_resampler.h"
+#include "carrierview/line_resampler.h"
+#include "signal/vector_clones.h"
 
 namespace brellix::carrierview {
 
@@ -21,6 +22,37 @@ constexpr std::size_t kBlock = 1024;
 std::complex<double> unit_phasor(double turns) {
     const double angle = 2.0 * std::numbers::pi * (turns - std::floor(turns));
     return {std::cos(angle), std::sin(angle)};
+}
+
+void tabulate(double turns_per_frame, bool wrap, std::vector<double>& re, std::vector<double>& im) {
+    re.resize(kBlock);
+    im.resize(kBlock);
+    for (std::size_t k = 0; k < kBlock; ++k) {
+        const double turns = turns_per_frame * static_cast<double>(k);
+        const std::complex<double> p = unit_phasor(wrap ? std::fmod(turns, 1.0) : turns);
+        re[k] = p.real();
+        im[k] = p.imag();
+    }
+}
+
+// One block of the product x[n]·exp(j2πfn/fs)·w[n]: oscillator and window phase
+// exact at the block's start, stepped by the tables inside it. Plain real
+// arithmetic, so that the loop vectorises.
+BRELLIX_VECTOR_CLONES void mix_block(const float* in, double* out, std::size_t count, std::complex<double> oscillator,
+                                     std::complex<double> window_phase, const double* osc_re, const double* osc_im,
+                                     const double* win_re, const double* win_im, bool single_point) {
+    const double o_re = oscillator.real(), o_im = oscillator.imag();
+    const double p_re = window_phase.real(), p_im = window_phase.imag();
+    for (std::size_t k = 0; k < count; ++k) {
+        const double c1 = p_re * win_re[k] - p_im * win_im[k];  // cos(2πn/(N−1))
+        const double w = single_point ? 1.0 : 0.42 - 0.5 * c1 + 0.08 * (2.0 * c1 * c1 - 1.0);
+        const double r = o_re * osc_re[k] - o_im * osc_im[k];
+        const double i = o_re * osc_im[k] + o_im * osc_re[k];
+        const double x_re = static_cast<double>(in[2 * k]) * w;
+        const double x_im = static_cast<double>(in[2 * k + 1]) * w;
+        out[2 * k] = x_re * r - x_im * i;
+        out[2 * k + 1] = x_re * i + x_im * r;
+    }
 }
 
 }  // namespace
@@ -60,23 +92,18 @@ void LineComputer::prepare(const CarrierViewJob& job) {
     if (job.sample_num_input != window_length_)
         throw std::invalid_argument("the line has " + std::to_string(job.sample_num_input) +
                                     " frames but the worker's window " + std::to_string(window_length_));
-    if (window_steps_.empty()) {
-        window_steps_.resize(kBlock);
-        const double turns_per_frame = window_length_ > 1 ? 1.0 / static_cast<double>(window_length_ - 1) : 0.0;
-        for (std::size_t k = 0; k < kBlock; ++k) window_steps_[k] = unit_phasor(turns_per_frame * static_cast<double>(k));
-    }
+    if (window_steps_re_.empty())
+        tabulate(window_length_ > 1 ? 1.0 / static_cast<double>(window_length_ - 1) : 0.0, false, window_steps_re_,
+                 window_steps_im_);
     if (!oscillator_reusable(current_frequency_hz_, job.frequency_hz, job.resolution_hz) ||
         job.sample_rate_input != sample_rate_) {
         current_frequency_hz_ = job.frequency_hz;
         sample_rate_ = job.sample_rate_input;
         ++oscillator_updates_;
-        oscillator_steps_.resize(kBlock);
-        const double turns_per_frame = current_frequency_hz_ / sample_rate_;
-        for (std::size_t k = 0; k < kBlock; ++k)
-            oscillator_steps_[k] = unit_phasor(std::fmod(turns_per_frame * static_cast<double>(k), 1.0));
+        tabulate(current_frequency_hz_ / sample_rate_, true, oscillator_steps_re_, oscillator_steps_im_);
     }
     if (!resampler_ || resampler_->up() * job.sample_down != resampler_->down() * job.sample_up)
-        resampler_ = std::make_unique<StreamingResampler>(job.sample_up, job.sample_down);
+        resampler_ = std::make_unique<LineResampler>(job.sample_up, job.sample_down);
 }
 
 void LineComputer::mix(std::span<const std::complex<float>> piece, std::int64_t first,
@@ -87,14 +114,10 @@ void LineComputer::mix(std::span<const std::complex<float>> piece, std::int64_t 
         const auto frame = static_cast<double>(first + static_cast<std::int64_t>(start));
         const std::complex<double> oscillator = unit_phasor(std::fmod(current_frequency_hz_ * frame, sample_rate_) / sample_rate_);
         const std::complex<double> window_phase = unit_phasor(frame * window_turns);
-        const std::size_t end = std::min(piece.size(), start + kBlock);
-        for (std::size_t i = start; i < end; ++i) {
-            const std::size_t k = i - start;
-            const double c1 = (window_phase * window_steps_[k]).real();  // cos(2πn/(N−1))
-            const double w = single_point ? 1.0 : 0.42 - 0.5 * c1 + 0.08 * (2.0 * c1 * c1 - 1.0);
-            const std::complex<double> x(piece[i].real(), piece[i].imag());
-            out[i] = x * (oscillator * oscillator_steps_[k]) * w;
-        }
+        const std::size_t count = std::min(piece.size(), start + kBlock) - start;
+        mix_block(reinterpret_cast<const float*>(piece.data() + start), reinterpret_cast<double*>(out.data() + start),
+                  count, oscillator, window_phase, oscillator_steps_re_.data(), oscillator_steps_im_.data(),
+                  window_steps_re_.data(), window_steps_im_.data(), single_point);
     }
 }
 

@@ -17,11 +17,9 @@
 
 #include "carrierview/carrier_view_job.h"
 
-namespace brellix {
-class StreamingResampler;
-}
-
 namespace brellix::carrierview {
+
+class LineResampler;
 
 // The frames of one job, in order, in pieces.
 class JobSamples {
@@ -69,10 +67,11 @@ private:
     std::size_t oscillator_updates_ = 0;
     std::int64_t window_length_ = 0;  // the window is made once, from the first job
     double sample_rate_ = 0.0;
-    // exp(j·2π·f·k/fs) and exp(j·2π·k/(N−1)) for k within one block of the piece.
-    std::vector<std::complex<double>> oscillator_steps_;
-    std::vector<std::complex<double>> window_steps_;
-    std::unique_ptr<StreamingResampler> resampler_;
+    // exp(j·2π·f·k/fs) and exp(j·2π·k/(N−1)) for k within one block of the piece,
+    // real and imaginary parts apart so that the mixing loop vectorises.
+    std::vector<double> oscillator_steps_re_, oscillator_steps_im_;
+    std::vector<double> window_steps_re_, window_steps_im_;
+    std::unique_ptr<LineResampler> resampler_;
     std::vector<std::complex<float>> piece_;
     std::vector<std::complex<double>> mixed_;
 };

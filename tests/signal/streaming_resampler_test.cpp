@@ -89,3 +89,29 @@ TEST(StreamingResampler, SamplesBeyondTheAnnouncedLengthAreIgnored) {
 
 }  // namespace
 }  // namespace brellix
+
+namespace brellix {
+namespace {
+
+TEST(StreamingResampler, AFilterOfItsOwnAndOutputPassedOnAsItComes) {
+    const std::vector<double> h = {0.25, 0.5, 0.25};
+    StreamingResampler resampler(1, 2, h);
+    resampler.start(6);
+    const std::vector<std::complex<double>> x = {{4, 0}, {8, 0}, {4, 0}, {0, 0}, {4, 0}, {8, 0}};
+    std::vector<std::complex<double>> taken;
+    resampler.push(std::span(x).first(3));
+    resampler.take_output(taken);
+    EXPECT_TRUE(resampler.output().empty());
+    resampler.push(std::span(x).subspan(3));
+    resampler.take_output(taken);
+    ASSERT_TRUE(resampler.complete());
+    // y[k] = Σ x[n]·h[2k − n + 1]: 0.5·4 + 0.25·8, then 0.25·8 + 0.5·4 + 0.25·0, then 0.25·0 + 0.5·4 + 0.25·8.
+    ASSERT_EQ(taken.size(), 3u);
+    EXPECT_DOUBLE_EQ(taken[0].real(), 4.0);
+    EXPECT_DOUBLE_EQ(taken[1].real(), 4.0);
+    EXPECT_DOUBLE_EQ(taken[2].real(), 4.0);
+    EXPECT_THROW(StreamingResampler(1, 2, std::vector<double>{0.5, 0.5}), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace brellix
