@@ -215,6 +215,23 @@ int main(int argc, char** argv) {
         std::printf("  %s: reading the needed bytes %.2f s (%.2f GB/s), generating the view %.2f s: %.2f x reading (goal: at most 2)\n",
                     cold ? "cold" : "warm", read_s, needed_gb / read_s, generate_s, generate_s / read_s);
     }
+    // One worker alone, warm: less exposed to other load on the machine.
+    {
+        const std::vector<CarrierViewJob> some(jobs.begin(), jobs.begin() + 24);
+        double read_s = 1e9, compute_s = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            read_s = std::min(read_s, read_needed_bytes(*data, some, 1));
+            const auto begun = Clock::now();
+            auto out = make_queue<LineMessage>();
+            ProcessingBlock block(" A", false, out);
+            for (const auto& job : some) block.set_job(JobMessage::data_message(job));
+            for (std::size_t i = 0; i < some.size(); ++i) (void)out->get();
+            compute_s = std::min(compute_s, seconds_since(begun));
+            block.quit();
+        }
+        std::printf("  one worker, warm, %zu lines: reading %.1f ms a line, computing %.1f ms a line: %.2f x reading\n",
+                    some.size(), 1e3 * read_s / some.size(), 1e3 * compute_s / some.size(), compute_s / read_s);
+    }
     fs::remove_all(folder);
     return 0;
 }
