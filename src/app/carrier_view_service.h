@@ -28,6 +28,8 @@ namespace brellix::app {
 class CarrierViewWindow {
 public:
     virtual ~CarrierViewWindow() = default;
+    // The preference carrier_view_parameters as the window read it.
+    virtual nlohmann::ordered_json parameters_preference() = 0;
     virtual Scheduler& scheduler() = 0;
     virtual void message_box(MessageBoxRequest request) = 0;
     virtual std::unique_ptr<ProgressPopup> load_popup(const std::string& text, std::function<void()> cancel_callback,
@@ -52,10 +54,10 @@ public:
     virtual void request_close() = 0;
 };
 
+// Does nothing until the window is attached.
 class CarrierViewService final : public CarrierViews, private carrierview::TasksHost {
 public:
-    // `parameters`: the preference carrier_view_parameters.
-    CarrierViewService(CarrierViewWindow& window, const nlohmann::ordered_json& parameters);
+    CarrierViewService();
     ~CarrierViewService() override;
 
     // ---- the seam ----
@@ -63,53 +65,47 @@ public:
                                                            nlohmann::ordered_json& storage) override;
     void show_selection_dialog(const nlohmann::ordered_json& storage, const std::vector<double>& task_frequencies,
                                bool carrierview_open, std::function<void(const CarrierViewChoice&)> callback) override;
-    std::vector<double> task_frequencies() const override { return tasks_.task_frequencies(); }
-    bool first_task_running() const override { return tasks_.background_task_running(); }
-    bool background_task_running() const override { return tasks_.background_task_running(); }
-    void remove_task(std::size_t index) override { tasks_.remove_task(index); }
-    void cancel_running() override { tasks_.carrier_view_generator_callback_cancel(); }
-    void in_progress_message() override { tasks_.carrier_view_generator_in_progress_message(); }
-    void open_carrier_view(const std::string& key) override { tasks_.carrier_view_open(key); }
-    void close_carrier_view() override { window_.close_carrier_view(); }
-    void show_carrier_info_box(bool show) override { window_.show_carrier_info_box(show); }
-
-    // ---- beside the seam ----
-    // The overview's context menu: the configuration dialog of the channel.
-    void on_generate_carrier_view(double frequency_khz) { tasks_.on_generate_carrier_view(frequency_khz); }
-    // A generation runs (or is about to start): the window's close cancels it first.
-    bool is_busy() const { return tasks_.is_busy(); }
-    // The close while busy: cancels, then asks for the close again.
-    void cancel_for_close() { tasks_.carrier_view_generator_callback_cancel(true, true); }
-    // The preference carrier_view_parameters as it is to be written at close.
-    nlohmann::ordered_json parameters_preference() const;
-    const carrierview::GenerationTasks& tasks() const { return tasks_; }
+    std::vector<double> task_frequencies() const override;
+    bool first_task_running() const override { return background_task_running(); }
+    bool background_task_running() const override { return tasks_ && tasks_->background_task_running(); }
+    void remove_task(std::size_t index) override;
+    void cancel_running() override;
+    void in_progress_message() override;
+    void open_carrier_view(const std::string& key) override;
+    void close_carrier_view() override;
+    void show_carrier_info_box(bool show) override;
+    void attach_window(CarrierViewWindow& window) override;
+    void on_generate_carrier_view(double frequency_khz) override;
+    bool is_busy() const override { return tasks_ && tasks_->is_busy(); }
+    void cancel_for_close() override;
+    std::optional<nlohmann::ordered_json> parameters_preference() const override;
 
 private:
-    // TasksHost
-    Scheduler& scheduler() override { return window_.scheduler(); }
+    // TasksHost (only called once the window is attached)
+    Scheduler& scheduler() override { return window_->scheduler(); }
     void message_box(carrierview::BoxRequest box) override;
     std::unique_ptr<carrierview::ProgressHandle> progress_popup(const std::string& title, const std::string& text,
                                                                 std::function<void()> cancel) override;
-    void set_status_bar_task_text(const std::string& text) override { window_.set_status_bar_task_text(text); }
-    void stop_player() override { window_.stop_player(); }
-    void save_sidecar() override { window_.save_sidecar(); }
+    void set_status_bar_task_text(const std::string& text) override { window_->set_status_bar_task_text(text); }
+    void stop_player() override { window_->stop_player(); }
+    void save_sidecar() override { window_->save_sidecar(); }
     double frequency_offset_hz(double frequency_khz, UtcTime date) override {
-        return window_.frequency_offset_hz(frequency_khz, date);
+        return window_->frequency_offset_hz(frequency_khz, date);
     }
-    std::pair<std::optional<UtcTime>, std::optional<UtcTime>> time_marks() override { return window_.time_marks(); }
+    std::pair<std::optional<UtcTime>, std::optional<UtcTime>> time_marks() override { return window_->time_marks(); }
     void show_configuration_dialog(carrierview::ConfigurationInput input,
                                    std::function<void(const carrierview::ConfigurationAnswer&)> callback) override {
-        window_.show_configuration_dialog(std::move(input), std::move(callback));
+        window_->show_configuration_dialog(std::move(input), std::move(callback));
     }
     void show_carrier_view(const std::string& key, std::shared_ptr<carrierview::CarrierViewPictures> pictures,
                            const carrierview::StoredView& view) override {
-        window_.show_carrier_view(key, std::move(pictures), view);
+        window_->show_carrier_view(key, std::move(pictures), view);
     }
-    void request_close() override { window_.request_close(); }
+    void request_close() override { window_->request_close(); }
 
-    CarrierViewWindow& window_;
+    CarrierViewWindow* window_ = nullptr;
     nlohmann::ordered_json last_parameters_preference_;
-    carrierview::GenerationTasks tasks_;
+    std::unique_ptr<carrierview::GenerationTasks> tasks_;
 };
 
 // The box of the list's "MESSAGE" as the window's message boxes take it.

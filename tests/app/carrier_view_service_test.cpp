@@ -20,6 +20,7 @@ struct FakePopup final : ProgressPopup {
 };
 
 struct FakeWindow final : CarrierViewWindow {
+    nlohmann::ordered_json parameters_preference() override { return kept; }
     Scheduler& scheduler() override { return clock; }
     void message_box(MessageBoxRequest request) override { boxes.push_back(std::move(request)); }
     std::unique_ptr<ProgressPopup> load_popup(const std::string& text, std::function<void()>, const std::string& title) override {
@@ -50,6 +51,7 @@ struct FakeWindow final : CarrierViewWindow {
     void show_carrier_info_box(bool) override {}
     void request_close() override {}
 
+    nlohmann::ordered_json kept = nlohmann::ordered_json::object();
     test::FakeScheduler clock;
     std::vector<MessageBoxRequest> boxes;
     std::vector<std::string> popups;
@@ -70,7 +72,8 @@ Json stored_entry(UtcTime begin) {
 
 TEST(CarrierViewService, UnusableStoredViewsAreDroppedWithAMessageWhenTheGeneratorIsMade) {
     FakeWindow window;
-    CarrierViewService service(window, Json::object());
+    CarrierViewService service;
+    service.attach_window(window);
     Json storage = Json::object();
     storage["good"] = stored_entry(utc_time(2024, 1, 15, 18));
     Json broken = stored_entry(utc_time(2024, 1, 15, 19));
@@ -96,7 +99,8 @@ TEST(CarrierViewService, UnusableStoredViewsAreDroppedWithAMessageWhenTheGenerat
 
 TEST(CarrierViewService, TheListsAnswersReachTheWindowAsItsChoices) {
     FakeWindow window;
-    CarrierViewService service(window, Json::object());
+    CarrierViewService service;
+    service.attach_window(window);
     std::vector<CarrierViewChoice> choices;
     service.show_selection_dialog(Json::object(), {999, 1008}, false,
                                   [&](const CarrierViewChoice& choice) { choices.push_back(choice); });
@@ -119,9 +123,10 @@ TEST(CarrierViewService, TheListsAnswersReachTheWindowAsItsChoices) {
 
 TEST(CarrierViewService, TheLastParametersGoBackToThePreferences) {
     FakeWindow window;
-    const Json kept = {{"resolution_hz", 0.5}, {"resolution_seconds", 30}, {"bandwidth_hz", 200}, {"marker_width", 4}};
-    CarrierViewService service(window, kept);
-    EXPECT_EQ(service.parameters_preference(), kept);
+    window.kept = {{"resolution_hz", 0.5}, {"resolution_seconds", 30}, {"bandwidth_hz", 200}, {"marker_width", 4}};
+    CarrierViewService service;
+    service.attach_window(window);
+    EXPECT_FALSE(service.parameters_preference());  // unchanged: written back as read
     auto data = std::make_shared<DataContainer>();
     data->date_begin = utc_time(2024, 1, 15, 18);
     data->date_end = utc_time(2024, 1, 15, 22);
