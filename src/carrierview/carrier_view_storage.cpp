@@ -119,7 +119,7 @@ std::vector<std::string> drop_unusable_entries(Json& storage) {
         }
         kept[key] = std::move(entry);
     }
-    if (!messages.empty()) storage = std::move(kept);
+    storage = std::move(kept);
     return messages;
 }
 

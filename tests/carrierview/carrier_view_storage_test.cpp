@@ -186,6 +186,12 @@ TEST(CarrierViewStorage, UnusableEntriesAreDroppedWithAMessage) {
         EXPECT_EQ(storage.size(), 1u);
         EXPECT_TRUE(storage.contains("good"));
     }
+    // Usable entries stay as they were.
+    Json storage = Json::object();
+    storage["good"] = good;
+    EXPECT_TRUE(drop_unusable_entries(storage).empty());
+    EXPECT_EQ(storage["good"], good);
+
     // A picture whose header lies about its size is refused when it is opened.
     Json liar = good;
     const auto real = base64_decode(liar["image_data"].get<std::string>()).value();
