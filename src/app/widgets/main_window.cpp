@@ -13,6 +13,7 @@
 #include "app/help_page.h"
 #include "app/inline_markup.h"
 #include "app/update_check_flow.h"
+#include "app/widgets/logbook_window_part.h"
 #include "app/widgets/image_overlay.h"
 #include "view/widgets/popup_stack.h"
 #include "platform/debug.h"
@@ -117,7 +118,7 @@ class MainWindow::KeyTarget : public KeyboardTarget {
 public:
     explicit KeyTarget(MainWindow& window) : w_(window) {}
     bool modal_view_on_top() const override { return !w_.popups_->empty(); }
-    bool log_editor_open() const override { return false; }
+    bool log_editor_open() const override { return w_.seams_.log_editor.is_open(); }
     bool data_loaded() const override { return w_.view_.data_set() != nullptr; }
     std::optional<std::pair<double, UtcTime>> play_position() const override {
         const Coordinates& player = w_.view_.player();
@@ -134,7 +135,7 @@ public:
     void restart_player(std::optional<double> frequency_khz, std::optional<UtcTime> date) override {
         if (frequency_khz && date) w_.restart_player(*frequency_khz, *date);
     }
-    void ask_log_frequency(const std::string&) override {}
+    void ask_log_frequency(const std::string& proposal) override { w_.ask_log_frequency(proposal); }
     void open_manual_tuning(const std::string& digit) override { w_.open_manual_tuning_for_digit(digit); }
     void set_demodulator(const std::string& name) override { w_.settings_.demodulator = name; }
     void toggle_mute() override { w_.volume_mute_ = !w_.volume_mute_; }
@@ -192,10 +193,14 @@ MainWindow::MainWindow(MainWindowServices services, WindowSeams seams, QWidget* 
     install_pointer_seam();
     install_pointer_handlers();
     install_load_and_menus();
+    install_logbook();
     install_carrier_views();
 }
 
-MainWindow::~MainWindow() { services_.dialog_host->unbind(); }
+MainWindow::~MainWindow() {
+    logbook_.reset();
+    services_.dialog_host->unbind();
+}
 
 void MainWindow::message_box(const std::string& title, const std::string& text) {
     message_boxes_->message_box(title, text);
@@ -311,7 +316,7 @@ void MainWindow::init_late() {
     setFocus(Qt::OtherFocusReason);
 
     database_panel_open_ = read_pref(*services_.preferences, "show_database").get<bool>();
-    logbook_panel_open_ = read_pref(*services_.preferences, "show_logbook").get<bool>();
+    if (read_pref(*services_.preferences, "show_logbook").get<bool>()) open_logbook_at_start();
 
     if (seams_.locations.empty()) {
         const bool mwlist_access = !settings_.mwlist_email.empty() && !settings_.mwlist_omid.empty();
@@ -360,7 +365,7 @@ void MainWindow::on_ask_update_check() {
 }
 
 void MainWindow::open_settings() {
-    const std::string_view page = help_page_for(popups_->topmost_content(), false);
+    const std::string_view page = help_page_for(popups_->topmost_content(), seams_.log_editor.is_open());
     const std::string path = (std::filesystem::path(services_.resources_folder) / page).string();
     if (!services_.open_generic || !services_.open_generic(path)) message_box("Error", "Could not open help.");
 }
@@ -458,7 +463,7 @@ void MainWindow::on_request_close_late() {
     facts.window_size = {width(), height()};
     facts.window_position = {x(), y()};
     facts.database_panel_open = database_panel_open_;
-    facts.logbook_panel_open = logbook_panel_open_;
+    facts.logbook_panel_open = logbook_panel_is_open();
     facts.flist_active_locations = read_pref(*services_.preferences, "flist_active_locations");
     if (auto parameters = seams_.carrier_views.parameters_preference())
         settings_.carrier_view_last_parameters = std::move(*parameters);
