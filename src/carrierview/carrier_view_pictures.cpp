@@ -15,32 +15,31 @@ double keys_kernel(double t) {
     return 0.0;
 }
 
-// The rows of the image stretched down by a whole factor with the bicubic kernel,
+// Row y of the image stretched down by a whole factor with the bicubic kernel,
 // pixel centres aligned, the edge rows repeated beyond the edges.
-Image stretch_down(const Image& source, int factor) {
-    if (factor == 1) return source.clone();
-    const int channels = source.channels();
-    Image result(source.width(), source.height() * factor, colors::transparent, source.format());
-    const std::size_t row_bytes = static_cast<std::size_t>(source.width()) * static_cast<std::size_t>(channels);
-    for (int y = 0; y < result.height(); ++y) {
-        const double centre = (y + 0.5) / factor - 0.5;
-        const int first = static_cast<int>(std::floor(centre)) - 1;
-        std::array<double, 4> weight{};
-        std::array<const std::uint8_t*, 4> rows{};
-        double sum = 0.0;
-        for (int k = 0; k < 4; ++k) {
-            weight[static_cast<std::size_t>(k)] = keys_kernel(centre - (first + k));
-            sum += weight[static_cast<std::size_t>(k)];
-            rows[static_cast<std::size_t>(k)] = source.row(std::clamp(first + k, 0, source.height() - 1)).data();
-        }
-        std::uint8_t* out = result.row(y).data();
-        for (std::size_t i = 0; i < row_bytes; ++i) {
-            double value = 0.0;
-            for (std::size_t k = 0; k < 4; ++k) value += weight[k] * rows[k][i];
-            out[i] = static_cast<std::uint8_t>(std::clamp(std::lround(value / sum), 0L, 255L));
-        }
+void stretched_row(const Image& source, int factor, int y, std::vector<std::uint8_t>& row) {
+    const std::size_t row_bytes = static_cast<std::size_t>(source.width()) * static_cast<std::size_t>(source.channels());
+    row.resize(row_bytes);
+    if (factor == 1) {
+        const auto in = source.row(y);
+        std::copy(in.begin(), in.end(), row.begin());
+        return;
     }
-    return result;
+    const double centre = (y + 0.5) / factor - 0.5;
+    const int first = static_cast<int>(std::floor(centre)) - 1;
+    std::array<double, 4> weight{};
+    std::array<const std::uint8_t*, 4> rows{};
+    double sum = 0.0;
+    for (int k = 0; k < 4; ++k) {
+        weight[static_cast<std::size_t>(k)] = keys_kernel(centre - (first + k));
+        sum += weight[static_cast<std::size_t>(k)];
+        rows[static_cast<std::size_t>(k)] = source.row(std::clamp(first + k, 0, source.height() - 1)).data();
+    }
+    for (std::size_t i = 0; i < row_bytes; ++i) {
+        double value = 0.0;
+        for (std::size_t k = 0; k < 4; ++k) value += weight[k] * rows[k][i];
+        row[i] = static_cast<std::uint8_t>(std::clamp(std::lround(value / sum), 0L, 255L));
+    }
 }
 
 int utc_hour(UtcTime date) { return civil_from_utc(date).hour; }
@@ -56,15 +55,18 @@ std::vector<int> hour_line_rows(std::span<const UtcTime> date_list) {
 
 Image carrier_view_picture(const Image& master_image, std::span<const UtcTime> date_list, int zoom_x, int zoom_y) {
     const Image across = resize_width_bicubic(master_image, master_image.width() * zoom_x);
-    const Image spectrum = stretch_down(across, zoom_y);
-    const int width = spectrum.width();
-    Image picture(width, spectrum.height(), colors::black, PixelFormat::rgb);
-    std::vector<bool> hour_line(static_cast<std::size_t>(spectrum.height()), false);
+    const int width = across.width();
+    const int height = across.height() * zoom_y;
+    Image picture(width, height, colors::black, PixelFormat::rgb);
+    std::vector<bool> hour_line(static_cast<std::size_t>(height), false);
     for (const int r : hour_line_rows(date_list))
-        if (r * zoom_y < spectrum.height()) hour_line[static_cast<std::size_t>(r * zoom_y)] = true;
-    for (int y = 0; y < spectrum.height(); ++y) {
+        if (r * zoom_y < height) hour_line[static_cast<std::size_t>(r * zoom_y)] = true;
+    // Row by row: the stretched spectrum is never held whole.
+    std::vector<std::uint8_t> spectrum_row;
+    for (int y = 0; y < height; ++y) {
+        stretched_row(across, zoom_y, y, spectrum_row);
         const Color ground = hour_line[static_cast<std::size_t>(y)] ? kHourLineColor : colors::black;
-        const std::uint8_t* in = spectrum.row(y).data();
+        const std::uint8_t* in = spectrum_row.data();
         std::uint8_t* out = picture.row(y).data();
         for (int x = 0; x < width; ++x, in += 4, out += 3) {
             const int a = in[3];

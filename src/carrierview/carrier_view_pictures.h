@@ -24,7 +24,8 @@ inline constexpr Color kHourLineColor{100, 100, 255, 255};
 // Rows (0-based) that carry an hour line.
 std::vector<int> hour_line_rows(std::span<const UtcTime> date_list);
 
-// The picture of the zoom pair: width W × zoom_x, height H × zoom_y, RGB.
+// The picture of the zoom pair of an RGBA master image: width W × zoom_x, height
+// H × zoom_y, RGB.
 Image carrier_view_picture(const Image& master_image, std::span<const UtcTime> date_list, int zoom_x, int zoom_y);
 
 // The pictures of one opened view, made on demand and kept.
