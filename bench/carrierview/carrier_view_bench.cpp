@@ -72,14 +72,14 @@ std::shared_ptr<DataContainer> make_night(const fs::path& folder) {
     const std::vector<std::int16_t> second = one_second_of_signal();
     for (int hour = 0; hour < kHours; ++hour) {
         const fs::path path = folder / ("night_" + std::to_string(hour) + ".wav");
-        test::WavSpec spec;
-        spec.container = test::WavContainer::rf64;
-        spec.sampling_rate_hz = kRate;
-        spec.subtype = "PCM_16";
-        spec.frames = kFramesPerHour;
-        spec.sparse_samples = true;
-        spec.chunks = {test::vendor_chunk(test::WavVendor::sdr_console, kCentreHz, begin + std::chrono::hours(hour), kRate)};
-        const test::WrittenWav written = test::write_wav(path, spec);
+        test::WavSpec wav;
+        wav.container = test::WavContainer::rf64;
+        wav.sampling_rate_hz = kRate;
+        wav.subtype = "PCM_16";
+        wav.frames = kFramesPerHour;
+        wav.sparse_samples = true;
+        wav.chunks = {test::vendor_chunk(test::WavVendor::sdr_console, kCentreHz, begin + std::chrono::hours(hour), kRate)};
+        const test::WrittenWav written = test::write_wav(path, wav);
         // The first second of every minute: what the default view reads.
         const int fd = ::open(path.c_str(), O_WRONLY);
         for (int minute = 0; minute < 60; ++minute) {
