@@ -63,36 +63,4 @@ public:
     bool contains(int, int) const override { return false; }
 };
 
-class CarrierViewGeneratorNotBuilt final : public CarrierViewGenerator {
-public:
-    bool is_busy() const override { return false; }
-    void set_max_threads(int) override {}
-};
-
-// No carrier views yet: none is generated or queued, so the list only says that
-// there are none (or, for views stored by another program, that they cannot be
-// shown yet); opening a stored one is told as missing.
-class CarrierViewsNotBuilt final : public CarrierViews {
-public:
-    explicit CarrierViewsNotBuilt(NotBuiltNotice tell) : tell_(std::move(tell)) {}
-    std::unique_ptr<CarrierViewGenerator> create_generator(SharedDataContainer, const ViewGeometry*,
-                                                           nlohmann::ordered_json&) override {
-        return std::make_unique<CarrierViewGeneratorNotBuilt>();
-    }
-    void show_selection_dialog(const nlohmann::ordered_json& storage, const std::vector<double>& task_frequencies,
-                               bool carrierview_open, std::function<void(const CarrierViewChoice&)> callback) override;
-    std::vector<double> task_frequencies() const override { return {}; }
-    bool first_task_running() const override { return false; }
-    bool background_task_running() const override { return false; }
-    void remove_task(std::size_t) override {}
-    void cancel_running() override {}
-    void in_progress_message() override {}
-    void open_carrier_view(const std::string&) override { tell_(); }
-    void close_carrier_view() override {}
-    void show_carrier_info_box(bool) override {}
-
-private:
-    NotBuiltNotice tell_;
-};
-
 }  // namespace brellix::app

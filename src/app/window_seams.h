@@ -29,6 +29,9 @@ class ViewGeometry;
 
 namespace brellix::app {
 
+// What the carrier views need of the window (app/carrier_view_service.h).
+class CarrierViewWindow;
+
 class RadioControl {
 public:
     virtual ~RadioControl() = default;
@@ -195,6 +198,16 @@ public:
     virtual void open_carrier_view(const std::string& key) = 0;
     virtual void close_carrier_view() = 0;
     virtual void show_carrier_info_box(bool show) = 0;
+    // The window lends what the carrier views show and ask, once it is built.
+    virtual void attach_window(CarrierViewWindow& window) = 0;
+    // The overview's context-menu entry for a channel: its configuration dialog.
+    virtual void on_generate_carrier_view(double frequency_khz) = 0;
+    // A generation runs or is about to start: the window's close cancels it first.
+    virtual bool is_busy() const = 0;
+    // The close while busy: the generation is cancelled, then the close asked for again.
+    virtual void cancel_for_close() = 0;
+    // The preference carrier_view_parameters to write at close; none leaves it as read.
+    virtual std::optional<nlohmann::ordered_json> parameters_preference() const = 0;
 };
 
 // What loading and the menus ask of the player link and the side panels.

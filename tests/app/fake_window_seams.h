@@ -122,6 +122,11 @@ public:
     void open_carrier_view(const std::string&) override {}
     void close_carrier_view() override {}
     void show_carrier_info_box(bool) override {}
+    void attach_window(CarrierViewWindow&) override {}
+    void on_generate_carrier_view(double) override {}
+    bool is_busy() const override { return false; }
+    void cancel_for_close() override {}
+    std::optional<nlohmann::ordered_json> parameters_preference() const override { return std::nullopt; }
 };
 
 // One of each, and the window's seams made of them; a test replaces any entry

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "view/display_density.h"
+#include "app/carrier_view_service.h"
 #include "app/parts_not_built.h"
 #include "app/receiver_radio.h"
 #include "app/receiving_locations.h"
@@ -90,7 +91,7 @@ void run_main_window(const std::string& program_path, const StartMode& mode, Pre
         ChooserFileBrowser file_browser(services.dialog_host);
         WindowImportDialog import_dialog(services.dialog_host);
         WindowAnalysisDialogs analysis_dialogs(services.dialog_host);
-        CarrierViewsNotBuilt carrier_views(not_built);
+        CarrierViewService carrier_views;
         MainWindow window(std::move(services), WindowSeams{.radio = radio,
                                                            .locations = locations,
                                                            .player_link = player_link,

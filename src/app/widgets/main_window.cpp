@@ -194,6 +194,7 @@ MainWindow::MainWindow(MainWindowServices services, WindowSeams seams, QWidget* 
     install_pointer_handlers();
     install_load_and_menus();
     install_logbook();
+    install_carrier_views();
 }
 
 MainWindow::~MainWindow() {
@@ -437,6 +438,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::on_request_close() {
+    // A carrier-view generation ends first; its cancel asks for the close again.
+    if (seams_.carrier_views.is_busy()) {
+        seams_.carrier_views.cancel_for_close();
+        return;
+    }
     close_request_bound_ = false;
     // A sidecar that cannot be written is reported; the preferences are still written.
     if (const auto failure = load_flow_->info_data_save()) close_errors_.push_back(*failure);
@@ -453,6 +459,8 @@ void MainWindow::on_request_close_late() {
     facts.database_panel_open = database_panel_open_;
     facts.logbook_panel_open = logbook_panel_is_open();
     facts.flist_active_locations = read_pref(*services_.preferences, "flist_active_locations");
+    if (auto parameters = seams_.carrier_views.parameters_preference())
+        settings_.carrier_view_last_parameters = std::move(*parameters);
     const Status written = services_.preferences->replace(close_entries(settings_, facts, services_.program_build));
     if (!written) close_errors_.push_back("The settings could not be saved: " + written.message());
     debug_print(written ? "Preferences written" : "Preferences not written:", written ? "" : written.message());

@@ -60,6 +60,8 @@
 #include "model/info_data.h"
 #include "view/analysis_interface.h"
 #include "view/carrier_view_interface.h"
+#include "app/carrier_view_display.h"
+#include "app/carrier_view_service.h"
 #include "view/image_maker.h"
 
 class QLabel;
@@ -270,6 +272,11 @@ public:
     void on_contrast_settings(bool save);
     void on_button_carrier_views();
     void button_carrier_views_callback(const CarrierViewChoice& choice);
+    // A stored carrier view in place of the overview, and back (main_window_carrier_views.cpp).
+    void show_carrier_view(std::shared_ptr<carrierview::CarrierViewPictures> pictures,
+                           const carrierview::StoredView& view);
+    void close_carrier_view();
+    void show_carrier_info_box(bool show);
 
     // Runs each time a file has been loaded and shown (benchmarks, tests).
     void set_on_loaded(std::function<void()> on_loaded) { on_loaded_ = std::move(on_loaded); }
@@ -351,6 +358,10 @@ private:
     bool widget_contains(const QWidget* widget, ViewPoint window_pos) const;
     // ===== end of pointer, hover read-out and context menu =====
 
+    // ===== Carrier views (main_window_carrier_views.cpp) =====
+    class CarrierViewHost;
+    void install_carrier_views();
+
     // ===== Loading, import and menus (main_window_load.cpp, main_window_menus.cpp) =====
     class ImportHost;
     class OptionsTarget;
@@ -429,6 +440,8 @@ private:
     std::unique_ptr<ImportFlow> import_flow_;
     std::unique_ptr<AnalysisOptionsWindow> options_target_;
     ScheduledTimer carrier_views_timer_;
+    std::unique_ptr<CarrierViewWindow> carrier_view_host_;
+    CarrierViewDisplay carrier_view_display_;
     std::function<void()> on_loaded_;
     // ===== end of loading, import and menus =====
     bool volume_mute_ = false;

@@ -613,13 +613,6 @@ TEST_F(MainWindowLoadTest, MenuButtonsBeforeAndAfterALoad) {
     QTest::mouseClick(window->message_box_popup()->findChild<QPushButton*>("message_box_button1"), Qt::LeftButton);
     QTest::mouseClick(window->widgets().button_carrier_views, Qt::LeftButton);
     EXPECT_EQ(carrier_views->calls, std::vector<std::string>{"list of 3"});
-    // Until the carrier views can be made, the list knows of none.
-    CarrierViewsNotBuilt plain([] {});
-    plain.show_selection_dialog(nlohmann::ordered_json::object(), {}, false,
-                                [this](const CarrierViewChoice& c) { window->button_carrier_views_callback(c); });
-    EXPECT_EQ(box(), std::tuple(std::string("No carrier views found"),
-                                std::string("Right-click on frequency to generate a carrier view"),
-                                std::string("Dismiss")));
 }
 
 // A pool whose every job fails.
