@@ -13,6 +13,7 @@
 #include "app/help_page.h"
 #include "app/inline_markup.h"
 #include "app/update_check_flow.h"
+#include "app/widgets/background_update_check.h"
 #include "app/widgets/logbook_window_part.h"
 #include "app/widgets/image_overlay.h"
 #include "view/widgets/popup_stack.h"
@@ -184,6 +185,10 @@ MainWindow::MainWindow(MainWindowServices services, WindowSeams seams, QWidget* 
     clock_radio_ = scheduler.repeating(50ms, [this] { poll_radio_data(); });
     clock_cat_serial_port_ = scheduler.repeating(500ms, [this] { poll_cat_serial_port(); });
     clock_status_bar_ = scheduler.repeating(250ms, [this] { status_bar_->update(); });
+    update_check_ = std::make_unique<BackgroundUpdateCheck>(this, services_.get_version,
+                                                            [this](const UpdateCheckResult& result) {
+                                                                on_update_check_result(result);
+                                                            });
 
     settings_ = read_window_settings(*services_.preferences);
     set_window_minimum_size();
@@ -345,8 +350,9 @@ void MainWindow::do_layout_database_logbook(int) {
     // panel_alignment_for_width once both can be shown.
 }
 
-void MainWindow::on_update_check() {
-    const UpdateCheckResult result = services_.get_version();
+void MainWindow::on_update_check() { update_check_->start(); }
+
+void MainWindow::on_update_check_result(const UpdateCheckResult& result) {
     const UpdateCheckOutcome outcome = update_check_outcome(result, services_.program_build, utc_now());
     if (outcome.announcement) message_box(std::string(kUpdateAvailableTitle), *outcome.announcement);
     if (outcome.next_check) settings_.update_check_next = *outcome.next_check;

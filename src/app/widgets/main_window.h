@@ -70,6 +70,7 @@ class PopupStack;
 
 namespace brellix::app {
 
+class BackgroundUpdateCheck;
 class LogbookWindowPart;
 class OverviewImageWidget;
 class OverviewTileCache;
@@ -300,7 +301,9 @@ private:
     void on_request_close_late();
     void finish_close();
     void do_layout_database_logbook(int width);
+    // Starts the check off the GUI thread; its answer comes to on_update_check_result.
     void on_update_check();
+    void on_update_check_result(const UpdateCheckResult& result);
     void on_ask_update_check();
     void about_show_licenses();
     void open_brellix_homepage();
@@ -435,6 +438,8 @@ private:
     ScheduledTimer clock_status_bar_;
     ScheduledTimer start_timer_;
     ScheduledTimer update_check_timer_;
+    // The update check's request runs on a worker.
+    std::unique_ptr<BackgroundUpdateCheck> update_check_;
     ScheduledTimer close_timer_;
     Popup* startup_popup_ = nullptr;
     bool first_layout_ = true;
