@@ -14,6 +14,7 @@
 #include "app/inline_markup.h"
 #include "app/update_check_flow.h"
 #include "app/widgets/background_update_check.h"
+#include "app/widgets/database_panel_host.h"
 #include "app/widgets/logbook_window_part.h"
 #include "app/widgets/image_overlay.h"
 #include "view/widgets/popup_stack.h"
@@ -199,9 +200,11 @@ MainWindow::MainWindow(MainWindowServices services, WindowSeams seams, QWidget* 
     install_pointer_handlers();
     install_load_and_menus();
     install_logbook();
+    install_database();
 }
 
 MainWindow::~MainWindow() {
+    database_.reset();
     logbook_.reset();
     services_.dialog_host->unbind();
 }
@@ -319,7 +322,7 @@ void MainWindow::init_late() {
     set_status_bar_task_text();
     setFocus(Qt::OtherFocusReason);
 
-    database_panel_open_ = read_pref(*services_.preferences, "show_database").get<bool>();
+    if (read_pref(*services_.preferences, "show_database").get<bool>()) open_database_at_start();
     if (read_pref(*services_.preferences, "show_logbook").get<bool>()) open_logbook_at_start();
 
     if (seams_.locations.empty()) {
@@ -343,11 +346,6 @@ void MainWindow::poll_radio_data() {
 
 void MainWindow::apply_balance() {
     seams_.radio.apply_balance(settings_.balance.is_number() ? settings_.balance.get<double>() : 0.0);
-}
-
-void MainWindow::do_layout_database_logbook(int) {
-    // The two panels are not built yet; their arrangement follows
-    // panel_alignment_for_width once both can be shown.
 }
 
 void MainWindow::on_update_check() { update_check_->start(); }
@@ -462,7 +460,7 @@ void MainWindow::on_request_close_late() {
     CloseFacts facts;
     facts.window_size = {width(), height()};
     facts.window_position = {x(), y()};
-    facts.database_panel_open = database_panel_open_;
+    facts.database_panel_open = database_panel_is_open();
     facts.logbook_panel_open = logbook_panel_is_open();
     facts.flist_active_locations = read_pref(*services_.preferences, "flist_active_locations");
     const Status written = services_.preferences->replace(close_entries(settings_, facts, services_.program_build));

@@ -35,6 +35,7 @@
 #include "app/overview_build_feed.h"
 #include "app/load_choices.h"
 #include "app/overview_table.h"
+#include "app/panel_arrangement.h"
 #include "app/pointer_event.h"
 #include "app/time_mark_cycle.h"
 #include "app/context_menu_choice.h"
@@ -53,6 +54,7 @@
 #include "app/widgets/main_layout.h"
 #include "app/widgets/window_dialog_host.h"
 #include "platform/scheduler.h"
+#include "platform/service_addresses.h"
 #include "platform/version_check.h"
 #include "platform/widgets/qt_wake_up.h"
 #include "model/data_container.h"
@@ -71,6 +73,7 @@ class PopupStack;
 namespace brellix::app {
 
 class BackgroundUpdateCheck;
+class DatabasePanelHost;
 class LogbookWindowPart;
 class OverviewImageWidget;
 class OverviewTileCache;
@@ -112,6 +115,8 @@ struct MainWindowServices {
         export_noise_map;
     // Shows where a file lies in the file manager.
     std::function<bool(const std::string&)> open_file_browser;
+    // Where the station list is downloaded from.
+    HttpService mwlist_service = brellix::mwlist_service();
     // Runs on the emergency path after the window has stopped and before the crash
     // report shows (the program ends when the crash report is closed).
     std::function<void()> stop_application;
@@ -153,6 +158,10 @@ public:
     // The logbook panel, Find in Logbook, new logs and the log editor
     // (main_window_logbook.cpp).
     LogbookWindowPart& logbook() const { return *logbook_; }
+    // The station database panel: the "Database" toggle, the station list's
+    // download, the panel beside the logbook's (main_window_database.cpp). The
+    // player's reports (channel, play time, exact frequency) go to it here.
+    DatabasePanelHost& database() const { return *database_; }
     // The window's close, in two halves 0.2 s apart.
     void on_request_close();
     void set_window_minimum_size();
@@ -370,6 +379,9 @@ private:
     bool logbook_panel_is_open() const;
     // The "+" key: the frequency question of a new log.
     void ask_log_frequency(const std::string& proposal);
+    void install_database();
+    void open_database_at_start();
+    bool database_panel_is_open() const;
 
     MainWindowServices services_;
     WindowSeams seams_;
@@ -429,9 +441,8 @@ private:
     // ===== end of loading, import and menus =====
     bool volume_mute_ = false;
     std::unique_ptr<LogbookWindowPart> logbook_;
-    // Until the database panel is wired in, the window keeps what the last close stored.
-    bool database_panel_open_ = false;
-    PanelAlignment database_logbook_alignment_ = PanelAlignment::Vertical;
+    std::unique_ptr<DatabasePanelHost> database_;
+    PanelArrangement panel_arrangement_;
 
     ScheduledTimer clock_radio_;
     ScheduledTimer clock_cat_serial_port_;
