@@ -65,6 +65,17 @@ constexpr OptionalKey kOptionalTexts[] = {
     {"recording", &LogEntry::recording},
 };
 
+constexpr std::string_view kOtherKnownKeys[] = {"date", "frequency_khz", "station", "country",
+                                                "language", "qth", "phasing", "upload"};
+
+bool known_key(std::string_view key) {
+    for (const auto& optional : kOptionalTexts)
+        if (key == optional.key) return true;
+    for (const auto known : kOtherKnownKeys)
+        if (key == known) return true;
+    return false;
+}
+
 LogReadResult failure(const char* key) { return LogReadResult{false, key}; }
 
 LogReadResult read_steps(LogEntry& entry, const Json& json_entry, const char*& step) {
@@ -107,6 +118,9 @@ LogReadResult read_steps(LogEntry& entry, const Json& json_entry, const char*& s
         if (!upload->is_array()) return failure(step);
         entry.upload = *upload;
     }
+    entry.other_members = Json::object();
+    for (const auto& [key, value] : json_entry.items())
+        if (!known_key(key)) entry.other_members[key] = value;
     return LogReadResult{true, ""};
 }
 
@@ -153,6 +167,9 @@ Json create_json_entry(const LogEntry& entry) {
             object["phasing"] = phasing;
     }
     if (!entry.upload.is_array() || !entry.upload.empty()) object["upload"] = entry.upload;
+    if (entry.other_members.is_object())
+        for (const auto& [key, value] : entry.other_members.items())
+            if (!object.contains(key)) object[key] = value;
     return object;
 }
 

@@ -71,6 +71,10 @@ struct LogEntry {
     // In memory only: identity given by the logbook store, MWLIST station id.
     std::optional<std::int64_t> id;
     std::optional<std::string> fmlist_id;
+    // Members of the stored object that this version does not know (a logbook
+    // written by another version), in file order and in their JSON type; they are
+    // written back after the known keys so that nothing of such a log is lost.
+    nlohmann::ordered_json other_members = nlohmann::ordered_json::object();
 
     void set_frequency_khz(double khz) {
         frequency_khz = khz;
@@ -96,12 +100,13 @@ struct LogReadResult {
     std::string failing_key;
 };
 
-// Fills `entry` from one stored object. Never throws; after a failure the entry
-// may hold the values of the steps before the failing one.
+// Fills `entry` from one stored object, keeping the members it does not know in
+// other_members. Never throws; after a failure the entry may hold the values of
+// the steps before the failing one.
 LogReadResult read_from_json(LogEntry& entry, const nlohmann::ordered_json& json_entry);
 
-// The stored object: the six required keys, then the optional ones that are set.
-// The entry must have a date.
+// The stored object: the six required keys, then the optional ones that are set,
+// then other_members. The entry must have a date.
 nlohmann::ordered_json create_json_entry(const LogEntry& entry);
 
 // A phasing value from its two parts.

@@ -81,7 +81,10 @@ TEST(LogEntryStoredForm, ReadingFillsDefaultsAndReadsBackWhatWasWritten) {
     EXPECT_FALSE(log.id.has_value());
     const Json written = create_json_entry(log);
     EXPECT_FALSE(written.contains("upload"));
-    EXPECT_FALSE(written.contains("id"));
+    // A stored "id" is no identity of this run: it stays a member of the object
+    // the log came from and is written back after the known keys.
+    EXPECT_EQ(keys_of(written).back(), "id");
+    EXPECT_EQ(written["id"], 9);
     EXPECT_EQ(json_text(written["phasing"]), R"({"phase": 1.5, "balance": "B"})");
     EXPECT_EQ(written["frequency_khz"], 6070.0);
 }

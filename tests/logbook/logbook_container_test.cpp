@@ -56,6 +56,8 @@ TEST_F(LogbookStore, FixtureLogbookRoundTripsToTheGoldenFile) {
     // Identities follow the file order; the list is ordered by frequency.
     EXPECT_EQ(store.log_list().front()->station.text(), "Радио");
     EXPECT_EQ(store.log_list().front()->id, 3);
+    // Members this version does not know ("id", "fmlist_id", "extra", ...) come
+    // back after the known keys, in their order and JSON type.
     ASSERT_TRUE(store.save_log_list());
     EXPECT_EQ(test::read_file(logbook()), fixture("logbook_golden.json"));
     EXPECT_EQ(test::read_file(backup()), fixture("logbook.json"));

@@ -59,7 +59,7 @@ void LogbookDialogs::select_qth(std::function<void(const QthEntry&)> on_select,
     stations::QthManagerCallbacks callbacks;
     callbacks.select = std::move(on_select);
     callbacks.message = std::move(on_message);
-    stations::show_qth_manager(host_.popups(), qth_container_(), std::move(callbacks), true);
+    stations::show_qth_manager(host_, qth_container_(), std::move(callbacks), true);
 }
 
 void LogbookDialogs::choose_recording(const RecordingBrowserRequest& request,

@@ -13,6 +13,7 @@
 #include "app/receiving_locations.h"
 #include "app/start_file.h"
 #include "app/widgets/application.h"
+#include "app/widgets/database_window_link.h"
 #include "app/widgets/logbook_window_link.h"
 #include "app/widgets/main_window.h"
 #include "app/widgets/preference_file.h"
@@ -83,9 +84,10 @@ void run_main_window(const std::string& program_path, const StartMode& mode, Pre
         };
         ReceivingLocations locations;
         PlayerLinkNotBuilt player_link_not_built(not_built);
-        // The logbook share the window makes hears of channel changes and answers
-        // for the log editor.
-        PlayerLinkWithLogbook player_link(player_link_not_built);
+        // The logbook share and the station database panel the window makes hear
+        // of channel changes; the logbook share answers for the log editor.
+        PlayerLinkWithLogbook player_link_with_logbook(player_link_not_built);
+        PlayerLinkWithDatabase player_link(player_link_with_logbook);
         PlayerPanelNotBuilt player_panel;
         LogEditorSeam log_editor;
         ChooserFileBrowser file_browser(services.dialog_host);
@@ -102,7 +104,8 @@ void run_main_window(const std::string& program_path, const StartMode& mode, Pre
                                                            .analysis_dialogs = analysis_dialogs,
                                                            .carrier_views = carrier_views});
         shown = &window;
-        player_link.bind(&window.logbook());
+        player_link_with_logbook.bind(&window.logbook());
+        player_link.bind(&window.database());
         log_editor.bind(&window.logbook());
         TerminationRequest termination([&window] { window.close(); });
         if (run.on_window) run.on_window(window);

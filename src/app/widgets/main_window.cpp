@@ -13,6 +13,8 @@
 #include "app/help_page.h"
 #include "app/inline_markup.h"
 #include "app/update_check_flow.h"
+#include "app/widgets/background_update_check.h"
+#include "app/widgets/database_panel_host.h"
 #include "app/widgets/logbook_window_part.h"
 #include "app/widgets/image_overlay.h"
 #include "view/widgets/popup_stack.h"
@@ -184,6 +186,10 @@ MainWindow::MainWindow(MainWindowServices services, WindowSeams seams, QWidget* 
     clock_radio_ = scheduler.repeating(50ms, [this] { poll_radio_data(); });
     clock_cat_serial_port_ = scheduler.repeating(500ms, [this] { poll_cat_serial_port(); });
     clock_status_bar_ = scheduler.repeating(250ms, [this] { status_bar_->update(); });
+    update_check_ = std::make_unique<BackgroundUpdateCheck>(this, services_.get_version,
+                                                            [this](const UpdateCheckResult& result) {
+                                                                on_update_check_result(result);
+                                                            });
 
     settings_ = read_window_settings(*services_.preferences);
     set_window_minimum_size();
@@ -195,9 +201,11 @@ MainWindow::MainWindow(MainWindowServices services, WindowSeams seams, QWidget* 
     install_load_and_menus();
     install_logbook();
     install_carrier_views();
+    install_database();
 }
 
 MainWindow::~MainWindow() {
+    database_.reset();
     logbook_.reset();
     services_.dialog_host->unbind();
 }
@@ -315,7 +323,7 @@ void MainWindow::init_late() {
     set_status_bar_task_text();
     setFocus(Qt::OtherFocusReason);
 
-    database_panel_open_ = read_pref(*services_.preferences, "show_database").get<bool>();
+    if (read_pref(*services_.preferences, "show_database").get<bool>()) open_database_at_start();
     if (read_pref(*services_.preferences, "show_logbook").get<bool>()) open_logbook_at_start();
 
     if (seams_.locations.empty()) {
@@ -341,13 +349,9 @@ void MainWindow::apply_balance() {
     seams_.radio.apply_balance(settings_.balance.is_number() ? settings_.balance.get<double>() : 0.0);
 }
 
-void MainWindow::do_layout_database_logbook(int) {
-    // The two panels are not built yet; their arrangement follows
-    // panel_alignment_for_width once both can be shown.
-}
+void MainWindow::on_update_check() { update_check_->start(); }
 
-void MainWindow::on_update_check() {
-    const UpdateCheckResult result = services_.get_version();
+void MainWindow::on_update_check_result(const UpdateCheckResult& result) {
     const UpdateCheckOutcome outcome = update_check_outcome(result, services_.program_build, utc_now());
     if (outcome.announcement) message_box(std::string(kUpdateAvailableTitle), *outcome.announcement);
     if (outcome.next_check) settings_.update_check_next = *outcome.next_check;
@@ -456,7 +460,7 @@ void MainWindow::on_request_close_late() {
     CloseFacts facts;
     facts.window_size = {width(), height()};
     facts.window_position = {x(), y()};
-    facts.database_panel_open = database_panel_open_;
+    facts.database_panel_open = database_panel_is_open();
     facts.logbook_panel_open = logbook_panel_is_open();
     facts.flist_active_locations = read_pref(*services_.preferences, "flist_active_locations");
     if (auto parameters = seams_.carrier_views.parameters_preference())

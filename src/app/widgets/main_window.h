@@ -35,6 +35,7 @@
 #include "app/overview_build_feed.h"
 #include "app/load_choices.h"
 #include "app/overview_table.h"
+#include "app/panel_arrangement.h"
 #include "app/pointer_event.h"
 #include "app/time_mark_cycle.h"
 #include "app/context_menu_choice.h"
@@ -54,6 +55,7 @@
 #include "app/widgets/main_layout.h"
 #include "app/widgets/window_dialog_host.h"
 #include "platform/scheduler.h"
+#include "platform/service_addresses.h"
 #include "platform/version_check.h"
 #include "platform/widgets/qt_wake_up.h"
 #include "model/data_container.h"
@@ -73,6 +75,8 @@ class PopupStack;
 
 namespace brellix::app {
 
+class BackgroundUpdateCheck;
+class DatabasePanelHost;
 class LogbookWindowPart;
 class OverviewImageWidget;
 class OverviewTileCache;
@@ -114,6 +118,8 @@ struct MainWindowServices {
         export_noise_map;
     // Shows where a file lies in the file manager.
     std::function<bool(const std::string&)> open_file_browser;
+    // Where the station list is downloaded from.
+    HttpService mwlist_service = brellix::mwlist_service();
     // Runs on the emergency path after the window has stopped and before the crash
     // report shows (the program ends when the crash report is closed).
     std::function<void()> stop_application;
@@ -155,6 +161,10 @@ public:
     // The logbook panel, Find in Logbook, new logs and the log editor
     // (main_window_logbook.cpp).
     LogbookWindowPart& logbook() const { return *logbook_; }
+    // The station database panel: the "Database" toggle, the station list's
+    // download, the panel beside the logbook's (main_window_database.cpp). The
+    // player's reports (channel, play time, exact frequency) go to it here.
+    DatabasePanelHost& database() const { return *database_; }
     // The window's close, in two halves 0.2 s apart.
     void on_request_close();
     void set_window_minimum_size();
@@ -308,7 +318,9 @@ private:
     void on_request_close_late();
     void finish_close();
     void do_layout_database_logbook(int width);
+    // Starts the check off the GUI thread; its answer comes to on_update_check_result.
     void on_update_check();
+    void on_update_check_result(const UpdateCheckResult& result);
     void on_ask_update_check();
     void about_show_licenses();
     void open_brellix_homepage();
@@ -379,6 +391,9 @@ private:
     bool logbook_panel_is_open() const;
     // The "+" key: the frequency question of a new log.
     void ask_log_frequency(const std::string& proposal);
+    void install_database();
+    void open_database_at_start();
+    bool database_panel_is_open() const;
 
     // ===== Setup (main_window_setup.cpp) =====
     class SetupTarget;
@@ -446,15 +461,16 @@ private:
     // ===== end of loading, import and menus =====
     bool volume_mute_ = false;
     std::unique_ptr<LogbookWindowPart> logbook_;
-    // Until the database panel is wired in, the window keeps what the last close stored.
-    bool database_panel_open_ = false;
-    PanelAlignment database_logbook_alignment_ = PanelAlignment::Vertical;
+    std::unique_ptr<DatabasePanelHost> database_;
+    PanelArrangement panel_arrangement_;
 
     ScheduledTimer clock_radio_;
     ScheduledTimer clock_cat_serial_port_;
     ScheduledTimer clock_status_bar_;
     ScheduledTimer start_timer_;
     ScheduledTimer update_check_timer_;
+    // The update check's request runs on a worker.
+    std::unique_ptr<BackgroundUpdateCheck> update_check_;
     ScheduledTimer close_timer_;
     Popup* startup_popup_ = nullptr;
     bool first_layout_ = true;

@@ -35,7 +35,7 @@ public:
     void show_qth_manager() override {
         stations::QthManagerCallbacks callbacks;
         callbacks.message = [this](const std::string& title, const std::string& text) { w_.message_box(title, text); };
-        stations::show_qth_manager(w_.popups(), get_qth_container(), std::move(callbacks));
+        stations::show_qth_manager(w_.dialog_host(), get_qth_container(), std::move(callbacks));
     }
     void message_box(const std::string& title, const std::string& text) override { w_.message_box(title, text); }
     bool data_loaded() const override { return w_.view_.data_set() != nullptr; }

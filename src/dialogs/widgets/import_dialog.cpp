@@ -152,7 +152,7 @@ void ImportDialog::on_qth() {
     callbacks.message = [self](const std::string& title, const std::string& text) {
         if (self && self->error_callback_) self->error_callback_(title, text);
     };
-    stations::show_qth_manager(host_.popups(), *services_.locations, std::move(callbacks), true);
+    stations::show_qth_manager(host_, *services_.locations, std::move(callbacks), true);
 }
 
 void ImportDialog::on_advanced() { show_advanced_import(host_, model_.advanced_settings()); }
