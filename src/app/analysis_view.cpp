@@ -56,6 +56,7 @@ void AnalysisView::drop_tables() {
     data_table_.reset();
     channel_table_.reset();
     channel_parameters_.reset();
+    make_channel_level_ = nullptr;
     mode_ = OverviewMode::CHANNELS_ALL;
 }
 
@@ -67,6 +68,9 @@ bool AnalysisView::show(bool keep_pos, std::optional<ImagePosition> new_pos) {
     ImagePosition restore = new_pos.value_or(ImagePosition{});
     if (shown_ && keep_pos) restore = position_;
     const std::optional<OverviewSource> before = std::exchange(shown_, std::nullopt);
+    if (mode_ == OverviewMode::CHANNELS_ONE && channel_table_ && make_channel_level_ &&
+        !channel_table_->at(1, zoom_.zoom_factor_y()))
+        channel_table_->add({{{1, zoom_.zoom_factor_y()}, make_channel_level_(zoom_.zoom_factor_y())}});
     const auto& table = shown_table();
     const auto source = table ? table->at(zoom_.zoom_factor_x(), zoom_.zoom_factor_y()) : std::nullopt;
     if (before && before != source) previous_ = before;
@@ -164,9 +168,10 @@ bool AnalysisView::scroll_to(ViewPoint marker) {
 }
 
 void AnalysisView::open_carrier_view(CarrierViewEntry parameters, OverviewTable table,
-                                     std::shared_ptr<const TextRenderer> font) {
+                                     std::shared_ptr<const TextRenderer> font, CarrierViewLevel make_level) {
     mode_ = OverviewMode::CHANNELS_ONE;
     channel_parameters_ = std::move(parameters);
+    make_channel_level_ = std::move(make_level);
     zoom_.set_levels(table.levels_x(), table.levels_y());
     channel_table_.emplace(std::move(table));
     make_geometry(std::move(font));
@@ -176,6 +181,7 @@ void AnalysisView::close_carrier_view(std::shared_ptr<const TextRenderer> font) 
     mode_ = OverviewMode::CHANNELS_ALL;
     channel_table_.reset();
     channel_parameters_.reset();
+    make_channel_level_ = nullptr;
     if (data_table_) zoom_.set_levels(data_table_->levels_x(), data_table_->levels_y());
     make_geometry(std::move(font));
 }

@@ -9,6 +9,7 @@
 // The window owns one, tells it the size of the image view, and draws what it
 // says; everything here runs on the GUI thread and is tested without a screen.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,7 @@ public:
     // The geometry in use (the carrier view's while one is open) and the analysis's.
     const std::shared_ptr<ViewGeometry>& geometry() const { return geometry_; }
     AnalysisInterface10kLowRes* analysis_geometry() const { return analysis_geometry_.get(); }
+    const std::shared_ptr<AnalysisInterface10kLowRes>& shared_analysis_geometry() const { return analysis_geometry_; }
     const std::optional<CarrierViewEntry>& channel_parameters() const { return channel_parameters_; }
     // The kHz values of the bookmarks of the analysis on show.
     std::vector<double> bookmarks() const;
@@ -117,8 +119,12 @@ public:
     bool scroll_to(ViewPoint marker);
 
     // ---- the carrier view ----
-    // Opens one with its images (zoom lists from the geometry) or closes it.
-    void open_carrier_view(CarrierViewEntry parameters, OverviewTable table, std::shared_ptr<const TextRenderer> font);
+    // The picture of a vertical zoom factor at horizontal factor 1, made when first shown.
+    using CarrierViewLevel = std::function<SharedImage(int zoom_factor_y)>;
+    // Opens one with its images (zoom lists from the geometry) or closes it. A
+    // vertical level the table lacks is made by `make_level` when it is shown.
+    void open_carrier_view(CarrierViewEntry parameters, OverviewTable table, std::shared_ptr<const TextRenderer> font,
+                           CarrierViewLevel make_level = {});
     void close_carrier_view(std::shared_ptr<const TextRenderer> font);
 
 private:
@@ -131,6 +137,7 @@ private:
     std::optional<OverviewTable> data_table_;
     std::optional<OverviewTable> channel_table_;
     std::optional<CarrierViewEntry> channel_parameters_;
+    CarrierViewLevel make_channel_level_;
     ZoomLevels zoom_;
     TimeMarkCycle time_marks_;
     Coordinates player_;

@@ -29,6 +29,9 @@ class ViewGeometry;
 
 namespace brellix::app {
 
+// What the carrier views need of the window (app/carrier_view_service.h).
+class CarrierViewWindow;
+
 class RadioControl {
 public:
     virtual ~RadioControl() = default;
@@ -124,6 +127,16 @@ public:
                              DialogErrorCallback error_callback, const std::string& qth_uuid) = 0;
 };
 
+// The two offsets of the sampling-rate offset compensation: absolute (Hz) and
+// linear (Hz per MHz of the tuned frequency).
+using ClockOffsets = std::pair<double, double>;
+// The compensation dialog's commands: (command, mode, manual offsets) -> the
+// offsets the mode now applies, none when it has none (the built-in estimate
+// failed or is still to come). The dialog's "Close" sends no command and no mode.
+using CompensationCommand = std::function<std::optional<ClockOffsets>(
+    const std::optional<std::string>& command, const std::optional<std::string>& mode,
+    const std::optional<ClockOffsets>& values)>;
+
 class AnalysisDialogs {
 public:
     using Callback = std::function<void(const std::string& command, const AnalysisOptionsData& data)>;
@@ -138,10 +151,9 @@ public:
                                         std::function<void(bool save)> success, DialogErrorCallback error) = 0;
     virtual bool show_manual_tuning(Callback callback, DialogErrorCallback error, const ManualTuningRequest& request) = 0;
     // `current_mode` is a SdrSamplingRateOffsetCompensationMode text.
-    virtual bool show_sdr_compensation(
-        std::function<void(const std::string& command, const nlohmann::ordered_json& data)> command_callback,
-        DialogErrorCallback error, bool passive_possible, const std::optional<std::string>& file_compensation,
-        std::string_view current_mode) = 0;
+    virtual bool show_sdr_compensation(CompensationCommand command_callback, DialogErrorCallback error,
+                                       bool passive_possible, const std::optional<std::string>& file_compensation,
+                                       std::string_view current_mode) = 0;
 };
 
 // The carrier-view generator of a loaded analysis.
@@ -186,6 +198,16 @@ public:
     virtual void open_carrier_view(const std::string& key) = 0;
     virtual void close_carrier_view() = 0;
     virtual void show_carrier_info_box(bool show) = 0;
+    // The window lends what the carrier views show and ask, once it is built.
+    virtual void attach_window(CarrierViewWindow& window) = 0;
+    // The overview's context-menu entry for a channel: its configuration dialog.
+    virtual void on_generate_carrier_view(double frequency_khz) = 0;
+    // A generation runs or is about to start: the window's close cancels it first.
+    virtual bool is_busy() const = 0;
+    // The close while busy: the generation is cancelled, then the close asked for again.
+    virtual void cancel_for_close() = 0;
+    // The preference carrier_view_parameters to write at close; none leaves it as read.
+    virtual std::optional<nlohmann::ordered_json> parameters_preference() const = 0;
 };
 
 // What loading and the menus ask of the player link and the side panels.
@@ -199,8 +221,9 @@ public:
     virtual void update_logbook_widget(std::optional<double> frequency_khz) = 0;
     // The open station-database panel's time, when the panel exists.
     virtual void database_time_changed(UtcTime date) = 0;
-    virtual void on_sdr_sampling_rate_offset_compensation_execute(const std::string& command,
-                                                                  const nlohmann::ordered_json& data) = 0;
+    virtual std::optional<ClockOffsets> on_sdr_sampling_rate_offset_compensation_execute(
+        const std::optional<std::string>& command, const std::optional<std::string>& mode,
+        const std::optional<ClockOffsets>& values) = 0;
     // Opens the carrier-view configuration for the channel (the image's menu).
     virtual void on_generate_carrier_view(double frequency_khz) = 0;
 };

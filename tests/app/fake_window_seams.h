@@ -60,7 +60,11 @@ public:
     void update_database_widget(std::optional<double>) override {}
     void update_logbook_widget(std::optional<double>) override {}
     void database_time_changed(UtcTime) override {}
-    void on_sdr_sampling_rate_offset_compensation_execute(const std::string&, const nlohmann::ordered_json&) override {}
+    std::optional<ClockOffsets> on_sdr_sampling_rate_offset_compensation_execute(
+        const std::optional<std::string>&, const std::optional<std::string>&,
+        const std::optional<ClockOffsets>&) override {
+        return std::nullopt;
+    }
     void on_generate_carrier_view(double) override {}
 };
 
@@ -89,8 +93,8 @@ public:
         return false;
     }
     bool show_manual_tuning(Callback, DialogErrorCallback, const ManualTuningRequest&) override { return false; }
-    bool show_sdr_compensation(std::function<void(const std::string&, const nlohmann::ordered_json&)>,
-                               DialogErrorCallback, bool, const std::optional<std::string>&, std::string_view) override {
+    bool show_sdr_compensation(CompensationCommand, DialogErrorCallback, bool, const std::optional<std::string>&,
+                               std::string_view) override {
         return false;
     }
 };
@@ -118,6 +122,11 @@ public:
     void open_carrier_view(const std::string&) override {}
     void close_carrier_view() override {}
     void show_carrier_info_box(bool) override {}
+    void attach_window(CarrierViewWindow&) override {}
+    void on_generate_carrier_view(double) override {}
+    bool is_busy() const override { return false; }
+    void cancel_for_close() override {}
+    std::optional<nlohmann::ordered_json> parameters_preference() const override { return std::nullopt; }
 };
 
 // One of each, and the window's seams made of them; a test replaces any entry

@@ -7,15 +7,20 @@
 #include <iostream>
 
 #include "view/display_density.h"
+#include "app/carrier_view_service.h"
 #include "app/parts_not_built.h"
 #include "app/receiver_radio.h"
 #include "app/receiving_locations.h"
 #include "app/start_file.h"
 #include "app/widgets/application.h"
+#include "app/widgets/database_window_link.h"
+#include "app/widgets/logbook_window_link.h"
 #include "app/widgets/main_window.h"
 #include "app/widgets/preference_file.h"
 #include "app/widgets/termination_request.h"
+#include "app/widgets/window_analysis_dialogs.h"
 #include "app/widgets/window_choosers.h"
+#include "app/widgets/window_import_dialog.h"
 #include "batch/widgets/batch_window.h"
 #include "export/export_image.h"
 #include "export/export_image_clock_compensation.h"
@@ -78,13 +83,17 @@ void run_main_window(const std::string& program_path, const StartMode& mode, Pre
             if (shown != nullptr) shown->message_box("Sorry", "Feature not implemented");
         };
         ReceivingLocations locations;
-        PlayerLinkNotBuilt player_link(not_built);
+        PlayerLinkNotBuilt player_link_not_built(not_built);
+        // The logbook share and the station database panel the window makes hear
+        // of channel changes; the logbook share answers for the log editor.
+        PlayerLinkWithLogbook player_link_with_logbook(player_link_not_built);
+        PlayerLinkWithDatabase player_link(player_link_with_logbook);
         PlayerPanelNotBuilt player_panel;
-        LogEditorNotBuilt log_editor;
+        LogEditorSeam log_editor;
         ChooserFileBrowser file_browser(services.dialog_host);
-        BrowserImportDialog import_dialog(services.dialog_host);
-        AnalysisDialogsNotBuilt analysis_dialogs;
-        CarrierViewsNotBuilt carrier_views(not_built);
+        WindowImportDialog import_dialog(services.dialog_host);
+        WindowAnalysisDialogs analysis_dialogs(services.dialog_host);
+        CarrierViewService carrier_views;
         MainWindow window(std::move(services), WindowSeams{.radio = radio,
                                                            .locations = locations,
                                                            .player_link = player_link,
@@ -95,6 +104,9 @@ void run_main_window(const std::string& program_path, const StartMode& mode, Pre
                                                            .analysis_dialogs = analysis_dialogs,
                                                            .carrier_views = carrier_views});
         shown = &window;
+        player_link_with_logbook.bind(&window.logbook());
+        player_link.bind(&window.database());
+        log_editor.bind(&window.logbook());
         TerminationRequest termination([&window] { window.close(); });
         if (run.on_window) run.on_window(window);
         window.show();

@@ -13,6 +13,9 @@
 #include "app/help_page.h"
 #include "app/inline_markup.h"
 #include "app/update_check_flow.h"
+#include "app/widgets/background_update_check.h"
+#include "app/widgets/database_panel_host.h"
+#include "app/widgets/logbook_window_part.h"
 #include "app/widgets/image_overlay.h"
 #include "view/widgets/popup_stack.h"
 #include "platform/debug.h"
@@ -61,6 +64,10 @@ MainWindow::MainWindow(MainWindowServices services, WindowSeams seams, QWidget* 
     clock_radio_ = scheduler.repeating(50ms, [this] { poll_radio_data(); });
     clock_cat_serial_port_ = scheduler.repeating(500ms, [this] { poll_cat_serial_port(); });
     clock_status_bar_ = scheduler.repeating(250ms, [this] { status_bar_->update(); });
+    update_check_ = std::make_unique<BackgroundUpdateCheck>(this, services_.get_version,
+                                                            [this](const UpdateCheckResult& result) {
+                                                                on_update_check_result(result);
+                                                            });
 
     settings_ = read_window_settings(*services_.preferences);
     set_window_minimum_size();
@@ -70,10 +77,15 @@ MainWindow::MainWindow(MainWindowServices services, WindowSeams seams, QWidget* 
     install_pointer_seam();
     install_pointer_handlers();
     install_load_and_menus();
+    install_logbook();
+    install_carrier_views();
+    install_database();
 }
 
 MainWindow::~MainWindow() {
     stop_analysis_view();
+    database_.reset();
+    logbook_.reset();
     services_.dialog_host->unbind();
 }
 
@@ -182,8 +194,8 @@ void MainWindow::init_late() {
     set_status_bar_task_text();
     setFocus(Qt::OtherFocusReason);
 
-    database_panel_open_ = read_pref(*services_.preferences, "show_database").get<bool>();
-    logbook_panel_open_ = read_pref(*services_.preferences, "show_logbook").get<bool>();
+    if (read_pref(*services_.preferences, "show_database").get<bool>()) open_database_at_start();
+    if (read_pref(*services_.preferences, "show_logbook").get<bool>()) open_logbook_at_start();
 
     if (seams_.locations.empty()) {
         const bool mwlist_access = !settings_.mwlist_email.empty() && !settings_.mwlist_omid.empty();
@@ -208,13 +220,9 @@ void MainWindow::apply_balance() {
     seams_.radio.apply_balance(settings_.balance.is_number() ? settings_.balance.get<double>() : 0.0);
 }
 
-void MainWindow::do_layout_database_logbook(int) {
-    // The two panels are not built yet; their arrangement follows
-    // panel_alignment_for_width once both can be shown.
-}
+void MainWindow::on_update_check() { update_check_->start(); }
 
-void MainWindow::on_update_check() {
-    const UpdateCheckResult result = services_.get_version();
+void MainWindow::on_update_check_result(const UpdateCheckResult& result) {
     const UpdateCheckOutcome outcome = update_check_outcome(result, services_.program_build, utc_now());
     if (outcome.announcement) message_box(std::string(kUpdateAvailableTitle), *outcome.announcement);
     if (outcome.next_check) settings_.update_check_next = *outcome.next_check;
@@ -241,6 +249,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::on_request_close() {
+    // A carrier-view generation ends first; its cancel asks for the close again.
+    if (seams_.carrier_views.is_busy()) {
+        seams_.carrier_views.cancel_for_close();
+        return;
+    }
     close_request_bound_ = false;
     // A sidecar that cannot be written is reported; the preferences are still written.
     if (const auto failure = load_flow_->info_data_save()) close_errors_.push_back(*failure);
@@ -254,9 +267,11 @@ void MainWindow::on_request_close_late() {
     CloseFacts facts;
     facts.window_size = {width(), height()};
     facts.window_position = {x(), y()};
-    facts.database_panel_open = database_panel_open_;
-    facts.logbook_panel_open = logbook_panel_open_;
+    facts.database_panel_open = database_panel_is_open();
+    facts.logbook_panel_open = logbook_panel_is_open();
     facts.flist_active_locations = read_pref(*services_.preferences, "flist_active_locations");
+    if (auto parameters = seams_.carrier_views.parameters_preference())
+        settings_.carrier_view_last_parameters = std::move(*parameters);
     const Status written = services_.preferences->replace(close_entries(settings_, facts, services_.program_build));
     if (!written) close_errors_.push_back("The settings could not be saved: " + written.message());
     debug_print(written ? "Preferences written" : "Preferences not written:", written ? "" : written.message());

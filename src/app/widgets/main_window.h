@@ -38,6 +38,7 @@
 #include "app/strip_pieces.h"
 #include "app/load_choices.h"
 #include "app/overview_table.h"
+#include "app/panel_arrangement.h"
 #include "app/pointer_event.h"
 #include "app/time_mark_cycle.h"
 #include "app/context_menu_choice.h"
@@ -48,6 +49,7 @@
 #include "app/wheel_notches.h"
 #include "app/keyboard_commands.h"
 #include "app/main_window_preferences.h"
+#include "app/setup_accessor.h"
 #include "app/message_box_queue.h"
 #include "app/status_bar.h"
 #include "app/window_constants.h"
@@ -56,12 +58,15 @@
 #include "app/widgets/main_layout.h"
 #include "app/widgets/window_dialog_host.h"
 #include "platform/scheduler.h"
+#include "platform/service_addresses.h"
 #include "platform/version_check.h"
 #include "platform/widgets/qt_wake_up.h"
 #include "model/data_container.h"
 #include "model/info_data.h"
 #include "view/analysis_interface.h"
 #include "view/carrier_view_interface.h"
+#include "app/carrier_view_display.h"
+#include "app/carrier_view_service.h"
 #include "view/image_maker.h"
 
 class QLabel;
@@ -73,6 +78,9 @@ class PopupStack;
 
 namespace brellix::app {
 
+class BackgroundUpdateCheck;
+class DatabasePanelHost;
+class LogbookWindowPart;
 class OverviewImageView;
 class StripView;
 
@@ -116,6 +124,8 @@ struct MainWindowServices {
         export_noise_map;
     // Shows where a file lies in the file manager.
     std::function<bool(const std::string&)> open_file_browser;
+    // Where the station list is downloaded from.
+    HttpService mwlist_service = brellix::mwlist_service();
     // Runs on the emergency path after the window has stopped and before the crash
     // report shows (the program ends when the crash report is closed).
     std::function<void()> stop_application;
@@ -154,6 +164,13 @@ public:
     const std::optional<std::string>& demodulator() const { return settings_.demodulator; }
     // The box of a message-box request on screen (tests press its buttons).
     Popup* message_box_popup() const;
+    // The logbook panel, Find in Logbook, new logs and the log editor
+    // (main_window_logbook.cpp).
+    LogbookWindowPart& logbook() const { return *logbook_; }
+    // The station database panel: the "Database" toggle, the station list's
+    // download, the panel beside the logbook's (main_window_database.cpp). The
+    // player's reports (channel, play time, exact frequency) go to it here.
+    DatabasePanelHost& database() const { return *database_; }
     // The window's close, in two halves 0.2 s apart.
     void on_request_close();
     void set_window_minimum_size();
@@ -274,6 +291,11 @@ public:
     void on_contrast_settings(bool save);
     void on_button_carrier_views();
     void button_carrier_views_callback(const CarrierViewChoice& choice);
+    // A stored carrier view in place of the overview, and back (main_window_carrier_views.cpp).
+    void show_carrier_view(std::shared_ptr<carrierview::CarrierViewPictures> pictures,
+                           const carrierview::StoredView& view);
+    void close_carrier_view();
+    void show_carrier_info_box(bool show);
 
     // Runs each time a file has been loaded and shown (benchmarks, tests).
     void set_on_loaded(std::function<void()> on_loaded) { on_loaded_ = std::move(on_loaded); }
@@ -308,7 +330,9 @@ private:
     void on_request_close_late();
     void finish_close();
     void do_layout_database_logbook(int width);
+    // Starts the check off the GUI thread; its answer comes to on_update_check_result.
     void on_update_check();
+    void on_update_check_result(const UpdateCheckResult& result);
     void on_ask_update_check();
     void about_show_licenses();
     void open_brellix_homepage();
@@ -357,6 +381,10 @@ private:
     bool widget_contains(const QWidget* widget, ViewPoint window_pos) const;
     // ===== end of pointer, hover read-out and context menu =====
 
+    // ===== Carrier views (main_window_carrier_views.cpp) =====
+    class CarrierViewHost;
+    void install_carrier_views();
+
     // ===== Loading, import and menus (main_window_load.cpp, main_window_menus.cpp) =====
     class ImportHost;
     class OptionsTarget;
@@ -369,6 +397,20 @@ private:
     // The digit keys' manual tuning.
     void open_manual_tuning_for_digit(const std::string& digit);
     // ===== end of loading, import and menus =====
+    void install_logbook();
+    void open_logbook_at_start();
+    bool logbook_panel_is_open() const;
+    // The "+" key: the frequency question of a new log.
+    void ask_log_frequency(const std::string& proposal);
+    void install_database();
+    void open_database_at_start();
+    bool database_panel_is_open() const;
+
+    // ===== Setup (main_window_setup.cpp) =====
+    class SetupTarget;
+    // What a change made in the Setup dialog sets going; made at the first opening.
+    std::unique_ptr<SetupEffects> setup_target_;
+    // ===== end of Setup =====
 
     MainWindowServices services_;
     WindowSeams seams_;
@@ -419,19 +461,22 @@ private:
     std::unique_ptr<ImportFlow> import_flow_;
     std::unique_ptr<AnalysisOptionsWindow> options_target_;
     ScheduledTimer carrier_views_timer_;
+    std::unique_ptr<CarrierViewWindow> carrier_view_host_;
+    CarrierViewDisplay carrier_view_display_;
     std::function<void()> on_loaded_;
     // ===== end of loading, import and menus =====
     bool volume_mute_ = false;
-    // Until the panels are wired in, the window keeps what the last close stored.
-    bool database_panel_open_ = false;
-    bool logbook_panel_open_ = false;
-    PanelAlignment database_logbook_alignment_ = PanelAlignment::Vertical;
+    std::unique_ptr<LogbookWindowPart> logbook_;
+    std::unique_ptr<DatabasePanelHost> database_;
+    PanelArrangement panel_arrangement_;
 
     ScheduledTimer clock_radio_;
     ScheduledTimer clock_cat_serial_port_;
     ScheduledTimer clock_status_bar_;
     ScheduledTimer start_timer_;
     ScheduledTimer update_check_timer_;
+    // The update check's request runs on a worker.
+    std::unique_ptr<BackgroundUpdateCheck> update_check_;
     ScheduledTimer close_timer_;
     Popup* startup_popup_ = nullptr;
     bool first_layout_ = true;

@@ -1,5 +1,5 @@
 // The window's message boxes (one popup at a time from the queue), F1's help
-// page, Setup and the About box with its links.
+// page and the About box with its links.
 
 #include <QLabel>
 #include <QPushButton>
@@ -93,15 +93,9 @@ void MainWindow::message_box(MessageBoxRequest request) { message_boxes_->messag
 Popup* MainWindow::message_box_popup() const { return static_cast<const BoxPresenter&>(*box_presenter_).current(); }
 
 void MainWindow::open_settings() {
-    const std::string_view page = help_page_for(popups_->topmost_content(), false);
+    const std::string_view page = help_page_for(popups_->topmost_content(), seams_.log_editor.is_open());
     const std::string path = (std::filesystem::path(services_.resources_folder) / page).string();
     if (!services_.open_generic || !services_.open_generic(path)) message_box("Error", "Could not open help.");
-}
-
-void MainWindow::on_button_setup() {
-    // The Setup dialog comes with the settings dialogs; until then the button
-    // says so rather than doing nothing.
-    message_box("Sorry", "Feature not implemented");
 }
 
 void MainWindow::on_button_about() {

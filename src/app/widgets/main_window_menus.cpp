@@ -51,8 +51,9 @@ public:
         const auto& data_set = w_.view_.data_set();
         if (!data_set) return;
         const bool shown = w_.seams_.analysis_dialogs.show_sdr_compensation(
-            [this](const std::string& command, const nlohmann::ordered_json& mode) {
-                w_.seams_.player_link.on_sdr_sampling_rate_offset_compensation_execute(command, mode);
+            [this](const std::optional<std::string>& command, const std::optional<std::string>& mode,
+                   const std::optional<ClockOffsets>& values) {
+                return w_.seams_.player_link.on_sdr_sampling_rate_offset_compensation_execute(command, mode, values);
             },
             w_.error_callback(), passive_possible, data_set->calibration.calibration_method,
             w_.load_flow_->compensation_mode());

@@ -68,7 +68,7 @@ public:
     void align_content() override { w_.align_content(); }
     void update_player_marker(bool scroll) override { w_.update_player_marker(scroll); }
     void on_generate_carrier_view(double frequency_khz) override {
-        w_.seams_.player_link.on_generate_carrier_view(frequency_khz);
+        w_.seams_.carrier_views.on_generate_carrier_view(frequency_khz);
     }
     void set_slot_state(double frequency_khz) override {
         if (auto* geometry = w_.view_.analysis_geometry()) geometry->set_slot_state(frequency_khz);

@@ -20,6 +20,7 @@
 #include "app/widgets/crash_notifier.h"
 #include "platform/widgets/qt_scheduler.h"
 #include "support/bench_support.h"
+#include "support/fake_scheduler.h"
 #include "support/fake_text_renderer.h"
 #include "support/temp_dir.h"
 
@@ -168,9 +169,12 @@ struct ScriptedImport : ImportRun {
 // The window's timers, except that with `hold_polls` set every 0.1 s one-shot
 // after the first is held back, never fired by itself: a load then gets past its
 // first wait only, and what polls the image build after that is the build's own
-// wake-up.
+// wake-up. With `by_hand` set, new one-shots wait on the fake clock `hand`, which
+// only the test moves.
 struct PollHoldingScheduler : Scheduler {
     QtScheduler real;
+    test::FakeScheduler hand;
+    bool by_hand = false;
     bool hold_polls = false;
     int polls_passed = 0;
     std::vector<std::shared_ptr<ScheduledTimer::Entry>> held;
@@ -179,6 +183,7 @@ struct PollHoldingScheduler : Scheduler {
         return real.repeating(interval, std::move(callback));
     }
     ScheduledTimer one_shot(std::chrono::milliseconds delay, Callback callback) override {
+        if (by_hand) return hand.one_shot(delay, std::move(callback));
         if (!hold_polls || delay != 100ms || polls_passed++ == 0) return real.one_shot(delay, std::move(callback));
         held.push_back(make_entry(std::move(callback), false));
         return ScheduledTimer(held.back());
@@ -250,8 +255,9 @@ struct MainWindowLoadTest : ::testing::Test {
         ASSERT_TRUE(loaded) << path << (shown ? ": " + std::get<0>(*shown) + " / " + std::get<1>(*shown) : "");
     }
 
-    // The box on screen, or none: waits a little for one to come up.
-    std::optional<std::tuple<std::string, std::string, std::string>> box(int wait_ms = 1000) const {
+    // The box on screen, or none: waits for one to come up (a load's box follows
+    // its 0.1 s step; the wait ends as soon as the box is there).
+    std::optional<std::tuple<std::string, std::string, std::string>> box(int wait_ms = 5000) const {
         (void)QTest::qWaitFor([this] { return window->message_box_popup() != nullptr; }, wait_ms);
         Popup* popup = window->message_box_popup();
         if (popup == nullptr) return std::nullopt;
@@ -577,18 +583,23 @@ TEST_F(MainWindowLoadTest, TheCarrierViewListCarriesOutTheChoice) {
         {choice("REMOVETASK", {}, -1), {}},
         {choice("ANYTHING"), {}},
     };
+    scheduler.by_hand = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choice.command + " " + std::to_string(c.choice.index));
         *carrier_views = RecordingCarrierViews{};
         window->button_carrier_views_callback(c.choice);
-        QTest::qWait(220);
+        std::vector<std::string> before = c.calls;
+        if (!before.empty() && before.back().starts_with("list of")) before.pop_back();
+        scheduler.hand.advance(199ms);
+        EXPECT_EQ(carrier_views->calls, before);
+        scheduler.hand.advance(1ms);
         EXPECT_EQ(carrier_views->calls, c.calls);
     }
     // Position 0 before its generation runs: the list stays and is shown again.
     *carrier_views = RecordingCarrierViews{};
     carrier_views->first_running = false;
     window->button_carrier_views_callback(choice("REMOVETASK", {}, 0));
-    QTest::qWait(220);
+    scheduler.hand.advance(200ms);
     EXPECT_EQ(carrier_views->calls, std::vector<std::string>{"list of 3"});
 
     // The dialog's notices and questions are the window's message boxes.
@@ -615,13 +626,6 @@ TEST_F(MainWindowLoadTest, MenuButtonsBeforeAndAfterALoad) {
     QTest::mouseClick(window->message_box_popup()->findChild<QPushButton*>("message_box_button1"), Qt::LeftButton);
     QTest::mouseClick(window->widgets().button_carrier_views, Qt::LeftButton);
     EXPECT_EQ(carrier_views->calls, std::vector<std::string>{"list of 3"});
-    // Until the carrier views can be made, the list knows of none.
-    CarrierViewsNotBuilt plain([] {});
-    plain.show_selection_dialog(nlohmann::ordered_json::object(), {}, false,
-                                [this](const CarrierViewChoice& c) { window->button_carrier_views_callback(c); });
-    EXPECT_EQ(box(), std::tuple(std::string("No carrier views found"),
-                                std::string("Right-click on frequency to generate a carrier view"),
-                                std::string("Dismiss")));
 }
 
 // A pool whose every job fails.

@@ -37,7 +37,13 @@ struct RecordingPlayerLink : test::FakePlayerLink {
     void update_logbook_widget(std::optional<double> frequency_khz) override {
         calls.push_back("logbook " + khz(frequency_khz));
     }
+};
+
+// The carrier views' configuration asked for from the menu, in the link's record.
+struct RecordingCarrierViews : test::FakeCarrierViews {
+    explicit RecordingCarrierViews(Calls& record) : calls(record) {}
     void on_generate_carrier_view(double frequency_khz) override { calls.push_back("carrier view " + khz(frequency_khz)); }
+    Calls& calls;
 };
 
 struct RecordingRadio : test::FakeRadio {
@@ -70,12 +76,14 @@ struct FakeLogEditor : test::FakeLogEditor {
 
 struct PointerTest : AnalysisWindowTest {
     RecordingPlayerLink link;
+    RecordingCarrierViews carrier_views{link.calls};
     RecordingRadio recording_radio;
     FakePanel panel;
     FakeLogEditor log_editor;
 
     void add_services(MainWindowServices&) override {
         fakes.player_link = &link;
+        fakes.carrier_views = &carrier_views;
         fakes.radio = &recording_radio;
         fakes.player_panel = &panel;
         fakes.log_editor = &log_editor;
