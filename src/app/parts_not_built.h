@@ -1,10 +1,9 @@
 #pragma once
 // The program's stand-ins for the parts beside the window that are not built
 // yet: each does what the program does without that part, and says so where a
-// user asks for it. A dialog answers that it did not open (the window then shows
-// "Feature not implemented"); playing, the carrier-view configuration and a
-// stored carrier view tell the user the same in a box; a panel that is not on
-// screen has nothing to show. Each is replaced by the real part when it comes.
+// user asks for it. Playing and the menu entries that need the player link tell
+// the user "Feature not implemented" in a box; a panel that is not on screen has
+// nothing to show. Each is replaced by the real part when it comes.
 
 #include <functional>
 #include <memory>
@@ -53,14 +52,6 @@ public:
     bool bandpass_contains(int, int) const override { return false; }
     void bandpass_on_mouse_pos(int, int) override {}
     void bandpass_on_mouse_pos_outside() override {}
-};
-
-// No log editor: never open.
-class LogEditorNotBuilt final : public LogEditorLink {
-public:
-    bool is_open() const override { return false; }
-    bool is_dragging() const override { return false; }
-    bool contains(int, int) const override { return false; }
 };
 
 }  // namespace brellix::app
