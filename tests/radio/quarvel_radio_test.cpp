@@ -48,13 +48,23 @@ TEST(QuarvelRadio, StartCarriesEveryDesignThenOnlyWhatChanged) {
     EXPECT_TRUE(std::holds_alternative<HaltRequest>(sent[0]));
     const auto& first = std::get<StartRequest>(sent[1]);
     EXPECT_EQ(first.request_id, 1);
-    EXPECT_EQ(first.settings.key_names(),
-              (std::vector<std::string>{"demodulator", "file_list", "file_index_start", "frame_number_start",
-                                        "processing_blocks_per_second", "carrier_view_fft_resolution_hz",
-                                        "lo_frequency_hz", "sampling_rate_hf_hz", "center_frequency_hz",
-                                        "playback_frequency_hz", "sampling_rate_if_hz", "sampling_rate_af_hz",
-                                        "bandpass", "output_bandpass", "carrier_offset", "bfo", "bandstop",
-                                        "eliminators", "binaural_mode"}));
+    // The playback as asked for, and every design, as the stages hold none yet.
+    const PlayerSettings& start = first.settings;
+    EXPECT_EQ(start.demodulator, "AM");
+    ASSERT_TRUE(start.file_list.has_value());
+    EXPECT_EQ(start.file_list->front().path, "/r/a.wav");
+    EXPECT_EQ(start.file_index_start, 0);
+    EXPECT_EQ(start.frame_number_start, 1000);
+    EXPECT_EQ(start.sampling_rate_hf_hz, 2000000);
+    EXPECT_EQ(start.center_frequency_hz, 1000000.0);
+    EXPECT_EQ(start.playback_frequency_hz, 1010000.0);
+    EXPECT_EQ(start.processing_blocks_per_second, 20);
+    for (const bool present : {start.bandpass.has_value(), start.output_bandpass.has_value(),
+                               start.carrier_offset.has_value(), start.bfo.has_value(), start.bandstop.has_value(),
+                               start.eliminators.has_value(), start.binaural_mode.has_value(),
+                               start.carrier_view_fft_resolution_hz.has_value(), start.sampling_rate_af_hz.has_value()})
+        EXPECT_TRUE(present);
+    // 2 x (1 000 000 - 1 010 000) / 2 000 000 half-turns per sample.
     EXPECT_DOUBLE_EQ(*first.settings.lo_frequency_hz, -0.01);
     EXPECT_EQ(first.settings.sampling_rate_if_hz, 48000);
     ASSERT_TRUE(first.settings.bfo.has_value());

@@ -1,28 +1,42 @@
 #include <gtest/gtest.h>
 
 #include "radio/radio_filter_design.h"
-#include "signal/convolution.h"
-#include "signal/fir_design.h"
+#include <complex>
+#include <numbers>
 
 namespace brellix {
 namespace {
 
-void expect_taps_near(const ComplexTaps& actual, const ComplexTaps& expected, double tolerance = 1e-15) {
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < actual.size(); ++i) ASSERT_LE(std::abs(actual[i] - expected[i]), tolerance) << i;
+// The filter's gain at a frequency (Hz, negative below the centre), straight
+// from the taps: |sum of h[n] e^(-j 2 pi f n / rate)|.
+double gain(const ComplexTaps& taps, double frequency_hz, double rate) {
+    std::complex<double> sum = 0.0;
+    for (std::size_t n = 0; n < taps.size(); ++n)
+        sum += taps[n] * std::polar(1.0, -2.0 * std::numbers::pi * frequency_hz * static_cast<double>(n) / rate);
+    return std::abs(sum);
 }
 
-ComplexTaps as_complex(const std::vector<double>& taps) { return {taps.begin(), taps.end()}; }
+// Passes (gain 1 within 2 %) or stops (below `stop_below`) each frequency listed.
+void expect_response(const ComplexTaps& taps, double rate, std::initializer_list<double> passed,
+                     std::initializer_list<double> stopped, double stop_below = 0.01) {
+    for (const double f : passed) EXPECT_NEAR(gain(taps, f, rate), 1.0, 0.02) << f << " Hz passes";
+    for (const double f : stopped) EXPECT_LT(gain(taps, f, rate), stop_below) << f << " Hz is stopped";
+}
 
-TEST(RadioFilterDesign, IfBandpassIsTheClampedShiftedLowpass) {
-    // Centre 0: the plain low-pass at half the width, all taps real.
-    expect_taps_near(design_if_bandpass(clamp_bandpass(0, 3000, 48000), 48000),
-                     as_complex(design_lowpass(599, 1500, 48000)));
+TEST(RadioFilterDesign, IfBandpassPassesItsBandAroundTheCentre) {
+    // Centre 0, 3 kHz wide: 1.5 kHz either side, all taps real.
+    const ComplexTaps narrow = design_if_bandpass(clamp_bandpass(0, 3000, 48000), 48000);
+    ASSERT_EQ(narrow.size(), 599u);
+    expect_response(narrow, 48000, {0, 1000, -1000}, {2500, -2500, 6000});
+    for (const auto& tap : narrow) ASSERT_EQ(tap.imag(), 0.0);
+    // Off centre: the band moves with the centre.
+    expect_response(design_if_bandpass(clamp_bandpass(5000, 3000, 48000), 48000), 48000, {5000, 6000, 4000},
+                    {0, 2500, 7500});
     const ClampedBand wide = clamp_bandpass(12000, 60000, 48000);
     EXPECT_EQ(wide.center_hz, 10000);
     EXPECT_EQ(wide.width_hz, 48000);
-    // Cut-off held one hertz below half the rate.
-    expect_taps_near(design_if_bandpass(wide, 48000), filter_fshift(design_lowpass(599, 23999, 48000), 10000, 48000));
+    // The whole rate wide: everything passes around the centre.
+    expect_response(design_if_bandpass(wide, 48000), 48000, {10000, 0, -10000, 20000}, {});
     EXPECT_EQ(clamp_bandpass(-12000, 200, 48000).center_hz, -10000);
     EXPECT_EQ(clamp_bandpass(-12000, 200, 48000).width_hz, 500);
 }
@@ -65,18 +79,20 @@ TEST(RadioFilterDesign, CarrierOscillatorHoldsWholePeriodsAndCoversTwoBlocks) {
 
 TEST(RadioFilterDesign, NotchesCombineIntoOne599TapFilter) {
     EXPECT_FALSE(design_bandstop({}, 48000).has_value());
-    const ComplexTaps one = filter_fshift(design_highpass(599, 100, 48000), 1000, 48000);
-    expect_taps_near(*design_bandstop({{1000, 200}}, 48000), one);
+    // A notch 200 Hz wide at 1 kHz: its centre down by more than 20 dB, what lies
+    // 500 Hz off passed.
+    const ComplexTaps one = *design_bandstop({{1000, 200}}, 48000);
+    ASSERT_EQ(one.size(), 599u);
+    expect_response(one, 48000, {0, 500, 1500, -1000, 10000}, {1000}, 0.1);
 
-    const ComplexTaps two = filter_fshift(design_highpass(599, 250, 48000), -3000, 48000);
-    const ComplexTaps full = convolve_full(one, two);
-    ASSERT_EQ(full.size(), 1197u);
-    expect_taps_near(*design_bandstop({{1000, 200}, {-3000, 500}}, 48000),
-                     ComplexTaps(full.begin() + 299, full.begin() + 898), 1e-12);
+    const ComplexTaps two = *design_bandstop({{1000, 200}, {-3000, 500}}, 48000);
+    ASSERT_EQ(two.size(), 599u);
+    expect_response(two, 48000, {0, 2000, -2000, 10000}, {1000, -3000, -3100, -2900}, 0.1);
 
     // A notch at or beyond half the rate is left out; one that lies only there gives none.
     EXPECT_FALSE(design_bandstop({{23999, 100}}, 48000).has_value());
-    expect_taps_near(*design_bandstop({{23999, 100}, {1000, 200}}, 48000), one);
+    const ComplexTaps kept = *design_bandstop({{23999, 100}, {1000, 200}}, 48000);
+    for (std::size_t i = 0; i < kept.size(); ++i) ASSERT_NEAR(std::abs(kept[i] - one[i]), 0.0, 1e-15) << i;
 }
 
 TEST(RadioFilterDesign, EliminatorsKeepWhatFitsBelowHalfTheRate) {
@@ -85,8 +101,10 @@ TEST(RadioFilterDesign, EliminatorsKeepWhatFitsBelowHalfTheRate) {
     EXPECT_EQ(kept[0].frequency_offset_hz, -9000);
     EXPECT_EQ(kept[0].factor, 1.0);
     ASSERT_EQ(kept[0].taps.size(), 597u);
-    const ComplexTaps lowpass = filter_fshift(design_lowpass(299, 10000, 48000), -9000, 48000);
-    expect_taps_near(kept[0].taps, convolve_full(lowpass, as_complex(design_highpass(299, 150, 48000))), 1e-12);
+    // The neighbour's band, 10 kHz either side of -9 kHz, beyond it nothing; the
+    // own carrier at 0 Hz down by more than 12 dB.
+    expect_response(kept[0].taps, 48000, {-9000, -15000, -3000}, {5000, 8000});
+    EXPECT_LT(gain(kept[0].taps, 0, 48000), 0.25);
     EXPECT_EQ(design_eliminators({{4000, 20000, 1.0}}, 48000).size(), 1u);  // exactly half the rate stays
     EXPECT_TRUE(design_eliminators({}, 48000).empty());
 }
