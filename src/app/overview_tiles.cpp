@@ -77,6 +77,25 @@ void OverviewTiles::want(const std::vector<TileArea>& areas) {
     cache_.want(wanted);
 }
 
+bool OverviewTiles::collect(const std::optional<OverviewSource>& shown,
+                            std::vector<std::array<int, 2>>* arrived_of_shown) {
+    std::vector<PieceCache<Rest>::Key> arrived;
+    if (!cache_.collect(&arrived)) return false;
+    if (shown && arrived_of_shown != nullptr)
+        for (const auto& key : arrived)
+            if (key.source == shown->image.get() && key.rest[0] == shown->stretch)
+                arrived_of_shown->push_back({key.rest[1], key.rest[2]});
+    return true;
+}
+
+PixelRect tile_in_view(const AnalysisView& view, int column, int row) {
+    const auto& shown = view.shown();
+    if (!shown) return {};
+    const Placed at = placed(view);
+    const PixelRect tile = tile_rect(*shown, column, row);
+    return {at.left + tile.x, at.top + tile.y, tile.width, tile.height};
+}
+
 std::vector<std::array<int, 2>> tiles_of(const OverviewSource& source, PixelRect area) {
     const PixelRect inside = area.intersected({0, 0, source.width(), source.height()});
     std::vector<std::array<int, 2>> tiles;

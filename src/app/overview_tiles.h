@@ -32,8 +32,10 @@ public:
     // The tiles of the areas, in their order, are asked for; earlier requests not
     // among them are dropped.
     void want(const std::vector<TileArea>& areas);
-    // Takes in finished tiles (GUI thread); true when one arrived.
-    bool collect() { return cache_.collect(); }
+    // Takes in finished tiles (GUI thread); true when one arrived. The tiles of
+    // `shown` that arrived go to `arrived_of_shown` as (column, row).
+    bool collect(const std::optional<OverviewSource>& shown = std::nullopt,
+                 std::vector<std::array<int, 2>>* arrived_of_shown = nullptr);
     bool pending() const { return cache_.pending(); }
     std::size_t tiles_made() const { return cache_.made(); }
     std::size_t bytes() const { return cache_.bytes(); }
@@ -42,6 +44,9 @@ private:
     using Rest = std::array<int, 3>;  // stretch, column, row
     PieceCache<Rest> cache_;
 };
+
+// Where a tile of the image on show lies in the view (pixels, y downward).
+PixelRect tile_in_view(const AnalysisView& view, int column, int row);
 
 // The tiles of `area` (source pixels) as (column, row), row by row.
 std::vector<std::array<int, 2>> tiles_of(const OverviewSource& source, PixelRect area);

@@ -127,8 +127,9 @@ public:
         pending_ = std::move(kept);
     }
 
-    // Takes in what the jobs finished (on the GUI thread); true when a piece arrived.
-    bool collect() {
+    // Takes in what the jobs finished (on the GUI thread); true when a piece
+    // arrived. The keys of the pieces that arrived go to `arrived` when given.
+    bool collect(std::vector<Key>* arrived_keys = nullptr) {
         bool arrived = false;
         for (auto it = pending_.begin(); it != pending_.end();) {
             const PoolJobState state = it->second.result->poll();
@@ -139,6 +140,7 @@ public:
             if (state == PoolJobState::done) {
                 if (SharedPixels pixels = it->second.result->take_value()) {
                     store(it->first, it->second.source, std::move(pixels));
+                    if (arrived_keys != nullptr) arrived_keys->push_back(it->first);
                     arrived = true;
                 }
             }

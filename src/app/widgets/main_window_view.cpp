@@ -148,7 +148,14 @@ void MainWindow::refresh_pieces() {
 }
 
 void MainWindow::on_pieces_arrived() {
-    if (tiles_->collect()) image_view_->update();
+    // Only the tiles of the image on show that came in are painted anew; tiles
+    // readied for the next zoom step paint nothing.
+    std::vector<std::array<int, 2>> arrived;
+    tiles_->collect(view_.shown(), &arrived);
+    for (const auto& [column, row] : arrived) {
+        const PixelRect r = tile_in_view(view_, column, row);
+        image_view_->update(r.x, r.y, r.width, r.height);
+    }
     if (strips_->collect())
         for (StripView* strip : strip_views_) strip->update();
 }
@@ -268,8 +275,11 @@ void MainWindow::install_pointer_seam() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == layout_.image_container_abs && event->type() == QEvent::Resize)
+    if (watched == layout_.image_container_abs && event->type() == QEvent::Resize) {
         view_.set_view_size(image_view_size());
+        // More of the image may be seen now: its tiles are asked for.
+        if (tiles_) refresh_pieces();
+    }
     if (pointer_event(watched, event)) return true;
     return QWidget::eventFilter(watched, event);
 }
