@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,6 +68,8 @@ public:
     std::vector<double> seconds;
     std::vector<double> image_seconds;  // of the image alone
     QObject* image = nullptr;
+    std::function<bool()> tiles_missing;
+    int image_paints_with_stand_ins = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -74,7 +77,10 @@ protected:
         const auto t = Clock::now();
         watched->event(event);
         seconds.push_back(seconds_since(t));
-        if (watched == image) image_seconds.push_back(seconds.back());
+        if (watched == image) {
+            image_seconds.push_back(seconds.back());
+            image_paints_with_stand_ins += tiles_missing();
+        }
         return true;
     }
 };
@@ -201,14 +207,11 @@ int main(int argc, char** argv) {
         painted.push_back(window.scale_strip(side));
     for (QWidget* widget : painted) widget->installEventFilter(&timer);
     timer.image = painted.front();
+    timer.tiles_missing = [&window] { return window.tiles_missing_in_view() > 0; };
     std::vector<double> steps;
-    int frames_with_gaps = 0;
     const auto paint_for = [&](int ms) {
         const auto until = Clock::now() + std::chrono::milliseconds(ms);
-        while (Clock::now() < until) {
-            frames_with_gaps += window.view_pieces_pending();
-            QApplication::processEvents(QEventLoop::AllEvents, 16);
-        }
+        while (Clock::now() < until) QApplication::processEvents(QEventLoop::AllEvents, 16);
     };
     // Through every level: the time strip steps the vertical levels, the
     // frequency strip the horizontal ones, the image both; in and out again.
@@ -265,8 +268,8 @@ int main(int argc, char** argv) {
     std::printf("  the image's paints              : %7.2f ms median, %.2f ms longest\n",
                 median(timer.image_seconds) * 1e3,
                 *std::max_element(timer.image_seconds.begin(), timer.image_seconds.end()) * 1e3);
-    std::printf("  16-ms slices while tiles were still coming (placeholders or stretched stand-ins): %d\n",
-                frames_with_gaps);
+    std::printf("  the image's paints with tiles still coming (stretched stand-ins or placeholders): %d of %zu\n",
+                timer.image_paints_with_stand_ins, timer.image_seconds.size());
     std::printf("  wheel step before painting      : %7.2f ms median, %.2f ms longest\n", median(steps) * 1e3,
                 *std::max_element(steps.begin(), steps.end()) * 1e3);
     std::printf("pan repaint (median)           : %7.2f ms (goal well under 16 ms)\n", median(pans) * 1e3);

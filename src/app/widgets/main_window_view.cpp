@@ -162,6 +162,11 @@ void MainWindow::on_pieces_arrived() {
 
 bool MainWindow::view_pieces_pending() const { return tiles_->pending() || strips_->pending(); }
 
+std::size_t MainWindow::tiles_missing_in_view() const {
+    const PixelSize size = view_.view_size();
+    return plan_overview_paint(*tiles_, view_, {0, 0, size.width, size.height}).placeholders.size();
+}
+
 QImage MainWindow::rendered_image(QRect image_area) const { return image_view_->rendered(image_area); }
 
 // ---- showing and placing ----
