@@ -165,16 +165,16 @@ void ClipRecorder::save_converted(const std::string& new_path) {
     state_ = State::saving;
     const std::string format = settings_.recording_file_format;
     const std::string clip = *recording_filepath_;
-    conversion_ = std::make_unique<BackgroundJob<Status>>(
+    conversion_ = std::make_unique<BackgroundCall<Status>>(
         "clip_conversion",
-        [clip, new_path, format](const std::atomic<bool>&) {
+        [clip, new_path, format] {
             Status converted = convert_clip(clip, new_path, format);
             if (!converted) return converted;
             std::error_code error;
             if (!fs::remove(clip, error) || error) return failed("could not delete " + clip);
             return succeeded();
         },
-        [](const std::string& report) { return failed(report); });
+        WakeUp{});
     progress_ = host_.show_progress("Saving the recording...");
     // A new file does not stop a conversion under way: the clip is the user's.
     wait_timer_ = scheduler_.repeating(kConversionPoll, [this, new_path] { poll_conversion(new_path); });
@@ -182,13 +182,13 @@ void ClipRecorder::save_converted(const std::string& new_path) {
 
 void ClipRecorder::poll_conversion(const std::string& new_path) {
     if (!conversion_) return;
-    const auto result = conversion_->poll();
+    const auto result = conversion_->take_result();
     if (!result) return;
     wait_timer_.cancel();
     conversion_.reset();
     progress_.reset();
     state_ = State::idle;
-    if (!*result) {
+    if (!*result || !result->value()) {
         host_.message_box("Error", "Could not audio file to " + quoted(new_path) + ".");
         return;
     }

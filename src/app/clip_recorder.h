@@ -12,11 +12,11 @@
 #include <optional>
 #include <string>
 
-#include "app/background_job.h"
 #include "app/main_window_preferences.h"
 #include "app/player_host.h"
 #include "app/player_radio.h"
 #include "app/radio_data_poll.h"
+#include "platform/background_call.h"
 #include "platform/scheduler.h"
 
 namespace brellix::app {
@@ -72,7 +72,7 @@ private:
     std::optional<UtcTime> recording_last_date_;
     std::string recording_last_filename_;
     ScheduledTimer wait_timer_;
-    std::unique_ptr<BackgroundJob<Status>> conversion_;
+    std::unique_ptr<BackgroundCall<Status>> conversion_;
     std::unique_ptr<ProgressHandle> progress_;
 };
 

@@ -85,6 +85,7 @@ double ClockCompensation::get_frequency_offset_hz(double frequency_khz, UtcTime 
 
 void ClockCompensation::on_data_loaded() {
     ++generation_;
+    if (job_cancelled_) *job_cancelled_ = true;
     job_.reset();
     progress_.reset();
     poll_timer_.cancel();
@@ -142,12 +143,14 @@ bool ClockCompensation::calibrate_frequency_builtin() {
         host_.message_box("Calibration Error", "Not enough data available for calibration");
         return false;
     }
-    job_ = std::make_unique<BackgroundJob<Outcome<ClockOffsetPair>>>(
+    job_cancelled_ = std::make_shared<std::atomic<bool>>(false);
+    // The result is polled by the timer below, so no wake-up is needed.
+    job_ = std::make_unique<BackgroundCall<Outcome<ClockOffsetPair>>>(
         "passive_estimate",
-        [input = *input](const std::atomic<bool>& cancelled) {
-            return calculate_samping_rate_offset_passive(input, &cancelled);
+        [input = *input, cancelled = job_cancelled_] {
+            return calculate_samping_rate_offset_passive(input, cancelled.get());
         },
-        [](const std::string& report) { return Outcome<ClockOffsetPair>::failure(report); });
+        WakeUp{});
     progress_ = host_.show_progress("Measuring the sampling clock...");
     const std::uint64_t generation = ++generation_;
     poll_timer_ = scheduler_.repeating(kEstimatePollInterval, [this, generation] { poll_estimate(generation); });
@@ -156,12 +159,13 @@ bool ClockCompensation::calibrate_frequency_builtin() {
 
 void ClockCompensation::poll_estimate(std::uint64_t generation) {
     if (generation != generation_ || !job_) return;
-    auto result = job_->poll();
+    auto result = job_->take_result();
     if (!result) return;
     poll_timer_.cancel();
     job_.reset();
     progress_.reset();
-    finish_estimate(*result);
+    // A crash of the estimate is a failure like any other.
+    finish_estimate(*result ? result->value() : Outcome<ClockOffsetPair>::failure(result->message()));
 }
 
 void ClockCompensation::finish_estimate(const Outcome<ClockOffsetPair>& result) {

@@ -8,6 +8,7 @@
 // taken by a poll on the GUI thread. A data file loaded meanwhile retires the run
 // (its generation no longer matches), so an old result is never stored.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,10 +18,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/main_window_preferences.h"
-#include "app/background_job.h"
 #include "app/passive_estimate.h"
 #include "app/player_host.h"
 #include "app/player_radio.h"
+#include "platform/background_call.h"
 #include "platform/scheduler.h"
 
 namespace brellix::app {
@@ -78,7 +79,9 @@ private:
     std::function<void()> restart_player_;
     std::string mode_ = "OFF";
     std::optional<ClockOffsetPair> builtin_;
-    std::unique_ptr<BackgroundJob<Outcome<ClockOffsetPair>>> job_;
+    std::unique_ptr<BackgroundCall<Outcome<ClockOffsetPair>>> job_;
+    // Tells a retired estimate to stop after its block.
+    std::shared_ptr<std::atomic<bool>> job_cancelled_;
     std::unique_ptr<ProgressHandle> progress_;
     ScheduledTimer poll_timer_;
     std::uint64_t generation_ = 0;

@@ -8,7 +8,7 @@
 // worst-fitting lines are dropped one by one until ten remain.
 //
 // The transforms have as many points as the sampling rate (2 000 000 at 2 MHz):
-// run the estimate on a worker (BackgroundJob), never on the GUI thread.
+// run the estimate on a worker (platform/background_call.h), never on the GUI thread.
 
 #include <atomic>
 #include <cstdint>
