@@ -12,6 +12,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+void close_progress(std::unique_ptr<ProgressPopup>& popup) {
+    if (popup) popup->close();
+    popup.reset();
+}
+
 using namespace std::chrono_literals;
 
 constexpr auto kWaitPause = 100ms;
@@ -186,7 +191,7 @@ void ClipRecorder::poll_conversion(const std::string& new_path) {
     if (!result) return;
     wait_timer_.cancel();
     conversion_.reset();
-    progress_.reset();
+    close_progress(progress_);
     state_ = State::idle;
     if (!*result || !result->value()) {
         host_.message_box("Error", "Could not audio file to " + quoted(new_path) + ".");

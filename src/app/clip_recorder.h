@@ -73,7 +73,7 @@ private:
     std::string recording_last_filename_;
     ScheduledTimer wait_timer_;
     std::unique_ptr<BackgroundCall<Status>> conversion_;
-    std::unique_ptr<ProgressHandle> progress_;
+    std::unique_ptr<ProgressPopup> progress_;
 };
 
 }  // namespace brellix::app

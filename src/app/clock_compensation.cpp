@@ -11,6 +11,11 @@ namespace Mode = SdrSamplingRateOffsetCompensationMode;
 
 namespace {
 
+void close_progress(std::unique_ptr<ProgressPopup>& popup) {
+    if (popup) popup->close();
+    popup.reset();
+}
+
 using namespace std::chrono_literals;
 
 constexpr int kEstimateBlocks = 5;
@@ -87,7 +92,7 @@ void ClockCompensation::on_data_loaded() {
     ++generation_;
     if (job_cancelled_) *job_cancelled_ = true;
     job_.reset();
-    progress_.reset();
+    close_progress(progress_);
     poll_timer_.cancel();
     builtin_.reset();
     const DataContainer* dc = host_.loaded_data();
@@ -163,7 +168,7 @@ void ClockCompensation::poll_estimate(std::uint64_t generation) {
     if (!result) return;
     poll_timer_.cancel();
     job_.reset();
-    progress_.reset();
+    close_progress(progress_);
     // A crash of the estimate is a failure like any other.
     finish_estimate(*result ? result->value() : Outcome<ClockOffsetPair>::failure(result->message()));
 }

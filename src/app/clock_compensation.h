@@ -82,7 +82,7 @@ private:
     std::unique_ptr<BackgroundCall<Outcome<ClockOffsetPair>>> job_;
     // Tells a retired estimate to stop after its block.
     std::shared_ptr<std::atomic<bool>> job_cancelled_;
-    std::unique_ptr<ProgressHandle> progress_;
+    std::unique_ptr<ProgressPopup> progress_;
     ScheduledTimer poll_timer_;
     std::uint64_t generation_ = 0;
 };

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "app/coordinates.h"
+#include "app/progress_popup.h"
 #include "model/data_container.h"
 #include "model/info_data.h"
 #include "platform/utc_time.h"
@@ -35,12 +36,6 @@ struct StringInputRequest {
     std::function<void(std::optional<std::string>)> callback;
 };
 
-// A modal progress popup of the window, closed when the handle is dropped.
-class ProgressHandle {
-public:
-    virtual ~ProgressHandle() = default;
-};
-
 class PlayerHost {
 public:
     virtual ~PlayerHost() = default;
@@ -62,7 +57,8 @@ public:
     virtual void set_status_bar_info_text(const std::string& text, bool show_long = false) = 0;
     virtual void clear_status_bar_info_text() = 0;
     virtual void show_string_input(StringInputRequest request) = 0;
-    virtual std::unique_ptr<ProgressHandle> show_progress(const std::string& text) = 0;
+    // The modal progress popup; the caller closes it.
+    virtual std::unique_ptr<ProgressPopup> show_progress(const std::string& text) = 0;
     // Receiver down, application stopped, crash report; nothing is written.
     virtual void emergency_shutdown(const std::string& crash_report) = 0;
 };

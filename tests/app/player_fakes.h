@@ -50,13 +50,21 @@ public:
         calls.push_back("clear status");
     }
     void show_string_input(StringInputRequest request) override { inputs.push_back(std::move(request)); }
-    std::unique_ptr<ProgressHandle> show_progress(const std::string&) override {
-        struct Handle : ProgressHandle {
+    std::unique_ptr<ProgressPopup> show_progress(const std::string& text) override {
+        struct Popup : ProgressPopup {
             int& open;
-            explicit Handle(int& o) : open(o) { ++open; }
-            ~Handle() override { --open; }
+            std::string shown;
+            bool closed = false;
+            Popup(int& o, std::string t) : open(o), shown(std::move(t)) { ++open; }
+            void set_text(const std::string& t) override { shown = t; }
+            std::string text() const override { return shown; }
+            void close() override {
+                if (!closed) --open;
+                closed = true;
+            }
+            bool is_open() const override { return !closed; }
         };
-        return std::make_unique<Handle>(progress_open);
+        return std::make_unique<Popup>(progress_open, text);
     }
     void emergency_shutdown(const std::string& text) override { crashes.push_back(text); }
 };
