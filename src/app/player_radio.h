@@ -54,7 +54,7 @@ public:
         radio_.start_playback(r.file_list, r.file_index, r.frame_offset, r.sampling_rate_hz, r.center_frequency_hz,
                               r.frequency_hz, r.demodulator, r.request_id);
     }
-    void stop_player(bool close_file) override { radio_.stop_player(close_file); }
+    void stop_player(bool close_file = false) override { radio_.stop_player(close_file); }
     void set_balance(double left, double right) override { radio_.set_balance(left, right); }
     void set_bandpass(double center, double bandwidth) override { radio_.set_bandpass(center, bandwidth); }
     void set_bandstop(std::vector<Notch> bandstops) override { radio_.set_bandstop(std::move(bandstops)); }
