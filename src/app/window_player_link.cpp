@@ -57,6 +57,8 @@ void WindowPlayerLink::open_cat_serial_port() {
 
 void WindowPlayerLink::on_data_loaded() {
     poll_.retire();
+    // Dates and PLL reports of the old file's playback still queued are stale now.
+    play_.play_request_id = next_request_id(play_.play_request_id);
     clock_.on_data_loaded();
 }
 

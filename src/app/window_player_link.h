@@ -43,7 +43,8 @@ public:
     void open_cat_serial_port();
     // The settings' per-frequency mappings, ready to be written.
     void store_into_settings() { parameters_.store_into_settings(); }
-    // A new data file: every timer chain of the old one ends, the compensation
+    // A new data file (set in the window before the call): every timer chain of
+    // the old one ends, reports of its playback turn stale, the compensation
     // starts over for the new data.
     void on_data_loaded();
     // The window closes: no chain runs on.

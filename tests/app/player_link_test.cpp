@@ -298,3 +298,21 @@ TEST_F(LinkTest, KeysWithoutPlaybackMoveTheMarkerAndSendDateAndSettings) {
 
 }  // namespace
 }  // namespace brellix::app
+
+namespace brellix::app {
+namespace {
+
+TEST_F(LinkTest, ANewFileTurnsTheOldPlaybacksReportsStale) {
+    link->init_player_widget();
+    link->restart_player(999.0, kStart + 1s);
+    radio.queue->put(RadioInfo{link->play_state().play_request_id, kStart + 9s});
+    host.dc = two_recordings();
+    host.position.reset();
+    link->on_data_loaded();
+    link->poll_radio_data();
+    EXPECT_FALSE(host.position.date());
+    EXPECT_TRUE(radio.queue->empty());
+}
+
+}  // namespace
+}  // namespace brellix::app
