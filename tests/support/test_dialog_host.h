@@ -16,14 +16,16 @@ namespace brellix::test {
 
 class TestDialogHost final : public DialogHost {
 public:
-    explicit TestDialogHost(QSize size = QSize(1200, 800)) {
+    // Timers on the fake clock, or on `timers` (the program's own, say) when given.
+    explicit TestDialogHost(QSize size = QSize(1200, 800), Scheduler* timers = nullptr)
+        : timers_(timers != nullptr ? timers : &scheduler_) {
         window_.resize(size);
         stack_ = new PopupStack(&window_);
         window_.show();
     }
 
     PopupStack& popups() override { return *stack_; }
-    Scheduler& scheduler() override { return scheduler_; }
+    Scheduler& scheduler() override { return *timers_; }
     void message_box(const std::string& title, const std::string& text) override {
         messages.emplace_back(title, text);
     }
@@ -37,6 +39,7 @@ private:
     QWidget window_;
     PopupStack* stack_ = nullptr;
     FakeScheduler scheduler_;
+    Scheduler* timers_;
 };
 
 }  // namespace brellix::test
