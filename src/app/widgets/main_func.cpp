@@ -7,6 +7,8 @@
 #include <iostream>
 
 #include "view/display_density.h"
+#include "app/parts_not_built.h"
+#include "app/receiver_radio.h"
 #include "app/receiving_locations.h"
 #include "app/start_file.h"
 #include "app/widgets/application.h"
@@ -49,8 +51,6 @@ MainWindowServices default_window_services() {
         return export_image_noise_map::start(data_file_path, analysis_name);
     };
     services.open_file_browser = [](const std::string& path) { return osapi_shell::open_file_browser(path); };
-    services.file_browser = std::make_shared<ChooserFileBrowser>(services.dialog_host);
-    services.import_dialog = std::make_shared<BrowserImportDialog>(services.dialog_host);
     return services;
 }
 
@@ -69,13 +69,32 @@ void run_main_window(const std::string& program_path, const StartMode& mode, Pre
         application.setWindowIcon(QIcon(QString::fromStdString(
             (std::filesystem::path(services.resources_folder) / "favicon.ico").string())));
         services.preferences = &preferences;
-        services.radio = &radio;
         services.scheduler = &scheduler;
-        ReceivingLocations locations;
-        if (services.locations == nullptr) services.locations = &locations;
         services.option_nostart = mode.nostart;
         services.load_file_path = mode.start_file;
-        MainWindow window(std::move(services));
+        // The parts not built yet say so in the window's boxes.
+        MainWindow* shown = nullptr;
+        const NotBuiltNotice not_built = [&shown] {
+            if (shown != nullptr) shown->message_box("Sorry", "Feature not implemented");
+        };
+        ReceivingLocations locations;
+        PlayerLinkNotBuilt player_link(not_built);
+        PlayerPanelNotBuilt player_panel;
+        LogEditorNotBuilt log_editor;
+        ChooserFileBrowser file_browser(services.dialog_host);
+        BrowserImportDialog import_dialog(services.dialog_host);
+        AnalysisDialogsNotBuilt analysis_dialogs;
+        CarrierViewsNotBuilt carrier_views(not_built);
+        MainWindow window(std::move(services), WindowSeams{.radio = radio,
+                                                           .locations = locations,
+                                                           .player_link = player_link,
+                                                           .player_panel = player_panel,
+                                                           .log_editor = log_editor,
+                                                           .file_browser = file_browser,
+                                                           .import_dialog = import_dialog,
+                                                           .analysis_dialogs = analysis_dialogs,
+                                                           .carrier_views = carrier_views});
+        shown = &window;
         TerminationRequest termination([&window] { window.close(); });
         if (run.on_window) run.on_window(window);
         window.show();
@@ -121,7 +140,7 @@ int main_func(const std::string& program_path, const std::vector<std::string>& a
     }
     if (mode.start_file) mode.start_file = absolute_start_file(*mode.start_file, std::filesystem::current_path().string());
 
-    RadioControl radio;
+    ReceiverRadio radio;
     run_main_window(program_path, mode, *preferences, radio);
     return 0;
 }

@@ -118,18 +118,19 @@ public:
     explicit KeyTarget(MainWindow& window) : w_(window) {}
     bool modal_view_on_top() const override { return !w_.popups_->empty(); }
     bool log_editor_open() const override { return false; }
-    bool data_loaded() const override { return w_.dc_ != nullptr; }
+    bool data_loaded() const override { return w_.view_.data_set() != nullptr; }
     std::optional<std::pair<double, UtcTime>> play_position() const override {
-        if (!w_.coordinates_player_.is_valid()) return std::nullopt;
-        return std::pair{*w_.coordinates_player_.frequency_khz(), *w_.coordinates_player_.date()};
+        const Coordinates& player = w_.view_.player();
+        if (!player.is_valid()) return std::nullopt;
+        return std::pair{*player.frequency_khz(), *player.date()};
     }
-    bool view_has_slots() const override { return w_.overview_mode_ == OverviewMode::CHANNELS_ALL; }
+    bool view_has_slots() const override { return w_.view_.mode() == OverviewMode::CHANNELS_ALL; }
     double next_slot_frequency(double frequency_khz, bool) const override { return frequency_khz; }
     void history_set(double frequency_khz) override { w_.frequency_hist_.set(frequency_khz); }
     std::optional<double> history_previous() override { return w_.frequency_hist_.previous(); }
     std::optional<double> history_next() override { return w_.frequency_hist_.next(); }
-    bool radio_playing() const override { return w_.services_.radio->is_radio_playing(); }
-    void stop_player() override { w_.services_.radio->stop_player(); }
+    bool radio_playing() const override { return w_.seams_.radio.is_radio_playing(); }
+    void stop_player() override { w_.seams_.radio.stop_player(); }
     void restart_player(std::optional<double> frequency_khz, std::optional<UtcTime> date) override {
         if (frequency_khz && date) w_.restart_player(*frequency_khz, *date);
     }
@@ -138,11 +139,11 @@ public:
     void set_demodulator(const std::string& name) override { w_.settings_.demodulator = name; }
     void toggle_mute() override { w_.volume_mute_ = !w_.volume_mute_; }
     void hide_player_marker() override { w_.layout_.image_overlay->hide_player_marker(); }
-    void set_radio_test(bool enable) override { w_.services_.radio->test(enable); }
+    void set_radio_test(bool enable) override { w_.seams_.radio.test(enable); }
     void show_info_text(const std::string& text) override { w_.set_status_bar_info_text(text); }
     std::pair<UtcTime, UtcTime> data_range() const override { return {UtcTime::min(), UtcTime::max()}; }
     void move_without_playback(double frequency_khz, UtcTime date) override {
-        w_.coordinates_player_.set(frequency_khz, date);
+        w_.view_.player().set(frequency_khz, date);
     }
     void update_panels(double) override {}
 
@@ -150,9 +151,10 @@ private:
     MainWindow& w_;
 };
 
-MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
+MainWindow::MainWindow(MainWindowServices services, WindowSeams seams, QWidget* parent)
     : QWidget(parent),
       services_(std::move(services)),
+      seams_(seams),
       key_throttle_([this] { return services_.scheduler->now(); }) {
     setObjectName("quarvel");
     setWindowTitle("Brellix");
@@ -186,6 +188,7 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     set_window_minimum_size();
     if (settings_.win_size) resize(settings_.win_size->first, settings_.win_size->second);
     if (settings_.win_pos) move(settings_.win_pos->first, settings_.win_pos->second);
+    install_analysis_view();
     install_pointer_seam();
     install_pointer_handlers();
     install_load_and_menus();
@@ -280,7 +283,7 @@ void MainWindow::option_shutdown() {
 
 void MainWindow::init_late() {
     const auto started_at = std::chrono::steady_clock::now();
-    RadioControl& radio = *services_.radio;
+    RadioControl& radio = seams_.radio;
     radio.radio_startup();
     radio.set_carrier_view_resolution_hz(dp(4));
     radio.set_sound_device(settings_.sound_device, settings_.sound_device_api);
@@ -309,9 +312,9 @@ void MainWindow::init_late() {
     database_panel_open_ = read_pref(*services_.preferences, "show_database").get<bool>();
     logbook_panel_open_ = read_pref(*services_.preferences, "show_logbook").get<bool>();
 
-    if (services_.locations != nullptr && services_.locations->empty()) {
+    if (seams_.locations.empty()) {
         const bool mwlist_access = !settings_.mwlist_email.empty() && !settings_.mwlist_omid.empty();
-        services_.locations->add_qth_entry(settings_.qth != "not set" ? settings_.qth : "Default",
+        seams_.locations.add_qth_entry(settings_.qth != "not set" ? settings_.qth : "Default",
                                            mwlist_access ? settings_.mwlist_omid : "");
     }
     set_status_bar_task_text("Press F1 for help.");
@@ -324,8 +327,12 @@ void MainWindow::init_late() {
     if (on_started_) on_started_();
 }
 
+void MainWindow::poll_radio_data() {
+    if (const auto notice = seams_.radio.take_notice()) message_box("Error", *notice);
+}
+
 void MainWindow::apply_balance() {
-    services_.radio->apply_balance(settings_.balance.is_number() ? settings_.balance.get<double>() : 0.0);
+    seams_.radio.apply_balance(settings_.balance.is_number() ? settings_.balance.get<double>() : 0.0);
 }
 
 void MainWindow::do_layout_database_logbook(int) {
@@ -433,7 +440,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::on_request_close() {
     close_request_bound_ = false;
     // A sidecar that cannot be written is reported; the preferences are still written.
-    if (const auto failure = info_data_save()) close_errors_.push_back(*failure);
+    if (const auto failure = load_flow_->info_data_save()) close_errors_.push_back(*failure);
     clock_radio_.cancel();
     clock_cat_serial_port_.cancel();
     showNormal();
@@ -450,7 +457,7 @@ void MainWindow::on_request_close_late() {
     const Status written = services_.preferences->replace(close_entries(settings_, facts, services_.program_build));
     if (!written) close_errors_.push_back("The settings could not be saved: " + written.message());
     debug_print(written ? "Preferences written" : "Preferences not written:", written ? "" : written.message());
-    const auto [stopped, text] = services_.radio->radio_shutdown();
+    const auto [stopped, text] = seams_.radio.radio_shutdown();
     if (!stopped && services_.show_crash_report) services_.show_crash_report(text);
     if (close_errors_.empty()) {
         finish_close();

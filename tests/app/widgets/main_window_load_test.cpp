@@ -9,7 +9,9 @@
 #include <filesystem>
 
 #include "analysis/import_test_support.h"
+#include "app/fake_window_seams.h"
 #include "app/memory_preferences.h"
+#include "app/parts_not_built.h"
 #include "app/widgets/image_overlay.h"
 #include "app/widgets/main_window.h"
 #include "view/widgets/popup_stack.h"
@@ -59,7 +61,7 @@ struct ChosenAccess : FileAccess {
     }
 };
 
-struct RecordingLink : PlayerLink {
+struct RecordingLink : test::FakePlayerLink {
     std::vector<std::string> calls;
     void send_player_parameters(double f) override { calls.push_back("parameters " + std::to_string(int(f))); }
     void restart_player(std::optional<double>, std::optional<UtcTime>) override { calls.push_back("play"); }
@@ -71,7 +73,7 @@ struct RecordingLink : PlayerLink {
     }
 };
 
-struct RecordingPanel : PlayerPanel {
+struct RecordingPanel : test::FakePlayerPanel {
     std::vector<UtcTime> dates;
     std::string analysis;
     std::optional<bool> phasing;
@@ -80,7 +82,7 @@ struct RecordingPanel : PlayerPanel {
     void enable_phasing(bool enable) override { phasing = enable; }
 };
 
-struct CountingRadio : RadioControl {
+struct CountingRadio : test::FakeRadio {
     int shutdowns = 0;
     int stops = 0;
     std::pair<bool, std::string> radio_shutdown() override {
@@ -92,7 +94,7 @@ struct CountingRadio : RadioControl {
 
 // The carrier views of a file: a queue of background generations whose first
 // entry runs; records what the window asks of it.
-struct RecordingCarrierViews : CarrierViews {
+struct RecordingCarrierViews : test::FakeCarrierViews {
     std::vector<double> tasks{1000.0, 1010.0, 1020.0};
     bool first_running = true;
     bool background_running = false;
@@ -121,7 +123,7 @@ struct RecordingCarrierViews : CarrierViews {
 
 // An import dialog that confirms at once, after changing a method's settings in
 // the mapping it was given.
-struct ConfirmingImportDialog : ImportDialog {
+struct ConfirmingImportDialog : test::FakeImportDialog {
     int opened = 0;
     nlohmann::ordered_json last_path;
     bool show_dialog(const nlohmann::ordered_json& import_path, const std::string&, nlohmann::ordered_json& parameters,
@@ -138,7 +140,7 @@ struct ConfirmingImportDialog : ImportDialog {
 
 // A file browser that keeps what it was asked and the callback; the test picks
 // a file through it, or cancels by picking nothing.
-struct RecordingFileBrowser : FileBrowser {
+struct RecordingFileBrowser : test::FakeFileBrowser {
     std::optional<FileBrowserRequest> request;
     std::function<void(const std::string&, const std::string&)> pick;
     bool show_dialog(const FileBrowserRequest& asked,
@@ -203,24 +205,25 @@ struct MainWindowLoadTest : ::testing::Test {
     std::shared_ptr<RecordingFileBrowser> file_browser = std::make_shared<RecordingFileBrowser>();
     std::deque<PollResult> import_answers;
     std::vector<std::string> emergency;
+    test::FakeWindowSeams fakes;
     std::unique_ptr<MainWindow> window;
     int loads = 0;
 
     void SetUp() override {
         MainWindowServices s;
         s.preferences = &store;
-        s.radio = &radio;
         s.scheduler = &scheduler;
         s.minimum_late_startup = 0ms;
         s.get_version = [] { return UpdateCheckResult{"VERSION", 1, {}}; };
         s.overview_pool = overview_pool;
         s.scale_font = std::make_shared<test::FakeTextRenderer>(12);
         s.file_access = access;
-        s.player_link = link.get();
-        s.player_panel = panel.get();
-        s.carrier_views = carrier_views;
-        s.import_dialog = import_dialog;
-        s.file_browser = file_browser;
+        fakes.radio = &radio;
+        fakes.player_link = link.get();
+        fakes.player_panel = panel.get();
+        fakes.carrier_views = carrier_views.get();
+        fakes.import_dialog = import_dialog.get();
+        fakes.file_browser = file_browser.get();
         s.make_import = [this](nlohmann::ordered_json configuration, int max_threads) {
             // Without answers from the test the engine imports.
             if (import_answers.empty()) return engine_import_run_factory(nullptr)(std::move(configuration), max_threads);
@@ -231,7 +234,7 @@ struct MainWindowLoadTest : ::testing::Test {
         s.stop_application = [this] { emergency.push_back("stop"); };
         s.show_crash_report = [this](const std::string& text) { emergency.push_back("crash report " + text); };
         store.entries["update_check"] = "no";
-        window = std::make_unique<MainWindow>(std::move(s));
+        window = std::make_unique<MainWindow>(std::move(s), fakes.seams());
         window->set_on_loaded([this] { ++loads; });
         window->show();
         ASSERT_TRUE(QTest::qWaitFor([this] { return window->started(); }, 5000));
@@ -611,7 +614,7 @@ TEST_F(MainWindowLoadTest, MenuButtonsBeforeAndAfterALoad) {
     QTest::mouseClick(window->widgets().button_carrier_views, Qt::LeftButton);
     EXPECT_EQ(carrier_views->calls, std::vector<std::string>{"list of 3"});
     // Until the carrier views can be made, the list knows of none.
-    CarrierViews plain;
+    CarrierViewsNotBuilt plain([] {});
     plain.show_selection_dialog(nlohmann::ordered_json::object(), {}, false,
                                 [this](const CarrierViewChoice& c) { window->button_carrier_views_callback(c); });
     EXPECT_EQ(box(), std::tuple(std::string("No carrier views found"),
@@ -657,10 +660,11 @@ TEST(EmergencyShutdown, TheProgramEndsWhenTheCrashReportIsClosed) {
     MemoryPreferences store;
     store.entries["update_check"] = "no";
     CountingRadio radio;
+    test::FakeWindowSeams fakes;
+    fakes.radio = &radio;
     QtScheduler scheduler;
     MainWindowServices s;
     s.preferences = &store;
-    s.radio = &radio;
     s.scheduler = &scheduler;
     s.minimum_late_startup = 0ms;
     bool report_shown = false;
@@ -670,7 +674,7 @@ TEST(EmergencyShutdown, TheProgramEndsWhenTheCrashReportIsClosed) {
             QTimer::singleShot(100, &report, [&report] { report.close(); });
         });
     };
-    MainWindow window(std::move(s));
+    MainWindow window(std::move(s), fakes.seams());
     window.show();
     QTimer::singleShot(200, &window, [&window] { window.emergency_shutdown("Crash in process _worker_func\n"); });
     bool gave_up = false;

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "view/widgets/popup_stack.h"
+#include "app/fake_window_seams.h"
 #include "app/memory_preferences.h"
 #include "app/update_check_flow.h"
 #include "platform/widgets/qt_scheduler.h"
@@ -20,15 +21,17 @@ using namespace std::chrono_literals;
 
 using MemoryStore = MemoryPreferences;
 
-class CountingRadio : public RadioControl {
+class CountingRadio : public test::FakeRadio {
 public:
     void radio_startup() override { ++startups; }
     std::pair<bool, std::string> radio_shutdown() override {
         ++shutdowns;
         return {true, {}};
     }
+    std::optional<std::string> take_notice() override { return std::exchange(notice, std::nullopt); }
     int startups = 0;
     int shutdowns = 0;
+    std::optional<std::string> notice;
 };
 
 class CountingLocations : public LocationStore {
@@ -44,13 +47,17 @@ struct MainWindowTest : ::testing::Test {
     CountingLocations locations;
     QtScheduler scheduler;
     std::vector<std::string> opened;
+    test::FakeWindowSeams fakes;
     std::unique_ptr<MainWindow> window;
+
+    void SetUp() override {
+        fakes.radio = &radio;
+        fakes.locations = &locations;
+    }
 
     MainWindowServices services() {
         MainWindowServices s;
         s.preferences = &store;
-        s.radio = &radio;
-        s.locations = &locations;
         s.scheduler = &scheduler;
         s.minimum_late_startup = 0ms;
         s.get_version = [] { return UpdateCheckResult{"VERSION", 1500, {}}; };
@@ -66,7 +73,7 @@ struct MainWindowTest : ::testing::Test {
     }
 
     void start(MainWindowServices s) {
-        window = std::make_unique<MainWindow>(std::move(s));
+        window = std::make_unique<MainWindow>(std::move(s), fakes.seams());
         window->show();
         ASSERT_TRUE(QTest::qWaitFor([this] { return window->started(); }, 5000));
     }
@@ -188,6 +195,20 @@ TEST_F(MainWindowTest, LateStartUp) {
     EXPECT_EQ(store.writes, 0);  // nothing is written while running
 }
 
+TEST_F(MainWindowTest, WhatTheReceiverHasToTellComesUpOnceAndTheWindowGoesOn) {
+    store.entries["update_check"] = "no";
+    start(services());
+    radio.notice = "The sound device could not be opened (no sound output device).";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->message_box_popup() != nullptr; }, 1000));
+    EXPECT_EQ(box_title(), "Error");
+    EXPECT_EQ(window->message_box_popup()->findChild<QLabel*>("message_box_text")->text().toStdString(),
+              "The sound device could not be opened (no sound output device).");
+    QTest::mouseClick(box_button(1), Qt::LeftButton);
+    QTest::qWait(200);  // four polls
+    EXPECT_EQ(window->message_box_popup(), nullptr);
+    EXPECT_TRUE(window->isVisible());
+}
+
 TEST_F(MainWindowTest, UpdateCheckThatFindsANewerBuild) {
     store.entries["update_check"] = "yes";
     store.entries["update_check_next"] = "2001-01-01";
@@ -281,7 +302,7 @@ TEST_F(MainWindowTest, ASettingsFileThatCannotBeWrittenIsReportedBeforeTheWindow
 TEST_F(MainWindowTest, NostartClosesAfterTheFirstLayoutWithoutStartingAnything) {
     auto s = services();
     s.option_nostart = true;
-    window = std::make_unique<MainWindow>(std::move(s));
+    window = std::make_unique<MainWindow>(std::move(s), fakes.seams());
     window->show();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !window->isVisible(); }, 3000));
     EXPECT_FALSE(window->started());
