@@ -15,7 +15,7 @@
 #include "app/headless_player_widget.h"
 #include "app/window_player_link.h"
 #include "platform/worker.h"
-#include "radio/receiver_stages.h"
+#include "app/receiver_radio.h"
 #include "recording/band_recording.h"
 #include "recording/sdr_wav_header.h"
 #include "support/fake_scheduler.h"
@@ -122,11 +122,11 @@ int main() {
     std::printf("writing the demo set ...\n");
     BenchHost host;
     host.dc = demo_set(dir.path());
-    auto backend = std::make_shared<FirstSoundBackend>();
-    quarvelRadio receiver(receiver_stage_entries(backend));
-    receiver.radio_startup();
-    QuarvelPlayerRadio radio(receiver);
-    HeadlessPlayerWidget panel([&](double v) { receiver.set_volume(v); });
+    auto device = std::make_unique<FirstSoundBackend>();
+    FirstSoundBackend* backend = device.get();
+    ReceiverRadio radio(std::move(device), make_null_backend());
+    radio.radio_startup();
+    HeadlessPlayerWidget panel([&](double v) { radio.controller().set_volume(v); });
     test::FakeScheduler scheduler;
     WindowSettings settings;
     settings.demodulator = "AM";
@@ -171,7 +171,7 @@ int main() {
         std::printf("click %2d at %6.0f kHz: first audio block after %6.1f ms, GUI thread busy at most %5.2f ms\n",
                     click, channels[click % 4], latency, stall);
     }
-    receiver.radio_shutdown();
+    radio.radio_shutdown();
     if (latencies.empty()) return 1;
     std::vector<double> sorted = latencies;
     std::sort(sorted.begin(), sorted.end());

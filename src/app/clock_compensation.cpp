@@ -58,6 +58,19 @@ std::optional<PassiveEstimateInput> passive_estimate_input(const DataContainer& 
     return input;
 }
 
+CompensationChoice compensation_choice(const nlohmann::ordered_json& data) {
+    CompensationChoice choice;
+    if (data.is_string()) {
+        choice.mode = data.get<std::string>();
+    } else if (data.is_array() && !data.empty() && data[0].is_string()) {
+        choice.mode = data[0].get<std::string>();
+        if (data.size() > 1 && data[1].is_array() && data[1].size() == 2 && data[1][0].is_number() &&
+            data[1][1].is_number())
+            choice.values = ClockOffsetPair{data[1][0].get<double>(), data[1][1].get<double>()};
+    }
+    return choice;
+}
+
 ClockCompensation::ClockCompensation(PlayerHost& host, PlayerRadio& radio, Scheduler& scheduler,
                                      WindowSettings& settings, std::function<void()> restart_player)
     : host_(host),

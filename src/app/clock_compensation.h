@@ -33,6 +33,14 @@ namespace brellix::app {
 std::optional<PassiveEstimateInput> passive_estimate_input(const DataContainer& dc,
                                                                 const std::function<bool(const std::string&)>& exists);
 
+// The compensation dialog's choice: a mode text, or a list of the mode and the
+// manual pair [absolute, linear] when its set button was pressed.
+struct CompensationChoice {
+    std::string mode;
+    std::optional<ClockOffsetPair> values;
+};
+CompensationChoice compensation_choice(const nlohmann::ordered_json& data);
+
 class ClockCompensation {
 public:
     // `restart_player` restarts playback at the play position.

@@ -2,8 +2,8 @@
 // The program's stand-ins for the parts beside the window that are not built
 // yet: each does what the program does without that part, and says so where a
 // user asks for it. A dialog answers that it did not open (the window then shows
-// "Feature not implemented"); playing, the carrier-view configuration and a
-// stored carrier view tell the user the same in a box; a panel that is not on
+// "Feature not implemented"); the carrier-view configuration and a stored
+// carrier view tell the user the same in a box; a panel that is not on
 // screen has nothing to show. Each is replaced by the real part when it comes.
 
 #include <functional>
@@ -31,36 +31,46 @@ public:
     }
 };
 
-// Without the player link nothing plays: a play request and the menu entries that
-// need the link are told as missing; the panels it would update are not there.
-class PlayerLinkNotBuilt final : public PlayerLink {
+// No station database or logbook panel is there to follow the player; the
+// carrier-view configuration is told as missing.
+class SidePanelsNotBuilt final : public SidePanels {
 public:
-    explicit PlayerLinkNotBuilt(NotBuiltNotice tell) : tell_(std::move(tell)) {}
-    void send_player_parameters(double) override {}
-    void restart_player(std::optional<double>, std::optional<UtcTime>) override { tell_(); }
+    explicit SidePanelsNotBuilt(NotBuiltNotice tell) : tell_(std::move(tell)) {}
     void update_database_widget(std::optional<double>) override {}
     void update_logbook_widget(std::optional<double>) override {}
     void database_time_changed(UtcTime) override {}
-    void on_sdr_sampling_rate_offset_compensation_execute(const std::string&, const nlohmann::ordered_json&) override {
-        tell_();
-    }
+    void database_frequency_exact(double) override {}
     void on_generate_carrier_view(double) override { tell_(); }
 
 private:
     NotBuiltNotice tell_;
 };
 
-// No player panel on screen: nothing to show, nothing under the pointer.
+// No player panel on screen: the player plays at the receiver's own volume with
+// its stored settings; nothing to show, nothing under the pointer.
 class PlayerPanelNotBuilt final : public PlayerPanel {
 public:
+    void setup_player(PlayerWidgetCallback) override {}
     void set_frequency_resolution(const std::string&) override {}
-    void set_phasing_balance_max(double) override {}
-    void set_demodulator(const std::string&) override {}
+    void set_bandpass_callbacks(BandpassCallbacks) override {}
+    void start_widget(std::optional<UtcTime>) override {}
     void set_volume(double, bool) override {}
-    void radio_date_data(UtcTime) override {}
-    void set_analysis_name(const std::string&) override {}
-    void enable_phasing(bool) override {}
+    void set_spikefilter(double) override {}
+    void set_highpass(double) override {}
+    void set_demodulator(const std::string&) override {}
+    void set_phasing(const nlohmann::ordered_json&, const nlohmann::ordered_json&) override {}
+    void set_frequency(std::optional<double>, double, bool) override {}
+    void set_player_parameters(FrequencyParameters) override {}
+    void set_bandpass_parameters(FrequencyParameters) override {}
     void set_fsam_offset(double) override {}
+    void enable_phasing(bool) override {}
+    void set_phasing_balance_max(double) override {}
+    void radio_fft_data(const std::vector<double>&) override {}
+    void radio_carrier_data(double, const std::vector<double>&) override {}
+    void radio_date_data(UtcTime) override {}
+    void set_spike_counter_text(const std::string&) override {}
+    double get_carrier_offset_hz() const override { return 0.0; }
+    void set_analysis_name(const std::string&) override {}
     bool bandpass_contains(int, int) const override { return false; }
     void bandpass_on_mouse_pos(int, int) override {}
     void bandpass_on_mouse_pos_outside() override {}

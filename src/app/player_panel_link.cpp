@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/player_text.h"
+#include "app/receiver_radio.h"
 #include "platform/debug.h"
 #include "platform/number_text.h"
 
@@ -11,14 +12,6 @@ namespace brellix::app {
 namespace {
 double number_or(const PrefValue& value, double fallback) { return value.is_number() ? value.get<double>() : fallback; }
 }  // namespace
-
-std::pair<double, double> balance_factors(double balance) {
-    const double b = std::abs(balance);
-    const double attenuated = 1.0 - b / (6.0 - 5.0 * b);
-    if (balance > 0) return {attenuated, 1.0};
-    if (balance < 0) return {1.0, attenuated};
-    return {1.0, 1.0};
-}
 
 std::string phasing_status_text(double phase_degrees, const nlohmann::ordered_json& balance) {
     std::string balance_text;
@@ -120,7 +113,7 @@ void PlayerPanelLink::on_fsam_offset(const FsamOffsetReport& report) {
 
 void PlayerPanelLink::set_balance(double balance) {
     settings_.balance = balance;
-    const auto [left, right] = balance_factors(balance);
+    const auto [left, right] = balance_gains(balance);
     radio_.set_balance(left, right);
 }
 

@@ -2,7 +2,7 @@
 // The window's side of the player panel: wiring the panel once at start, handing
 // it the stored values when the receiver is up, the one callback through which
 // the panel reports its controls and asks for actions, and the channel balance
-// turned into the two gains the output stage applies.
+// turned into the two gains the output stage applies (balance_gains).
 
 #include <functional>
 #include <optional>
@@ -15,10 +15,6 @@
 #include "app/player_widget_interface.h"
 
 namespace brellix::app {
-
-// Left and right gain of a balance from -1 (left only) to +1 (right only): the
-// far channel falls slowly near the centre and steeply near the ends.
-std::pair<double, double> balance_factors(double balance);
 
 // "Phase: 47°   Balance: 0.35": the phase cut to a whole number, the balance "A",
 // "B" or a number with two decimals.

@@ -9,8 +9,8 @@
 
 #include "app/headless_player_widget.h"
 #include "app/player_fakes.h"
+#include "app/receiver_radio.h"
 #include "app/window_player_link.h"
-#include "radio/receiver_stages.h"
 #include "signal/fft.h"
 #include "support/audio_measure.h"
 #include "support/fake_scheduler.h"
@@ -65,9 +65,8 @@ double tone_margin_db(std::span<const float> audio, const Station& heard) {
 struct PlayerEndToEnd : ::testing::Test {
     brellix::test::TempDir dir;
     test::FakeHost host;
-    std::shared_ptr<CaptureAudioBackend> backend = std::make_shared<CaptureAudioBackend>();
-    std::unique_ptr<quarvelRadio> receiver;
-    std::unique_ptr<QuarvelPlayerRadio> radio;
+    CaptureAudioBackend* backend = nullptr;
+    std::unique_ptr<ReceiverRadio> radio;
     std::unique_ptr<HeadlessPlayerWidget> panel;
     brellix::test::FakeScheduler scheduler;
     WindowSettings settings;
@@ -77,10 +76,11 @@ struct PlayerEndToEnd : ::testing::Test {
         set_fft_planning(FftPlanning::estimate);
         host.dc = am_stations(dir.path(), 8.0);
         host.info = std::make_unique<InfoData>();
-        receiver = std::make_unique<quarvelRadio>(receiver_stage_entries(backend));
-        receiver->radio_startup();
-        radio = std::make_unique<QuarvelPlayerRadio>(*receiver);
-        panel = std::make_unique<HeadlessPlayerWidget>([this](double v) { receiver->set_volume(v); });
+        auto capture = std::make_unique<CaptureAudioBackend>();
+        backend = capture.get();
+        radio = std::make_unique<ReceiverRadio>(std::move(capture), make_null_backend());
+        radio->radio_startup();
+        panel = std::make_unique<HeadlessPlayerWidget>([this](double v) { radio->controller().set_volume(v); });
         settings.demodulator = "AM";
         settings.volume_level = 1.0;
         link = std::make_unique<WindowPlayerLink>(host, *panel, *radio, scheduler, settings, WindowPlayerLink::Doors{});
@@ -89,7 +89,7 @@ struct PlayerEndToEnd : ::testing::Test {
     }
     void TearDown() override {
         link.reset();
-        EXPECT_TRUE(receiver->radio_shutdown().first);
+        EXPECT_TRUE(radio->radio_shutdown().first);
     }
 
     // Plays while polling like the window's timer until `blocks` dates of the

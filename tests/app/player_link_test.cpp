@@ -264,19 +264,6 @@ TEST_F(LinkTest, PhasingIsStoredAndShownUnlessTheDataHasOneChannel) {
     EXPECT_EQ(host.status_text, "Phase: 10\u00b0   Balance: A");
 }
 
-TEST(BalanceLaw, TheFarChannelFallsSlowlyNearTheCentreAndSteeplyNearTheEnds) {
-    const auto near = [](std::pair<double, double> got, double left, double right) {
-        EXPECT_NEAR(got.first, left, 1e-4);
-        EXPECT_NEAR(got.second, right, 1e-4);
-    };
-    near(balance_factors(0.0), 1, 1);
-    near(balance_factors(-1.0), 1, 0);
-    near(balance_factors(1.0), 0, 1);
-    near(balance_factors(0.5), 0.857142857, 1);
-    near(balance_factors(-0.05), 1, 0.9913);
-    near(balance_factors(0.9), 0.4, 1);
-}
-
 TEST_F(LinkTest, BalanceGoesToTheReceiverAsTwoGains) {
     link->set_balance(-1.0);
     ASSERT_EQ(radio.balances.size(), 1u);

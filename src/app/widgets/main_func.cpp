@@ -78,7 +78,7 @@ void run_main_window(const std::string& program_path, const StartMode& mode, Pre
             if (shown != nullptr) shown->message_box("Sorry", "Feature not implemented");
         };
         ReceivingLocations locations;
-        PlayerLinkNotBuilt player_link(not_built);
+        SidePanelsNotBuilt side_panels(not_built);
         PlayerPanelNotBuilt player_panel;
         LogEditorNotBuilt log_editor;
         ChooserFileBrowser file_browser(services.dialog_host);
@@ -87,7 +87,7 @@ void run_main_window(const std::string& program_path, const StartMode& mode, Pre
         CarrierViewsNotBuilt carrier_views(not_built);
         MainWindow window(std::move(services), WindowSeams{.radio = radio,
                                                            .locations = locations,
-                                                           .player_link = player_link,
+                                                           .side_panels = side_panels,
                                                            .player_panel = player_panel,
                                                            .log_editor = log_editor,
                                                            .file_browser = file_browser,

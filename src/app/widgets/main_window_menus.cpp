@@ -51,18 +51,19 @@ public:
         const auto& data_set = w_.view_.data_set();
         if (!data_set) return;
         const bool shown = w_.seams_.analysis_dialogs.show_sdr_compensation(
-            [this](const std::string& command, const nlohmann::ordered_json& mode) {
-                w_.seams_.player_link.on_sdr_sampling_rate_offset_compensation_execute(command, mode);
+            [this](const std::string& command, const nlohmann::ordered_json& data) {
+                const auto [mode, values] = compensation_choice(data);
+                w_.player_->clock().on_sdr_sampling_rate_offset_compensation_execute(command, mode, values);
             },
             w_.error_callback(), passive_possible, data_set->calibration.calibration_method,
-            w_.load_flow_->compensation_mode());
+            w_.player_->clock().mode());
         if (!shown) w_.feature_not_implemented();
     }
     void restart_player(double frequency_khz, UtcTime date) override {
         w_.restart_player(frequency_khz, date);
     }
     void update_database_widget(double frequency_khz) override {
-        w_.seams_.player_link.update_database_widget(frequency_khz);
+        w_.seams_.side_panels.update_database_widget(frequency_khz);
     }
     Outcome<std::string> export_clock_compensation() override {
         if (!w_.services_.export_clock_compensation) return Outcome<std::string>::failure("Feature not implemented");

@@ -69,7 +69,7 @@ public:
     void align_content() override { w_.align_content(); }
     void update_player_marker(bool scroll) override { w_.update_player_marker(scroll); }
     void on_generate_carrier_view(double frequency_khz) override {
-        w_.seams_.player_link.on_generate_carrier_view(frequency_khz);
+        w_.seams_.side_panels.on_generate_carrier_view(frequency_khz);
     }
     void set_slot_state(double frequency_khz) override {
         if (auto* geometry = w_.view_.analysis_geometry()) geometry->set_slot_state(frequency_khz);
@@ -152,17 +152,12 @@ void MainWindow::play_at(ViewPoint local) {
     frequency_hist_.set(frequency_khz);
     restart_player(frequency_khz, date);
     if (view_.mode() == OverviewMode::CHANNELS_ONE) {
-        coordinates_player_frequency_offset_hz_ = conv_x_to_frequency_offset(local.x);
-        seams_.player_panel.set_fsam_offset(coordinates_player_frequency_offset_hz_);
+        double& offset = player_->play_state().frequency_offset_hz;
+        offset = conv_x_to_frequency_offset(local.x);
+        seams_.player_panel.set_fsam_offset(offset);
     }
-    seams_.player_link.update_database_widget(frequency_khz);
-    seams_.player_link.update_logbook_widget(frequency_khz);
-}
-
-void MainWindow::restart_player(double frequency_khz, UtcTime date) {
-    view_.player().set(frequency_khz, date);
-    update_player_marker(true);
-    seams_.player_link.restart_player(frequency_khz, date);
+    seams_.side_panels.update_database_widget(frequency_khz);
+    seams_.side_panels.update_logbook_widget(frequency_khz);
 }
 
 void MainWindow::set_overview_owner(Popup* owner) { overview_owner_ = owner; }

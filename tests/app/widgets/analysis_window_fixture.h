@@ -37,7 +37,15 @@ inline std::shared_ptr<DataContainer> carriers_analysis(int rows) {
         for (const double carrier : kCarriers) snr[static_cast<std::size_t>((carrier - 500) / 10)] = 60.0f;
         builder.row(at(18, 0) + k * std::chrono::minutes(1), false, snr);
     }
-    return builder.build("analysis_10k");
+    auto dc = builder.build("analysis_10k");
+    // One recording at 2 MHz around 1105 kHz under the rows, so that a point plays.
+    dc->sampling_rate_hz = 2000000;
+    dc->center_frequency_hz = 1105000;
+    FileInfo& recording = dc->file_list.front();
+    recording.frames = (dc->file_list.back().date - recording.date).count() * 2;
+    dc->date_begin = recording.date;
+    dc->date_end = dc->file_list.back().date;
+    return dc;
 }
 
 struct AnalysisWindowTest : ::testing::Test {

@@ -1,8 +1,7 @@
 #pragma once
-// A player panel without widgets: it keeps what the panel would show (date,
-// channel, carrier offset, spike count, the stored values) and calls the
-// receiver for the volume as the panel would. The window uses it until the
-// player panel is built; tests read what the link handed over.
+// A player panel without widgets, for tests and benchmarks: it keeps what the
+// panel would show (date, channel, carrier offset, spike count, the stored
+// values) and calls the receiver for the volume as the panel would.
 
 #include <optional>
 #include <string>
