@@ -77,8 +77,9 @@ struct AnalysisWindowTest : ::testing::Test {
     virtual void add_services(MainWindowServices&) {}
 
     // The load's road without the file: data set, build, first zoom, redraw.
-    void show_analysis(std::shared_ptr<DataContainer> dc, std::unique_ptr<InfoData> info = std::make_unique<InfoData>()) {
-        window->set_loaded_data(std::move(dc), std::move(info), "analysis_10k");
+    void show_analysis(std::shared_ptr<DataContainer> dc, std::unique_ptr<InfoData> info = std::make_unique<InfoData>(),
+                       std::string analysis_name = "analysis_10k") {
+        window->set_loaded_data(std::move(dc), std::move(info), std::move(analysis_name));
         ASSERT_TRUE(window->start_overview_build());
         const auto first = window->zoom_after_load();
         OverviewPollResult result = window->poll_overview_build(first);
