@@ -46,15 +46,17 @@ private:
     NotBuiltNotice tell_;
 };
 
-// No player panel on screen: the player plays at the receiver's own volume with
-// its stored settings; nothing to show, nothing under the pointer.
+// No player panel on screen: the stored volume reaches the receiver as the
+// panel's slider would hand it on (level / (8 - 7 level), 0 while muted); the
+// other settings stay as stored; nothing to show, nothing under the pointer.
 class PlayerPanelNotBuilt final : public PlayerPanel {
 public:
+    explicit PlayerPanelNotBuilt(PlayerRadio& radio) : radio_(radio) {}
     void setup_player(PlayerWidgetCallback) override {}
     void set_frequency_resolution(const std::string&) override {}
     void set_bandpass_callbacks(BandpassCallbacks) override {}
     void start_widget(std::optional<UtcTime>) override {}
-    void set_volume(double, bool) override {}
+    void set_volume(double level, bool mute) override { radio_.set_volume(mute ? 0.0 : level / (8.0 - 7.0 * level)); }
     void set_spikefilter(double) override {}
     void set_highpass(double) override {}
     void set_demodulator(const std::string&) override {}
@@ -74,6 +76,9 @@ public:
     bool bandpass_contains(int, int) const override { return false; }
     void bandpass_on_mouse_pos(int, int) override {}
     void bandpass_on_mouse_pos_outside() override {}
+
+private:
+    PlayerRadio& radio_;
 };
 
 // No log editor: never open.

@@ -36,6 +36,8 @@ public:
     virtual InfoQueue get_radio_data_queue(bool enable) = 0;
     virtual void start_playback(const PlaybackRequest& request) = 0;
     virtual void stop_player(bool close_file = false) = 0;
+    // The output level, 0 (silence) to 1; the player panel sets it.
+    virtual void set_volume(double volume) = 0;
     virtual void set_balance(double volume_left, double volume_right) = 0;
     virtual void set_bandpass(double center_hz, double bandwidth_hz) = 0;
     virtual void set_bandstop(std::vector<Notch> bandstops) = 0;

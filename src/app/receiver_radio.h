@@ -70,6 +70,7 @@ public:
                                r.frequency_hz, r.demodulator, r.request_id);
     }
     void stop_player(bool close_file = false) override { radio_->stop_player(close_file); }
+    void set_volume(double volume) override { radio_->set_volume(volume); }
     void set_balance(double left, double right) override { radio_->set_balance(left, right); }
     void set_bandpass(double center, double bandwidth) override { radio_->set_bandpass(center, bandwidth); }
     void set_bandstop(std::vector<Notch> bandstops) override { radio_->set_bandstop(std::move(bandstops)); }

@@ -28,6 +28,7 @@ public:
     InfoQueue get_radio_data_queue(bool) override { return info; }
     void start_playback(const PlaybackRequest&) override { playing = true; }
     void stop_player(bool = false) override { playing = false; }
+    void set_volume(double) override {}
     void set_balance(double, double) override {}
     void set_bandpass(double, double) override {}
     void set_bandstop(std::vector<Notch>) override {}

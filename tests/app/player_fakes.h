@@ -78,6 +78,7 @@ public:
     std::vector<PlaybackRequest> starts;
     std::vector<std::string> calls;
     std::vector<std::pair<double, double>> balances;
+    std::vector<double> volumes;
     std::vector<bool> recording_stops;  // the force flag of each stop
     std::vector<std::string> recording_starts;
 
@@ -96,6 +97,7 @@ public:
         calls.push_back("stop");
         playing = false;
     }
+    void set_volume(double volume) override { volumes.push_back(volume); }
     void set_balance(double left, double right) override { balances.emplace_back(left, right); }
     void set_bandpass(double c, double w) override { calls.push_back("bandpass " + real_text(c) + " " + real_text(w)); }
     void set_bandstop(std::vector<Notch>) override { calls.push_back("bandstop"); }

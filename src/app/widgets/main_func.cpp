@@ -79,7 +79,7 @@ void run_main_window(const std::string& program_path, const StartMode& mode, Pre
         };
         ReceivingLocations locations;
         SidePanelsNotBuilt side_panels(not_built);
-        PlayerPanelNotBuilt player_panel;
+        PlayerPanelNotBuilt player_panel(radio);
         LogEditorNotBuilt log_editor;
         ChooserFileBrowser file_browser(services.dialog_host);
         BrowserImportDialog import_dialog(services.dialog_host);
