@@ -4,12 +4,12 @@
 # TARGET: headers (recording headers and the RXW block reader), samples (sample
 # readers on fuzzed recordings), json (the JSON reader, in memory against streamed),
 # data_files (.brx and legacy CSV loaders, sidecars), station_list (the MWLIST
-# station list). Default 60 s. Each target's
+# station list), logbook (the logbook reader). Default 60 s. Each target's
 # corpus grows in build-fuzz/corpus/TARGET, seeded from generated inputs; crashes
 # land in build-fuzz/artifacts/TARGET. Several targets may run at the same time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-target="${1:?usage: scripts/fuzz.sh headers|samples|json|data_files|station_list [seconds] [libFuzzer options...]}"
+target="${1:?usage: scripts/fuzz.sh headers|samples|json|data_files|station_list|logbook [seconds] [libFuzzer options...]}"
 seconds="${2:-60}"
 shift $(( $# < 2 ? $# : 2 ))
 case "$target" in
@@ -18,6 +18,7 @@ case "$target" in
   json)       program=json_reader_fuzzer; seeds=json; max_len=16384 ;;
   data_files) program=data_file_fuzzer; seeds=data_file; max_len=16384 ;;
   station_list) program=station_list_fuzzer; seeds=station_list; max_len=20000 ;;
+  logbook)    program=logbook_reader_fuzzer; seeds=logbook; max_len=16384 ;;
   *) echo "unknown fuzz target $target" >&2; exit 2 ;;
 esac
 # One configure and build at a time when several targets start together.

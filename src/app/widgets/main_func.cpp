@@ -12,6 +12,7 @@
 #include "app/receiving_locations.h"
 #include "app/start_file.h"
 #include "app/widgets/application.h"
+#include "app/widgets/logbook_window_link.h"
 #include "app/widgets/main_window.h"
 #include "app/widgets/preference_file.h"
 #include "app/widgets/termination_request.h"
@@ -78,9 +79,12 @@ void run_main_window(const std::string& program_path, const StartMode& mode, Pre
             if (shown != nullptr) shown->message_box("Sorry", "Feature not implemented");
         };
         ReceivingLocations locations;
-        SidePanelsNotBuilt side_panels(not_built);
+        SidePanelsNotBuilt side_panels_not_built(not_built);
+        // The logbook share the window makes hears of channel changes and answers
+        // for the log editor.
+        SidePanelsWithLogbook side_panels(side_panels_not_built);
         PlayerPanelNotBuilt player_panel(radio);
-        LogEditorNotBuilt log_editor;
+        LogEditorSeam log_editor;
         ChooserFileBrowser file_browser(services.dialog_host);
         BrowserImportDialog import_dialog(services.dialog_host);
         AnalysisDialogsNotBuilt analysis_dialogs;
@@ -95,6 +99,8 @@ void run_main_window(const std::string& program_path, const StartMode& mode, Pre
                                                            .analysis_dialogs = analysis_dialogs,
                                                            .carrier_views = carrier_views});
         shown = &window;
+        side_panels.bind(&window.logbook());
+        log_editor.bind(&window.logbook());
         TerminationRequest termination([&window] { window.close(); });
         if (run.on_window) run.on_window(window);
         window.show();

@@ -13,6 +13,7 @@
 #include "app/help_page.h"
 #include "app/inline_markup.h"
 #include "app/update_check_flow.h"
+#include "app/widgets/logbook_window_part.h"
 #include "app/widgets/image_overlay.h"
 #include "view/widgets/popup_stack.h"
 #include "platform/debug.h"
@@ -152,9 +153,13 @@ MainWindow::MainWindow(MainWindowServices services, WindowSeams seams, QWidget* 
     install_pointer_seam();
     install_pointer_handlers();
     install_load_and_menus();
+    install_logbook();
 }
 
-MainWindow::~MainWindow() { services_.dialog_host->unbind(); }
+MainWindow::~MainWindow() {
+    logbook_.reset();
+    services_.dialog_host->unbind();
+}
 
 void MainWindow::message_box(const std::string& title, const std::string& text) {
     message_boxes_->message_box(title, text);
@@ -272,7 +277,7 @@ void MainWindow::init_late() {
     setFocus(Qt::OtherFocusReason);
 
     database_panel_open_ = read_pref(*services_.preferences, "show_database").get<bool>();
-    logbook_panel_open_ = read_pref(*services_.preferences, "show_logbook").get<bool>();
+    if (read_pref(*services_.preferences, "show_logbook").get<bool>()) open_logbook_at_start();
 
     if (seams_.locations.empty()) {
         const bool mwlist_access = !settings_.mwlist_email.empty() && !settings_.mwlist_omid.empty();
@@ -313,7 +318,7 @@ void MainWindow::on_ask_update_check() {
 }
 
 void MainWindow::open_settings() {
-    const std::string_view page = help_page_for(popups_->topmost_content(), false);
+    const std::string_view page = help_page_for(popups_->topmost_content(), seams_.log_editor.is_open());
     const std::string path = (std::filesystem::path(services_.resources_folder) / page).string();
     if (!services_.open_generic || !services_.open_generic(path)) message_box("Error", "Could not open help.");
 }
@@ -407,7 +412,7 @@ void MainWindow::on_request_close_late() {
     facts.window_size = {width(), height()};
     facts.window_position = {x(), y()};
     facts.database_panel_open = database_panel_open_;
-    facts.logbook_panel_open = logbook_panel_open_;
+    facts.logbook_panel_open = logbook_panel_is_open();
     facts.flist_active_locations = read_pref(*services_.preferences, "flist_active_locations");
     player_->store_into_settings();
     const Status written = services_.preferences->replace(close_entries(settings_, facts, services_.program_build));

@@ -71,6 +71,7 @@ class PopupStack;
 
 namespace brellix::app {
 
+class LogbookWindowPart;
 class OverviewImageWidget;
 class OverviewTileCache;
 
@@ -154,6 +155,9 @@ public:
     const std::optional<std::string>& demodulator() const { return settings_.demodulator; }
     // The box of a message-box request on screen (tests press its buttons).
     Popup* message_box_popup() const;
+    // The logbook panel, Find in Logbook, new logs and the log editor
+    // (main_window_logbook.cpp).
+    LogbookWindowPart& logbook() const { return *logbook_; }
     // The window's close, in two halves 0.2 s apart.
     void on_request_close();
     void set_window_minimum_size();
@@ -370,6 +374,11 @@ private:
     // The digit keys' manual tuning.
     void open_manual_tuning_for_digit(const std::string& digit);
     // ===== end of loading, import and menus =====
+    void install_logbook();
+    void open_logbook_at_start();
+    bool logbook_panel_is_open() const;
+    // The "+" key: the frequency question of a new log.
+    void ask_log_frequency(const std::string& proposal);
 
     MainWindowServices services_;
     WindowSeams seams_;
@@ -427,9 +436,9 @@ private:
     // ===== end of loading, import and menus =====
     std::unique_ptr<PlayerHost> player_host_;
     std::unique_ptr<WindowPlayerLink> player_;
-    // Until the panels are wired in, the window keeps what the last close stored.
+    std::unique_ptr<LogbookWindowPart> logbook_;
+    // Until the database panel is wired in, the window keeps what the last close stored.
     bool database_panel_open_ = false;
-    bool logbook_panel_open_ = false;
     PanelAlignment database_logbook_alignment_ = PanelAlignment::Vertical;
 
     ScheduledTimer clock_radio_;

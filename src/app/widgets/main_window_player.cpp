@@ -3,6 +3,7 @@
 
 #include "app/player_marker.h"
 #include "app/widgets/image_overlay.h"
+#include "app/widgets/logbook_window_part.h"
 #include "app/widgets/main_window.h"
 #include "app/widgets/qt_serial_line.h"
 #include "dialogs/widgets/text_input_dialog.h"
@@ -55,7 +56,7 @@ class MainWindow::KeyTarget : public KeyboardTarget {
 public:
     explicit KeyTarget(MainWindow& window) : w_(window) {}
     bool modal_view_on_top() const override { return !w_.popups_->empty(); }
-    bool log_editor_open() const override { return w_.seams_.log_editor.is_open(); }
+    bool log_editor_open() const override { return w_.seams_.log_editor.is_open() || w_.logbook_->is_open(); }
     bool data_loaded() const override { return w_.view_.data_set() != nullptr; }
     std::optional<std::pair<double, UtcTime>> play_position() const override {
         const Coordinates& player = w_.view_.player();
@@ -76,7 +77,7 @@ public:
     void restart_player(std::optional<double> frequency_khz, std::optional<UtcTime> date) override {
         w_.player_->restart_player(frequency_khz, date);
     }
-    void ask_log_frequency(const std::string&) override {}
+    void ask_log_frequency(const std::string& proposal) override { w_.ask_log_frequency(proposal); }
     void open_manual_tuning(const std::string& digit) override { w_.open_manual_tuning_for_digit(digit); }
     void set_demodulator(const std::string& name) override { w_.player_->set_demodulator(name); }
     void toggle_mute() override { w_.player_->toggle_mute(); }
