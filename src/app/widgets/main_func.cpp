@@ -77,18 +77,12 @@ void run_main_window(const std::string& program_path, const StartMode& mode, Pre
         services.scheduler = &scheduler;
         services.option_nostart = mode.nostart;
         services.load_file_path = mode.start_file;
-        // The parts not built yet say so in the window's boxes.
-        MainWindow* shown = nullptr;
-        const NotBuiltNotice not_built = [&shown] {
-            if (shown != nullptr) shown->message_box("Sorry", "Feature not implemented");
-        };
         ReceivingLocations locations;
-        PlayerLinkNotBuilt player_link_not_built(not_built);
-        // The logbook share and the station database panel the window makes hear
+        // The station database panel and the logbook share the window makes hear
         // of channel changes; the logbook share answers for the log editor.
-        PlayerLinkWithLogbook player_link_with_logbook(player_link_not_built);
-        PlayerLinkWithDatabase player_link(player_link_with_logbook);
-        PlayerPanelNotBuilt player_panel;
+        DatabaseSidePanel database_side_panel;
+        SidePanelsWithLogbook side_panels(database_side_panel);
+        PlayerPanelNotBuilt player_panel(radio);
         LogEditorSeam log_editor;
         ChooserFileBrowser file_browser(services.dialog_host);
         WindowImportDialog import_dialog(services.dialog_host);
@@ -96,16 +90,15 @@ void run_main_window(const std::string& program_path, const StartMode& mode, Pre
         CarrierViewService carrier_views;
         MainWindow window(std::move(services), WindowSeams{.radio = radio,
                                                            .locations = locations,
-                                                           .player_link = player_link,
+                                                           .side_panels = side_panels,
                                                            .player_panel = player_panel,
                                                            .log_editor = log_editor,
                                                            .file_browser = file_browser,
                                                            .import_dialog = import_dialog,
                                                            .analysis_dialogs = analysis_dialogs,
                                                            .carrier_views = carrier_views});
-        shown = &window;
-        player_link_with_logbook.bind(&window.logbook());
-        player_link.bind(&window.database());
+        side_panels.bind(&window.logbook());
+        database_side_panel.bind(&window.database());
         log_editor.bind(&window.logbook());
         TerminationRequest termination([&window] { window.close(); });
         if (run.on_window) run.on_window(window);

@@ -114,46 +114,6 @@ private:
     std::map<const OpenMessageBox*, Popup*> popups_;
 };
 
-// The key commands' view of the window. Until a data file can be loaded there is
-// no play position, so only the keys that need none act.
-class MainWindow::KeyTarget : public KeyboardTarget {
-public:
-    explicit KeyTarget(MainWindow& window) : w_(window) {}
-    bool modal_view_on_top() const override { return !w_.popups_->empty(); }
-    bool log_editor_open() const override { return w_.seams_.log_editor.is_open(); }
-    bool data_loaded() const override { return w_.view_.data_set() != nullptr; }
-    std::optional<std::pair<double, UtcTime>> play_position() const override {
-        const Coordinates& player = w_.view_.player();
-        if (!player.is_valid()) return std::nullopt;
-        return std::pair{*player.frequency_khz(), *player.date()};
-    }
-    bool view_has_slots() const override { return w_.view_.mode() == OverviewMode::CHANNELS_ALL; }
-    double next_slot_frequency(double frequency_khz, bool) const override { return frequency_khz; }
-    void history_set(double frequency_khz) override { w_.frequency_hist_.set(frequency_khz); }
-    std::optional<double> history_previous() override { return w_.frequency_hist_.previous(); }
-    std::optional<double> history_next() override { return w_.frequency_hist_.next(); }
-    bool radio_playing() const override { return w_.seams_.radio.is_radio_playing(); }
-    void stop_player() override { w_.seams_.radio.stop_player(); }
-    void restart_player(std::optional<double> frequency_khz, std::optional<UtcTime> date) override {
-        if (frequency_khz && date) w_.restart_player(*frequency_khz, *date);
-    }
-    void ask_log_frequency(const std::string& proposal) override { w_.ask_log_frequency(proposal); }
-    void open_manual_tuning(const std::string& digit) override { w_.open_manual_tuning_for_digit(digit); }
-    void set_demodulator(const std::string& name) override { w_.settings_.demodulator = name; }
-    void toggle_mute() override { w_.volume_mute_ = !w_.volume_mute_; }
-    void hide_player_marker() override { w_.layout_.image_overlay->hide_player_marker(); }
-    void set_radio_test(bool enable) override { w_.seams_.radio.test(enable); }
-    void show_info_text(const std::string& text) override { w_.set_status_bar_info_text(text); }
-    std::pair<UtcTime, UtcTime> data_range() const override { return {UtcTime::min(), UtcTime::max()}; }
-    void move_without_playback(double frequency_khz, UtcTime date) override {
-        w_.view_.player().set(frequency_khz, date);
-    }
-    void update_panels(double) override {}
-
-private:
-    MainWindow& w_;
-};
-
 MainWindow::MainWindow(MainWindowServices services, WindowSeams seams, QWidget* parent)
     : QWidget(parent),
       services_(std::move(services)),
@@ -174,7 +134,6 @@ MainWindow::MainWindow(MainWindowServices services, WindowSeams seams, QWidget* 
     status_bar_ = std::make_unique<StatusBar>(seconds_now, [this](const std::string& text) {
         layout_.label_status_info->setText(qt_text(text));
     });
-    key_target_ = std::make_unique<KeyTarget>(*this);
 
     if (services_.release_build) remove_development_buttons(layout_);
     QObject::connect(layout_.button_about, &QPushButton::pressed, this, [this] { on_button_about(); });
@@ -195,6 +154,7 @@ MainWindow::MainWindow(MainWindowServices services, WindowSeams seams, QWidget* 
     set_window_minimum_size();
     if (settings_.win_size) resize(settings_.win_size->first, settings_.win_size->second);
     if (settings_.win_pos) move(settings_.win_pos->first, settings_.win_pos->second);
+    install_player();
     install_analysis_view();
     install_pointer_seam();
     install_pointer_handlers();
@@ -307,6 +267,8 @@ void MainWindow::init_late() {
         std::find(demodulators.begin(), demodulators.end(), *settings_.demodulator) == demodulators.end())
         settings_.demodulator = demodulators.empty() ? std::optional<std::string>() : demodulators.front();
     read_cat_settings(*services_.preferences, settings_);
+    player_->open_cat_serial_port();
+    player_->init_player_widget();
     if (services_.load_file_path) load_callback(*services_.load_file_path, "");
 
     const std::string update_check = read_pref(*services_.preferences, "update_check").get<std::string>();
@@ -339,14 +301,6 @@ void MainWindow::init_late() {
     startup_popup_ = nullptr;
     started_ = true;
     if (on_started_) on_started_();
-}
-
-void MainWindow::poll_radio_data() {
-    if (const auto notice = seams_.radio.take_notice()) message_box("Error", *notice);
-}
-
-void MainWindow::apply_balance() {
-    seams_.radio.apply_balance(settings_.balance.is_number() ? settings_.balance.get<double>() : 0.0);
 }
 
 void MainWindow::on_update_check() { update_check_->start(); }
@@ -452,6 +406,7 @@ void MainWindow::on_request_close() {
     if (const auto failure = load_flow_->info_data_save()) close_errors_.push_back(*failure);
     clock_radio_.cancel();
     clock_cat_serial_port_.cancel();
+    player_->retire();
     showNormal();
     close_timer_ = services_.scheduler->one_shot(200ms, [this] { on_request_close_late(); });
 }
@@ -465,6 +420,7 @@ void MainWindow::on_request_close_late() {
     facts.flist_active_locations = read_pref(*services_.preferences, "flist_active_locations");
     if (auto parameters = seams_.carrier_views.parameters_preference())
         settings_.carrier_view_last_parameters = std::move(*parameters);
+    player_->store_into_settings();
     const Status written = services_.preferences->replace(close_entries(settings_, facts, services_.program_build));
     if (!written) close_errors_.push_back("The settings could not be saved: " + written.message());
     debug_print(written ? "Preferences written" : "Preferences not written:", written ? "" : written.message());
