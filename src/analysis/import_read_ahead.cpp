@@ -2,12 +2,31 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "recording/sdr_data_file.h"
 #include "recording/sdr_wav_header.h"
 
 namespace brellix {
+
+std::uint64_t open_file_limit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::uint64_t{1} << 20;
+    return static_cast<std::uint64_t>(limit.rlim_cur);
+}
+
+std::size_t workers_within_file_limit(std::size_t workers, std::uint64_t open_file_limit) {
+    const std::uint64_t left = open_file_limit > kFilesKeptForTheProgram ? open_file_limit - kFilesKeptForTheProgram : 0;
+    return static_cast<std::size_t>(std::clamp<std::uint64_t>(left / kFilesReadPerWorker, 1, std::max<std::size_t>(workers, 1)));
+}
+
+std::size_t read_ahead_files_per_worker(std::size_t workers, std::uint64_t open_file_limit) {
+    workers = std::max<std::size_t>(workers, 1);
+    const std::uint64_t needed = kFilesKeptForTheProgram + kFilesReadPerWorker * workers;
+    if (open_file_limit <= needed) return 0;
+    return static_cast<std::size_t>(std::min<std::uint64_t>((open_file_limit - needed) / workers, ReadAhead::kMaxOpenFiles));
+}
 
 ReadAhead::~ReadAhead() {
     for (const File& file : files_)
@@ -24,7 +43,11 @@ const ReadAhead::File& ReadAhead::file_of(const std::string& file_format, const 
         std::rotate(files_.begin(), found, found + 1);
         return files_.front();
     }
-    if (files_.size() >= kMaxOpenFiles) {
+    if (max_open_files_ == 0) {
+        static const File none;
+        return none;
+    }
+    if (files_.size() >= max_open_files_) {
         if (files_.back().fd >= 0) ::close(files_.back().fd);
         files_.pop_back();
     }

@@ -12,9 +12,24 @@
 
 namespace brellix {
 
+// Open files a worker may keep for its hints, so that an import of many
+// recordings by many workers stays within the process's open-file limit: what
+// the limit leaves after the program's own files (kFilesKeptForTheProgram) and
+// the files the workers read from (kFilesReadPerWorker each), shared by the
+// workers; at most ReadAhead::kMaxOpenFiles, 0 when nothing is left (the hints
+// are then given up, the reading goes on).
+std::size_t read_ahead_files_per_worker(std::size_t workers, std::uint64_t open_file_limit);
+// The most workers whose reading fits the limit (at least one).
+std::size_t workers_within_file_limit(std::size_t workers, std::uint64_t open_file_limit);
+// The process's open-file limit (RLIMIT_NOFILE), or a large number when unlimited.
+std::uint64_t open_file_limit();
+
+inline constexpr std::uint64_t kFilesKeptForTheProgram = 32;
+inline constexpr std::uint64_t kFilesReadPerWorker = 2;
+
 class ReadAhead {
 public:
-    ReadAhead() = default;
+    explicit ReadAhead(std::size_t max_open_files = kMaxOpenFiles) : max_open_files_(max_open_files) {}
     ~ReadAhead();
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
@@ -27,6 +42,7 @@ public:
     // A worker keeps at most this many recordings open for its hints, whatever the
     // number of recordings in the import (the least recently used one is closed).
     static constexpr std::size_t kMaxOpenFiles = 4;
+    std::size_t max_open_files() const { return max_open_files_; }
     std::size_t open_files() const;
 
 private:
@@ -38,6 +54,7 @@ private:
     };
     const File& file_of(const std::string& file_format, const std::string& path);
 
+    std::size_t max_open_files_;
     std::vector<File> files_;  // most recently used first
 };
 

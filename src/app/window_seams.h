@@ -18,6 +18,8 @@
 #include "app/analysis_options.h"
 #include "app/message_box_queue.h"
 #include "model/data_container.h"
+#include "platform/outcome.h"
+#include "platform/store_file_problem.h"
 #include "platform/utc_time.h"
 
 namespace brellix {
@@ -49,7 +51,11 @@ class LocationStore {
 public:
     virtual ~LocationStore() = default;
     virtual bool empty() const { return false; }
-    virtual void add_qth_entry(const std::string& /*name*/, const std::string& /*mwlist_id*/) {}
+    // Adds a location and saves; the message when it could not be saved (the
+    // location stays in memory).
+    virtual Status add_qth_entry(const std::string& /*name*/, const std::string& /*mwlist_id*/) { return succeeded(); }
+    // What was wrong with the file when it was loaded; none by default.
+    virtual std::optional<StoreFileProblem> file_problem() const { return std::nullopt; }
 };
 
 class PlayerPanel {

@@ -1,9 +1,9 @@
 #include "batch/batch_task.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "analysis/import_constants.h"
+#include "analysis/import_parameter_rules.h"
 #include "platform/number_text.h"
 #include "platform/python_literal.h"
 #include "stations/qth_container.h"
@@ -15,8 +15,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr std::string_view import_prefix = "-import=";
-constexpr int fewest_measurements_per_minute = 24;
-constexpr int most_measurements_per_minute = 240;
 
 std::string lower_case(std::string_view text) {
     std::string result(text);
@@ -80,8 +78,8 @@ std::optional<std::string> apply_measurements_per_minute(const std::string& valu
     if (!decimal_digits_only(value)) return "illegal measurements_per_minute: " + value;
     const Json number = whole_number(value);
     const Json& own_default = method_defaults["measurements_per_minute"];
-    const bool in_range = number.is_number_integer() && number.get<std::int64_t>() >= fewest_measurements_per_minute &&
-                          number.get<std::int64_t>() <= most_measurements_per_minute;
+    const bool in_range = number.is_number_integer() && number.get<std::int64_t>() >= kFewestMeasurementsPerMinute &&
+                          number.get<std::int64_t>() <= kMostMeasurementsPerMinute;
     if (!in_range && number != own_default) return "measurements_per_minute out of range: " + without_leading_zeros(value);
     configuration["measurements_per_minute"] = number;
     return std::nullopt;
@@ -107,7 +105,7 @@ std::optional<std::string> apply_calibration(const std::string& value, Json& con
         configuration["calibration_method"] = CalibrationMethod::PASSIVE;
     } else if (method == "known_1") {
         const std::optional<double> deviation = parse_real(parts[2]);
-        if (!deviation) throw std::invalid_argument("could not convert string to float: " + python_literal_text(parts[2]));
+        if (!deviation) return "calibration_sdr_clock_deviation not a number: " + parts[2];
         configuration["calibration_method"] = CalibrationMethod::KNOWN_1;
         configuration["calibration_reference1_hz"] = whole_number(parts[1]);
         configuration["calibration_sdr_clock_deviation"] = *deviation;
@@ -142,7 +140,9 @@ BatchTask parse_batch_task(std::string_view task_text, const std::optional<Json>
     BatchTask task;
     // A refusal: the reason ends the log lines and there is no configuration.
     if (!starts_with_name(task_text, import_prefix)) {
+        task.illegal_command = true;
         task.log_lines.push_back("  Illegal import command, aborting");
+        for (const std::string_view line : batch_task_syntax) task.log_lines.emplace_back(line);
         return task;
     }
 
@@ -165,8 +165,13 @@ BatchTask parse_batch_task(std::string_view task_text, const std::optional<Json>
     }
     configuration["command"] = method;
     for (const auto& [key, value] : method_defaults->items()) configuration[key] = value;
-    if (stored.contains(method) && stored[method].is_object())
-        for (const auto& [key, value] : stored[method].items()) configuration[key] = value;
+    // The settings kept for the method keep the rules of typed ones; what breaks
+    // them falls back to the default, and the log says so.
+    if (stored.contains(method) && stored[method].is_object()) {
+        CheckedImportParameters kept = checked_stored_parameters(method, stored[method]);
+        for (std::string& note : kept.notes) task.log_lines.push_back("  " + std::move(note));
+        for (auto& [key, value] : kept.parameters.items()) configuration[key] = std::move(value);
+    }
 
     for (const std::string& option : options) {
         task.log_lines.push_back("    " + option);
@@ -186,6 +191,10 @@ BatchTask parse_batch_task(std::string_view task_text, const std::optional<Json>
             task.log_lines.push_back(std::move(*refusal));
             return task;
         }
+    }
+    if (!configuration.contains("import_path")) {
+        task.log_lines.push_back("no path given: add path=FOLDER or path=RECORDING to the task");
+        return task;
     }
     if (!configuration.contains("qth_name")) configuration["qth_name"] = "not set";
     task.configuration = std::move(configuration);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 
 namespace brellix {
 
@@ -30,12 +31,18 @@ struct Transfer {
     CURL* handle = nullptr;
     std::string body;
     std::chrono::milliseconds read_timeout{};
+    std::size_t max_body_bytes = 0;
+    bool too_long = false;
     Clock::time_point last_activity = Clock::now();
     curl_off_t last_received = 0;
 };
 
 std::size_t collect_body(char* data, std::size_t size, std::size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
+    if (size * count > transfer->max_body_bytes - transfer->body.size()) {
+        transfer->too_long = true;
+        return 0;  // libcurl ends the transfer with a write error
+    }
     transfer->body.append(data, size * count);
     transfer->last_activity = Clock::now();
     return size * count;
@@ -75,6 +82,7 @@ Outcome<HttpReply> http_get(const HttpGetRequest& request) {
     Transfer transfer;
     transfer.handle = handle.get();
     transfer.read_timeout = request.read_timeout;
+    transfer.max_body_bytes = request.max_body_bytes;
     const bool secure = request.url.rfind("https://", 0) == 0;
 
     CURL* h = handle.get();
@@ -98,6 +106,8 @@ Outcome<HttpReply> http_get(const HttpGetRequest& request) {
     const CURLcode code = curl_easy_perform(h);
     if (code != CURLE_OK) {
         if (code == CURLE_ABORTED_BY_CALLBACK) return Outcome<HttpReply>::failure("No reply within the time-out");
+        if (transfer.too_long)
+            return Outcome<HttpReply>::failure("Reply longer than " + std::to_string(request.max_body_bytes) + " bytes");
         return Outcome<HttpReply>::failure(curl_easy_strerror(code));
     }
     HttpReply reply;

@@ -4,6 +4,7 @@
 // Called on the GUI thread; it blocks until the reply or a time-out.
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct HttpGetRequest {
     std::chrono::milliseconds connect_timeout{10000};
     // Longest wait for the next bytes of the reply once connected.
     std::chrono::milliseconds read_timeout{10000};
+    // A longer reply body ends the transfer as a failure: a peer cannot make the
+    // program hold more than this.
+    std::size_t max_body_bytes = std::size_t{64} << 20;
 };
 
 struct HttpReply {

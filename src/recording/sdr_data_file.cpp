@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "recording/binary_file.h"
 #include "recording/quarvel_lib.h"
 #include "recording/sdr_wav_header.h"
 #include "recording/winradio_data_file.h"
@@ -36,8 +37,13 @@ void copy_leading_columns(std::span<const float> rows, std::size_t row_length, s
 
 std::unique_ptr<SampleReader> get_data_file(const std::string& file_path, const std::string& file_format,
                                             std::optional<std::int64_t> prefetch_sample_count) {
-    if (file_format.starts_with("WiNRADIO-RXW-")) return std::make_unique<WinradioDataFile>(file_format, file_path);
-    return std::make_unique<BRLXDataFile>(file_path, prefetch_sample_count.value_or(0));
+    if (!file_format.starts_with("WiNRADIO-RXW-"))
+        return std::make_unique<BRLXDataFile>(file_path, prefetch_sample_count.value_or(0));
+    try {
+        return std::make_unique<WinradioDataFile>(file_format, file_path);
+    } catch (const RecordingDataError& failure) {
+        throw RecordingDataError(naming_recording(failure.what(), file_path));
+    }
 }
 
 SampleLayout sample_layout(const SdrWavHeader& header) {

@@ -13,6 +13,7 @@
 #include "app/help_page.h"
 #include "app/inline_markup.h"
 #include "app/update_check_flow.h"
+#include "app/user_stores_at_start.h"
 #include "app/widgets/image_overlay.h"
 #include "view/widgets/popup_stack.h"
 #include "platform/debug.h"
@@ -307,11 +308,8 @@ void MainWindow::init_late() {
     database_panel_open_ = read_pref(*services_.preferences, "show_database").get<bool>();
     logbook_panel_open_ = read_pref(*services_.preferences, "show_logbook").get<bool>();
 
-    if (services_.locations != nullptr && services_.locations->empty()) {
-        const bool mwlist_access = !settings_.mwlist_email.empty() && !settings_.mwlist_omid.empty();
-        services_.locations->add_qth_entry(settings_.qth != "not set" ? settings_.qth : "Default",
-                                           mwlist_access ? settings_.mwlist_omid : "");
-    }
+    for (const StartNotice& notice : prepare_user_stores(*services_.preferences, services_.locations, settings_))
+        message_box(notice.title, notice.text);
     set_status_bar_task_text("Press F1 for help.");
 
     const auto elapsed = std::chrono::steady_clock::now() - started_at;
