@@ -225,9 +225,9 @@ void Generator::start_processes(std::int64_t calibration_fft_frames) {
     std::size_t count = cpu_count();
     if (max_threads_ > 0) count = std::min<std::size_t>(count, static_cast<std::size_t>(max_threads_));
     // Many workers under a low open-file limit: fewer of them, and fewer hints.
-    const std::uint64_t file_limit = open_file_limit();
-    count = workers_within_file_limit(count, file_limit);
-    const std::size_t read_ahead_files = read_ahead_files_per_worker(count, file_limit);
+    const OpenFiles files = open_files_of_this_process();
+    count = workers_within_file_limit(count, files);
+    const std::size_t read_ahead_files = read_ahead_files_per_worker(count, files);
     queue_processor_out_ = make_queue<ResultMessage>();
     queue_processor_in_ = make_queue<JobMessage>();
     if (wake_up_) queue_processor_out_->set_wake_up(wake_up_);

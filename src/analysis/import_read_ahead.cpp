@@ -1,6 +1,7 @@
 #include "analysis/import_read_ahead.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -10,22 +11,38 @@
 
 namespace brellix {
 
-std::uint64_t open_file_limit() {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::uint64_t{1} << 20;
-    return static_cast<std::uint64_t>(limit.rlim_cur);
+namespace {
+
+std::uint64_t kept_for_the_program(const OpenFiles& files) {
+    return std::max(kFilesKeptForTheProgram, files.open_now + kFilesSpareForTheProgram);
 }
 
-std::size_t workers_within_file_limit(std::size_t workers, std::uint64_t open_file_limit) {
-    const std::uint64_t left = open_file_limit > kFilesKeptForTheProgram ? open_file_limit - kFilesKeptForTheProgram : 0;
+}  // namespace
+
+OpenFiles open_files_of_this_process() {
+    OpenFiles files;
+    rlimit limit{};
+    files.limit = ::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY
+                      ? std::uint64_t{1} << 20
+                      : static_cast<std::uint64_t>(limit.rlim_cur);
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/fd", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error))
+        ++files.open_now;
+    return files;
+}
+
+std::size_t workers_within_file_limit(std::size_t workers, const OpenFiles& files) {
+    const std::uint64_t kept = kept_for_the_program(files);
+    const std::uint64_t left = files.limit > kept ? files.limit - kept : 0;
     return static_cast<std::size_t>(std::clamp<std::uint64_t>(left / kFilesReadPerWorker, 1, std::max<std::size_t>(workers, 1)));
 }
 
-std::size_t read_ahead_files_per_worker(std::size_t workers, std::uint64_t open_file_limit) {
+std::size_t read_ahead_files_per_worker(std::size_t workers, const OpenFiles& files) {
     workers = std::max<std::size_t>(workers, 1);
-    const std::uint64_t needed = kFilesKeptForTheProgram + kFilesReadPerWorker * workers;
-    if (open_file_limit <= needed) return 0;
-    return static_cast<std::size_t>(std::min<std::uint64_t>((open_file_limit - needed) / workers, ReadAhead::kMaxOpenFiles));
+    const std::uint64_t needed = kept_for_the_program(files) + kFilesReadPerWorker * workers;
+    if (files.limit <= needed) return 0;
+    return static_cast<std::size_t>(std::min<std::uint64_t>((files.limit - needed) / workers, ReadAhead::kMaxOpenFiles));
 }
 
 ReadAhead::~ReadAhead() {

@@ -12,20 +12,29 @@
 
 namespace brellix {
 
-// Open files a worker may keep for its hints, so that an import of many
-// recordings by many workers stays within the process's open-file limit: what
-// the limit leaves after the program's own files (kFilesKeptForTheProgram) and
-// the files the workers read from (kFilesReadPerWorker each), shared by the
-// workers; at most ReadAhead::kMaxOpenFiles, 0 when nothing is left (the hints
-// are then given up, the reading goes on).
-std::size_t read_ahead_files_per_worker(std::size_t workers, std::uint64_t open_file_limit);
-// The most workers whose reading fits the limit (at least one).
-std::size_t workers_within_file_limit(std::size_t workers, std::uint64_t open_file_limit);
-// The process's open-file limit (RLIMIT_NOFILE), or a large number when unlimited.
-std::uint64_t open_file_limit();
+// The open files a process may have and has now.
+struct OpenFiles {
+    std::uint64_t limit = 0;     // RLIMIT_NOFILE, a large number when unlimited
+    std::uint64_t open_now = 0;  // 0 when the system does not tell
+};
+OpenFiles open_files_of_this_process();
 
+// The files kept for the program itself (window, fonts, libraries, the data
+// file being written): at least 32, and 16 more than are open at the start.
 inline constexpr std::uint64_t kFilesKeptForTheProgram = 32;
+inline constexpr std::uint64_t kFilesSpareForTheProgram = 16;
+// The files a worker reads from at a time.
 inline constexpr std::uint64_t kFilesReadPerWorker = 2;
+
+// The most workers whose reading fits the limit besides the program's own files
+// (at least one).
+std::size_t workers_within_file_limit(std::size_t workers, const OpenFiles& files);
+// Open files a worker may keep for its hints, so that an import of many
+// recordings by many workers stays within the limit: what the limit leaves after
+// the program's files and the workers' reading, shared by the workers; at most
+// ReadAhead::kMaxOpenFiles, 0 when nothing is left (the hints are then given up,
+// the reading goes on).
+std::size_t read_ahead_files_per_worker(std::size_t workers, const OpenFiles& files);
 
 class ReadAhead {
 public:

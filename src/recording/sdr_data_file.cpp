@@ -55,8 +55,20 @@ SampleLayout sample_layout(const SdrWavHeader& header) {
                         header.num_iq_channels,   header.file_size_bytes, *header.subtype};
 }
 
+namespace {
+
+SampleLayout layout_of(const std::string& file_path) {
+    try {
+        return sample_layout(SdrWavHeader(file_path));
+    } catch (const SdrWavHeaderError& failure) {
+        throw SdrWavHeaderError(naming_recording(failure.what(), file_path));
+    }
+}
+
+}  // namespace
+
 BRLXDataFile::BRLXDataFile(const std::string& file_path, std::int64_t prefetch_frame_count)
-    : BRLXDataFile(file_path, prefetch_frame_count, sample_layout(SdrWavHeader(file_path))) {}
+    : BRLXDataFile(file_path, prefetch_frame_count, layout_of(file_path)) {}
 
 BRLXDataFile::BRLXDataFile(const std::string& file_path, std::int64_t prefetch_frame_count,
                              const SampleLayout& layout)
