@@ -85,7 +85,14 @@ std::optional<std::string> apply_measurements_per_minute(const std::string& valu
     return std::nullopt;
 }
 
-std::optional<std::string> apply_calibration(const std::string& value, Json& configuration) {
+// A typed reference keeps the rule a stored one keeps.
+std::optional<std::string> reference_refusal(const char* key, const std::string& digits, const Json& method_defaults) {
+    if (import_parameter_fault(key, whole_number(digits), method_defaults))
+        return std::string(key) + " out of range: " + without_leading_zeros(digits);
+    return std::nullopt;
+}
+
+std::optional<std::string> apply_calibration(const std::string& value, Json& configuration, const Json& method_defaults) {
     const std::vector<std::string> parts = split(value, ':');
     const std::string& method = parts[0];
     if (method != "off" && method != "passive" && method != "known_1" && method != "known_2")
@@ -98,6 +105,9 @@ std::optional<std::string> apply_calibration(const std::string& value, Json& con
             return "calibration_reference1_hz not a number: " + parts[1];
         if (method == "known_2" && (!decimal_digits_only(parts[2]) || whole_number(parts[2]).is_null()))
             return "calibration_reference2_hz not a number: " + parts[2];
+        if (auto refusal = reference_refusal("calibration_reference1_hz", parts[1], method_defaults)) return refusal;
+        if (method == "known_2")
+            if (auto refusal = reference_refusal("calibration_reference2_hz", parts[2], method_defaults)) return refusal;
     }
     if (method == "off") {
         configuration["calibration_method"] = CalibrationMethod::OFF;
@@ -122,7 +132,7 @@ std::optional<std::string> apply_lower_case_option(const std::string& option, Js
                                                    const Json& method_defaults, const LocationLookup& find_location) {
     if (option.starts_with("measurements_per_minute="))
         return apply_measurements_per_minute(option.substr(24), configuration, method_defaults);
-    if (option.starts_with("calibration=")) return apply_calibration(option.substr(12), configuration);
+    if (option.starts_with("calibration=")) return apply_calibration(option.substr(12), configuration, method_defaults);
     if (option.starts_with("qth=")) {
         if (const QthEntry* location = find_location ? find_location(option.substr(4)) : nullptr) {
             configuration["qth_name"] = location->name;

@@ -100,6 +100,8 @@ TEST_F(BatchTaskParsing, RefusalsStopAtTheFirstProblem) {
          {"    calibration=known_2:531000:1.6e6", "calibration_reference2_hz not a number: 1.6e6"}},
         {"-import=f10k,calibration=known_1:-5:1.0", {"    calibration=known_1:-5:1.0", "calibration_reference1_hz not a number: -5"}},
         {"-import=f10k,calibration=SDR_HW", {"    calibration=SDR_HW", "calibration illegal method: sdr_hw"}},
+        {"-import=f10k,calibration=known_2:531000:05310531000160",
+         {"    calibration=known_2:531000:05310531000160", "calibration_reference2_hz out of range: 5310531000160"}},
         {"-import=f10k,calibration=", {"    calibration=", "calibration illegal method: "}},
         {"-import=f10k,path=/x,calibration=x,title=never_seen", {"    path=/x", "    calibration=x", "calibration illegal method: x"}},
     };
