@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
 
 #include "platform/debug.h"
 #include "platform/helpers.h"
@@ -235,12 +236,15 @@ void InfoData::load_from(const std::string& path) {
         phasing_data = checked_by_frequency(*it, "phasing_data", is_phasing_entry);
     }
 
+    // The members by name: a long analysis list in a file of many members stays linear.
+    std::unordered_map<std::string_view, const Json*> members;
+    for (const auto& [key, value] : top.items()) members.try_emplace(key, &value);
     for (const std::string& name : analysis_list) {
         AnalysisDependentData& record = analysis_dependent_data[name];
         record = AnalysisDependentData{};
-        const auto it = top.find(name);
-        if (it == top.end()) fault("the sidecar lacks the member " + name);
-        const Json& source = *it;
+        const auto it = members.find(name);
+        if (it == members.end()) fault("the sidecar lacks the member " + name);
+        const Json& source = *it->second;
         if (!source.is_object()) fault("the member " + name + " is not a mapping");
         if (const auto m = source.find("bookmark_list"); m != source.end()) {
             if (!m->is_array()) fault("bookmark_list is not a list");
