@@ -1,4 +1,4 @@
-// Writes the seed corpora of the data file, JSON and sample reader fuzzers, each
+// Writes the seed corpora of the data file, JSON, station list and sample reader fuzzers, each
 // input prefixed with the byte that chooses its mode in the target:
 //   reader_fuzz_seeds <seeds folder> <tests/data folder>
 // Data files and sidecars come from the test fixtures, recordings from the writers
@@ -88,6 +88,12 @@ int main(int argc, char** argv) {
     seed(seeds / "data_file", "legacy.csv", '\1', kLegacyCsv);
     seed(seeds / "json", "numbers", '\x40', "[-87.3, 12, 0.125, 1e-5, -0.0, 1E+3, NaN, Infinity, -Infinity, 9007199254740993]");
     seed(seeds / "json", "strings", '\x20', R"({"a": "\u00e4\ud83d\ude00\n", "b": [true, false, null, {}], "c": ""})");
+
+    // The test station list, whole (mode 0) and a few of its rows after the header (mode 1).
+    const std::string stations = slurp(std::filesystem::path(argv[2]) / "stations" / "turtle.txt");
+    seed(seeds / "station_list", "turtle", '\0', stations);
+    const auto rows = stations.find('\n');
+    seed(seeds / "station_list", "rows", '\1', stations.substr(rows + 1, 2000));
 
     // Recordings: the name index of the target (plus 9 for the prefetching reader).
     const std::filesystem::path scratch = seeds / "scratch.bin";

@@ -25,7 +25,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-roboto-unhinted fonts-dejavu-core
   libgl1-mesa-dev libegl1 libxkbcommon0 xvfb xauth
-  ca-certificates python3
+  ca-certificates python3 iso-codes openssl libssl-dev
 )
 
 # Every installed package, and every name an installed package provides (so a

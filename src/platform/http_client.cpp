@@ -66,13 +66,30 @@ int watch_silence(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_
 
 }  // namespace
 
-Outcome<HttpReply> http_get(const HttpGetRequest& request) {
+namespace {
+
+std::optional<std::string>& extra_certificates() {
+    static std::optional<std::string> pem_file;
+    return pem_file;
+}
+
+// What a GET and a POST share: the request as libcurl takes it.
+struct TransferSpec {
+    const std::string& url;
+    const std::vector<std::string>& headers;
+    const std::string* post_body = nullptr;  // null: GET
+    std::chrono::milliseconds connect_timeout;
+    std::chrono::milliseconds read_timeout;
+    std::size_t max_body_bytes;
+};
+
+Outcome<HttpReply> perform(const TransferSpec& spec) {
     initialise_curl_once();
     std::unique_ptr<CURL, CurlHandleDeleter> handle(curl_easy_init());
     if (!handle) throw std::runtime_error("cannot create a libcurl handle");
 
     std::unique_ptr<curl_slist, HeaderListDeleter> headers;
-    for (const auto& header : request.headers) {
+    for (const auto& header : spec.headers) {
         curl_slist* extended = curl_slist_append(headers.get(), header.c_str());
         if (extended == nullptr) throw std::runtime_error("cannot build the request headers");
         headers.release();
@@ -81,13 +98,19 @@ Outcome<HttpReply> http_get(const HttpGetRequest& request) {
 
     Transfer transfer;
     transfer.handle = handle.get();
-    transfer.read_timeout = request.read_timeout;
-    transfer.max_body_bytes = request.max_body_bytes;
-    const bool secure = request.url.rfind("https://", 0) == 0;
+    transfer.read_timeout = spec.read_timeout;
+    transfer.max_body_bytes = spec.max_body_bytes;
+    const bool secure = spec.url.rfind("https://", 0) == 0;
 
     CURL* h = handle.get();
-    curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(h, CURLOPT_URL, spec.url.c_str());
+    if (spec.post_body != nullptr) {
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, spec.post_body->data());
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(spec.post_body->size()));
+    } else {
+        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    }
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
@@ -95,8 +118,10 @@ Outcome<HttpReply> http_get(const HttpGetRequest& request) {
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 30L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    // The system's certificate folder stays in use beside the extra file.
+    if (extra_certificates()) curl_easy_setopt(h, CURLOPT_CAINFO, extra_certificates()->c_str());
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_timeout.count()));
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(spec.connect_timeout.count()));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect_body);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
@@ -107,13 +132,71 @@ Outcome<HttpReply> http_get(const HttpGetRequest& request) {
     if (code != CURLE_OK) {
         if (code == CURLE_ABORTED_BY_CALLBACK) return Outcome<HttpReply>::failure("No reply within the time-out");
         if (transfer.too_long)
-            return Outcome<HttpReply>::failure("Reply longer than " + std::to_string(request.max_body_bytes) + " bytes");
+            return Outcome<HttpReply>::failure("Reply longer than " + std::to_string(spec.max_body_bytes) + " bytes");
         return Outcome<HttpReply>::failure(curl_easy_strerror(code));
     }
     HttpReply reply;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply.status);
     reply.body = std::move(transfer.body);
     return Outcome<HttpReply>::success(std::move(reply));
+}
+
+bool is_kept_in_forms(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+           c == '-' || c == '~';
+}
+
+}  // namespace
+
+Outcome<HttpReply> http_get(const HttpGetRequest& request) {
+    return perform({request.url, request.headers, nullptr, request.connect_timeout, request.read_timeout,
+                    request.max_body_bytes});
+}
+
+Outcome<HttpReply> http_post(const HttpPostRequest& request) {
+    std::vector<std::string> headers = request.headers;
+    headers.insert(headers.begin(), "Content-Type: " + request.content_type);
+    headers.push_back("Expect:");  // no wait for a "100 Continue" before the body
+    return perform({request.url, headers, &request.body, request.connect_timeout, request.read_timeout,
+                    request.max_body_bytes});
+}
+
+std::string HttpService::url(std::string_view path, const std::vector<std::pair<std::string, std::string>>& query) const {
+    std::string result = base_url + std::string(path);
+    if (!query.empty()) result += "?" + form_encode_fields(query);
+    return result;
+}
+
+std::string form_encode(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(text.size());
+    for (const char byte : text) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (is_kept_in_forms(c)) {
+            encoded += byte;
+        } else if (c == ' ') {
+            encoded += '+';
+        } else {
+            encoded += '%';
+            encoded += kHex[c >> 4];
+            encoded += kHex[c & 0x0f];
+        }
+    }
+    return encoded;
+}
+
+std::string form_encode_fields(const std::vector<std::pair<std::string, std::string>>& fields) {
+    std::string encoded;
+    for (const auto& [key, value] : fields) {
+        if (!encoded.empty()) encoded += '&';
+        encoded += form_encode(key) + "=" + form_encode(value);
+    }
+    return encoded;
+}
+
+void set_extra_trusted_certificates_for_testing(std::optional<std::string> pem_file) {
+    extra_certificates() = std::move(pem_file);
 }
 
 }  // namespace brellix

@@ -33,9 +33,10 @@ const char* full_upper_case(std::uint32_t code) {
     }
 }
 
-}  // namespace
-
-std::string upper_case_text(std::string_view text) {
+// Case mapping of one text, character by character: `expand` gives the mappings
+// that change the length, `simple` maps ASCII, `wide` maps the rest.
+template <typename Expand, typename Simple, typename Wide>
+std::string map_case(std::string_view text, Expand expand, Simple simple, Wide wide) {
     std::string result;
     result.reserve(text.size());
     const locale_t locale = unicode_locale();
@@ -46,18 +47,35 @@ std::string upper_case_text(std::string_view text) {
             continue;
         }
         i += length;
-        if (const char* expanded = full_upper_case(code)) {
+        if (const char* expanded = expand(code)) {
             result += expanded;
         } else if (code < 0x80) {
-            result += static_cast<char>(code >= 'a' && code <= 'z' ? code - ('a' - 'A') : code);
+            result += static_cast<char>(simple(static_cast<char>(code)));
         } else {
-            const wint_t upper = locale != static_cast<locale_t>(nullptr)
-                                     ? ::towupper_l(static_cast<wint_t>(code), locale)
-                                     : static_cast<wint_t>(code);
-            append_utf8(result, static_cast<std::uint32_t>(upper));
+            const wint_t mapped = locale != static_cast<locale_t>(nullptr) ? wide(static_cast<wint_t>(code), locale)
+                                                                          : static_cast<wint_t>(code);
+            append_utf8(result, static_cast<std::uint32_t>(mapped));
         }
     }
     return result;
+}
+
+}  // namespace
+
+std::string upper_case_text(std::string_view text) {
+    return map_case(
+        text, full_upper_case, [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; },
+        [](wint_t code, locale_t locale) { return ::towupper_l(code, locale); });
+}
+
+std::string lower_case_text(std::string_view text) {
+    // The one mapping to lower case that changes the length: capital I with dot above.
+    const auto full_lower_case = [](std::uint32_t code) -> const char* {
+        return code == 0x0130 ? "i\xCC\x87" : nullptr;
+    };
+    return map_case(
+        text, full_lower_case, [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; },
+        [](wint_t code, locale_t locale) { return ::towlower_l(code, locale); });
 }
 
 }  // namespace brellix

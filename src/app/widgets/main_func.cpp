@@ -14,6 +14,7 @@
 #include "app/widgets/main_window.h"
 #include "app/widgets/preference_file.h"
 #include "app/widgets/termination_request.h"
+#include "app/widgets/window_choosers.h"
 #include "batch/widgets/batch_window.h"
 #include "export/export_image.h"
 #include "export/export_image_clock_compensation.h"
@@ -50,6 +51,8 @@ MainWindowServices default_window_services() {
         return export_image_noise_map::start(data_file_path, analysis_name);
     };
     services.open_file_browser = [](const std::string& path) { return osapi_shell::open_file_browser(path); };
+    services.file_browser = std::make_shared<ChooserFileBrowser>(services.dialog_host);
+    services.import_dialog = std::make_shared<BrowserImportDialog>(services.dialog_host);
     return services;
 }
 

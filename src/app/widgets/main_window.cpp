@@ -162,6 +162,8 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     popups_ = new PopupStack(this);
     box_presenter_ = std::make_unique<BoxPresenter>(*this);
     message_boxes_ = std::make_unique<MessageBoxQueue>(*box_presenter_);
+    services_.dialog_host->bind(*popups_, *services_.scheduler,
+                                [this](const std::string& title, const std::string& text) { message_box(title, text); });
     const auto seconds_now = [this] {
         return std::chrono::duration<double>(services_.scheduler->now().time_since_epoch()).count();
     };
@@ -190,7 +192,7 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     install_load_and_menus();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() { services_.dialog_host->unbind(); }
 
 void MainWindow::message_box(const std::string& title, const std::string& text) {
     message_boxes_->message_box(title, text);

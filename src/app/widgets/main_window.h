@@ -34,6 +34,7 @@
 #include "app/window_geometry.h"
 #include "app/window_seams.h"
 #include "app/widgets/main_layout.h"
+#include "app/widgets/window_dialog_host.h"
 #include "platform/scheduler.h"
 #include "platform/version_check.h"
 #include "platform/widgets/qt_wake_up.h"
@@ -90,6 +91,8 @@ struct MainWindowServices {
     LogEditorLink* log_editor = nullptr;
 
     // ---- loading, import, menus ----
+    // What the dialogs open themselves through; the window binds it to its popups.
+    std::shared_ptr<WindowDialogHost> dialog_host = std::make_shared<WindowDialogHost>();
     std::shared_ptr<FileAccess> file_access = std::make_shared<FileAccess>();
     std::shared_ptr<FileBrowser> file_browser = std::make_shared<FileBrowser>();
     std::shared_ptr<ImportDialog> import_dialog = std::make_shared<ImportDialog>();
@@ -132,6 +135,7 @@ public:
 
     const MainLayout& widgets() const { return layout_; }
     PopupStack& popups() const { return *popups_; }
+    DialogHost& dialog_host() const { return *services_.dialog_host; }
     const WindowSettings& settings() const { return settings_; }
     WindowSettings& settings() { return settings_; }
     const MessageBoxQueue& message_boxes() const { return *message_boxes_; }

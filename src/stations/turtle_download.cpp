@@ -1,0 +1,76 @@
+#include "stations/turtle_download.h"
+
+#include <exception>
+
+#include "platform/atomic_file.h"
+#include "platform/debug.h"
+#include "platform/osapi_user_agent.h"
+#include "stations/turtle_container.h"
+
+namespace brellix::stations {
+
+namespace {
+
+std::string without_query(const std::string& url) { return url.substr(0, url.find('?')); }
+
+// The body with every CR LF turned into LF; a lone CR stays.
+std::string with_lf_line_ends(const std::string& body) {
+    std::string text;
+    text.reserve(body.size());
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        if (body[i] == '\r' && i + 1 < body.size() && body[i + 1] == '\n') continue;
+        text += body[i];
+    }
+    return text;
+}
+
+// One attempt: the reason it failed, or nothing when the list was stored.
+std::string attempt(const std::string& url, const std::filesystem::path& dest_path, const DownloadOptions& options) {
+    HttpGetRequest request;
+    request.url = url;
+    request.headers = {"User-Agent: " + get_user_agent_string()};
+    request.connect_timeout = options.connect_timeout;
+    request.read_timeout = options.read_timeout;
+    const auto reply = http_get(request);
+    if (!reply) return reply.message();
+    if (reply.value().status < 200 || reply.value().status > 299)
+        return "HTTP status " + std::to_string(reply.value().status);
+    // Any other page (an error text, a login form) must not replace a good list.
+    if (reply.value().body.compare(0, kTurtleHeader.size(), kTurtleHeader) != 0) return "the reply is no station list";
+    try {
+        replace_file_atomically(dest_path, with_lf_line_ends(reply.value().body));
+    } catch (const std::exception& failure) {
+        return failure.what();
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string station_list_url(const HttpService& service, const std::string& omid, const std::string& email) {
+    return service.url("/get_turtle.php", {{"omid", omid}, {"email", email}});
+}
+
+bool download(const std::string& url, const std::filesystem::path& dest_path, const DownloadOptions& options) {
+    const auto debug = [&](const std::string& line) {
+        if (options.debug_line) options.debug_line(line);
+        else debug_print(line);
+    };
+    const std::string shown = "Downloading " + without_query(url);
+    debug(shown + " ...");
+    std::string failure = attempt(url, dest_path, options);
+    if (!failure.empty()) {
+        debug("First attempt failed: " + failure);
+        failure = attempt(url, dest_path, options);
+        debug(shown + " failed once.");
+        if (!failure.empty()) {
+            debug("Second attempt failed: " + failure);
+            debug(shown + " failed twice.");
+            return false;
+        }
+    }
+    debug(shown + " successful.");
+    return true;
+}
+
+}  // namespace brellix::stations

@@ -1,0 +1,131 @@
+#include "stations/turtle_download.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/osapi_user_agent.h"
+#include "stations/turtle_container.h"
+#include "support/loopback_http_server.h"
+#include "support/loopback_https_server.h"
+#include "support/test_certificates.h"
+#include "support/temp_dir.h"
+
+namespace brellix::stations {
+namespace {
+
+using namespace std::chrono_literals;
+using test::LoopbackHttpsServer;
+using Step = LoopbackHttpsServer::Step;
+
+const std::string kList = std::string(kTurtleHeader) + " exact\r\nMW 531  D  Radio Nord\r\n";
+const std::string kOldList = std::string(kTurtleHeader) + "\nMW 999  G  Old List\n";
+
+class StationListDownload : public ::testing::Test {
+protected:
+    void SetUp() override {
+        set_extra_trusted_certificates_for_testing(test::test_certificates().ca_file.string());
+        test::write_file(destination(), kOldList);
+    }
+    void TearDown() override { set_extra_trusted_certificates_for_testing(std::nullopt); }
+
+    std::filesystem::path destination() const { return folder / "turtle.txt"; }
+    std::string stored() const { return test::read_file(destination()); }
+
+    bool fetch(const LoopbackHttpsServer& server, std::chrono::milliseconds read_timeout = 2s) {
+        const HttpService service{server.base_url(), 2s, read_timeout};
+        DownloadOptions options;
+        options.connect_timeout = service.connect_timeout;
+        options.read_timeout = service.read_timeout;
+        options.debug_line = [this](const std::string& line) { debug_lines.push_back(line); };
+        return download(station_list_url(service, "0042", "dx+mw@example.org"), destination(), options);
+    }
+    // The fixed progress lines, without the lines that say why an attempt failed.
+    std::vector<std::string> progress() const {
+        std::vector<std::string> lines;
+        for (const auto& line : debug_lines)
+            if (line.rfind("Downloading ", 0) == 0) lines.push_back(line);
+        return lines;
+    }
+
+    test::TempDir folder;
+    std::vector<std::string> debug_lines;
+};
+
+TEST_F(StationListDownload, OneRequestInQueryOrderWithOneUserAgent) {
+    LoopbackHttpsServer server({Step::answer(kList)});
+    ASSERT_TRUE(fetch(server));
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].target(), "/get_turtle.php?omid=0042&email=dx%2Bmw%40example.org");
+    EXPECT_EQ(requests[0].header_values("User-Agent"), std::vector<std::string>{get_user_agent_string()});
+    const std::string shown = "Downloading " + server.base_url() + "/get_turtle.php";
+    EXPECT_EQ(debug_lines, (std::vector<std::string>{shown + " ...", shown + " successful."}));
+    // CR LF stored as LF.
+    EXPECT_EQ(stored(), std::string(kTurtleHeader) + " exact\nMW 531  D  Radio Nord\n");
+}
+
+TEST_F(StationListDownload, SecondAttemptFollowsAFailedFirstAtOnce) {
+    LoopbackHttpsServer server({Step::answer("busy", 503), Step::answer(kList)});
+    ASSERT_TRUE(fetch(server));
+    EXPECT_EQ(server.connections(), 2);
+    const std::string shown = "Downloading " + server.base_url() + "/get_turtle.php";
+    EXPECT_EQ(progress(), (std::vector<std::string>{shown + " ...", shown + " failed once.", shown + " successful."}));
+}
+
+TEST_F(StationListDownload, FailuresKeepTheOldListAndNeverShowTheQuery) {
+    const std::vector<std::vector<Step>> scripts = {
+        {Step::answer("Not Found", 404), Step::answer("Server Error", 500)},
+        {Step::answer("<html><body>Please log in</body></html>", 200, "text/html")},
+        {Step::answer("")},
+        {Step::close()},
+    };
+    for (const auto& script : scripts) {
+        debug_lines.clear();
+        LoopbackHttpsServer server(script);
+        EXPECT_FALSE(fetch(server)) << script.front().bytes;
+        EXPECT_EQ(server.connections(), 2);
+        EXPECT_EQ(stored(), kOldList);
+        const std::string shown = "Downloading " + server.base_url() + "/get_turtle.php";
+        EXPECT_EQ(progress(), (std::vector<std::string>{shown + " ...", shown + " failed once.", shown + " failed twice."}));
+        for (const auto& line : debug_lines) {
+            EXPECT_EQ(line.find("0042"), std::string::npos) << line;
+            EXPECT_EQ(line.find("example.org"), std::string::npos) << line;
+        }
+    }
+}
+
+TEST_F(StationListDownload, EveryHighByteIsStoredUnchanged) {
+    std::string high;
+    for (int c = 0x80; c <= 0xFF; ++c) high += static_cast<char>(c);
+    LoopbackHttpsServer server({Step::answer(std::string(kTurtleHeader) + "\r\n" + high + "\r\nlone\rcr\r\n")});
+    ASSERT_TRUE(fetch(server));
+    EXPECT_EQ(stored(), std::string(kTurtleHeader) + "\n" + high + "\nlone\rcr\n");
+}
+
+TEST_F(StationListDownload, SilentServerRefusedPortAndMissingFolderFail) {
+    LoopbackHttpsServer silent({Step::hang()});
+    EXPECT_FALSE(fetch(silent, 200ms));
+    EXPECT_EQ(silent.connections(), 2);
+    EXPECT_EQ(stored(), kOldList);
+
+    DownloadOptions options;
+    options.connect_timeout = 2s;
+    options.debug_line = [](const std::string&) {};
+    const HttpService refused{"https://127.0.0.1:" + std::to_string(test::closed_loopback_port()), 2s, 2s};
+    EXPECT_FALSE(download(station_list_url(refused, "1", "a@b"), destination(), options));
+
+    LoopbackHttpsServer server({Step::answer(kList)});
+    const HttpService service{server.base_url(), 2s, 2s};
+    EXPECT_FALSE(download(station_list_url(service, "1", "a@b"), folder / "missing" / "turtle.txt", options));
+    EXPECT_EQ(server.connections(), 2);
+}
+
+TEST_F(StationListDownload, AnUntrustedServerIsRefused) {
+    set_extra_trusted_certificates_for_testing(std::nullopt);
+    LoopbackHttpsServer server({Step::answer(kList)});
+    EXPECT_FALSE(fetch(server));
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(stored(), kOldList);
+}
+
+}  // namespace
+}  // namespace brellix::stations
