@@ -1,7 +1,7 @@
 // libFuzzer target: a batch task as typed on the command line, with the import
 // settings stored in the preferences. The input's first line is the task, the
 // rest the stored `import_parameters` as a Python literal. A refusal is fine; an
-// accepted task must hold a path and keep every rule of the import parameters.
+// accepted task must keep every rule of the import parameters.
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
     if (!parsed.configuration) return 0;
     const nlohmann::ordered_json& configuration = *parsed.configuration;
-    if (!configuration.contains("import_path") || !configuration.contains("qth_name")) std::abort();
+    if (!configuration.contains("qth_name")) std::abort();
     const std::string method = configuration["command"].get<std::string>();
     const nlohmann::ordered_json* defaults = brellix::default_parameters_of(method);
     if (defaults == nullptr) std::abort();

@@ -120,6 +120,11 @@ void BatchProcessor::on_next_task_safe() {
         schedule_close(true);
         return;
     }
+    if (!task.configuration->contains("import_path")) {
+        add_text(std::string(batch_task_without_path));
+        schedule_close(true);
+        return;
+    }
     import_ = environment_.make_import(*task.configuration, max_threads_);
     if (const Status started = import_->start(); !started) {
         add_text("Failed to start import: " + started.message());

@@ -202,10 +202,6 @@ BatchTask parse_batch_task(std::string_view task_text, const std::optional<Json>
             return task;
         }
     }
-    if (!configuration.contains("import_path")) {
-        task.log_lines.push_back("no path given: add path=FOLDER or path=RECORDING to the task");
-        return task;
-    }
     if (!configuration.contains("qth_name")) configuration["qth_name"] = "not set";
     task.configuration = std::move(configuration);
     return task;

@@ -9,7 +9,8 @@
 // import dialogs last kept for the method, the task's options in order, and
 // `qth_name` "not set" when no known location was named. A stored setting that
 // breaks the rule a typed one keeps falls back to the method's default, with a
-// line in the log; a task without a path is refused.
+// line in the log. A task without a path still gives its set (the batch loop
+// refuses it, other callers add the path).
 
 #include <exception>
 #include <functional>
@@ -23,6 +24,9 @@
 namespace brellix {
 
 struct QthEntry;
+
+// The refusal of a task that names no recordings.
+inline constexpr std::string_view batch_task_without_path = "no path given: add path=FOLDER or path=RECORDING to the task";
 
 // The task syntax, logged after a command that is no import task.
 inline constexpr std::string_view batch_task_syntax[] = {

@@ -195,6 +195,17 @@ TEST_F(BatchLoop, ARefusedTaskEndsTheBatchAndClosesAfterOneMinute) {
     EXPECT_EQ(processor->exit_code(), 1);
 }
 
+TEST_F(BatchLoop, ATaskWithoutAPathIsRefusedAsSuch) {
+    start({"-import=f10k, path=/x"});  // the blank makes it another option
+    scheduler.advance(200ms);
+    EXPECT_EQ(after_announcement(1),
+              (std::vector<std::string>{"Starting task #1", "  Preparing import...", "     path=/x",
+                                        std::string(batch_task_without_path), "Shutting down in 60 seconds."}));
+    EXPECT_EQ(imports_made, 0u);
+    scheduler.advance(60s);
+    EXPECT_EQ(processor->exit_code(), 1);
+}
+
 TEST_F(BatchLoop, ACommandThatIsNoTaskShowsTheSyntaxAndEndsWithItsOwnStatus) {
     start({"--help"});
     scheduler.advance(200ms);

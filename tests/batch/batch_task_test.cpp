@@ -82,8 +82,6 @@ struct Refused {
 TEST_F(BatchTaskParsing, RefusalsStopAtTheFirstProblem) {
     const Refused cases[] = {
         {"import=f10k", {"  Illegal import command, aborting", std::string(batch_task_syntax[0]), std::string(batch_task_syntax[1])}},
-        {"-import=f10k, path=/x", {"     path=/x", "no path given: add path=FOLDER or path=RECORDING to the task"}},
-        {"-import=f10k,title=x", {"    title=x", "no path given: add path=FOLDER or path=RECORDING to the task"}},
         {"-import=f2k,path=/x", {"illegal analysis import method: f2k"}},
         {"-import=", {"illegal analysis import method: "}},
         {"-import=f10k,measurements_per_minute=23", {"    measurements_per_minute=23", "measurements_per_minute out of range: 23"}},

@@ -73,11 +73,12 @@ TEST(BatchMode, ImportsTheTaskWritesTheDataFileAndEndsByItself) {
 }
 
 // A refusal waits 60 s before the window closes; these runs are cut short by a
-// termination request, which closes the batch window as its Cancel would.
-test::ChildResult run_cut_short(const test::TempDir& home, const std::string& task, const char* seconds = "3") {
-    return test::run_child({"/usr/bin/timeout", "--preserve-status", "-s", "TERM", seconds,
-                            test::own_program_folder() + "/brellix", task},
-                           {{"HOME", home.path().string()}, {"QT_QPA_PLATFORM", "offscreen"}});
+// termination request once the log says so, which closes the batch window as its
+// Cancel would.
+test::ChildResult run_cut_short(const test::TempDir& home, const std::string& task) {
+    return test::run_child_until({test::own_program_folder() + "/brellix", task},
+                                 {{"HOME", home.path().string()}, {"QT_QPA_PLATFORM", "offscreen"}},
+                                 "Shutting down in 60 seconds.");
 }
 
 TEST(BatchMode, ARefusedOrFailedTaskIsLoggedAndTheExitStatusSaysSo) {
@@ -143,7 +144,7 @@ TEST(BatchMode, FilesOfTheUserThatCannotBeUsedAreLoggedAndLeftAsTheyAre) {
         c.make(folder / "preferences.py", folder / "qth.json");
         const std::string preferences_before = test::read_file(folder / "preferences.py");
         const std::string locations_before = test::read_file(folder / "qth.json");
-        const test::ChildResult result = run_cut_short(home, "-import=f10k,qth=Home", "2");
+        const test::ChildResult result = run_cut_short(home, "-import=f10k,qth=Home");
         const std::string& log = result.standard_output;
         EXPECT_NE(log.find("UTC: Preferences file " + (folder / "preferences.py").string() + c.preferences_line),
                   std::string::npos)
@@ -160,7 +161,7 @@ TEST(BatchMode, FilesOfTheUserThatCannotBeUsedAreLoggedAndLeftAsTheyAre) {
     test::TempDir home;
     fs::create_directories(home / ".brellix");
     test::write_file(home / ".brellix" / "preferences.py", test::damaged_preference_texts()[0].bytes);
-    EXPECT_NE(run_cut_short(home, "-import=f2k", "2").standard_output.find("UTC: User configured thread limit: 3"),
+    EXPECT_NE(run_cut_short(home, "-import=f2k").standard_output.find("UTC: User configured thread limit: 3"),
               std::string::npos);
 }
 
