@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "model/data_loader.h"
 #include "platform/json_reader.h"
@@ -74,10 +76,17 @@ std::string legacy_csv_of(int hidden) {
 
 }  // namespace
 
-int main() {
+// Other counts may be given as arguments (three at most).
+int main(int argc, char** argv) {
     test::TempDir folder;
-    const int sizes[] = {10000, 100000, 1000000};
-    std::printf("%-44s %12s %12s %12s  goal at 100k\n", "reader (count of members, keys or values)", "10k", "100k", "1M");
+    std::vector<int> sizes = {10000, 100000, 1000000};
+    if (argc > 1) {
+        sizes.clear();
+        for (int i = 1; i < argc && i <= 3; ++i) sizes.push_back(std::atoi(argv[i]));
+    }
+    std::printf("%-44s", "reader (count of members, keys or values)");
+    for (const int n : sizes) std::printf(" %12d", n);
+    std::printf("  goal at 100k\n");
     const auto row = [&](const char* name, const char* goal, const std::function<std::function<void()>(int)>& make) {
         std::printf("%-44s", name);
         for (const int n : sizes) std::printf(" %10.4f s", seconds_of(make(n)));

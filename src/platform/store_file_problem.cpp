@@ -23,6 +23,12 @@ std::string not_saved(UserStore store) {
                                            : "receiving locations changed in this session are not saved";
 }
 
+// A read-only file that is damaged too: what could not be read of it.
+std::string damage_of(const StoreFileProblem& problem) {
+    if (problem.reason.empty() || problem.reason == "read-only") return "";
+    return " Part of it could not be read (" + problem.reason + ").";
+}
+
 }  // namespace
 
 StoreFileProblem store_file_problem(StoreFileProblem::Kind kind, std::filesystem::path path, std::string reason) {
@@ -43,7 +49,7 @@ std::string store_problem_log_line(UserStore store, const StoreFileProblem& prob
             return file + " cannot be read (" + problem.reason + "); it is left as it is and " + fallback(store, false) +
                    ".";
         case StoreFileProblem::Kind::read_only:
-            return file + " is read-only; it is used as it is and nothing is saved to it.";
+            return file + " is read-only; it is used as it is and nothing is saved to it." + damage_of(problem);
     }
     return file;
 }
@@ -70,7 +76,7 @@ StoreProblemNotice store_problem_notice(UserStore store, const StoreFileProblem&
             notice.text = file + " cannot be read (" + problem.reason + ").\nIt is left as it is; " + not_saved(store) + ".";
             break;
         case StoreFileProblem::Kind::read_only:
-            notice.text = file + " is read-only.\nIt is left as it is; " + not_saved(store) + ".";
+            notice.text = file + " is read-only.\nIt is left as it is; " + not_saved(store) + "." + damage_of(problem);
             break;
     }
     return notice;

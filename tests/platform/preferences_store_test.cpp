@@ -360,5 +360,21 @@ TEST(StoreFileProblemTexts, TheBatchLineAndTheWindowBoxSayWhatHappened) {
               "locations changed in this session are not saved.");
 }
 
+TEST(PreferencesStore, AReadOnlyFileThatIsDamagedTooSaysBoth) {
+    test::TempDir folder;
+    test::make_file_condition(folder / "preferences.py", test::FileCondition::read_only,
+                              "preferences['max_threads'] = 3\npreferences['volume'] = 10**40\n");
+    PreferencesStore store(folder / "preferences.py");
+    ASSERT_TRUE(store.file_problem());
+    EXPECT_EQ(store.file_problem()->kind, StoreFileProblem::Kind::read_only);
+    EXPECT_EQ(store.get("max_threads", 0), 3);
+    EXPECT_EQ(store_problem_log_line(UserStore::preferences, *store.file_problem()),
+              "Preferences file " + (folder / "preferences.py").string() +
+                  " is read-only; it is used as it is and nothing is saved to it. Part of it could not be read "
+                  "(line 2: unexpected text after a preference).");
+    store.set_damaged_file_aside();
+    EXPECT_EQ(test::folder_names(folder.path()), std::vector<std::string>{"preferences.py"});
+}
+
 }  // namespace
 }  // namespace brellix
