@@ -86,6 +86,11 @@ int main(int argc, char** argv) {
         seed(seeds / "json", "fixture_" + std::to_string(n++), '\0', text);
     }
     seed(seeds / "data_file", "legacy.csv", '\1', kLegacyCsv);
+    // Logbooks as they stand (that target has one mode, so no mode byte).
+    std::filesystem::create_directories(seeds / "logbook");
+    for (const auto& item : std::filesystem::directory_iterator(fixtures.parent_path() / "logbook"))
+        std::filesystem::copy_file(item.path(), seeds / "logbook" / item.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
     seed(seeds / "json", "numbers", '\x40', "[-87.3, 12, 0.125, 1e-5, -0.0, 1E+3, NaN, Infinity, -Infinity, 9007199254740993]");
     seed(seeds / "json", "strings", '\x20', R"({"a": "\u00e4\ud83d\ude00\n", "b": [true, false, null, {}], "c": ""})");
 

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/fake_window_seams.h"
 #include "app/memory_preferences.h"
 #include "app/widgets/main_window.h"
 #include "app/widgets/overview_image_widget.h"
@@ -86,13 +87,12 @@ int main(int argc, char** argv) {
 
     MemoryPreferences store;
     store.entries["win_size"] = {1920, 1200};
-    RadioControl radio;
+    brellix::test::FakeWindowSeams fakes;
     QtScheduler scheduler;
     RenderPool& render_pool = get_pool();
     RenderPoolJobs pool(render_pool);
     MainWindowServices services;
     services.preferences = &store;
-    services.radio = &radio;
     services.scheduler = &scheduler;
     services.minimum_late_startup = std::chrono::milliseconds(0);
     services.overview_pool = &pool;
@@ -113,13 +113,13 @@ int main(int argc, char** argv) {
     // A user's first load, in a window that shows no file yet.
     double chain_first_load = 0.0;
     {
-        MainWindow fresh(services);
+        MainWindow fresh(services, fakes.seams());
         fresh.show();
         while (!fresh.started()) QApplication::processEvents(QEventLoop::AllEvents, 5);
         chain_first_load = chain_to_first_paint(fresh);
     }
 
-    MainWindow window(services);
+    MainWindow window(services, fakes.seams());
     window.show();
     while (!window.started()) QApplication::processEvents(QEventLoop::AllEvents, 5);
 

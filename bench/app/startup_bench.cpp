@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cstdlib>
 
+#include "app/fake_window_seams.h"
 #include "app/memory_preferences.h"
 #include "app/widgets/main_window.h"
 #include "platform/widgets/qt_scheduler.h"
@@ -23,16 +24,15 @@ using namespace brellix::app;
 // late start-up, which lasts at least 1.5 s by design, is left out.
 void BM_FirstPaintedWindow(benchmark::State& state) {
     MemoryPreferences store;
-    RadioControl radio;
+    brellix::test::FakeWindowSeams fakes;
     brellix::QtScheduler scheduler;
     for (auto _ : state) {
         MainWindowServices services;
         services.preferences = &store;
-        services.radio = &radio;
         services.scheduler = &scheduler;
         services.minimum_late_startup = std::chrono::milliseconds(0);
         bool painted = false;
-        auto window = std::make_unique<MainWindow>(services);
+        auto window = std::make_unique<MainWindow>(services, fakes.seams());
         window->set_on_first_paint([&] { painted = true; });
         window->show();
         QElapsedTimer waited;

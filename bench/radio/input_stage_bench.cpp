@@ -1,8 +1,8 @@
 // Real-time factor of the receiver's input stage on one core: reads a generated
 // 16-bit I/Q recording through the prefetching reader, mixes, resamples to the IF
 // rate and sends every block, with the output stage's "sound_done" answered at
-// once, as fast as it can. Goal: at least 20× real time at 2 MS/s (one block's
-// work within 5 % of its 50 ms).
+// once, as fast as it can. Goal: at least 40× real time at 2 MS/s (one block's
+// work within 2.5 % of its 50 ms).
 //   input_stage_bench [folder]   (default /tmp/brellix-bench; recordings are kept there)
 #include <time.h>
 
@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace brellix;
 
-constexpr double kGoal = 20.0;
+constexpr double kGoal = 40.0;
 
 // CPU time of the calling thread: on a busy machine the wall clock also counts the
 // time other programs had the core.

@@ -470,34 +470,46 @@ QUARVEL_EXPORT void pll_core_passive(const double* data, int32_t size, double bw
 }
 
 /* ------------------------------------------------------------------------- */
-/* Mixers. Each sample's angle is evaluated directly (never by rotating a
- * phasor), so the oscillator's amplitude cannot drift. */
+/* Mixers. mixer32 keeps the angle in double precision, reduced modulo 2π, and
+ * never rounds a large angle to single precision (which would modulate every
+ * carrier with a sawtooth of the angle's rounding steps): the oscillator of sample
+ * c·L + m is e^(iθc)·e^(imω), the first factor evaluated exactly at the start of
+ * each run of L samples, the second taken from a table made once per call. The
+ * oscillator so neither drifts in amplitude nor accumulates rounding; only the
+ * rotated samples are single precision. */
+
+enum { kMixerRun = 256 };
+
+/* One run of samples rotated by base·table[m]; built for AVX2 where present,
+ * with the same result (no fused multiply-add in either build). */
+QUARVEL_CONVERTER static void mix_run32(float* z, int32_t n, double base_c, double base_s, const double* table_c,
+                                        const double* table_s) {
+    for (int32_t m = 0; m < n; ++m) {
+        const double c = base_c * table_c[m] - base_s * table_s[m];
+        const double s = base_c * table_s[m] + base_s * table_c[m];
+        const double x = z[2 * m], y = z[2 * m + 1];
+        z[2 * m] = (float)(x * c - y * s);
+        z[2 * m + 1] = (float)(y * c + x * s);
+    }
+}
 
 QUARVEL_EXPORT void mixer32(float* data, int32_t size, double frequency, double phase) {
     assert(data != NULL || size <= 0);
-    const double double_step = frequency + frequency;
-    double theta = phase;
-    int32_t k = 0;
-    for (; k + 1 < size; k += 2) {
-        const float a0 = (float)theta;
-        const float a1 = (float)(theta + frequency);
-        const float c0 = cosf(a0), s0 = sinf(a0);
-        const float c1 = cosf(a1), s1 = sinf(a1);
-        float* z = data + 2 * k;
-        const float x0 = z[0], y0 = z[1], x1 = z[2], y1 = z[3];
-        z[0] = x0 * c0 - y0 * s0;
-        z[1] = y0 * c0 + x0 * s0;
-        z[2] = x1 * c1 - y1 * s1;
-        z[3] = y1 * c1 + x1 * s1;
-        theta += double_step;
+    if (size <= 0) return;
+    const double step = remainder(frequency, 2.0 * kPi);
+    const int32_t run = size < kMixerRun ? size : kMixerRun;
+    double table_c[kMixerRun], table_s[kMixerRun];
+    for (int32_t m = 0; m < run; ++m) {
+        const double angle = remainder(step * (double)m, 2.0 * kPi);
+        table_c[m] = cos(angle);
+        table_s[m] = sin(angle);
     }
-    if (k < size) {
-        const float a = (float)theta;
-        const float c = cosf(a), s = sinf(a);
-        float* z = data + 2 * k;
-        const float x = z[0], y = z[1];
-        z[0] = x * c - y * s;
-        z[1] = y * c + x * s;
+    const double run_step = remainder(step * (double)kMixerRun, 2.0 * kPi);
+    double theta = remainder(phase, 2.0 * kPi);
+    for (int32_t k = 0; k < size; k += kMixerRun) {
+        const int32_t n = size - k < kMixerRun ? size - k : kMixerRun;
+        mix_run32(data + 2 * k, n, cos(theta), sin(theta), table_c, table_s);
+        theta = remainder(theta + run_step, 2.0 * kPi);
     }
 }
 

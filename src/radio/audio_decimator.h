@@ -25,10 +25,13 @@ public:
     // `out` holds output_length(in.size(), factor()) values.
     void process(std::span<const double> in, std::span<double> out) const;
     std::vector<double> process(std::span<const double> in) const;
+    // Each block stands alone (zeros beyond its ends).
+    void reset() {}
 
 private:
     std::size_t factor_;
     std::vector<double> taps_;
+    std::vector<double> reversed_taps_;  // for the samples in order, zeros in front
 };
 
 }  // namespace brellix

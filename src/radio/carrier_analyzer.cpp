@@ -14,8 +14,6 @@ void CarrierSpectrumBuffer::configure(std::optional<double> sample_rate, std::op
     if (sample_rate) sample_rate_ = *sample_rate;
     if (points_per_hz) points_per_hz_ = *points_per_hz;
     length_ = static_cast<std::size_t>(std::max(0.0, std::trunc(sample_rate_ * points_per_hz_)));
-    window_ = blackman_window(length_);
-    work_ = FftBuffer<std::complex<double>>(length_);
 }
 
 void CarrierSpectrumBuffer::reset() {
@@ -34,6 +32,12 @@ std::optional<CarrierSpectrum> CarrierSpectrumBuffer::add(std::span<const std::c
     }
     if (buffer_.size() < n) return std::nullopt;
 
+    // The window of a length is made when a spectrum of that length is first
+    // due (FM playback sends no blocks and never needs one).
+    if (window_.size() != n) {
+        window_ = blackman_window(n);
+        work_ = FftBuffer<std::complex<double>>(n);
+    }
     for (std::size_t i = 0; i < n; ++i) work_[i] = buffer_[i] * window_[i];
     fft_forward_in_place(work_.data(), n);
 

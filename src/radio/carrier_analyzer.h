@@ -24,8 +24,8 @@ class CarrierSpectrumBuffer {
 public:
     static constexpr std::size_t points_sent = 6000;
 
-    // Keys of a settings mapping, each only when present; the window is rebuilt
-    // every time, the buffer is kept.
+    // Keys of a settings mapping, each only when present; the transform length is
+    // derived again every time, the buffer is kept.
     void configure(std::optional<double> sample_rate, std::optional<double> points_per_hz);
     // Empties the buffer and withholds the next three spectra again.
     void reset();

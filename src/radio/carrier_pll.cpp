@@ -1,5 +1,6 @@
 #include "radio/carrier_pll.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numeric>
@@ -25,7 +26,8 @@ void SyncAmDetector::reset() {
     frequency_count_ = 0;
     lock_count_ = 0;
     frequency_history_.reset();
-    phase_in_data_.reset();
+    have_phase_in_data_ = false;
+    report_.reset();
 }
 
 void SyncAmDetector::set_rates(int sample_rate_if_half, int blocks_per_second) {
@@ -38,7 +40,8 @@ void SyncAmDetector::set_fixed_frequency(double fixed_freq) {
     if (have_state_ && state_.started) state_.freq = fixed_freq;
 }
 
-void SyncAmDetector::run_loop(std::span<std::complex<double>> data, CarrierLoopState& state, bool fsam) const {
+void SyncAmDetector::run_loop(std::span<Complex> data, CarrierLoopState& state) const {
+    const bool fsam = fixed_;
     if (!state.started) {
         state = CarrierLoopState{};
         state.started = true;
@@ -61,8 +64,8 @@ void SyncAmDetector::run_loop(std::span<std::complex<double>> data, CarrierLoopS
         for (std::size_t i = h.size() - 11; i < h.size() - 1; ++i) h[i] = state.freq_avg;
     } else {
         auto& h = *state.fo_hist;
-        h.erase(h.begin());
-        h.push_back(state.freq_avg);
+        std::rotate(h.begin(), h.begin() + 1, h.end());
+        h.back() = state.freq_avg;
         const double oldest = std::accumulate(h.begin(), h.begin() + window_length, 0.0);
         const double newest = std::accumulate(h.end() - 11, h.end() - 1, 0.0);
         const double variation = variation_scale * std::abs(oldest - newest);
@@ -73,15 +76,16 @@ void SyncAmDetector::run_loop(std::span<std::complex<double>> data, CarrierLoopS
     state.locked = state.lock_level >= lock_levels - 2;
 }
 
-std::optional<CarrierLoopReport> SyncAmDetector::process(std::span<std::complex<double>> block, std::size_t overlap,
-                                                         bool fsam) {
+void SyncAmDetector::process(std::span<const Complex> in, std::span<Complex> out) {
     if (!have_state_) reset();
-    const std::size_t n = block.size();
-    if (!phase_in_data_) {
-        run_loop(block.first(n - overlap), state_, fsam);
+    if (out.data() != in.data()) std::copy(in.begin(), in.end(), out.begin());
+    const std::size_t n = out.size();
+    const std::size_t overlap = std::min(overlap_, n / 2);
+    if (!have_phase_in_data_ || phase_in_data_.size() != overlap) {
+        run_loop(out.first(n - overlap), state_);
     } else {
-        std::copy(phase_in_data_->begin(), phase_in_data_->end(), block.begin());
-        run_loop(block.subspan(overlap, n - 2 * overlap), state_, fsam);
+        std::copy(phase_in_data_.begin(), phase_in_data_.end(), out.begin());
+        run_loop(out.subspan(overlap, n - 2 * overlap), state_);
     }
     frequency_sum_ += state_.freq_avg;
     if (state_.locked) ++lock_count_;
@@ -89,11 +93,11 @@ std::optional<CarrierLoopReport> SyncAmDetector::process(std::span<std::complex<
     // The trailing overlap is processed for the filters that follow without moving
     // the live loop; only the shared history learns from it.
     CarrierLoopState look_ahead = state_;
-    if (overlap > 0) run_loop(block.subspan(n - overlap), look_ahead, fsam);
-    phase_in_data_.emplace(block.begin() + static_cast<std::ptrdiff_t>(n - 2 * overlap),
-                           block.begin() + static_cast<std::ptrdiff_t>(n - overlap));
-    if (fsam) return std::nullopt;
-    return count_report();
+    if (overlap > 0) run_loop(out.subspan(n - overlap), look_ahead);
+    phase_in_data_.assign(out.begin() + static_cast<std::ptrdiff_t>(n - 2 * overlap),
+                          out.begin() + static_cast<std::ptrdiff_t>(n - overlap));
+    have_phase_in_data_ = true;
+    report_ = fixed_ ? std::nullopt : count_report();
 }
 
 std::optional<CarrierLoopReport> SyncAmDetector::count_report() {
@@ -104,8 +108,8 @@ std::optional<CarrierLoopReport> SyncAmDetector::count_report() {
     const double frequency = sample_rate_if_half_ * frequency_sum_ / blocks_per_second_;
     frequency_sum_ = 0.0;
     if (!frequency_history_ || !locked) frequency_history_ = std::vector<double>(4, frequency);
-    frequency_history_->erase(frequency_history_->begin());
-    frequency_history_->push_back(frequency);
+    std::rotate(frequency_history_->begin(), frequency_history_->begin() + 1, frequency_history_->end());
+    frequency_history_->back() = frequency;
     const double mean = std::accumulate(frequency_history_->begin(), frequency_history_->end(), 0.0) / 4.0;
     return CarrierLoopReport{mean, locked};
 }

@@ -33,6 +33,7 @@ struct CarrierLoopReport {
 
 class SyncAmDetector {
 public:
+    using Complex = std::complex<double>;
     static constexpr int lock_levels = 6;
 
     // Playback start: a fresh loop state (created at the first block), counters 0.
@@ -42,20 +43,31 @@ public:
     void set_rates(int sample_rate_if_half, int blocks_per_second);
     // The "FSAM" frequency, and the live loop's frequency when it exists.
     void set_fixed_frequency(double fixed_freq);
+    // "FSAM" (fixed frequency) or "SAM" (acquiring) from the next block on.
+    void set_fixed(bool fixed) { fixed_ = fixed; }
+    // The overlap at each end of the blocks to come.
+    void set_overlap(std::size_t overlap) { overlap_ = overlap; }
 
-    // One IF block in place (x·conj(v) + 1 per sample), `overlap` samples of
-    // overlap at each end. Returns the report when a second of "SAM" blocks is full.
-    std::optional<CarrierLoopReport> process(std::span<std::complex<double>> block, std::size_t overlap, bool fsam);
+    // One IF block (x·conj(v) + 1 per sample); `in` and `out` may be the same span.
+    void process(std::span<const Complex> in, std::span<Complex> out);
+    // The report of the last block, when it completed a second of "SAM" blocks.
+    const std::optional<CarrierLoopReport>& report() const { return report_; }
 
     const CarrierLoopState& state() const { return state_; }
 
 private:
-    void run_loop(std::span<std::complex<double>> data, CarrierLoopState& state, bool fsam) const;
+    void run_loop(std::span<Complex> data, CarrierLoopState& state) const;
     std::optional<CarrierLoopReport> count_report();
 
     CarrierLoopState state_;
     bool have_state_ = false;  // false until the first reset
-    std::optional<std::vector<std::complex<double>>> phase_in_data_;
+    bool fixed_ = false;
+    std::size_t overlap_ = 0;
+    std::optional<CarrierLoopReport> report_;
+    // The last core samples of the previous block, already detected: they stand
+    // in for the next block's leading overlap.
+    bool have_phase_in_data_ = false;
+    std::vector<Complex> phase_in_data_;
     double fixed_freq_ = 0.0;
     int sample_rate_if_half_ = 0;
     int blocks_per_second_ = 20;

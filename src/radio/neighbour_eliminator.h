@@ -26,7 +26,6 @@ struct PassiveLoopState {
     double phase_difference = 0.0;
     std::shared_ptr<std::vector<double>> fo_hist;  // shared with the look-ahead copy
     int lock_level = 0;
-    std::vector<std::complex<double>> vco;
 };
 
 struct EliminatorEntry {
@@ -41,6 +40,7 @@ struct EliminatorEntry {
 
 class NeighbourEliminator {
 public:
+    using Complex = std::complex<double>;
     static constexpr int lock_levels = 4;
 
     bool empty() const { return entries_.empty(); }
@@ -48,19 +48,30 @@ public:
 
     // A new list from the settings; an entry at the same position with the same
     // start frequency and taps keeps the old entry's loop and oscillator tail.
-    void rebuild(const std::vector<EliminatorSetting>& settings, int sample_rate_if_half, std::size_t overlap);
+    void rebuild(const std::vector<EliminatorSetting>& settings, int sample_rate_if_half);
 
     void set_blocks_per_second(int blocks_per_second) { blocks_per_second_ = blocks_per_second; }
 
-    // One whole IF block in place, `overlap` samples of overlap at each end.
-    void process(std::span<std::complex<double>> block, std::size_t overlap);
+    // The overlap at each end of the blocks to come (from every start's block
+    // plan): an entry whose carried oscillator tail has another length starts
+    // tracking afresh.
+    void set_overlap(std::size_t overlap);
 
-    // The passive loop over `data`, writing its oscillator into the state's buffer.
-    void run_loop(std::span<const std::complex<double>> data, PassiveLoopState& state, double start_frequency) const;
+    // One whole IF block; `in` and `out` may be the same span.
+    void process(std::span<const Complex> in, std::span<Complex> out);
+    // Every entry starts tracking afresh.
+    void reset();
+
+    // The passive loop over `data`, its oscillator into `vco` (as long as `data`).
+    void run_loop(std::span<const Complex> data, PassiveLoopState& state, double start_frequency,
+                  std::span<Complex> vco) const;
 
 private:
     std::vector<EliminatorEntry> entries_;
     int blocks_per_second_ = 20;
+    std::size_t overlap_ = 0;
+    std::vector<Complex> vco_;       // the joined oscillator of one block
+    std::vector<Complex> filtered_;  // one block through an entry's band filter
 };
 
 }  // namespace brellix

@@ -7,36 +7,58 @@
 
 namespace brellix {
 
-void OutputBandpassFilter::set_new(SosFilter sections, SosState initial_state) {
+void AudioBandpass::set_filter(SosFilter sections, SosState initial_state) {
     pending_ = std::move(sections);
-    state_left_ = initial_state;
-    state_right_ = std::move(initial_state);
+    pending_state_ = std::move(initial_state);
 }
 
-void OutputBandpassFilter::warm_up(std::span<const double> data, SosState& state) const {
+void AudioBandpass::warm_up(const SosFilter& filter, std::span<const double> data, SosState& state) {
     const std::size_t n = data.size();
     if (n == 0) return;
-    std::vector<double> signal(3 * n);
+    work_.resize(4 * n);
     const double first = data.front(), last = data.back();
-    const std::size_t steps = signal.size() - 1;
-    for (std::size_t i = 0; i < signal.size(); ++i)
-        signal[i] = steps == 0 ? first
-                               : (i == steps ? last : first + (last - first) * static_cast<double>(i) / static_cast<double>(steps));
-    signal.insert(signal.end(), data.rbegin(), data.rend());
-    sos_filter(*filter_, signal, state);
+    const std::size_t steps = 3 * n - 1;
+    for (std::size_t i = 0; i < 3 * n; ++i)
+        work_[i] = steps == 0 ? first
+                              : (i == steps ? last : first + (last - first) * static_cast<double>(i) / static_cast<double>(steps));
+    std::reverse_copy(data.begin(), data.end(), work_.begin() + static_cast<std::ptrdiff_t>(3 * n));
+    sos_filter(filter, work_, state);
 }
 
-void OutputBandpassFilter::apply(std::span<double> left, std::optional<std::span<double>> right, bool restart) {
-    const bool fresh = pending_.has_value();
-    if (fresh) filter_ = std::move(pending_);
-    pending_.reset();
-    if (!filter_) return;
-    if (fresh || restart) {
-        warm_up(left, state_left_);
-        if (right) warm_up(*right, state_right_);
+void AudioBandpass::process(std::span<const double> in, std::span<double> out) {
+    if (out.data() != in.data()) std::copy(in.begin(), in.end(), out.begin());
+    const bool cross_fade = pending_ && filter_ && !warm_up_next_ && !previous_input_.empty();
+    if (cross_fade) {
+        // The new filter runs in over the previous block; the old one goes on.
+        SosState state = std::move(pending_state_);
+        warm_up(*pending_, previous_input_, state);
+        work_.assign(previous_input_.begin(), previous_input_.end());
+        sos_filter(*pending_, work_, state);
+        previous_input_.assign(in.begin(), in.end());
+        faded_out_.assign(out.begin(), out.end());
+        sos_filter(*filter_, faded_out_, state_);
+        sos_filter(*pending_, out, state);
+        const std::size_t n = out.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const double r = n == 1 ? 1.0 : static_cast<double>(i) / static_cast<double>(n - 1);
+            out[i] = faded_out_[i] * (1.0 - r) + out[i] * r;
+        }
+        filter_ = std::move(pending_);
+        state_ = std::move(state);
+        pending_.reset();
+        return;
     }
-    sos_filter(*filter_, left, state_left_);
-    if (right) sos_filter(*filter_, *right, state_right_);
+    if (pending_) {
+        filter_ = std::move(pending_);
+        state_ = std::move(pending_state_);
+        pending_.reset();
+        warm_up_next_ = true;
+    }
+    previous_input_.assign(in.begin(), in.end());
+    if (!filter_) return;
+    if (warm_up_next_) warm_up(*filter_, out, state_);
+    warm_up_next_ = false;
+    sos_filter(*filter_, out, state_);
 }
 
 double LevelControl::agc(std::span<const double> data, double gain_start, bool restart) const {

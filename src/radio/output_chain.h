@@ -1,7 +1,6 @@
 #pragma once
 // The output stage's per-channel signal chain: the audio band-pass with carried
-// state (warmed up whenever a new filter arrives or a playback restarts), the
-// peak-levelling gain and the fade, ramp and clipping rules.
+// state, the peak-levelling gain and the fade, ramp and clipping rules.
 
 #include <optional>
 #include <span>
@@ -11,28 +10,37 @@
 
 namespace brellix {
 
-class OutputBandpassFilter {
+// The audio band-pass of one channel, with its state carried from block to block.
+// A playback start warms the state up on the block itself (the fade-in covers
+// it). A new filter while playing takes over across one block: its state is run
+// in over the previous block, and the block fades from the old filter's output
+// to the new one's, so neither the band edges nor the DC of the detector click.
+class AudioBandpass {
 public:
     // A new filter and its starting state, taken into use with the next block.
-    void set_new(SosFilter sections, SosState initial_state);
+    void set_filter(SosFilter sections, SosState initial_state);
     bool has_filter() const { return filter_.has_value() || pending_.has_value(); }
 
-    // Filters both channels in place (right may be absent), after warming the
-    // states up when a filter was waiting or `restart` is set.
-    void apply(std::span<double> left, std::optional<std::span<double>> right, bool restart);
+    // `in` and `out` may be the same span.
+    void process(std::span<const double> in, std::span<double> out);
+    // A playback start: the next block warms the state up from itself.
+    void reset() { warm_up_next_ = true; }
 
-    const SosState& state_left() const { return state_left_; }
-    const SosState& state_right() const { return state_right_; }
+    const SosState& state() const { return state_; }
 
 private:
     // Runs 3·n evenly spaced values from x[0] to x[n−1], then the block reversed,
-    // through the filter from `state`; only the final state is kept.
-    void warm_up(std::span<const double> data, SosState& state) const;
+    // through `filter` from `state`; only the final state is kept.
+    void warm_up(const SosFilter& filter, std::span<const double> data, SosState& state);
 
     std::optional<SosFilter> filter_;
+    SosState state_;
     std::optional<SosFilter> pending_;
-    SosState state_left_;
-    SosState state_right_;
+    SosState pending_state_;
+    bool warm_up_next_ = false;
+    std::vector<double> previous_input_;  // the last block, to run a new filter in on
+    std::vector<double> work_;
+    std::vector<double> faded_out_;
 };
 
 enum class FadeCommand : char { fade_in = 'i', fade_out = 'o', none = '-' };

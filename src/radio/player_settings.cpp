@@ -2,6 +2,29 @@
 
 namespace brellix {
 
+std::optional<Demodulator> demodulator_from_text(std::string_view text) {
+    if (text == demodulator_name::AM) return Demodulator::AM;
+    if (text == demodulator_name::SAM) return Demodulator::SAM;
+    if (text == demodulator_name::FSAM) return Demodulator::FSAM;
+    if (text == demodulator_name::LSB) return Demodulator::LSB;
+    if (text == demodulator_name::USB) return Demodulator::USB;
+    if (text == demodulator_name::FM) return Demodulator::FM;
+    return std::nullopt;
+}
+
+std::optional<BinauralMode> binaural_mode_from_text(std::string_view text) {
+    if (text == binaural_mode_name::OFF) return BinauralMode::off;
+    if (text == binaural_mode_name::CSB) return BinauralMode::csb;
+    if (text == binaural_mode_name::FIL) return BinauralMode::fil;
+    if (text == binaural_mode_name::IQ) return BinauralMode::iq;
+    if (text == binaural_mode_name::I_PLUS_MINUS_Q) return BinauralMode::i_plus_minus_q;
+    return std::nullopt;
+}
+
+bool is_manual_tuning(Demodulator demodulator) {
+    return demodulator == Demodulator::USB || demodulator == Demodulator::LSB || demodulator == Demodulator::FSAM;
+}
+
 namespace {
 
 // Calls visit(name, field of a, field of b) for every key, in declaration order;

@@ -61,6 +61,18 @@ inline constexpr std::string_view IQ = "I/Q";
 inline constexpr std::string_view I_PLUS_MINUS_Q = "I±Q";
 }  // namespace binaural_mode_name
 
+// The same choices as types, for the stages: the text is read once, where a
+// setting arrives, and nothing downstream compares strings.
+enum class Demodulator { AM, SAM, FSAM, LSB, USB, FM };
+enum class BinauralMode { off, csb, fil, iq, i_plus_minus_q };
+
+// None for a text that names no choice.
+std::optional<Demodulator> demodulator_from_text(std::string_view text);
+std::optional<BinauralMode> binaural_mode_from_text(std::string_view text);
+
+// The modes whose carrier the user tunes by hand ("USB", "LSB", "FSAM").
+bool is_manual_tuning(Demodulator demodulator);
+
 struct PlayerSettings {
     // Playback keys (controller, at every start).
     Setting<std::string> demodulator;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 
@@ -14,11 +15,6 @@ namespace brellix {
 namespace {
 
 constexpr auto kShutdownBudget = std::chrono::seconds(5);
-
-bool is_manual_tuning(const std::string& demodulator) {
-    return demodulator == demodulator_name::USB || demodulator == demodulator_name::LSB ||
-           demodulator == demodulator_name::FSAM;
-}
 
 // Cache keys: the inputs of a design in text form, joined.
 std::string key_of(std::initializer_list<std::string> parts) {
@@ -70,36 +66,30 @@ void quarvelRadio::radio_startup() {
     queue_info_out_ = make_queue<InfoMessage>();
     queue_carrier_analyzer_in_ = make_queue<CarrierAnalyzerMessage>();
 
-    const InfoQueue info = queue_info_out_;
-    auto report_crash = [info](const std::string& text) { info->put(ProcessCrash{kCrashRequestId, text}); };
-    proc_mainloop_.emplace(
-        "radioInputStage",
-        [entry = stages_.input, in = queue_mainloop_in_, out = queue_process_data_in_, info](std::stop_token stop) {
-            entry(in, out, info, stop);
-        },
-        report_crash);
-    proc_process_data_.emplace(
-        "radioProcessingStage",
-        [entry = stages_.processing, in = queue_process_data_in_, out = queue_sound_out_in_, info,
-         carrier = queue_carrier_analyzer_in_](std::stop_token stop) { entry(in, out, info, carrier, stop); },
-        report_crash);
-    proc_sound_out_.emplace(
-        "radioOutputStage",
-        [entry = stages_.output, in = queue_sound_out_in_, out = queue_mainloop_in_, info](std::stop_token stop) {
-            entry(in, out, info, stop);
-        },
-        report_crash);
-    proc_carrier_analyzer_.emplace(
-        "radioCarrierAnalyzer",
-        [entry = stages_.carrier_analyzer, in = queue_carrier_analyzer_in_, info](std::stop_token stop) {
-            entry(in, info, stop);
-        },
-        report_crash);
+    // Each stage gets its own queue first, then those it writes, then the worker's stop token.
+    const InfoQueue& info = queue_info_out_;
+    launch(proc_mainloop_, "radioInputStage",
+           std::bind_front(stages_.input, queue_mainloop_in_, queue_process_data_in_, info));
+    launch(proc_process_data_, "radioProcessingStage",
+           std::bind_front(stages_.processing, queue_process_data_in_, queue_sound_out_in_, info,
+                           queue_carrier_analyzer_in_));
+    launch(proc_sound_out_, "radioOutputStage",
+           std::bind_front(stages_.output, queue_sound_out_in_, queue_mainloop_in_, info));
+    launch(proc_carrier_analyzer_, "radioCarrierAnalyzer",
+           std::bind_front(stages_.carrier_analyzer, queue_carrier_analyzer_in_, info));
 
     player_settings_live_ = {};
     on_update_filter_settings();
     live_update();
     radio_running_ = true;
+}
+
+void quarvelRadio::launch(std::optional<Worker>& worker, const char* name,
+                          std::function<void(std::stop_token)> body) {
+    // A stage that fails becomes ("process-crash", -1, text) for the window.
+    worker.emplace(name, std::move(body), [info = queue_info_out_](const std::string& text) {
+        info->put(ProcessCrash{kCrashRequestId, text});
+    });
 }
 
 void quarvelRadio::clear_queues(bool main, bool process, bool sound, bool info, bool carrana) {
@@ -201,8 +191,12 @@ void quarvelRadio::start_playback(std::vector<FileInfo> file_list, std::int64_t 
     radio_playing_ = true;
 }
 
+Demodulator quarvelRadio::demodulator() const {
+    return demodulator_from_text(get_demodulator()).value_or(Demodulator::AM);
+}
+
 void quarvelRadio::on_update_filter_settings() {
-    const bool fm = player_settings_.demodulator == demodulator_name::FM;
+    const bool fm = demodulator() == Demodulator::FM;
     player_settings_.sampling_rate_if_hz = fm ? 192000 : 48000;
     player_settings_.sampling_rate_af_hz = fm ? 48000 : 24000;
     on_update_carrier_offset();
@@ -245,12 +239,12 @@ void quarvelRadio::on_update_bandpass() {
 void quarvelRadio::on_update_output_bandpass() {
     if (!player_settings_.sampling_rate_af_hz) return;
     const auto rate = static_cast<double>(*player_settings_.sampling_rate_af_hz);
-    const std::string demodulator = get_demodulator();
+    const std::string demodulator_text = get_demodulator();
     redesign(output_bandpass_uid_,
-             key_of({real_text(bandpass_center_), real_text(bandpass_bandwidth_), real_text(rate), demodulator,
+             key_of({real_text(bandpass_center_), real_text(bandpass_bandwidth_), real_text(rate), demodulator_text,
                      real_text(output_highpass_am_)}),
              [&] {
-                 const auto [low, high] = output_bandpass_edges(demodulator, bandpass_center_, bandpass_bandwidth_,
+                 const auto [low, high] = output_bandpass_edges(demodulator_text, bandpass_center_, bandpass_bandwidth_,
                                                                 output_highpass_am_, rate);
                  if (!(low > 0.0 && low < high)) throw std::invalid_argument("audio band-pass edges out of order");
                  player_settings_live_.output_bandpass = design_output_bandpass_(low, high, rate);
@@ -260,10 +254,10 @@ void quarvelRadio::on_update_output_bandpass() {
 void quarvelRadio::on_update_carrier_offset() {
     if (!player_settings_.sampling_rate_if_hz) return;
     const std::int64_t rate = *player_settings_.sampling_rate_if_hz;
-    const std::string demodulator = get_demodulator();
-    redesign(carrier_offset_uid_, key_of({real_text(carrier_offset_hz_), integer_text(rate), demodulator}), [&] {
+    const std::string demodulator_text = get_demodulator();
+    redesign(carrier_offset_uid_, key_of({real_text(carrier_offset_hz_), integer_text(rate), demodulator_text}), [&] {
         player_settings_live_.carrier_offset = carrier_offset_hz_;
-        if (demodulator == demodulator_name::USB || demodulator == demodulator_name::LSB)
+        if (const Demodulator kind = demodulator(); kind == Demodulator::USB || kind == Demodulator::LSB)
             player_settings_live_.bfo = design_carrier_oscillator(carrier_offset_hz_, rate, processing_blocks_per_second);
         else
             player_settings_live_.bfo = std::optional<ComplexTaps>{};
@@ -307,7 +301,7 @@ void quarvelRadio::set_output_highpass(double cutoff) {
 void quarvelRadio::set_carrier_offset(double carrier_offset_hz) {
     player_settings_live_ = {};
     carrier_offset_hz_ = carrier_offset_hz;
-    const bool manual = is_manual_tuning(get_demodulator());
+    const bool manual = is_manual_tuning(demodulator());
     queue_info_out_->put(PllInfo{request_id_, carrier_offset_hz_, false, manual});
     if (!manual) return;
     on_update_carrier_offset();

@@ -100,6 +100,10 @@ public:
     static constexpr std::int64_t processing_blocks_per_second = 20;
 
 private:
+    // Starts one stage's worker under `name`.
+    void launch(std::optional<Worker>& worker, const char* name, std::function<void(std::stop_token)> body);
+    // The demodulator of the settings as a type (AM for a text that names none).
+    Demodulator demodulator() const;
     void on_update_bandpass();
     void on_update_output_bandpass();
     void on_update_carrier_offset();

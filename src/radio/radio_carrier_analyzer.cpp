@@ -2,14 +2,14 @@
 
 #include "platform/debug.h"
 #include "platform/osapi_process.h"
+#include "radio/stage_runner.h"
 
 namespace brellix {
 
 CarrierAnalyzer::CarrierAnalyzer(InfoQueue queue_info) : queue_info_(std::move(queue_info)) {}
 
 void CarrierAnalyzer::run(const CarrierAnalyzerQueue& queue_in, std::stop_token stop) {
-    while (auto message = queue_in->get(stop))
-        if (!handle(std::move(*message))) return;
+    run_stage_loop(*this, queue_in, stop);
 }
 
 bool CarrierAnalyzer::handle(CarrierAnalyzerMessage message) {
@@ -33,8 +33,7 @@ bool CarrierAnalyzer::handle(CarrierAnalyzerMessage message) {
 namespace radioCarrierAnalyzer {
 
 void start(CarrierAnalyzerQueue queue_in, InfoQueue queue_info, std::stop_token stop) {
-    if (auto status = osapi_process::set_priority(osapi_process::PRIO_BELOW_NORMAL); !status)
-        debug_print("carrier analyzer keeps its priority: " + status.message());
+    set_stage_priority(osapi_process::PRIO_BELOW_NORMAL, "carrier analyzer");
     CarrierAnalyzer analyzer(std::move(queue_info));
     analyzer.run(queue_in, stop);
 }

@@ -8,10 +8,14 @@
 
 #include "platform/debug.h"
 #include "platform/osapi_process.h"
+#include "radio/dsp_block.h"
+#include "radio/stage_runner.h"
 #include "recording/quarvel_lib.h"
 #include "recording/sdr_data_file.h"
 
 namespace brellix {
+
+static_assert(DspBlock<IfResampler, std::complex<float>, std::complex<float>>);
 
 InputStageServices InputStageServices::system() {
     InputStageServices services;
@@ -50,6 +54,16 @@ bool RadioInputStage::handle(InputRequest request) {
         debug_print("RadioInputStage quitting (" + end->word + ")");
         close_reader();
         return false;
+    }
+    // While a halt waits for its stop block, a new start (a seek) and whatever
+    // comes behind it wait too: the stop block still fades the old place out with
+    // the old settings, and the new playback's config follows it. Halts and the
+    // answers of played blocks are taken at once.
+    const bool waits = std::holds_alternative<StartRequest>(request) || !waiting_for_stop_.empty();
+    if (stop_pending() && waits && !std::holds_alternative<SoundDone>(request) &&
+        !std::holds_alternative<HaltRequest>(request)) {
+        waiting_for_stop_.push_back(std::move(request));
+        return true;
     }
     std::visit([this](auto& r) {
         if constexpr (!std::is_same_v<std::decay_t<decltype(r)>, StageEnd>) process_request(r);
@@ -112,6 +126,15 @@ void RadioInputStage::reset() {
     state_.start_request = false;
     state_.stop_request = false;
     state_.pipeline_filllevel = 0;
+    release_waiting_requests();
+}
+
+void RadioInputStage::release_waiting_requests() {
+    while (!waiting_for_stop_.empty() && !stop_pending()) {
+        InputRequest request = std::move(waiting_for_stop_.front());
+        waiting_for_stop_.pop_front();
+        handle(std::move(request));
+    }
 }
 
 void RadioInputStage::player_setup() {
@@ -128,84 +151,130 @@ void RadioInputStage::player_setup() {
     settings.overlap_size_af = state_.plan.overlap_size_af;
     queue_out_->put(ConfigMessage{settings});
 
-    const InputBlockPlan& plan = state_.plan;
-    auto keep = [](std::optional<PolyphaseResampler>& resampler, bool active, std::int64_t up, std::int64_t down) {
-        if (!active)
-            resampler.reset();
-        else if (!resampler || resampler->up() != up || resampler->down() != down)
-            resampler.emplace(up, down);
-    };
-    keep(resampler_1_, plan.resample_stage_1, plan.sample_up1, plan.sample_down1);
-    keep(resampler_2_, plan.resample_stage_2, plan.sample_up2, plan.sample_down2);
+    resampler_a_.set_plan(state_.plan);
+    resampler_b_.set_plan(state_.plan);
 }
 
 void RadioInputStage::player() {
+    // A stop block ends a pass; a start that waited for it begins at once.
+    while (player_pass()) {
+    }
+}
+
+bool RadioInputStage::player_pass() {
     State& s = state_;
     if (s.start_request && !s.stop_request) {
         s.player_enabled = true;
         s.restart_flag = true;
         s.start_request = false;
+        prime_history();
     }
-    if (!s.player_enabled) return;
+    if (!s.player_enabled) return false;
 
-    const std::int64_t block = s.plan.samples_per_block_hf;
-    auto entry_missing = [&](std::int64_t index) {
-        return index >= static_cast<std::int64_t>(s.file_list.size()) || !s.file_list[index].path.has_value();
-    };
-    while (s.pipeline_filllevel < kMaxBlocksInFlight && queue_in_->empty()) {
-        if (!s.file_frame_count) {
-            if (entry_missing(s.file_list_index)) {
-                reset();
-                report_info(std::string(radio_text::END_OF_RECORDING));
-                return;
-            }
-            const FileInfo& entry = s.file_list[s.file_list_index];
-            if (!services_.file_exists(*entry.path)) {
-                report_error(radio_text::file_not_found(*entry.path));
-                reset();
-                return;
-            }
-            s.file_frame_count = entry.frames;
-            s.current_file_date = entry.date;
-        }
-        const std::string path = *s.file_list[s.file_list_index].path;
-        if (s.file_offset + block <= *s.file_frame_count) {
-            const UtcTime date = block_date();
-            read_block_normal(path, s.file_offset, block);
-            process_datablock(block_, date);
-            s.file_offset += block;
+    const auto block = static_cast<std::size_t>(s.plan.samples_per_block_hf);
+    while (s.player_enabled && s.pipeline_filllevel < kMaxBlocksInFlight && queue_in_->empty()) {
+        if (!s.file_frame_count && !look_up_entry()) return false;
+        begin_block(block);
+        UtcTime date{};
+        if (s.file_offset + s.plan.samples_per_block_hf <= *s.file_frame_count) {
+            date = block_date();
+            read_block_normal(*s.file_list[s.file_list_index].path, s.file_offset, s.plan.samples_per_block_hf);
+            s.file_offset += s.plan.samples_per_block_hf;
             if (s.file_offset == *s.file_frame_count) {
                 ++s.file_list_index;
                 s.file_offset = 0;
                 s.file_frame_count.reset();
             }
-        } else {
-            if (entry_missing(s.file_list_index + 1)) {
-                reset();
-                report_info(std::string(radio_text::END_OF_RECORDING));
-                return;
-            }
-            const std::int64_t rest = *s.file_frame_count - s.file_offset;
-            if (rest < 0) {
-                report_error(std::string(radio_text::OFFSET_EXCEEDS_FRAME_COUNT));
-                reset();
-                return;
-            }
-            const std::string next_path = *s.file_list[s.file_list_index + 1].path;
-            if (!services_.file_exists(next_path)) {
-                report_error(radio_text::file_not_found(next_path));
-                reset();
-                return;
-            }
-            read_block_split(path, next_path, s.file_offset, rest, block - rest);
-            const UtcTime date = block_date();
-            process_datablock(block_, date);
-            ++s.file_list_index;
-            s.file_offset = block - rest;
-            s.file_frame_count.reset();
+        } else if (!read_across_recordings(date)) {
+            return false;
         }
+        rows_to_channels(block);
+        // Position and count first: a start that waited for this block's stop
+        // takes over the state while the block is processed.
         ++s.pipeline_filllevel;
+        process_channels(block, date);
     }
+    return !s.player_enabled && s.start_request && !s.stop_request && queue_in_->empty();
+}
+
+bool RadioInputStage::entry_missing(std::int64_t index) const {
+    return index >= static_cast<std::int64_t>(state_.file_list.size()) || !state_.file_list[index].path.has_value();
+}
+
+bool RadioInputStage::look_up_entry() {
+    State& s = state_;
+    if (entry_missing(s.file_list_index)) {
+        reset();
+        report_info(std::string(radio_text::END_OF_RECORDING));
+        return false;
+    }
+    const FileInfo& entry = s.file_list[s.file_list_index];
+    if (!services_.file_exists(*entry.path)) {
+        report_error(radio_text::file_not_found(*entry.path));
+        reset();
+        return false;
+    }
+    s.file_frame_count = entry.frames;
+    s.current_file_date = entry.date;
+    return true;
+}
+
+bool RadioInputStage::read_across_recordings(UtcTime& date) {
+    State& s = state_;
+    const std::int64_t block = s.plan.samples_per_block_hf;
+    if (entry_missing(s.file_list_index + 1)) {
+        reset();
+        report_info(std::string(radio_text::END_OF_RECORDING));
+        return false;
+    }
+    const std::int64_t rest = *s.file_frame_count - s.file_offset;
+    if (rest < 0) {
+        report_error(std::string(radio_text::OFFSET_EXCEEDS_FRAME_COUNT));
+        reset();
+        return false;
+    }
+    const std::string next_path = *s.file_list[s.file_list_index + 1].path;
+    if (!services_.file_exists(next_path)) {
+        report_error(radio_text::file_not_found(next_path));
+        reset();
+        return false;
+    }
+    read_block_split(*s.file_list[s.file_list_index].path, next_path, s.file_offset, rest, block - rest);
+    date = block_date();
+    ++s.file_list_index;
+    s.file_offset = block - rest;
+    s.file_frame_count.reset();
+    return true;
+}
+
+void RadioInputStage::prime_history() {
+    State& s = state_;
+    const auto overlap = static_cast<std::size_t>(s.plan.overlap_size_hf);
+    fit_history(true);
+    // The frames just before the start position, from its own recording, mixed by
+    // the oscillator that the first block continues; zeros where there are none.
+    if (s.file_list_index >= static_cast<std::int64_t>(s.file_list.size())) return;
+    const FileInfo& entry = s.file_list[s.file_list_index];
+    const auto available = static_cast<std::size_t>(std::clamp<std::int64_t>(
+        std::min(s.file_offset, entry.frames), 0, static_cast<std::int64_t>(overlap)));
+    if (available == 0 || !entry.path || !services_.file_exists(*entry.path)) return;
+    try {
+        block_reading_ = false;  // into block_, not behind the history
+        read_block_normal(*entry.path, s.file_offset - static_cast<std::int64_t>(available),
+                          static_cast<std::int64_t>(available));
+        block_reading_ = true;
+    } catch (const std::exception& error) {
+        block_reading_ = true;
+        debug_print(std::string("input stage starts without history: ") + error.what());
+        return;
+    }
+    const double phase = floor_mod_2(s.oscillator_phase - s.oscillator_frequency * static_cast<double>(available));
+    const std::span<std::complex<float>> a(extended_a_.data() + overlap - available, available);
+    const std::span<std::complex<float>> b =
+        s.is_dual_channel ? std::span(extended_b_.data() + overlap - available, available) : std::span<std::complex<float>>();
+    split_channels(block_, a, b);
+    mix(a, phase);
+    if (s.is_dual_channel) mix(b, phase + s.phase);
 }
 
 UtcTime RadioInputStage::block_date() const {
@@ -221,11 +290,19 @@ void RadioInputStage::close_reader() {
 }
 
 void RadioInputStage::read_rows(SampleReader& reader, std::size_t first_row, std::int64_t num_frames) {
-    block_.columns = reader.read_columns(state_.is_dual_channel);
-    block_.values.resize((first_row + static_cast<std::size_t>(num_frames)) * block_.columns);
-    const std::span<float> rows(block_.values.data() + first_row * block_.columns,
-                                static_cast<std::size_t>(num_frames) * block_.columns);
-    reader.read_into(rows, num_frames, state_.is_dual_channel);
+    const auto frames = static_cast<std::size_t>(num_frames);
+    const std::size_t columns = reader.read_columns(state_.is_dual_channel);
+    if (block_reading_ && columns == 2) {
+        // One-channel rows have the layout of complex<float>: straight behind the history.
+        float* behind_history = reinterpret_cast<float*>(extended_a_.data() + history_length() + first_row);
+        reader.read_into(std::span(behind_history, 2 * frames), num_frames, state_.is_dual_channel);
+        block_.columns = 0;  // nothing in block_
+        return;
+    }
+    block_.columns = columns;
+    block_.values.resize((first_row + frames) * columns);
+    reader.read_into(std::span(block_.values.data() + first_row * columns, frames * columns), num_frames,
+                     state_.is_dual_channel);
 }
 
 void RadioInputStage::read_block_normal(const std::string& file_path, std::int64_t offset, std::int64_t num_frames) {
@@ -263,64 +340,89 @@ void RadioInputStage::report_error(std::string text) {
     queue_info_->put(ProcessError{state_.request_id, std::move(text)});
 }
 
-void RadioInputStage::resample_channel(const std::vector<std::complex<float>>& extended,
-                                       std::vector<std::complex<float>>& history,
+void RadioInputStage::resample_channel(IfResampler& resampler, std::vector<std::complex<float>>& extended,
                                        std::vector<std::complex<float>>& out) {
-    const std::vector<std::complex<float>>* source = &extended;
-    if (resampler_1_) {
-        step_1_.resize(resampler_1_->output_length(source->size()));
-        resampler_1_->process(*source, step_1_);
-        source = &step_1_;
-    }
-    if (resampler_2_) {
-        out.resize(resampler_2_->output_length(source->size()));
-        resampler_2_->process(*source, out);
-    } else {
-        out.assign(source->begin(), source->end());
-    }
+    out.resize(resampler.output_length(extended.size()));
+    resampler.process(extended, out);
     // The last samples of the mixed block (of history and block, should the block
     // be shorter than the history) go in front of the next block.
-    std::copy(extended.end() - static_cast<std::ptrdiff_t>(history.size()), extended.end(), history.begin());
+    const std::size_t history = std::min(history_length(), extended.size());
+    std::copy(extended.end() - static_cast<std::ptrdiff_t>(history), extended.end(), extended.begin());
 }
 
-void RadioInputStage::process_datablock(const SampleBlock& block, UtcTime date) {
-    State& s = state_;
-    const auto overlap = static_cast<std::size_t>(s.plan.overlap_size_hf);
-    if (s.restart_flag || history_a_.size() != overlap) history_a_.assign(overlap, {});
-    if (s.is_dual_channel && (s.restart_flag || history_b_.size() != overlap)) history_b_.assign(overlap, {});
+double RadioInputStage::floor_mod_2(double half_turns) {
+    // Modulo 2 toward minus infinity: 0 ≤ phase < 2 for either sign.
+    const double reduced = half_turns - 2.0 * std::floor(half_turns / 2.0);
+    return reduced >= 2.0 ? 0.0 : reduced;
+}
 
-    const std::size_t n = block.rows();
-    extended_a_.resize(overlap + n);
-    std::copy(history_a_.begin(), history_a_.end(), extended_a_.begin());
-    const std::span<std::complex<float>> mixed_a(extended_a_.data() + overlap, n);
-    std::span<std::complex<float>> mixed_b;
-    if (s.is_dual_channel) {
-        extended_b_.resize(overlap + n);
-        std::copy(history_b_.begin(), history_b_.end(), extended_b_.begin());
-        mixed_b = std::span<std::complex<float>>(extended_b_.data() + overlap, n);
+void RadioInputStage::mix(std::span<std::complex<float>> channel, double phase_half_turns) const {
+    constexpr double pi = std::numbers::pi;
+    quarvel_lib::mixer32(channel, state_.oscillator_frequency * pi, phase_half_turns * pi);
+}
+
+void RadioInputStage::split_channels(const SampleBlock& block, std::span<std::complex<float>> a,
+                                     std::span<std::complex<float>> b) {
+    const std::size_t n = a.size();
+    if (block.columns == 4) {
         const float* v = block.values.data();
         for (std::size_t k = 0; k < n; ++k, v += 4) {
-            mixed_a[k] = {v[0], v[1]};
-            mixed_b[k] = {v[2], v[3]};
+            a[k] = {v[0], v[1]};
+            if (!b.empty()) b[k] = {v[2], v[3]};
         }
     } else {
         // Two columns have the layout of complex<float>.
-        std::copy_n(block.values.data(), 2 * n, reinterpret_cast<float*>(mixed_a.data()));
+        std::copy_n(block.values.data(), 2 * n, reinterpret_cast<float*>(a.data()));
     }
-    constexpr double pi = std::numbers::pi;
-    quarvel_lib::mixer32(mixed_a, s.oscillator_frequency * pi, s.oscillator_phase * pi);
-    if (s.is_dual_channel)
-        quarvel_lib::mixer32(mixed_b, s.oscillator_frequency * pi, (s.oscillator_phase + s.phase) * pi);
-    // Modulo 2 toward minus infinity: 0 ≤ phase < 2 for either sign of frequency.
-    const double advanced = s.oscillator_phase + s.oscillator_frequency * static_cast<double>(n);
-    s.oscillator_phase = advanced - 2.0 * std::floor(advanced / 2.0);
-    if (s.oscillator_phase >= 2.0) s.oscillator_phase = 0.0;
+}
 
-    resample_channel(extended_a_, history_a_, resampled_a_);
-    IqDataMessage message{s.request_id, s.block_count, date, s.restart_flag, s.stop_request, s.disable_request, {}};
-    message.iq.resize(resampled_a_.size());
+std::size_t RadioInputStage::history_length() const { return static_cast<std::size_t>(state_.plan.overlap_size_hf); }
+
+void RadioInputStage::fit_history(bool clear) {
+    const std::size_t history = history_length();
+    const bool dual = state_.is_dual_channel;
+    if (!clear && extended_a_.size() >= history && (!dual || extended_b_.size() >= history)) return;
+    extended_a_.assign(history, {});
+    extended_b_.assign(dual ? history : 0, {});
+    resampler_a_.reset();
+    resampler_b_.reset();
+}
+
+void RadioInputStage::begin_block(std::size_t frames) {
+    fit_history(false);
+    extended_a_.resize(history_length() + frames);
+    if (state_.is_dual_channel) extended_b_.resize(history_length() + frames);
+}
+
+void RadioInputStage::rows_to_channels(std::size_t frames) {
+    if (block_.columns == 0) return;  // read behind the history already
+    const std::size_t history = history_length();
+    split_channels(block_, std::span(extended_a_.data() + history, frames),
+                   state_.is_dual_channel ? std::span(extended_b_.data() + history, frames)
+                                          : std::span<std::complex<float>>());
+}
+
+void RadioInputStage::process_datablock(const SampleBlock& block, UtcTime date) {
+    begin_block(block.rows());
+    split_channels(block, std::span(extended_a_.data() + history_length(), block.rows()),
+                   state_.is_dual_channel ? std::span(extended_b_.data() + history_length(), block.rows())
+                                          : std::span<std::complex<float>>());
+    process_channels(block.rows(), date);
+}
+
+void RadioInputStage::process_channels(std::size_t n, UtcTime date) {
+    State& s = state_;
+    const std::size_t overlap = history_length();
+    const std::span<std::complex<float>> mixed_a(extended_a_.data() + overlap, n);
+    mix(mixed_a, s.oscillator_phase);
+    if (s.is_dual_channel) mix(std::span(extended_b_.data() + overlap, n), s.oscillator_phase + s.phase);
+    s.oscillator_phase = floor_mod_2(s.oscillator_phase + s.oscillator_frequency * static_cast<double>(n));
+
+    resample_channel(resampler_a_, extended_a_, resampled_a_);
+    IqDataMessage message{s.request_id, s.block_count, date, s.restart_flag, s.stop_request, s.disable_request,
+                          iq_blocks_.take(resampled_a_.size())};
     if (s.is_dual_channel) {
-        resample_channel(extended_b_, history_b_, resampled_b_);
+        resample_channel(resampler_b_, extended_b_, resampled_b_);
         const auto a_weight = static_cast<float>(s.balance_a);
         const auto b_weight = static_cast<float>(s.balance_b);
         for (std::size_t k = 0; k < message.iq.size(); ++k)
@@ -347,14 +449,14 @@ void RadioInputStage::process_datablock(const SampleBlock& block, UtcTime date) 
         s.disable_request = false;
         s.player_enabled = false;
         if (s.fileclose_request) close_reader();
+        release_waiting_requests();
     }
 }
 
 namespace radioInputStage {
 
 void start(InputQueue queue_in, ProcessingQueue queue_out, InfoQueue queue_info, std::stop_token stop) {
-    if (auto status = osapi_process::set_priority(osapi_process::PRIO_HIGH); !status)
-        debug_print("input stage keeps its priority: " + status.message());
+    set_stage_priority(osapi_process::PRIO_HIGH, "input stage");
     RadioInputStage stage(std::move(queue_in), std::move(queue_out), std::move(queue_info));
     stage.run(stop);
 }

@@ -6,12 +6,18 @@
 // the processing stage. At most 3 blocks are in flight: the output stage answers
 // every block it plays or drops with one SoundDone.
 //
+// A playback's first block has the recording just before its place as history
+// (not silence), so everything downstream starts settled. A halt's stop block
+// still comes from the old place; a start that arrives meanwhile (a seek) waits
+// for it, and the pass that sends a stop block sends nothing after it.
+//
 // One thread runs it: `run` polls its request queue every 10 ms and between polls
 // makes one player pass. Everything here is plain state of that thread.
 
 #include <chrono>
 #include <complex>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,7 +28,7 @@
 #include "radio/input_block_plan.h"
 #include "radio/radio_messages.h"
 #include "recording/sample_reader.h"
-#include "signal/polyphase_resampler.h"
+#include "radio/if_resampler.h"
 
 namespace brellix {
 
@@ -53,7 +59,8 @@ public:
     // One request; false when it ends the stage (the reader is then closed).
     bool handle(InputRequest request);
     // One player pass: takes up a pending start and sends blocks while fewer than 3
-    // are in flight and no request waits.
+    // are in flight and no request waits. A block that completes a halt ends the
+    // pass; a start that waited for it is taken up at once.
     void player();
     // Mixes, phases, resamples and sends one block of frames dated `date`.
     void process_datablock(const SampleBlock& block, UtcTime date);
@@ -93,7 +100,6 @@ public:
     const State& state() const { return state_; }
     bool reader_open() const { return reader_ != nullptr; }
     bool startup_package_held() const { return startup_package_.has_value(); }
-    const std::vector<std::complex<float>>& history_a() const { return history_a_; }
 
 private:
     void process_request(StartRequest& request);
@@ -104,6 +110,23 @@ private:
     void process_request(const TestRequest& request);
     void process_request(ConfigRequest& request);
     void player_setup();
+    // One run of the pass; true when a stop block made way for a waiting start.
+    bool player_pass();
+    bool entry_missing(std::int64_t index) const;
+    // Takes up the current recording's entry; false when the playback ends there.
+    bool look_up_entry();
+    // Reads a block that runs into the next recording; false when the playback ends.
+    bool read_across_recordings(UtcTime& date);
+    // The history in front of a playback's first block: the frames before it.
+    void prime_history();
+    bool stop_pending() const { return state_.player_enabled && state_.stop_request; }
+    // The requests that waited for a stop block, in their order.
+    void release_waiting_requests();
+    static double floor_mod_2(double half_turns);
+    void mix(std::span<std::complex<float>> channel, double phase_half_turns) const;
+    // Channel A (and B of two-channel frames) of the block's first a.size() rows.
+    static void split_channels(const SampleBlock& block, std::span<std::complex<float>> a,
+                               std::span<std::complex<float>> b);
     void close_reader();
     // Both read into block_, which is reused from block to block.
     void read_block_normal(const std::string& file_path, std::int64_t offset, std::int64_t num_frames);
@@ -116,8 +139,18 @@ private:
     void report_error(std::string text);
     // Resamples one channel, its history followed by the mixed block, into `out`
     // and keeps the channel's new history.
-    void resample_channel(const std::vector<std::complex<float>>& extended, std::vector<std::complex<float>>& history,
+    void resample_channel(IfResampler& resampler, std::vector<std::complex<float>>& extended,
                           std::vector<std::complex<float>>& out);
+    std::size_t history_length() const;
+    // The channels' histories, HF overlap long, in front of their buffers: kept
+    // while they fit the plan, else zeros (`clear`: zeros in any case).
+    void fit_history(bool clear);
+    // Room for a block of `frames` behind the histories.
+    void begin_block(std::size_t frames);
+    // The rows read into block_, if any, behind the histories.
+    void rows_to_channels(std::size_t frames);
+    // Mixes, resamples and sends the block of n frames behind the histories.
+    void process_channels(std::size_t n, UtcTime date);
 
     InputQueue queue_in_;
     ProcessingQueue queue_out_;
@@ -126,14 +159,15 @@ private:
     State state_;
     std::unique_ptr<SampleReader> reader_;
     std::optional<IqDataMessage> startup_package_;
+    std::deque<InputRequest> waiting_for_stop_;
     SampleBlock block_;
-    std::optional<PolyphaseResampler> resampler_1_;
-    std::optional<PolyphaseResampler> resampler_2_;
-    // Working memory reused from block to block.
-    std::vector<std::complex<float>> history_a_, history_b_;
-    // Each channel's history followed by its block, mixed in place.
+    IfResampler resampler_a_, resampler_b_;
+    // Working memory reused from block to block: each channel's history followed
+    // by its block, mixed in place (one-channel blocks are read straight into it).
     std::vector<std::complex<float>> extended_a_, extended_b_;
-    std::vector<std::complex<float>> step_1_, resampled_a_, resampled_b_;
+    bool block_reading_ = true;
+    std::vector<std::complex<float>> resampled_a_, resampled_b_;
+    SampleBufferPool<std::complex<double>> iq_blocks_;
 };
 
 namespace radioInputStage {

@@ -11,6 +11,9 @@
 // a stage has no handler for: it ends that stage after its quitting line
 // ("<Stage> quitting (" + word + ")"). The controller sends it with the word "end".
 //
+// Sample blocks travel as recycled buffers (sample_buffer.h): the receiving stage
+// drops them, and their memory goes back to the sending stage's pool.
+//
 // Settings travel as PlayerSettings (player_settings.h): only the keys present
 // are applied. All configs for the processing stage travel one ordered path:
 // the input stage puts its start config on the process-data queue and forwards
@@ -27,6 +30,7 @@
 #include "platform/message_queue.h"
 #include "platform/utc_time.h"
 #include "radio/player_settings.h"
+#include "radio/sample_buffer.h"
 
 namespace brellix {
 
@@ -86,7 +90,7 @@ struct IqDataMessage {
     bool restart = false;          // first block of a playback
     bool stop = false;             // first block sent after a halt was taken
     bool disable = false;          // the disable flag of that halt
-    std::vector<std::complex<double>> iq;  // at sampling_rate_if_hz
+    SampleBuffer<std::complex<double>> iq;  // at sampling_rate_if_hz
 };
 struct FftDataEnable {
     bool enabled = false;
@@ -117,8 +121,8 @@ struct AudioDataMessage {
     bool disable = false;
     Fader fader = Fader::none;
     bool binaural = false;
-    std::vector<double> left;
-    std::optional<std::vector<double>> right;  // binaural modes only
+    SampleBuffer<double> left;
+    std::optional<SampleBuffer<double>> right;  // binaural modes only
 };
 struct VolumeMessage {
     double volume = 1.0;
@@ -152,7 +156,7 @@ struct CarrierDataMessage {
     int request_id = 0;
     std::int64_t block_count = 0;
     UtcTime date{};
-    std::vector<std::complex<double>> core;  // the block without its overlaps
+    SampleBuffer<std::complex<double>> core;  // the block without its overlaps
 };
 struct CarrierAnalyzerReset {};
 

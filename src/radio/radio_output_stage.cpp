@@ -5,8 +5,13 @@
 
 #include "platform/debug.h"
 #include "platform/osapi_process.h"
+#include "radio/dsp_block.h"
+#include "radio/stage_runner.h"
 
 namespace brellix {
+
+static_assert(DspBlock<AudioBandpass, double, double>);
+static_assert(DspBlock<SpikeBlanker, double, double>);
 
 RadioOutputStage::RadioOutputStage(InputQueue queue_out, InfoQueue queue_info, std::shared_ptr<AudioBackend> backend)
     : queue_out_(std::move(queue_out)), queue_info_(std::move(queue_info)), backend_(std::move(backend)) {
@@ -19,12 +24,8 @@ RadioOutputStage::~RadioOutputStage() {
 }
 
 void RadioOutputStage::run(const OutputQueue& queue_in, std::stop_token stop) {
-    while (!stop.stop_requested()) {
-        auto message = queue_in->get(played_poll);
-        forward_played();
-        if (message && !handle(std::move(*message))) return;
-    }
-    shut_down();  // the program's end
+    const bool ended_by_message = run_stage_loop(*this, queue_in, stop, played_poll, [this] { forward_played(); });
+    if (!ended_by_message) shut_down();  // the program's end
 }
 
 bool RadioOutputStage::handle(OutputMessage message) {
@@ -75,7 +76,10 @@ void RadioOutputStage::process_config(const ConfigMessage& message) {
         samples_per_block_af_ = static_cast<int>(*s.samples_per_block_af);
         restart = true;
     }
-    if (s.output_bandpass) output_filter_.set_new(s.output_bandpass->sections, s.output_bandpass->initial_state);
+    if (s.output_bandpass) {
+        bandpass_left_.set_filter(s.output_bandpass->sections, s.output_bandpass->initial_state);
+        bandpass_right_.set_filter(s.output_bandpass->sections, s.output_bandpass->initial_state);
+    }
     if (restart) sound_device_start();
 }
 
@@ -88,21 +92,24 @@ void RadioOutputStage::process_request_data(AudioDataMessage& m) {
         level_.sound_faded_out = true;
         spike_count_ = 0;
     }
-    if (!level_.sound_enabled || !output_filter_.has_filter()) {
+    if (!level_.sound_enabled || !bandpass_left_.has_filter()) {
         queue_out_->put(SoundDone{m.request_id});
         return;
     }
-    std::vector<double>& left = m.left;
-    std::optional<std::span<double>> right_span;
-    if (m.right) right_span = std::span<double>(*m.right);
-    output_filter_.apply(left, right_span, m.restart);
+    const std::span<double> left(m.left);
+    if (m.restart) {
+        bandpass_left_.reset();
+        bandpass_right_.reset();
+    }
+    bandpass_left_.process(left, left);
+    if (m.right) bandpass_right_.process(*m.right, *m.right);
 
     const auto blank = [&](std::span<double> channel) {
         if (!blanker_.enabled()) {
             spike_count_ = 0;
             return;
         }
-        const std::size_t spikes = blanker_.process(channel);
+        const std::size_t spikes = blanker_.process(channel, channel);
         if (spikes == 0) return;
         spike_count_ += static_cast<std::int64_t>(spikes);
         queue_info_->put(SpikeCounterInfo{m.request_id, spike_count_});
@@ -234,8 +241,7 @@ namespace radioOutputStage {
 
 void start(OutputQueue queue_in, InputQueue queue_out, InfoQueue queue_info, std::shared_ptr<AudioBackend> backend,
            std::stop_token stop) {
-    if (auto status = osapi_process::set_priority(osapi_process::PRIO_ABOVE_NORMAL); !status)
-        debug_print("output stage keeps its priority: " + status.message());
+    set_stage_priority(osapi_process::PRIO_ABOVE_NORMAL, "output stage");
     RadioOutputStage stage(std::move(queue_out), std::move(queue_info), std::move(backend));
     stage.run(queue_in, stop);
 }

@@ -89,7 +89,8 @@ private:
     double balance_r_ = 1.0;
     std::int64_t spike_count_ = 0;
 
-    OutputBandpassFilter output_filter_;
+    AudioBandpass bandpass_left_;
+    AudioBandpass bandpass_right_;
     LevelControl level_;
     SpikeBlanker blanker_;
     Recorder recorder_;

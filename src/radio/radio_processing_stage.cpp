@@ -5,54 +5,27 @@
 
 #include "platform/debug.h"
 #include "platform/osapi_process.h"
-#include "radio/sideband_filters.h"
-#include "signal/analytic.h"
-#include "signal/convolution.h"
+#include "radio/dsp_block.h"
+#include "radio/stage_runner.h"
 
 namespace brellix {
 
-std::optional<ComplexTaps> exchange_oscillator(const std::optional<ComplexTaps>& previous,
-                                               std::optional<ComplexTaps> next, std::size_t overlap) {
-    if (!previous || !next || previous->size() < 2 || next->size() < 2) return next;
-    const ComplexTaps& p = *previous;
-    const ComplexTaps& q = *next;
-    const std::size_t v = overlap % p.size();
-    const double p0 = p[v].real();
-    const double p1 = p[(v + 1) % p.size()].real();
-    const double m = (p0 + p1) / 2.0;
-    std::size_t k = q.size() - 1;
-    if (m == 1.0) {
-        // A zero-frequency oscillator has no crossing direction: any roll keeps
-        // the carrier continuous in level; take the smallest one.
-        k = 1;
-    } else {
-        const bool rising = p1 > p0;
-        for (std::size_t i = 0; i + 1 < q.size(); ++i) {
-            const double a = q[i].real(), b = q[i + 1].real();
-            if (rising ? (a <= m && m <= b) : (b <= m && m <= a)) {
-                k = i;
-                break;
-            }
-        }
-    }
-    // Rolled left by k, then right by v: element v is Q[k].
-    ComplexTaps rolled(q.size());
-    const std::size_t n = q.size();
-    for (std::size_t i = 0; i < n; ++i) rolled[(i + v) % n] = q[(i + k) % n];
-    return rolled;
-}
+static_assert(DspBlock<NeighbourEliminator, std::complex<double>, std::complex<double>>);
+static_assert(DspBlock<IfFilter, std::complex<double>, std::complex<double>>);
+static_assert(DspBlock<SidebandOscillator, std::complex<double>, std::complex<double>>);
+static_assert(DspBlock<SyncAmDetector, std::complex<double>, std::complex<double>>);
+static_assert(DspBlock<FmDemodulator, std::complex<double>, double>);
+static_assert(DspBlock<AudioDecimator, double, double>);
+static_assert(DspBlock<FmDeemphasis, double, double>);
 
 RadioProcessingStage::RadioProcessingStage(OutputQueue queue_out, InfoQueue queue_info,
                                            CarrierAnalyzerQueue queue_carrier_analyzer)
     : queue_out_(std::move(queue_out)),
       queue_info_(std::move(queue_info)),
-      queue_carrier_analyzer_(std::move(queue_carrier_analyzer)),
-      hilbert_usb_(upper_sideband_filter()),
-      hilbert_lsb_(lower_sideband_filter()) {}
+      queue_carrier_analyzer_(std::move(queue_carrier_analyzer)) {}
 
 void RadioProcessingStage::run(const ProcessingQueue& queue_in, std::stop_token stop) {
-    while (auto message = queue_in->get(stop))
-        if (!handle(std::move(*message))) return;
+    run_stage_loop(*this, queue_in, stop);
 }
 
 bool RadioProcessingStage::handle(ProcessingMessage message) {
@@ -74,10 +47,22 @@ void RadioProcessingStage::process_config(ConfigMessage& message) {
     if (s.sampling_rate_if_hz) {
         sample_rate_if_ = static_cast<int>(*s.sampling_rate_if_hz);
         sample_rate_if_half_ = sample_rate_if_ / 2;
+        fm_.set_sample_rate(sample_rate_if_);
     }
-    if (s.sampling_rate_af_hz) sample_rate_af_ = static_cast<int>(*s.sampling_rate_af_hz);
+    if (s.sampling_rate_af_hz) {
+        sample_rate_af_ = static_cast<int>(*s.sampling_rate_af_hz);
+        deemphasis_.set_sample_rate(sample_rate_af_);
+    }
     if (s.processing_blocks_per_second) blocks_per_second_ = static_cast<int>(*s.processing_blocks_per_second);
-    if (s.overlap_size_if) overlap_size_if_ = static_cast<std::size_t>(*s.overlap_size_if);
+    if (s.overlap_size_if) {
+        // Every start brings its block plan: what is carried from block to block follows it.
+        overlap_size_if_ = static_cast<std::size_t>(*s.overlap_size_if);
+        eliminator_.set_overlap(overlap_size_if_);
+        oscillator_.set_overlap(overlap_size_if_);
+        sync_am_.set_overlap(overlap_size_if_);
+        bandpass_.set_overlap(overlap_size_if_);
+        notches_.set_overlap(overlap_size_if_);
+    }
     if (s.overlap_size_af) overlap_size_af_ = static_cast<std::size_t>(*s.overlap_size_af);
     if (s.samples_per_block_af) samples_per_block_af_ = static_cast<std::size_t>(*s.samples_per_block_af);
     sync_am_.set_rates(sample_rate_if_half_, blocks_per_second_ > 0 ? blocks_per_second_ : 20);
@@ -100,21 +85,22 @@ void RadioProcessingStage::update_settings(const PlayerSettings& s) {
         std::vector<EliminatorSetting> settings;
         for (const EliminatorDesign& e : *pending_eliminators_)
             settings.push_back({e.frequency_offset_hz, e.taps, e.factor});
-        eliminator_.rebuild(settings, sample_rate_if_half_, overlap_size_if_);
+        eliminator_.rebuild(settings, sample_rate_if_half_);
         pending_eliminators_.reset();
     }
-    if (s.bfo) oscillator_ssb_ = exchange_oscillator(oscillator_ssb_, *s.bfo, overlap_size_if_);
-    if (s.bandpass) filter_if_bandpass_ = IfFilter(*s.bandpass);
-    if (s.bandstop) {
-        if (*s.bandstop) filter_if_bandstop_.emplace(**s.bandstop);
-        else filter_if_bandstop_.reset();
-    }
+    if (s.bfo) oscillator_.set_table(*s.bfo);
+    if (s.bandpass) bandpass_.set_taps(*s.bandpass);
+    if (s.bandstop) notches_.set_taps(s.bandstop->value_or(ComplexTaps{}));
     if (s.demodulator) {
-        next_demodulator_ = *s.demodulator;
+        const auto demodulator = demodulator_from_text(*s.demodulator);
+        if (!demodulator) debug_print("unsupported demodulator " + *s.demodulator + ": AM instead");
+        next_demodulator_ = demodulator.value_or(Demodulator::AM);
         activate_settings_pending_ = true;
     }
     if (s.binaural_mode) {
-        next_binaural_mode_ = *s.binaural_mode;
+        const auto mode = binaural_mode_from_text(*s.binaural_mode);
+        if (!mode) debug_print("unsupported binaural mode");
+        next_binaural_mode_ = mode.value_or(BinauralMode::off);
         activate_settings_pending_ = true;
     }
     if (s.carrier_offset) {
@@ -130,11 +116,16 @@ void RadioProcessingStage::update_settings(const PlayerSettings& s) {
 void RadioProcessingStage::activate_settings() {
     demodulator_ = next_demodulator_;
     binaural_mode_ = next_binaural_mode_;
-    binaural_mode_enabled_ = binaural_mode_ != binaural_mode_name::OFF;
+    binaural_mode_enabled_ = binaural_mode_ != BinauralMode::off;
+    detector_.set_mode(binaural_mode_);
+    sync_am_.set_fixed(demodulator_ == Demodulator::FSAM);
 }
 
 void RadioProcessingStage::reset() {
     sync_am_.reset();
+    // Nothing sounded before a start: filters changed since apply at once.
+    bandpass_.reset();
+    notches_.reset();
     queue_info_->put(SpikeCounterInfo{request_id_, 0});
     if (activate_settings_pending_) {
         activate_settings();
@@ -142,25 +133,29 @@ void RadioProcessingStage::reset() {
     }
 }
 
-void RadioProcessingStage::fftout(std::span<const std::complex<double>> core) {
+void RadioProcessingStage::fftout(std::span<const Complex> core) {
     if (auto levels = spectrum_.compute(core)) queue_info_->put(FftDataInfo{request_id_, std::move(*levels)});
 }
 
-std::vector<double> RadioProcessingStage::to_audio_rate(std::span<const double> channel) const {
-    std::vector<double> audio = decimator_.process(channel);
-    if (demodulator_ == demodulator_name::FM) fm_deemphasis(audio, sample_rate_af_);
-    const std::size_t cut = std::min(overlap_size_af_, audio.size() / 2);
-    std::vector<double> trimmed(audio.begin() + static_cast<std::ptrdiff_t>(cut),
-                                audio.end() - static_cast<std::ptrdiff_t>(cut));
+SampleBuffer<double> RadioProcessingStage::to_audio_rate(std::span<const double> channel) {
+    audio_.resize(AudioDecimator::output_length(channel.size(), decimator_.factor()));
+    decimator_.process(channel, audio_);
+    if (demodulator_ == Demodulator::FM) deemphasis_.process(audio_, audio_);
+    const std::size_t cut = std::min(overlap_size_af_, audio_.size() / 2);
+    std::size_t count = audio_.size() - 2 * cut;
     // Some block plans give one sample more than the device buffer holds.
-    if (samples_per_block_af_ && trimmed.size() > *samples_per_block_af_) trimmed.resize(*samples_per_block_af_);
+    if (samples_per_block_af_) count = std::min(count, *samples_per_block_af_);
+    SampleBuffer<double> trimmed = audio_blocks_.take(count);
+    std::copy_n(audio_.begin() + static_cast<std::ptrdiff_t>(cut), count, trimmed.begin());
     return trimmed;
 }
 
 void RadioProcessingStage::process_request_data(IqDataMessage& message) {
     request_id_ = message.request_id;
     if (message.restart) reset();
-    Channels channels = demodulator_ == demodulator_name::FM ? demodulate_fm(message) : demodulate_am(message);
+    const std::span<Complex> block(message.iq);
+    if (demodulator_ == Demodulator::FM) demodulate_fm(block);
+    else demodulate_am(message, block);
     if (activate_settings_pending_) fader_ = Fader::fade_out;
     AudioDataMessage audio;
     audio.request_id = message.request_id;
@@ -171,8 +166,8 @@ void RadioProcessingStage::process_request_data(IqDataMessage& message) {
     audio.disable = message.disable;
     audio.fader = fader_;
     audio.binaural = binaural_mode_enabled_;
-    audio.left = to_audio_rate(channels.left);
-    if (channels.right) audio.right = to_audio_rate(*channels.right);
+    audio.left = to_audio_rate(left_);
+    if (demodulator_ != Demodulator::FM && detector_.two_channels()) audio.right = to_audio_rate(right_);
     queue_out_->put(std::move(audio));
     if (activate_settings_pending_) {
         fader_ = Fader::fade_in;
@@ -183,98 +178,44 @@ void RadioProcessingStage::process_request_data(IqDataMessage& message) {
     }
 }
 
-RadioProcessingStage::Channels RadioProcessingStage::demodulate_am(IqDataMessage& message) {
-    std::vector<std::complex<double>>& block = message.iq;
+void RadioProcessingStage::demodulate_am(const IqDataMessage& message, std::span<Complex> block) {
     const std::size_t n = block.size();
     const std::size_t ov = std::min(overlap_size_if_, n / 2);
-    if (!eliminator_.empty()) eliminator_.process(block, ov);
-    const std::span<const std::complex<double>> core(block.data() + ov, n - 2 * ov);
+    eliminator_.process(block, block);
+    const std::span<const Complex> core = block.subspan(ov, n - 2 * ov);
     fftout(core);
-    if (queue_carrier_analyzer_)
-        queue_carrier_analyzer_->put(CarrierDataMessage{request_id_, message.block_count, message.date,
-                                                        std::vector<std::complex<double>>(core.begin(), core.end())});
-    if (!filter_if_bandpass_.empty()) filter_if_bandpass_.apply(block, block);
-    if (filter_if_bandstop_) {
-        filter_if_bandstop_->apply(block, block);
-        filter_if_bandstop_->apply(block, block);
+    if (queue_carrier_analyzer_) {
+        SampleBuffer<Complex> copy = core_blocks_.take(core.size());
+        std::copy(core.begin(), core.end(), copy.begin());
+        queue_carrier_analyzer_->put(CarrierDataMessage{request_id_, message.block_count, message.date, std::move(copy)});
     }
-    if (oscillator_ssb_ && !oscillator_ssb_->empty()) {
-        ComplexTaps& osc = *oscillator_ssb_;
-        for (std::size_t i = 0; i < n && i < osc.size(); ++i) block[i] += osc[i];
-        std::rotate(osc.begin(), osc.begin() + static_cast<std::ptrdiff_t>((n - 2 * ov) % osc.size()), osc.end());
-    }
-    if (demodulator_ == demodulator_name::SAM || demodulator_ == demodulator_name::FSAM) {
-        const bool fsam = demodulator_ == demodulator_name::FSAM;
-        if (auto report = sync_am_.process(block, ov, fsam))
+    bandpass_.process(block, block);
+    notches_.process(block, block);
+    oscillator_.process(block, block);
+    if (demodulator_ == Demodulator::SAM || demodulator_ == Demodulator::FSAM) {
+        sync_am_.process(block, block);
+        if (const auto& report = sync_am_.report())
             queue_info_->put(PllInfo{request_id_, report->frequency_hz, report->locked, false});
     }
-
-    Channels out;
-    const auto real_part = [&] {
-        std::vector<double> v(n);
-        for (std::size_t i = 0; i < n; ++i) v[i] = block[i].real();
-        return v;
-    };
-    const auto imag_part = [&] {
-        std::vector<double> v(n);
-        for (std::size_t i = 0; i < n; ++i) v[i] = block[i].imag();
-        return v;
-    };
-    if (!binaural_mode_enabled_) {
-        out.left.resize(n);
-        for (std::size_t i = 0; i < n; ++i) out.left[i] = std::abs(block[i]);
-    } else if (binaural_mode_ == binaural_mode_name::CSB) {
-        const auto i_part = real_part(), q_part = imag_part();
-        const auto analytic_i = analytic_signal(i_part);
-        const auto analytic_q = analytic_signal(q_part);
-        out.left.resize(n);
-        out.right.emplace(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            out.left[i] = q_part[i] - analytic_i[i].imag();
-            (*out.right)[i] = i_part[i] - analytic_q[i].imag();
-        }
-    } else if (binaural_mode_ == binaural_mode_name::FIL) {
-        const auto lower = convolve_same(block, hilbert_lsb_);
-        const auto upper = convolve_same(block, hilbert_usb_);
-        out.left.resize(n);
-        out.right.emplace(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            out.left[i] = lower[i].real();
-            (*out.right)[i] = upper[i].real();
-        }
-    } else if (binaural_mode_ == binaural_mode_name::IQ) {
-        out.left = real_part();
-        out.right = imag_part();
-    } else if (binaural_mode_ == binaural_mode_name::I_PLUS_MINUS_Q) {
-        out.left.resize(n);
-        out.right.emplace(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            out.left[i] = block[i].real() + block[i].imag();
-            (*out.right)[i] = block[i].real() - block[i].imag();
-        }
-    } else {
-        debug_print("unsupported binaural mode");
-        out.left.resize(n);
-        for (std::size_t i = 0; i < n; ++i) out.left[i] = std::abs(block[i]);
-    }
-    return out;
+    left_.resize(n);
+    right_.resize(detector_.two_channels() ? n : 0);
+    detector_.process(block, left_, right_);
 }
 
-RadioProcessingStage::Channels RadioProcessingStage::demodulate_fm(IqDataMessage& message) {
-    std::vector<std::complex<double>>& block = message.iq;
+void RadioProcessingStage::demodulate_fm(std::span<Complex> block) {
     const std::size_t n = block.size();
     const std::size_t ov = std::min(overlap_size_if_, n / 2);
-    fftout(std::span<const std::complex<double>>(block.data() + ov, n - 2 * ov));
-    if (!filter_if_bandpass_.empty()) filter_if_bandpass_.apply(block, block);
-    return Channels{fm_.demodulate(block, sample_rate_if_), std::nullopt};
+    fftout(block.subspan(ov, n - 2 * ov));
+    bandpass_.process(block, block);
+    left_.resize(FmDemodulator::output_length(n));
+    fm_.process(block, left_);
 }
 
 namespace radioProcessingStage {
 
 void start(ProcessingQueue queue_in, OutputQueue queue_out, InfoQueue queue_info,
            CarrierAnalyzerQueue queue_carrier_analyzer, std::stop_token stop) {
-    if (auto status = osapi_process::set_priority(osapi_process::PRIO_REALTIME); !status)
-        debug_print("processing stage keeps its priority: " + status.message());
+    set_stage_priority(osapi_process::PRIO_REALTIME, "processing stage");
     RadioProcessingStage stage(std::move(queue_out), std::move(queue_info), std::move(queue_carrier_analyzer));
     stage.run(queue_in, stop);
 }

@@ -7,15 +7,16 @@
 // still made the old way goes out marked "o", the next one "i".
 //
 // The stage is a plain object; handle() takes one message at a time, so tests
-// drive it without a thread. run() is the worker's message loop.
+// drive it without a thread. Each step is a DSP block (dsp_block.h); the stage
+// only chains them and keeps their settings.
 
 #include <complex>
 #include <optional>
 #include <span>
 #include <stop_token>
-#include <string>
 #include <vector>
 
+#include "radio/am_detector.h"
 #include "radio/audio_decimator.h"
 #include "radio/carrier_pll.h"
 #include "radio/fm_demodulator.h"
@@ -23,17 +24,14 @@
 #include "radio/if_spectrum.h"
 #include "radio/neighbour_eliminator.h"
 #include "radio/radio_messages.h"
+#include "radio/sideband_oscillator.h"
 
 namespace brellix {
 
-// The sideband oscillator exchange: the new table Q rolled so that its element at
-// `overlap` (the first sample of the next block core) continues the old table P's
-// value there, crossing in the same direction. Without P, Q is taken as it is.
-std::optional<ComplexTaps> exchange_oscillator(const std::optional<ComplexTaps>& previous,
-                                               std::optional<ComplexTaps> next, std::size_t overlap);
-
 class RadioProcessingStage {
 public:
+    using Complex = std::complex<double>;
+
     RadioProcessingStage(OutputQueue queue_out, InfoQueue queue_info, CarrierAnalyzerQueue queue_carrier_analyzer);
 
     // Takes messages until one ends the stage or a stop is requested.
@@ -42,28 +40,24 @@ public:
     bool handle(ProcessingMessage message);
 
     // State the tests look at.
-    const std::string& demodulator() const { return demodulator_; }
-    const std::string& binaural_mode() const { return binaural_mode_; }
-    const std::optional<ComplexTaps>& oscillator() const { return oscillator_ssb_; }
+    Demodulator demodulator() const { return demodulator_; }
+    BinauralMode binaural_mode() const { return binaural_mode_; }
+    const std::optional<ComplexTaps>& oscillator() const { return oscillator_.table(); }
     const NeighbourEliminator& eliminator() const { return eliminator_; }
     const SyncAmDetector& sync_am() const { return sync_am_; }
     const IfSpectrum& spectrum() const { return spectrum_; }
 
 private:
-    struct Channels {
-        std::vector<double> left;
-        std::optional<std::vector<double>> right;
-    };
-
     void process_config(ConfigMessage& message);
     void update_settings(const PlayerSettings& settings);
     void activate_settings();
     void reset();
     void process_request_data(IqDataMessage& message);
-    Channels demodulate_am(IqDataMessage& message);
-    Channels demodulate_fm(IqDataMessage& message);
-    void fftout(std::span<const std::complex<double>> core);
-    std::vector<double> to_audio_rate(std::span<const double> channel) const;
+    // Both leave the block's audio at the IF rate in left_ (and right_).
+    void demodulate_am(const IqDataMessage& message, std::span<Complex> block);
+    void demodulate_fm(std::span<Complex> block);
+    void fftout(std::span<const Complex> core);
+    SampleBuffer<double> to_audio_rate(std::span<const double> channel);
 
     OutputQueue queue_out_;
     InfoQueue queue_info_;
@@ -78,25 +72,31 @@ private:
     std::optional<std::size_t> samples_per_block_af_;
     bool have_settings_ = false;
     bool activate_settings_pending_ = false;
-    std::string demodulator_ = "AM";
-    std::string next_demodulator_ = "AM";
-    std::string binaural_mode_ = "OFF";
-    std::string next_binaural_mode_ = "OFF";
+    Demodulator demodulator_ = Demodulator::AM;
+    Demodulator next_demodulator_ = Demodulator::AM;
+    BinauralMode binaural_mode_ = BinauralMode::off;
+    BinauralMode next_binaural_mode_ = BinauralMode::off;
     bool binaural_mode_enabled_ = false;
     std::optional<std::vector<EliminatorDesign>> pending_eliminators_;
-    NeighbourEliminator eliminator_;
-    IfFilter filter_if_bandpass_;
-    std::optional<IfFilter> filter_if_bandstop_;
-    std::optional<ComplexTaps> oscillator_ssb_;
     Fader fader_ = Fader::fade_in;
     int request_id_ = 0;
 
+    // The chain, in the order a block meets it.
+    NeighbourEliminator eliminator_;
     IfSpectrum spectrum_;
+    IfFilter bandpass_;
+    IfFilter notches_{{}, 2};
+    SidebandOscillator oscillator_;
     SyncAmDetector sync_am_;
+    AmDetector detector_;
     FmDemodulator fm_;
     AudioDecimator decimator_;
-    std::vector<std::complex<double>> hilbert_usb_;
-    std::vector<std::complex<double>> hilbert_lsb_;
+    FmDeemphasis deemphasis_;
+
+    // Working memory kept from block to block, and the pools of outgoing blocks.
+    std::vector<double> left_, right_, audio_;
+    SampleBufferPool<double> audio_blocks_;
+    SampleBufferPool<Complex> core_blocks_;
 };
 
 namespace radioProcessingStage {

@@ -62,7 +62,8 @@ bool Recorder::write(std::span<const double> left, std::optional<std::span<const
         to = 0.0;
         closing = true;
     }
-    std::vector<double> frames(n * static_cast<std::size_t>(channels_));
+    std::vector<double>& frames = frames_;  // kept from block to block
+    frames.resize(n * static_cast<std::size_t>(channels_));
     for (std::size_t k = 0; k < n; ++k) {
         const double factor = ramp_factor(k, n, from, to);
         if (channels_ == 2) {

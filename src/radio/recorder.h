@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 struct sf_private_tag;
 
@@ -43,6 +44,7 @@ private:
     int channels_ = 1;
     bool open_flag_ = false;
     bool close_flag_ = false;
+    std::vector<double> frames_;
 };
 
 // Writes `data` as a one-channel 64-bit float WAV file, replacing a file of that

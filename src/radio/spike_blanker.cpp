@@ -24,7 +24,8 @@ void SpikeBlanker::set_strength(double strength) {
     height_factor_ = 10.0 - 8.0 * strength;
 }
 
-std::size_t SpikeBlanker::process(std::span<double> x) {
+std::size_t SpikeBlanker::process(std::span<const double> in, std::span<double> x) {
+    if (x.data() != in.data()) std::copy(in.begin(), in.end(), x.begin());
     const std::size_t n = x.size();
     const auto dump = [&](std::string_view stage) {
         if (dump_) dump_(stage, x);
@@ -45,13 +46,13 @@ std::size_t SpikeBlanker::process(std::span<double> x) {
     for (double v : x) variance += (v - mean) * (v - mean);
     const double threshold = std::sqrt(variance / static_cast<double>(n)) * height_factor_;
 
-    std::vector<double> magnitude(n);
-    for (std::size_t i = 0; i < n; ++i) magnitude[i] = std::abs(x[i]);
-    const auto peaks = find_peaks(magnitude, threshold);
-    if (peaks.empty()) return 0;
+    magnitude_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) magnitude_[i] = std::abs(x[i]);
+    find_peaks(magnitude_, threshold, peaks_);
+    if (peaks_.empty()) return 0;
 
     dump("pre");
-    for (const std::size_t p : peaks) {
+    for (const std::size_t p : peaks_) {
         std::size_t start = p, stop = p + 1;
         if (x[p] > 0.0) {
             while (start > 0 && x[start] > 0.0) --start;
@@ -70,7 +71,7 @@ std::size_t SpikeBlanker::process(std::span<double> x) {
         remaining_ = fade_back_length - r;
     }
     dump("post");
-    return peaks.size();
+    return peaks_.size();
 }
 
 }  // namespace brellix

@@ -8,6 +8,7 @@
 #include <functional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace brellix {
 
@@ -29,14 +30,19 @@ public:
 
     void set_dump_hook(DumpHook hook) { dump_ = std::move(hook); }
 
-    // Blanks one channel block in place; the number of peaks found.
-    std::size_t process(std::span<double> data);
+    // Blanks one channel block (`in` and `out` may be the same span); the number
+    // of peaks found.
+    std::size_t process(std::span<const double> in, std::span<double> out);
+    // Drops a fade-back still to be carried into the next block.
+    void reset() { remaining_ = 0; }
 
 private:
     bool enabled_ = false;
     double height_factor_ = 0.0;
     std::size_t remaining_ = 0;
     DumpHook dump_;
+    std::vector<double> magnitude_;
+    std::vector<std::size_t> peaks_;
 };
 
 // Multiplies data[i] by the i-th of data.size() values evenly spaced from `from`

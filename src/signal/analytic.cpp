@@ -8,24 +8,30 @@
 namespace brellix {
 
 std::vector<std::complex<double>> analytic_signal(std::span<const double> data) {
+    std::vector<std::complex<double>> out(data.size());
+    FftBuffer<std::complex<double>> work;
+    analytic_signal(data, out, work);
+    return out;
+}
+
+void analytic_signal(std::span<const double> data, std::span<std::complex<double>> out,
+                     FftBuffer<std::complex<double>>& work) {
     const std::size_t n = data.size();
-    FftBuffer<std::complex<double>> buffer(n);
-    for (std::size_t i = 0; i < n; ++i) buffer[i] = data[i];
-    if (n == 0) return {};
-    fft_forward_in_place(buffer.data(), n);
+    if (n == 0) return;
+    if (work.size() != n) work = FftBuffer<std::complex<double>>(n);
+    for (std::size_t i = 0; i < n; ++i) work[i] = data[i];
+    fft_forward_in_place(work.data(), n);
     // Weights 1, 2 … 2, (1), 0 … 0; conjugated for the inverse transform, which is
     // the forward transform of the conjugate, conjugated and scaled.
     const std::size_t positive_end = (n + 1) / 2;
     for (std::size_t i = 1; i < n; ++i) {
-        if (i < positive_end) buffer[i] *= 2.0;
-        else if (!(n % 2 == 0 && i == n / 2)) buffer[i] = 0.0;
+        if (i < positive_end) work[i] *= 2.0;
+        else if (!(n % 2 == 0 && i == n / 2)) work[i] = 0.0;
     }
-    for (std::size_t i = 0; i < n; ++i) buffer[i] = std::conj(buffer[i]);
-    fft_forward_in_place(buffer.data(), n);
-    std::vector<std::complex<double>> out(n);
+    for (std::size_t i = 0; i < n; ++i) work[i] = std::conj(work[i]);
+    fft_forward_in_place(work.data(), n);
     const double scale = 1.0 / static_cast<double>(n);
-    for (std::size_t i = 0; i < n; ++i) out[i] = std::conj(buffer[i]) * scale;
-    return out;
+    for (std::size_t i = 0; i < n; ++i) out[i] = std::conj(work[i]) * scale;
 }
 
 void unwrap_phase(std::span<double> phase) {
@@ -47,8 +53,14 @@ void unwrap_phase(std::span<double> phase) {
 
 std::vector<std::size_t> find_peaks(std::span<const double> data, double height) {
     std::vector<std::size_t> peaks;
+    find_peaks(data, height, peaks);
+    return peaks;
+}
+
+void find_peaks(std::span<const double> data, double height, std::vector<std::size_t>& peaks) {
+    peaks.clear();
     const std::size_t n = data.size();
-    if (n < 3) return peaks;
+    if (n < 3) return;
     std::size_t i = 1;
     while (i < n - 1) {
         if (data[i - 1] < data[i]) {
@@ -62,7 +74,6 @@ std::vector<std::size_t> find_peaks(std::span<const double> data, double height)
         }
         ++i;
     }
-    return peaks;
 }
 
 }  // namespace brellix

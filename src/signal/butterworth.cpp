@@ -285,12 +285,37 @@ std::vector<double> step_state(const TransferFunction& filter) {
     return solve(std::move(m), std::move(v));
 }
 
-void transfer_filter(const TransferFunction& filter, std::span<double> data, std::vector<double>& state) {
+namespace {
+
+// Coefficients divided by a[0], both padded to max(len a, len b).
+void normalised_coefficients(const TransferFunction& filter, std::vector<double>& b, std::vector<double>& a) {
     const std::size_t n = std::max(filter.a.size(), filter.b.size());
-    std::vector<double> b(n, 0.0), a(n, 0.0);
+    b.assign(n, 0.0);
+    a.assign(n, 0.0);
     for (std::size_t i = 0; i < filter.b.size(); ++i) b[i] = filter.b[i] / filter.a[0];
     for (std::size_t i = 0; i < filter.a.size(); ++i) a[i] = filter.a[i] / filter.a[0];
-    state.resize(n - 1, 0.0);
+}
+
+// The same with the state in registers, for n coefficients known when compiled.
+template <std::size_t n>
+void run_transposed_fixed(std::span<const double> b, std::span<const double> a, std::span<double> data,
+                          std::span<double> state) {
+    double z[n - 1];
+    std::copy_n(state.begin(), n - 1, z);
+    for (double& x : data) {
+        const double y = b[0] * x + z[0];
+        for (std::size_t i = 1; i + 1 < n; ++i) z[i - 1] = b[i] * x - a[i] * y + z[i];
+        z[n - 2] = b[n - 1] * x - a[n - 1] * y;
+        x = y;
+    }
+    std::copy_n(z, n - 1, state.begin());
+}
+
+// Direct form II transposed over data, in place; state holds n − 1 values.
+void run_transposed(std::span<const double> b, std::span<const double> a, std::span<double> data,
+                    std::span<double> state) {
+    const std::size_t n = b.size();
+    if (n == 5) return run_transposed_fixed<5>(b, a, data, state);  // order 4, as FM uses
     for (double& x : data) {
         const double y = b[0] * x + (n > 1 ? state[0] : 0.0);
         for (std::size_t i = 1; i + 1 < n; ++i) state[i - 1] = b[i] * x - a[i] * y + state[i];
@@ -299,26 +324,44 @@ void transfer_filter(const TransferFunction& filter, std::span<double> data, std
     }
 }
 
+}  // namespace
+
+void transfer_filter(const TransferFunction& filter, std::span<double> data, std::vector<double>& state) {
+    std::vector<double> b, a;
+    normalised_coefficients(filter, b, a);
+    state.resize(b.size() - 1, 0.0);
+    run_transposed(b, a, data, state);
+}
+
 std::vector<double> forward_backward_filter(const TransferFunction& filter, std::span<const double> data) {
-    const std::size_t pad = 3 * std::max(filter.a.size(), filter.b.size());
+    std::vector<double> out(data.size());
+    ZeroPhaseFilter(filter).process(data, out);
+    return out;
+}
+
+ZeroPhaseFilter::ZeroPhaseFilter(const TransferFunction& filter) : steady_(step_state(filter)) {
+    normalised_coefficients(filter, b_, a_);
+}
+
+void ZeroPhaseFilter::process(std::span<const double> data, std::span<double> out) {
+    const std::size_t pad = 3 * b_.size();
     const std::size_t n = data.size();
     if (n <= pad) throw std::invalid_argument("forward-backward filtering needs more samples than its padding");
-    std::vector<double> ext;
-    ext.reserve(n + 2 * pad);
-    for (std::size_t i = pad; i >= 1; --i) ext.push_back(2.0 * data[0] - data[i]);
-    ext.insert(ext.end(), data.begin(), data.end());
-    for (std::size_t i = 1; i <= pad; ++i) ext.push_back(2.0 * data[n - 1] - data[n - 1 - i]);
+    // Odd-symmetric extension of `pad` samples at each end.
+    extended_.resize(n + 2 * pad);
+    double* ext = extended_.data();
+    for (std::size_t i = pad; i >= 1; --i) *ext++ = 2.0 * data[0] - data[i];
+    ext = std::copy(data.begin(), data.end(), ext);
+    for (std::size_t i = 1; i <= pad; ++i) *ext++ = 2.0 * data[n - 1] - data[n - 1 - i];
 
-    const auto steady = step_state(filter);
-    auto state = steady;
-    for (double& s : state) s *= ext.front();
-    transfer_filter(filter, ext, state);
-    std::reverse(ext.begin(), ext.end());
-    state = steady;
-    for (double& s : state) s *= ext.front();
-    transfer_filter(filter, ext, state);
-    std::reverse(ext.begin(), ext.end());
-    return {ext.begin() + static_cast<std::ptrdiff_t>(pad), ext.end() - static_cast<std::ptrdiff_t>(pad)};
+    state_.resize(steady_.size());
+    for (std::size_t i = 0; i < steady_.size(); ++i) state_[i] = steady_[i] * extended_.front();
+    run_transposed(b_, a_, extended_, state_);
+    std::reverse(extended_.begin(), extended_.end());
+    for (std::size_t i = 0; i < steady_.size(); ++i) state_[i] = steady_[i] * extended_.front();
+    run_transposed(b_, a_, extended_, state_);
+    // The result is the reversed run read backwards, without its extension.
+    for (std::size_t k = 0; k < n; ++k) out[k] = extended_[n + pad - 1 - k];
 }
 
 }  // namespace brellix

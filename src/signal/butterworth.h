@@ -51,4 +51,22 @@ void transfer_filter(const TransferFunction& filter, std::span<double> data, std
 // extension.
 std::vector<double> forward_backward_filter(const TransferFunction& filter, std::span<const double> data);
 
+// The same zero-phase filtering block after block, with the coefficients prepared
+// once and the working memory kept: no allocation once a block of the length in
+// use has been filtered.
+class ZeroPhaseFilter {
+public:
+    ZeroPhaseFilter() = default;
+    explicit ZeroPhaseFilter(const TransferFunction& filter);
+
+    // out.size() == data.size(); out may be data.
+    void process(std::span<const double> data, std::span<double> out);
+
+private:
+    std::vector<double> b_, a_;  // normalised by a[0], both max(len a, len b) long
+    std::vector<double> steady_;
+    std::vector<double> state_;
+    std::vector<double> extended_;
+};
+
 }  // namespace brellix

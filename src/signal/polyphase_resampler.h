@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace brellix {
@@ -29,6 +30,12 @@ public:
     // out holds output_length(in.size()) samples. Each call stands alone: the
     // blocks of a stream carry their own history.
     void process(std::span<const std::complex<float>> in, std::span<std::complex<float>> out);
+    // Only outputs first … last − 1 of the same; the others are left as they are.
+    void process(std::span<const std::complex<float>> in, std::span<std::complex<float>> out, std::size_t first,
+                 std::size_t last);
+    // The outputs whose filter reaches only samples in[input_begin … input_end − 1]:
+    // [first, last). Such outputs depend on those samples alone.
+    std::pair<std::size_t, std::size_t> outputs_within(std::size_t input_begin, std::size_t input_end) const;
 
 private:
     std::int64_t up_;

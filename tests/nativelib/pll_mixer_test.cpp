@@ -145,19 +145,36 @@ TEST(Mixers, RotateEachSampleByItsOwnAngle) {
 }
 
 // The last sample of an odd block takes the angle accumulated in double steps of
-// two samples, and long blocks keep unit amplitude (no phasor rotation).
-TEST(Mixers, OddTailAndLongBlocks) {
+// two samples.
+TEST(Mixers, OddTailOfTheDoubleMixer) {
     const double frequency = 0.1, phase = 1.0;
     std::vector<cd> block(5, cd(1.0, 0.0));
     quarvel_lib::mixer64(block, frequency, phase);
     const double accumulated = ((phase + (frequency + frequency)) + (frequency + frequency));
     EXPECT_EQ(block[4], cd(std::cos(accumulated), std::sin(accumulated)));
-
-    std::vector<cf> long_block(1000001, cf(1.0f, 0.0f));
-    quarvel_lib::mixer32(long_block, 0.01234, 0.0);
-    EXPECT_NEAR(std::abs(long_block.back()), 1.0, 1e-6);
-    EXPECT_NEAR(std::arg(cd(long_block.back())), std::remainder(0.01234 * 1000000, 2 * kPi), 2e-3);
 }
 
+// Blocks as long as an input block at 10 MS/s: every sample of the single-precision
+// mixer is the exactly rotated sample to single precision, at any frequency (an
+// angle rounded to single precision would be off by up to 0.06 rad here), and the
+// oscillator keeps unit amplitude.
+TEST(Mixers, SinglePrecisionMixerFollowsTheExactAngleOverLongBlocks) {
+    const std::size_t n = 500001;
+    for (const double frequency : {0.01234, -2.29725, 3.1, kPi * 0.7162474}) {
+        SCOPED_TRACE(frequency);
+        const double phase = 5.5;
+        std::vector<cf> block(n);
+        for (std::size_t k = 0; k < n; ++k) block[k] = cf(0.6f + 0.1f * static_cast<float>(k % 7), -0.3f);
+        const auto input = block;
+        quarvel_lib::mixer32(block, frequency, phase);
+        double worst = 0.0;
+        for (std::size_t k = 0; k < n; k += 13) {
+            const double angle = std::fmod(phase + std::fmod(frequency * static_cast<double>(k), 2 * kPi), 2 * kPi);
+            const cd exact = cd(input[k]) * std::polar(1.0, angle);
+            worst = std::max(worst, std::abs(cd(block[k]) - exact) / std::abs(exact));
+        }
+        EXPECT_LT(worst, 3e-7);
+    }
+}
 }  // namespace
 }  // namespace brellix

@@ -95,16 +95,17 @@ TEST(LevelControl, FadeTable) {
     EXPECT_EQ(loud, (std::vector<double>{0.99, -0.99, 0.6000000000000001}));
 }
 
-TEST(OutputBandpassFilter, WarmsUpOnNewFilterAndRestartOnly) {
+TEST(AudioBandpass, WarmsUpAtAStartAndCarriesItsStateOtherwise) {
     const auto sos = butterworth_bandpass_sos(4, 100.0, 3000.0, 24000.0);
-    OutputBandpassFilter filter;
+    AudioBandpass filter;
     EXPECT_FALSE(filter.has_filter());
-    filter.set_new(sos, sos_step_state(sos));
+    filter.set_filter(sos, sos_step_state(sos));
     EXPECT_TRUE(filter.has_filter());
     std::vector<double> block(1200);
     for (std::size_t i = 0; i < block.size(); ++i) block[i] = std::sin(2.0 * M_PI * 1000.0 * i / 24000.0);
     auto first = block;
-    filter.apply(first, std::nullopt, false);
+    filter.reset();
+    filter.process(first, first);
     // Warm-up: 3·n values from x[0] to x[n−1], then the block reversed, from the
     // filter's starting state; then the block itself.
     std::vector<double> warm(3 * block.size());
@@ -117,20 +118,49 @@ TEST(OutputBandpassFilter, WarmsUpOnNewFilterAndRestartOnly) {
     sos_filter(sos, by_hand, warm_state);
     for (std::size_t i = 0; i < block.size(); i += 50) EXPECT_NEAR(first[i], by_hand[i], 1e-12) << i;
 
-    // Without restart the state carries on: equal to filtering the two blocks in one run.
+    // Without a start the state carries on: equal to filtering the two blocks in one run.
     auto second = block;
-    const SosState carried = filter.state_left();
-    filter.apply(second, std::nullopt, false);
+    const SosState carried = filter.state();
+    filter.process(second, second);
     auto expected = block;
     auto state = carried;
     sos_filter(sos, expected, state);
     EXPECT_EQ(second, expected);
+}
 
-    // Two channels keep separate states.
-    auto left = block, right = block;
-    for (double& v : right) v *= 0.5;
-    filter.apply(left, right, true);
-    for (std::size_t i = 0; i < left.size(); i += 100) EXPECT_NEAR(right[i], 0.5 * left[i], 1e-12);
+// A new filter while playing: the block begins exactly as the old filter goes on
+// and ends as the new one, run in over the previous block, would give it.
+TEST(AudioBandpass, NewFilterWhilePlayingFadesAcrossOneBlock) {
+    const auto old_sos = butterworth_bandpass_sos(4, 100.0, 3000.0, 24000.0);
+    const auto new_sos = butterworth_bandpass_sos(4, 300.0, 2000.0, 24000.0);
+    std::vector<double> signal(4 * 1200);
+    for (std::size_t i = 0; i < signal.size(); ++i)
+        signal[i] = 1.0 + 0.3 * std::sin(2.0 * M_PI * 700.0 * i / 24000.0);  // DC of a detector
+    const auto block = [&](std::size_t b) { return std::vector<double>(signal.begin() + b * 1200, signal.begin() + (b + 1) * 1200); };
+    AudioBandpass filter;
+    filter.set_filter(old_sos, sos_step_state(old_sos));
+    filter.reset();
+    std::vector<double> out;
+    for (std::size_t b = 0; b < 2; ++b) {
+        auto x = block(b);
+        filter.process(x, x);
+        out.insert(out.end(), x.begin(), x.end());
+    }
+    const SosState old_state = filter.state();
+    filter.set_filter(new_sos, sos_step_state(new_sos));
+    auto changed = block(2);
+    filter.process(changed, changed);
+    auto old_way = block(2);
+    auto s = old_state;
+    sos_filter(old_sos, old_way, s);
+    EXPECT_NEAR(changed.front(), old_way.front(), 1e-12);
+    // The largest step at the seams stays that of the signal itself.
+    double inside = 0.0;
+    for (std::size_t i = 1; i < out.size(); ++i) inside = std::max(inside, std::abs(out[i] - out[i - 1]));
+    EXPECT_LT(std::abs(changed.front() - out.back()), 1.5 * inside);
+    auto next = block(3);
+    filter.process(next, next);
+    EXPECT_LT(std::abs(next.front() - changed.back()), 1.5 * inside);
 }
 
 std::vector<double> spike_fixture() {
@@ -149,7 +179,7 @@ TEST(SpikeBlanker, SilencesBetweenSignChangesWithFadeOutAndFadeBack) {
     EXPECT_EQ(blanker.height_factor(), 6.0);
     const auto original = spike_fixture();
     auto x = original;
-    EXPECT_EQ(blanker.process(x), 1u);
+    EXPECT_EQ(blanker.process(x, x), 1u);
     for (std::size_t i = 99; i <= 111; ++i) EXPECT_EQ(x[i], 0.0) << i;
     for (std::size_t k = 0; k < 12; ++k)
         EXPECT_NEAR(x[87 + k], original[87 + k] * (1.0 - k / 11.0), 1e-15) << 87 + k;
@@ -176,12 +206,12 @@ TEST(SpikeBlanker, CarriesTheFadeBackIntoTheNextBlock) {
     z[1184] = -0.01;
     z[1195] = -0.01;
     const auto before = z;
-    EXPECT_EQ(second.process(z), 1u);
+    EXPECT_EQ(second.process(z, z), 1u);
     for (std::size_t i = 1184; i <= 1195; ++i) EXPECT_EQ(z[i], 0.0) << i;
     for (std::size_t k = 1; k < 5; ++k) EXPECT_NEAR(z[1195 + k], before[1195 + k] * (5.0 / 360.0) * k / 4.0, 1e-15);
     EXPECT_EQ(second.carried(), 355u);
     std::vector<double> next(1200, 0.01);
-    EXPECT_EQ(second.process(next), 0u);
+    EXPECT_EQ(second.process(next, next), 0u);
     EXPECT_NEAR(next[0], 0.01 * 5.0 / 360.0, 1e-15);
     EXPECT_NEAR(next[354], 0.01, 1e-15);
     EXPECT_EQ(second.carried(), 0u);
@@ -196,12 +226,12 @@ TEST(SpikeBlanker, TwoPeaksInOneExcursionAndFlatBlocks) {
     x[505] = 1.0;
     x[515] = 0.9;
     x[499] = x[521] = -0.01;
-    EXPECT_EQ(blanker.process(x), 2u);  // both counted
+    EXPECT_EQ(blanker.process(x, x), 2u);  // both counted
     for (std::size_t i = 499; i <= 521; ++i) EXPECT_EQ(x[i], 0.0) << i;
     EXPECT_EQ(blanker.carried(), 0u);
 
     std::vector<double> flat(1200, 0.0);
-    EXPECT_EQ(blanker.process(flat), 0u);
+    EXPECT_EQ(blanker.process(flat, flat), 0u);
     EXPECT_TRUE(std::all_of(flat.begin(), flat.end(), [](double v) { return v == 0.0; }));
 }
 

@@ -71,12 +71,12 @@ TEST(IfFilter, EqualsTheDirectCentredConvolution) {
     for (std::size_t i = 0; i < block.size(); ++i) block[i] = {std::cos(0.01 * i * i), std::sin(1.3 * i)};
     IfFilter filter(taps);
     std::vector<Complex> fast(block.size());
-    filter.apply(block, fast);
+    filter.process(block, fast);
     const auto direct = convolve_same(block, taps);
     for (std::size_t i = 0; i < block.size(); ++i) ASSERT_LT(std::abs(fast[i] - direct[i]), 1e-12) << i;
     // In place, twice (the spectrum is kept for the block length).
-    filter.apply(block, block);
-    filter.apply(std::span<const Complex>(block).first(3600), std::span(fast));
+    filter.process(block, block);
+    filter.process(std::span<const Complex>(block).first(3600), std::span(fast));
     EXPECT_LT(std::abs(block[1234] - direct[1234]), 1e-12);
     // Even taps: the centre is the left of the two middle taps.
     const std::vector<Complex> even{0.0, 1.0, 0.0, 0.0};
@@ -97,10 +97,32 @@ TEST(AudioDecimator, MatchesPolyphaseResamplingReference) {
     }
 }
 
+// A whole audio block, edges and middle: y[k] = Σ h[j]·x[k·r + 10·r − j], zeros outside.
+TEST(AudioDecimator, WholeBlocksFollowTheDefinition) {
+    for (std::size_t factor : {2u, 4u}) {
+        const AudioDecimator decimator(factor);
+        std::vector<double> x(3601);
+        for (std::size_t i = 0; i < x.size(); ++i) x[i] = std::sin(0.013 * i * i) + 0.1 * std::cos(2.1 * i);
+        const auto y = decimator.process(x);
+        ASSERT_EQ(y.size(), (x.size() + factor - 1) / factor);
+        const auto& h = decimator.taps();
+        for (std::size_t k = 0; k < y.size(); ++k) {
+            double sum = 0.0;
+            for (std::size_t j = 0; j < h.size(); ++j) {
+                const auto i = static_cast<std::ptrdiff_t>(k * factor + 10 * factor) - static_cast<std::ptrdiff_t>(j);
+                if (i >= 0 && i < static_cast<std::ptrdiff_t>(x.size())) sum += h[j] * x[static_cast<std::size_t>(i)];
+            }
+            ASSERT_NEAR(y[k], sum, 1e-12) << factor << " " << k;
+        }
+    }
+}
+
 TEST(FmDemodulator, ToneGivesItsFrequencyAcrossTheWrap) {
     FmDemodulator fm;
     for (double f : {5000.0, -7300.0}) {
-        const auto audio = fm.demodulate(complex_tone(14400, f, 192000.0), 192000);
+        fm.set_sample_rate(192000);
+        std::vector<double> audio(FmDemodulator::output_length(14400));
+        fm.process(complex_tone(14400, f, 192000.0), audio);
         ASSERT_EQ(audio.size(), 14399u);
         for (std::size_t i = 100; i < audio.size() - 100; i += 97) ASSERT_NEAR(audio[i], f, 1e-6) << i;
     }
@@ -200,13 +222,14 @@ namespace {
 TEST(SyncAmDetector, ExactCarrierClimbsOneLevelPerBlockToFiveAtTheSixthBlock) {
     SyncAmDetector detector;
     detector.set_rates(24000, 20);
+    detector.set_overlap(600);
     detector.reset();
     std::vector<int> levels;
     std::vector<bool> locked;
     std::vector<std::complex<double>> block;
     for (int b = 0; b < 8; ++b) {
         block.assign(3600, std::complex<double>(0.5, 0.0));
-        detector.process(block, 600, false);
+        detector.process(block, block);
         levels.push_back(detector.state().lock_level);
         locked.push_back(detector.state().locked);
     }
@@ -221,21 +244,26 @@ TEST(SyncAmDetector, ExactCarrierClimbsOneLevelPerBlockToFiveAtTheSixthBlock) {
 TEST(SyncAmDetector, ReportsOncePerSecondAndFixedModeKeepsItsFrequency) {
     SyncAmDetector detector;
     detector.set_rates(24000, 20);
+    detector.set_overlap(600);
     detector.reset();
     int reports = 0;
     for (int b = 0; b < 40; ++b) {
         std::vector<std::complex<double>> block(3600, 0.5);
-        reports += detector.process(block, 600, false).has_value();
+        detector.process(block, block);
+        reports += detector.report().has_value();
     }
     EXPECT_EQ(reports, 2);
 
     SyncAmDetector fixed;
     fixed.set_rates(24000, 20);
+    fixed.set_overlap(600);
+    fixed.set_fixed(true);
     fixed.reset();
     fixed.set_fixed_frequency(1e-4);
     for (int b = 0; b < 25; ++b) {
         std::vector<std::complex<double>> block(3600, 0.5);
-        EXPECT_FALSE(fixed.process(block, 600, true).has_value());
+        fixed.process(block, block);
+        EXPECT_FALSE(fixed.report().has_value());
     }
     EXPECT_DOUBLE_EQ(fixed.state().freq, 1e-4);
     EXPECT_EQ(fixed.state().lock_level, 0);
@@ -251,14 +279,15 @@ TEST(NeighbourEliminator, FactorZeroTracksWithoutChangingTheBlockAndTheLadderSto
     NeighbourEliminator eliminator;
     std::vector<std::complex<double>> taps(597, 0.0);
     taps[298] = 1.0;
-    eliminator.rebuild({{3000.0, taps, 0.0}}, 24000, 600);
+    eliminator.set_overlap(600);
+    eliminator.rebuild({{3000.0, taps, 0.0}}, 24000);
     std::vector<int> levels;
     for (int b = 0; b < 6; ++b) {
         std::vector<std::complex<double>> block(3600);
         for (std::size_t i = 0; i < block.size(); ++i)
             block[i] = std::polar(0.5, 2 * std::numbers::pi * 3000.0 * (b * 2400.0 + i) / 48000.0);
         const auto original = block;
-        eliminator.process(block, 600);
+        eliminator.process(block, block);
         EXPECT_EQ(block, original);
         levels.push_back(eliminator.entries()[0].pll_par->lock_level);
     }
@@ -266,6 +295,46 @@ TEST(NeighbourEliminator, FactorZeroTracksWithoutChangingTheBlockAndTheLadderSto
     // Two values join the history per block: the core's and the look-ahead's.
     EXPECT_EQ(eliminator.entries()[0].pll_par->fo_hist->size(), 200u);
     EXPECT_EQ(eliminator.entries()[0].phase_in_data_vco->size(), 600u);
+}
+
+}  // namespace
+}  // namespace brellix
+
+#include "radio/if_resampler.h"
+
+namespace brellix {
+namespace {
+
+// Blocks of a stream, each with the previous block's tail as its history: the
+// outputs taken over from the block before equal those computed afresh.
+TEST(IfResampler, TakesOverTheHistorysOutputsExactly) {
+    for (const auto& [hf, if_rate] : {std::pair<std::int64_t, std::int64_t>{2000000, 48000}, {2000000, 192000},
+                                      {10000000, 48000}, {333333, 48000}}) {
+        SCOPED_TRACE(hf);
+        const InputBlockPlan plan = plan_input_blocks(hf, if_rate, if_rate / 4, 20);
+        const auto block = static_cast<std::size_t>(plan.samples_per_block_hf);
+        const auto history = static_cast<std::size_t>(plan.overlap_size_hf);
+        std::vector<std::complex<float>> stream(history + 3 * block);
+        for (std::size_t i = 0; i < stream.size(); ++i)
+            stream[i] = {std::sin(0.37f * static_cast<float>(i % 1000)), std::cos(0.011f * static_cast<float>(i % 777))};
+        IfResampler reusing;
+        reusing.set_plan(plan);
+        for (std::size_t b = 0; b < 3; ++b) {
+            const std::span<const std::complex<float>> extended(stream.data() + b * block, history + block);
+            std::vector<std::complex<float>> out(reusing.output_length(extended.size()));
+            reusing.process(extended, out);
+            IfResampler fresh;
+            fresh.set_plan(plan);
+            std::vector<std::complex<float>> expected(out.size());
+            fresh.process(extended, expected);
+            EXPECT_EQ(out.size(), static_cast<std::size_t>(plan.samples_per_block_if * 3 / 2));
+            ASSERT_EQ(out, expected) << "block " << b;
+            // From the second block on, about a third of each step is taken over.
+            if (b == 0) continue;
+            for (std::size_t step = 0; step < reusing.reused().size(); ++step)
+                EXPECT_GT(reusing.reused()[step], out.size() / 10) << step;
+        }
+    }
 }
 
 }  // namespace

@@ -283,14 +283,16 @@ TEST(RadioInputStage, HaltWhilePlayingFlagsTheNextBlockAndClosesTheReaderAfterIt
     stage.handle(HaltRequest{true, true});
     EXPECT_TRUE(stage.state().stop_request);
     EXPECT_TRUE(stage.reader_open());
-    stage.player();  // the stop block, then two unflagged blocks from a reopened reader
+    stage.player();  // the stop block ends the pass: nothing behind it
     const auto blocks = rig.take_data();
-    ASSERT_EQ(blocks.size(), 3u);
+    ASSERT_EQ(blocks.size(), 1u);
     EXPECT_TRUE(blocks[0].stop);
     EXPECT_TRUE(blocks[0].disable);
-    EXPECT_FALSE(blocks[1].stop || blocks[1].restart || blocks[2].stop);
     EXPECT_FALSE(stage.state().player_enabled);
-    EXPECT_EQ(rig.store.readers_opened, 2);
+    EXPECT_FALSE(stage.reader_open());
+    stage.player();
+    EXPECT_TRUE(rig.take_data().empty());
+    EXPECT_EQ(rig.store.readers_opened, 1);
 
     // Idle: a halt with close_file closes the reader at once.
     stage.handle(HaltRequest{true, true});
@@ -384,6 +386,53 @@ TEST(RadioInputStage, OscillatorPhaseWrapsForNegativeFrequencies) {
     block.values.assign(20, 0.0f);  // 10 frames
     stage.process_datablock(block, kStart);
     EXPECT_DOUBLE_EQ(stage.state().oscillator_phase, 1.5);  // −2.5 modulo 2
+}
+
+// A seek while playing: the halt's stop block still comes from the old place
+// with the old settings; then the new playback's config and its first block,
+// whose history is the recording just before the new place, mixed by the same
+// oscillator.
+TEST(RadioInputStage, SeekSendsTheStopBlockFirstAndStartsWithTheFramesBeforeTheNewPlace) {
+    StageRig rig;
+    const auto samples = noise(40 * 2400, 14);
+    rig.store.add("a.wav", single_channel(samples));
+    auto& stage = rig.make();
+    const std::vector<FileInfo> files{entry("a.wav", 40 * 2400, kStart), closing_entry(kStart)};
+    rig.start(start_settings(files, 48000, 0.25));
+    stage.player();
+    rig.out->clear();
+    for (int i = 0; i < 3; ++i) stage.handle(SoundDone{});
+
+    const std::int64_t new_place = 20 * 2400 + 7;
+    rig.in->put(HaltRequest{false, false});
+    rig.in->put(StartRequest{8, start_settings(files, 48000, 0.25, new_place)});
+    PlayerSettings live;
+    live.binaural_mode = "I/Q";
+    rig.in->put(ConfigRequest{live});
+    while (auto request = rig.in->try_get()) stage.handle(std::move(*request));
+    stage.player();
+
+    std::vector<ProcessingMessage> sent;
+    while (auto message = rig.out->try_get()) sent.push_back(std::move(*message));
+    ASSERT_GE(sent.size(), 5u);
+    const auto& stop = std::get<IqDataMessage>(sent[0]);
+    EXPECT_TRUE(stop.stop);
+    EXPECT_EQ(stop.request_id, 7);
+    EXPECT_EQ(stop.date, kStart + Microseconds(150000));  // the old place goes on
+    EXPECT_EQ(std::get<ConfigMessage>(sent[1]).settings.frame_number_start, new_place);
+    EXPECT_EQ(std::get<ConfigMessage>(sent[2]).settings.binaural_mode, "I/Q");
+    const auto& first = std::get<IqDataMessage>(sent[3]);
+    EXPECT_TRUE(first.restart);
+    EXPECT_EQ(first.request_id, 8);
+    // History of 1200 frames, then the block: all of it the recording from
+    // new_place − 1200 on, mixed by exp(jπ·0.25·k) with k = 0 at new_place.
+    for (std::size_t i = 0; i < 3600; i += 7) {
+        const auto k = static_cast<std::int64_t>(i) - 1200;
+        const std::complex<double> expected =
+            std::complex<double>(samples[static_cast<std::size_t>(new_place + k)]) *
+            std::polar(1.0, std::numbers::pi * 0.25 * static_cast<double>(k));
+        ASSERT_LT(std::abs(first.iq[i] - expected), 2e-5) << i;
+    }
 }
 
 }  // namespace

@@ -261,7 +261,7 @@ TEST(RadioProcessingStage, EliminatorRemovesANeighbourCarrier) {
         h.out->clear();
         std::vector<Complex> core;
         while (auto a = h.analyzer->try_get())
-            if (auto* d = std::get_if<CarrierDataMessage>(&*a)) core = d->core;
+            if (auto* d = std::get_if<CarrierDataMessage>(&*a)) core.assign(d->core.begin(), d->core.end());
         double power = 0.0;
         for (const Complex& c : core) power += std::norm(c);
         return power / static_cast<double>(core.size());

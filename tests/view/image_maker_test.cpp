@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "view/manual_overview_pool.h"
 #include "view/view_fixtures.h"
 
 namespace brellix {
@@ -14,29 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::at;
 
-// Runs nothing by itself: the test finishes or fails each job by hand.
-class FakePool final : public OverviewJobPool {
-public:
-    PoolResultHandle<OverviewJobResult> submit(std::function<OverviewJobResult()> job, WakeUp on_ready) override {
-        jobs.push_back({std::move(job), std::make_shared<PoolResult<OverviewJobResult>>(), std::move(on_ready)});
-        return jobs.back().result;
-    }
-    void finish(std::size_t i) {
-        jobs[i].result->set_value(jobs[i].job());
-        if (jobs[i].on_ready) jobs[i].on_ready();
-    }
-    void fail(std::size_t i, const char* what) {
-        jobs[i].result->set_failure(std::make_exception_ptr(std::runtime_error(what)));
-        if (jobs[i].on_ready) jobs[i].on_ready();
-    }
-
-    struct Job {
-        std::function<OverviewJobResult()> job;
-        PoolResultHandle<OverviewJobResult> result;
-        WakeUp on_ready;
-    };
-    std::vector<Job> jobs;
-};
+using FakePool = test::ManualOverviewPool;
 
 std::shared_ptr<const DataContainer> analysis(int rows, std::string_view name = "analysis_10k", long long last_khz = 1710) {
     test::AnalysisBuilder builder;

@@ -1,6 +1,6 @@
 #include "app/widgets/database_panel_host.h"
 
-#include <QLayout>
+#include <QBoxLayout>
 #include <QWidget>
 
 #include "stations/turtle_download.h"
@@ -60,7 +60,8 @@ void DatabasePanelHost::open_panel(const std::filesystem::path& turtle_path) {
     callbacks.add_log = window_.show_log_editor;
     callbacks.message = window_.message_box;
     panel_ = new stations::DatabaseWidget(std::move(callbacks), turtle_path, window_.database_widget_space);
-    window_.database_widget_space->layout()->addWidget(panel_);
+    // First in its row; a logbook panel beside it shares the width equally.
+    static_cast<QBoxLayout*>(window_.database_widget_space->layout())->insertWidget(0, panel_, 1);
     window_.database_widget_space->setFixedHeight(dp_int(250));
     panel_->show();
     if (window_.player_frequency_khz)

@@ -7,14 +7,21 @@
 #include <iostream>
 
 #include "view/display_density.h"
+#include "app/carrier_view_service.h"
+#include "app/parts_not_built.h"
+#include "app/receiver_radio.h"
 #include "app/receiving_locations.h"
 #include "app/user_stores_at_start.h"
 #include "app/start_file.h"
 #include "app/widgets/application.h"
+#include "app/widgets/database_window_link.h"
+#include "app/widgets/logbook_window_link.h"
 #include "app/widgets/main_window.h"
 #include "app/widgets/preference_file.h"
 #include "app/widgets/termination_request.h"
+#include "app/widgets/window_analysis_dialogs.h"
 #include "app/widgets/window_choosers.h"
+#include "app/widgets/window_import_dialog.h"
 #include "batch/widgets/batch_window.h"
 #include "export/export_image.h"
 #include "export/export_image_clock_compensation.h"
@@ -51,8 +58,6 @@ MainWindowServices default_window_services() {
         return export_image_noise_map::start(data_file_path, analysis_name);
     };
     services.open_file_browser = [](const std::string& path) { return osapi_shell::open_file_browser(path); };
-    services.file_browser = std::make_shared<ChooserFileBrowser>(services.dialog_host);
-    services.import_dialog = std::make_shared<BrowserImportDialog>(services.dialog_host);
     return services;
 }
 
@@ -71,13 +76,39 @@ void run_main_window(const std::string& program_path, const StartMode& mode, Pre
         application.setWindowIcon(QIcon(QString::fromStdString(
             (std::filesystem::path(services.resources_folder) / "favicon.ico").string())));
         services.preferences = &preferences;
-        services.radio = &radio;
         services.scheduler = &scheduler;
-        ReceivingLocations locations;
-        if (services.locations == nullptr) services.locations = &locations;
         services.option_nostart = mode.nostart;
         services.load_file_path = mode.start_file;
-        MainWindow window(std::move(services));
+        // The parts not built yet say so in the window's boxes.
+        MainWindow* shown = nullptr;
+        const NotBuiltNotice not_built = [&shown] {
+            if (shown != nullptr) shown->message_box("Sorry", "Feature not implemented");
+        };
+        ReceivingLocations locations;
+        PlayerLinkNotBuilt player_link_not_built(not_built);
+        // The logbook share and the station database panel the window makes hear
+        // of channel changes; the logbook share answers for the log editor.
+        PlayerLinkWithLogbook player_link_with_logbook(player_link_not_built);
+        PlayerLinkWithDatabase player_link(player_link_with_logbook);
+        PlayerPanelNotBuilt player_panel;
+        LogEditorSeam log_editor;
+        ChooserFileBrowser file_browser(services.dialog_host);
+        WindowImportDialog import_dialog(services.dialog_host);
+        WindowAnalysisDialogs analysis_dialogs(services.dialog_host);
+        CarrierViewService carrier_views;
+        MainWindow window(std::move(services), WindowSeams{.radio = radio,
+                                                           .locations = locations,
+                                                           .player_link = player_link,
+                                                           .player_panel = player_panel,
+                                                           .log_editor = log_editor,
+                                                           .file_browser = file_browser,
+                                                           .import_dialog = import_dialog,
+                                                           .analysis_dialogs = analysis_dialogs,
+                                                           .carrier_views = carrier_views});
+        shown = &window;
+        player_link_with_logbook.bind(&window.logbook());
+        player_link.bind(&window.database());
+        log_editor.bind(&window.logbook());
         TerminationRequest termination([&window] { window.close(); });
         if (run.on_window) run.on_window(window);
         window.show();
@@ -128,7 +159,7 @@ int main_func(const std::string& program_path, const std::vector<std::string>& a
     }
     if (mode.start_file) mode.start_file = absolute_start_file(*mode.start_file, std::filesystem::current_path().string());
 
-    RadioControl radio;
+    ReceiverRadio radio;
     run_main_window(program_path, mode, *preferences, radio);
     return 0;
 }

@@ -14,6 +14,9 @@
 #include "app/inline_markup.h"
 #include "app/update_check_flow.h"
 #include "app/user_stores_at_start.h"
+#include "app/widgets/background_update_check.h"
+#include "app/widgets/database_panel_host.h"
+#include "app/widgets/logbook_window_part.h"
 #include "app/widgets/image_overlay.h"
 #include "view/widgets/popup_stack.h"
 #include "platform/debug.h"
@@ -118,32 +121,33 @@ class MainWindow::KeyTarget : public KeyboardTarget {
 public:
     explicit KeyTarget(MainWindow& window) : w_(window) {}
     bool modal_view_on_top() const override { return !w_.popups_->empty(); }
-    bool log_editor_open() const override { return false; }
-    bool data_loaded() const override { return w_.dc_ != nullptr; }
+    bool log_editor_open() const override { return w_.seams_.log_editor.is_open(); }
+    bool data_loaded() const override { return w_.view_.data_set() != nullptr; }
     std::optional<std::pair<double, UtcTime>> play_position() const override {
-        if (!w_.coordinates_player_.is_valid()) return std::nullopt;
-        return std::pair{*w_.coordinates_player_.frequency_khz(), *w_.coordinates_player_.date()};
+        const Coordinates& player = w_.view_.player();
+        if (!player.is_valid()) return std::nullopt;
+        return std::pair{*player.frequency_khz(), *player.date()};
     }
-    bool view_has_slots() const override { return w_.overview_mode_ == OverviewMode::CHANNELS_ALL; }
+    bool view_has_slots() const override { return w_.view_.mode() == OverviewMode::CHANNELS_ALL; }
     double next_slot_frequency(double frequency_khz, bool) const override { return frequency_khz; }
     void history_set(double frequency_khz) override { w_.frequency_hist_.set(frequency_khz); }
     std::optional<double> history_previous() override { return w_.frequency_hist_.previous(); }
     std::optional<double> history_next() override { return w_.frequency_hist_.next(); }
-    bool radio_playing() const override { return w_.services_.radio->is_radio_playing(); }
-    void stop_player() override { w_.services_.radio->stop_player(); }
+    bool radio_playing() const override { return w_.seams_.radio.is_radio_playing(); }
+    void stop_player() override { w_.seams_.radio.stop_player(); }
     void restart_player(std::optional<double> frequency_khz, std::optional<UtcTime> date) override {
         if (frequency_khz && date) w_.restart_player(*frequency_khz, *date);
     }
-    void ask_log_frequency(const std::string&) override {}
+    void ask_log_frequency(const std::string& proposal) override { w_.ask_log_frequency(proposal); }
     void open_manual_tuning(const std::string& digit) override { w_.open_manual_tuning_for_digit(digit); }
     void set_demodulator(const std::string& name) override { w_.settings_.demodulator = name; }
     void toggle_mute() override { w_.volume_mute_ = !w_.volume_mute_; }
     void hide_player_marker() override { w_.layout_.image_overlay->hide_player_marker(); }
-    void set_radio_test(bool enable) override { w_.services_.radio->test(enable); }
+    void set_radio_test(bool enable) override { w_.seams_.radio.test(enable); }
     void show_info_text(const std::string& text) override { w_.set_status_bar_info_text(text); }
     std::pair<UtcTime, UtcTime> data_range() const override { return {UtcTime::min(), UtcTime::max()}; }
     void move_without_playback(double frequency_khz, UtcTime date) override {
-        w_.coordinates_player_.set(frequency_khz, date);
+        w_.view_.player().set(frequency_khz, date);
     }
     void update_panels(double) override {}
 
@@ -151,9 +155,10 @@ private:
     MainWindow& w_;
 };
 
-MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
+MainWindow::MainWindow(MainWindowServices services, WindowSeams seams, QWidget* parent)
     : QWidget(parent),
       services_(std::move(services)),
+      seams_(seams),
       key_throttle_([this] { return services_.scheduler->now(); }) {
     setObjectName("quarvel");
     setWindowTitle("Brellix");
@@ -182,17 +187,29 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     clock_radio_ = scheduler.repeating(50ms, [this] { poll_radio_data(); });
     clock_cat_serial_port_ = scheduler.repeating(500ms, [this] { poll_cat_serial_port(); });
     clock_status_bar_ = scheduler.repeating(250ms, [this] { status_bar_->update(); });
+    update_check_ = std::make_unique<BackgroundUpdateCheck>(this, services_.get_version,
+                                                            [this](const UpdateCheckResult& result) {
+                                                                on_update_check_result(result);
+                                                            });
 
     settings_ = read_window_settings(*services_.preferences);
     set_window_minimum_size();
     if (settings_.win_size) resize(settings_.win_size->first, settings_.win_size->second);
     if (settings_.win_pos) move(settings_.win_pos->first, settings_.win_pos->second);
+    install_analysis_view();
     install_pointer_seam();
     install_pointer_handlers();
     install_load_and_menus();
+    install_logbook();
+    install_carrier_views();
+    install_database();
 }
 
-MainWindow::~MainWindow() { services_.dialog_host->unbind(); }
+MainWindow::~MainWindow() {
+    database_.reset();
+    logbook_.reset();
+    services_.dialog_host->unbind();
+}
 
 void MainWindow::message_box(const std::string& title, const std::string& text) {
     message_boxes_->message_box(title, text);
@@ -281,7 +298,7 @@ void MainWindow::option_shutdown() {
 
 void MainWindow::init_late() {
     const auto started_at = std::chrono::steady_clock::now();
-    RadioControl& radio = *services_.radio;
+    RadioControl& radio = seams_.radio;
     radio.radio_startup();
     radio.set_carrier_view_resolution_hz(dp(4));
     radio.set_sound_device(settings_.sound_device, settings_.sound_device_api);
@@ -307,10 +324,10 @@ void MainWindow::init_late() {
     set_status_bar_task_text();
     setFocus(Qt::OtherFocusReason);
 
-    database_panel_open_ = read_pref(*services_.preferences, "show_database").get<bool>();
-    logbook_panel_open_ = read_pref(*services_.preferences, "show_logbook").get<bool>();
+    if (read_pref(*services_.preferences, "show_database").get<bool>()) open_database_at_start();
+    if (read_pref(*services_.preferences, "show_logbook").get<bool>()) open_logbook_at_start();
 
-    for (const StartNotice& notice : prepare_user_stores(*services_.preferences, services_.locations, settings_))
+    for (const StartNotice& notice : prepare_user_stores(*services_.preferences, &seams_.locations, settings_))
         message_box(notice.title, notice.text);
     set_status_bar_task_text("Press F1 for help.");
 
@@ -322,17 +339,17 @@ void MainWindow::init_late() {
     if (on_started_) on_started_();
 }
 
+void MainWindow::poll_radio_data() {
+    if (const auto notice = seams_.radio.take_notice()) message_box("Error", *notice);
+}
+
 void MainWindow::apply_balance() {
-    services_.radio->apply_balance(settings_.balance.is_number() ? settings_.balance.get<double>() : 0.0);
+    seams_.radio.apply_balance(settings_.balance.is_number() ? settings_.balance.get<double>() : 0.0);
 }
 
-void MainWindow::do_layout_database_logbook(int) {
-    // The two panels are not built yet; their arrangement follows
-    // panel_alignment_for_width once both can be shown.
-}
+void MainWindow::on_update_check() { update_check_->start(); }
 
-void MainWindow::on_update_check() {
-    const UpdateCheckResult result = services_.get_version();
+void MainWindow::on_update_check_result(const UpdateCheckResult& result) {
     const UpdateCheckOutcome outcome = update_check_outcome(result, services_.program_build, utc_now());
     if (outcome.announcement) message_box(std::string(kUpdateAvailableTitle), *outcome.announcement);
     if (outcome.next_check) settings_.update_check_next = *outcome.next_check;
@@ -350,15 +367,9 @@ void MainWindow::on_ask_update_check() {
 }
 
 void MainWindow::open_settings() {
-    const std::string_view page = help_page_for(popups_->topmost_content(), false);
+    const std::string_view page = help_page_for(popups_->topmost_content(), seams_.log_editor.is_open());
     const std::string path = (std::filesystem::path(services_.resources_folder) / page).string();
     if (!services_.open_generic || !services_.open_generic(path)) message_box("Error", "Could not open help.");
-}
-
-void MainWindow::on_button_setup() {
-    // The Setup dialog comes with the settings dialogs; until then the button
-    // says so rather than doing nothing.
-    message_box("Sorry", "Feature not implemented");
 }
 
 void MainWindow::on_button_about() {
@@ -429,9 +440,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::on_request_close() {
+    // A carrier-view generation ends first; its cancel asks for the close again.
+    if (seams_.carrier_views.is_busy()) {
+        seams_.carrier_views.cancel_for_close();
+        return;
+    }
     close_request_bound_ = false;
     // A sidecar that cannot be written is reported; the preferences are still written.
-    if (const auto failure = info_data_save()) close_errors_.push_back(*failure);
+    if (const auto failure = load_flow_->info_data_save()) close_errors_.push_back(*failure);
     clock_radio_.cancel();
     clock_cat_serial_port_.cancel();
     showNormal();
@@ -442,13 +458,15 @@ void MainWindow::on_request_close_late() {
     CloseFacts facts;
     facts.window_size = {width(), height()};
     facts.window_position = {x(), y()};
-    facts.database_panel_open = database_panel_open_;
-    facts.logbook_panel_open = logbook_panel_open_;
+    facts.database_panel_open = database_panel_is_open();
+    facts.logbook_panel_open = logbook_panel_is_open();
     facts.flist_active_locations = read_pref(*services_.preferences, "flist_active_locations");
+    if (auto parameters = seams_.carrier_views.parameters_preference())
+        settings_.carrier_view_last_parameters = std::move(*parameters);
     const Status written = services_.preferences->replace(close_entries(settings_, facts, services_.program_build));
     if (!written) close_errors_.push_back("The settings could not be saved: " + written.message());
     debug_print(written ? "Preferences written" : "Preferences not written:", written ? "" : written.message());
-    const auto [stopped, text] = services_.radio->radio_shutdown();
+    const auto [stopped, text] = seams_.radio.radio_shutdown();
     if (!stopped && services_.show_crash_report) services_.show_crash_report(text);
     if (close_errors_.empty()) {
         finish_close();

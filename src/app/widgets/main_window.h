@@ -3,6 +3,20 @@
 // fields, brings the program up behind a splash, answers keys, shows message
 // boxes and the status text, checks for updates, and on close writes the
 // preferences back once.
+//
+// The window is a set of roles, each a logic class in src/app with its state and
+// decisions (tested without a screen) and a thin widget part here: the analysis
+// view (AnalysisView, OverviewBuildFeed; main_window_view.cpp), loading
+// (LoadFlow; main_window_load.cpp), the import (ImportFlow), the pointer
+// (PointerPress, hover read-out, context menu; main_window_pointer.cpp), the
+// Analysis and More menus (analysis_options; main_window_menus.cpp), the message
+// boxes, the status bar and the keys. A new role is added the same way: its
+// logic class owns the role's state and talks to the window through a small
+// host interface declared beside it (what it needs the window to show or open);
+// the window owns one instance, implements the host in a nested class in the
+// role's own main_window_<role>.cpp, wires the role's widgets there, and
+// forwards input to it. The services a role needs from parts beside the window
+// (receiver, panels, dialogs) are interfaces in window_seams.h.
 
 #include <QPixmap>
 #include <QWidget>
@@ -14,10 +28,14 @@
 #include <string>
 #include <vector>
 
+#include "app/analysis_view.h"
 #include "app/coordinates.h"
 #include "app/import_flow.h"
+#include "app/load_flow.h"
+#include "app/overview_build_feed.h"
 #include "app/load_choices.h"
 #include "app/overview_table.h"
+#include "app/panel_arrangement.h"
 #include "app/pointer_event.h"
 #include "app/time_mark_cycle.h"
 #include "app/context_menu_choice.h"
@@ -28,6 +46,7 @@
 #include "app/wheel_notches.h"
 #include "app/keyboard_commands.h"
 #include "app/main_window_preferences.h"
+#include "app/setup_accessor.h"
 #include "app/message_box_queue.h"
 #include "app/status_bar.h"
 #include "app/window_constants.h"
@@ -36,12 +55,15 @@
 #include "app/widgets/main_layout.h"
 #include "app/widgets/window_dialog_host.h"
 #include "platform/scheduler.h"
+#include "platform/service_addresses.h"
 #include "platform/version_check.h"
 #include "platform/widgets/qt_wake_up.h"
 #include "model/data_container.h"
 #include "model/info_data.h"
 #include "view/analysis_interface.h"
 #include "view/carrier_view_interface.h"
+#include "app/carrier_view_display.h"
+#include "app/carrier_view_service.h"
 #include "view/image_maker.h"
 
 class QLabel;
@@ -53,6 +75,9 @@ class PopupStack;
 
 namespace brellix::app {
 
+class BackgroundUpdateCheck;
+class DatabasePanelHost;
+class LogbookWindowPart;
 class OverviewImageWidget;
 class OverviewTileCache;
 
@@ -60,8 +85,6 @@ class OverviewTileCache;
 // that tests replace.
 struct MainWindowServices {
     PreferenceStore* preferences = nullptr;
-    RadioControl* radio = nullptr;
-    LocationStore* locations = nullptr;
     // The GUI thread's timers.
     Scheduler* scheduler = nullptr;
     bool option_nostart = false;
@@ -83,21 +106,10 @@ struct MainWindowServices {
     OverviewJobPool* overview_pool = nullptr;
     // The font of the scale strips; the program font when none.
     std::shared_ptr<const TextRenderer> scale_font;
-    // ----- pointer and hover over the analysis view -----
-    // Playback at a clicked point and the panels that follow it; do-nothing ones
-    // when none is given.
-    PlayerLink* player_link = nullptr;
-    PlayerPanel* player_panel = nullptr;
-    LogEditorLink* log_editor = nullptr;
-
     // ---- loading, import, menus ----
     // What the dialogs open themselves through; the window binds it to its popups.
     std::shared_ptr<WindowDialogHost> dialog_host = std::make_shared<WindowDialogHost>();
     std::shared_ptr<FileAccess> file_access = std::make_shared<FileAccess>();
-    std::shared_ptr<FileBrowser> file_browser = std::make_shared<FileBrowser>();
-    std::shared_ptr<ImportDialog> import_dialog = std::make_shared<ImportDialog>();
-    std::shared_ptr<AnalysisDialogs> analysis_dialogs = std::make_shared<AnalysisDialogs>();
-    std::shared_ptr<CarrierViews> carrier_views = std::make_shared<CarrierViews>();
     // Imports started from the window; the engine without report images when none.
     ImportRunFactory make_import;
     // The two reports of the "Analysis Options" menu: (true, image path) or (false, message).
@@ -106,6 +118,8 @@ struct MainWindowServices {
         export_noise_map;
     // Shows where a file lies in the file manager.
     std::function<bool(const std::string&)> open_file_browser;
+    // Where the station list is downloaded from.
+    HttpService mwlist_service = brellix::mwlist_service();
     // Runs on the emergency path after the window has stopped and before the crash
     // report shows (the program ends when the crash report is closed).
     std::function<void()> stop_application;
@@ -113,7 +127,7 @@ struct MainWindowServices {
 
 class MainWindow : public QWidget {
 public:
-    MainWindow(MainWindowServices services, QWidget* parent = nullptr);
+    MainWindow(MainWindowServices services, WindowSeams seams, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Shows a box now, or queues it while another is open.
@@ -144,11 +158,18 @@ public:
     const std::optional<std::string>& demodulator() const { return settings_.demodulator; }
     // The box of a message-box request on screen (tests press its buttons).
     Popup* message_box_popup() const;
+    // The logbook panel, Find in Logbook, new logs and the log editor
+    // (main_window_logbook.cpp).
+    LogbookWindowPart& logbook() const { return *logbook_; }
+    // The station database panel: the "Database" toggle, the station list's
+    // download, the panel beside the logbook's (main_window_database.cpp). The
+    // player's reports (channel, play time, exact frequency) go to it here.
+    DatabasePanelHost& database() const { return *database_; }
     // The window's close, in two halves 0.2 s apart.
     void on_request_close();
     void set_window_minimum_size();
 
-    // ===== Analysis view: loaded file, image, strips, overlay (main_window_view.cpp) =====
+        // ===== Analysis view (main_window_view.cpp): its state is analysis_view() =====
     // Shows the image of the current mode and zoom pair: at the old image's
     // place (keep_pos), at new_pos, or at the home position.
     void reload_screen(bool keep_pos = false, std::optional<ImagePosition> new_pos = std::nullopt);
@@ -166,24 +187,16 @@ public:
     void update_player_marker(bool scroll);
     // Draws the overview images of the active analysis anew (contrast, hidden
     // channels, another analysis) behind a progress popup.
-    void on_reload_overview_image(bool change_analysis = false);
+    void on_reload_overview_image(bool change_analysis = false) { load_flow_->rebuild(change_analysis); }
 
-    // What the read step of a load ends with: the data set, its sidecar state and
-    // the analysis to show; makes the view geometry of the overview. No image yet.
+    // The steps of a load, for tests and benchmarks (see LoadFlow).
     void set_loaded_data(std::shared_ptr<DataContainer> data_set, std::unique_ptr<InfoData> info,
-                         std::string analysis_name);
-    // Makes the view geometry for the current mode (overview or carrier view).
-    void set_analysis_interface();
-    // The image build of the active analysis. start: false for an analysis the
-    // builder does not know (nothing starts). poll: WAIT until the images the
-    // view shows first (the zoom pair `first`) are ready, then DONE with the
-    // images ready so far; the other levels keep arriving into the table by
-    // themselves, as the pool finishes them. ERROR when the build failed.
-    bool start_overview_build();
-    OverviewPollResult poll_overview_build(std::pair<int, int> first);
-    // The zoom pair a load shows first, for the levels of the build under way.
-    std::pair<int, int> zoom_after_load() const;
-    // Takes a build's result as the overview table with its zoom lists.
+                         std::string analysis_name) {
+        load_flow_->set_loaded_data(std::move(data_set), std::move(info), std::move(analysis_name));
+    }
+    bool start_overview_build() { return load_flow_->start_build(); }
+    OverviewPollResult poll_overview_build(std::pair<int, int> first) { return build_feed_->poll(first); }
+    std::pair<int, int> zoom_after_load() const { return build_feed_->zoom_after_load(view_.geometry().get()); }
     void take_overview_done(OverviewDone done);
 
     // The wheel step: zoom by the target and turn, keeping the point under the
@@ -192,26 +205,28 @@ public:
 
     // Conversions between image-view positions (origin lower-left, y upward)
     // and what the image shows; only while an image is shown.
-    std::optional<double> conv_x_to_frequency(double x) const;
-    std::optional<double> conv_frequency_to_x(double frequency_khz) const;
-    std::optional<UtcTime> conv_y_to_date(double y) const;
-    std::optional<double> conv_date_to_y(UtcTime date) const;
-    double conv_frequency_offset_to_x(double offset_hz) const;
-    double conv_x_to_frequency_offset(double x) const;
+    std::optional<double> conv_x_to_frequency(double x) const { return view_.x_to_frequency(x); }
+    std::optional<double> conv_frequency_to_x(double frequency_khz) const { return view_.frequency_to_x(frequency_khz); }
+    std::optional<UtcTime> conv_y_to_date(double y) const { return view_.y_to_date(y); }
+    std::optional<double> conv_date_to_y(UtcTime date) const { return view_.date_to_y(date); }
+    double conv_frequency_offset_to_x(double offset_hz) const { return view_.frequency_offset_to_x(offset_hz); }
+    double conv_x_to_frequency_offset(double x) const { return view_.x_to_frequency_offset(x); }
     // A window position (origin lower-left, y upward) in image-view coordinates.
     ViewPoint to_image_container(ViewPoint window_pos) const;
     // Lower-left corner of the image on show in the image view, y upward.
-    ImagePosition image_position() const;
+    ImagePosition image_position() const { return view_.image_position(); }
     void set_image_position(ImagePosition position);
     PixelSize image_view_size() const;
 
-    const std::optional<OverviewTable>& data_image_table() const { return data_image_table_; }
-    const ZoomLevels& zoom_levels() const { return zoom_; }
-    ZoomLevels& zoom_levels() { return zoom_; }
+    AnalysisView& analysis_view() { return view_; }
+    const AnalysisView& analysis_view() const { return view_; }
+    const std::optional<OverviewTable>& data_image_table() const { return view_.overview_table(); }
+    const ZoomLevels& zoom_levels() const { return view_.zoom(); }
+    ZoomLevels& zoom_levels() { return view_.zoom(); }
     OverviewImageWidget* active_overview_image() const { return active_overview_image_; }
-    const std::string& active_analysis_name() const { return active_analysis_name_; }
-    const Coordinates& coordinates_player() const { return coordinates_player_; }
-    Coordinates& coordinates_player() { return coordinates_player_; }
+    const std::string& active_analysis_name() const { return view_.analysis_name(); }
+    const Coordinates& coordinates_player() const { return view_.player(); }
+    Coordinates& coordinates_player() { return view_.player(); }
     QWidget* scale_strip(StripSide side) const;
     // What the pointer at a window position is over: the image view, a time
     // strip or a frequency strip; none elsewhere.
@@ -235,7 +250,7 @@ public:
     void restart_player(double frequency_khz, UtcTime date);
     const Coordinates& coordinates_mouse() const { return coordinates_mouse_; }
     const PointerPress& pointer_press() const { return pointer_press_; }
-    const TimeMarkCycle& time_marks() const { return time_marks_; }
+    const TimeMarkCycle& time_marks() const { return view_.time_marks(); }
     const FrequencyHistory& frequency_history() const { return frequency_hist_; }
     double coordinates_player_frequency_offset_hz() const { return coordinates_player_frequency_offset_hz_; }
     // ===== end of pointer, hover read-out and context menu =====
@@ -255,7 +270,7 @@ public:
     // a background carrier-view generation runs.
     bool end_session();
     // Copies the shown analysis and the player position into the viewing state.
-    void info_data_update();
+    void info_data_update() { load_flow_->info_data_update(); }
     // The "Import" button, and the import dialog's confirmed configuration.
     void on_import();
     void import_callback(const std::string& command, nlohmann::ordered_json configuration);
@@ -267,15 +282,20 @@ public:
     void on_contrast_settings(bool save);
     void on_button_carrier_views();
     void button_carrier_views_callback(const CarrierViewChoice& choice);
+    // A stored carrier view in place of the overview, and back (main_window_carrier_views.cpp).
+    void show_carrier_view(std::shared_ptr<carrierview::CarrierViewPictures> pictures,
+                           const carrierview::StoredView& view);
+    void close_carrier_view();
+    void show_carrier_info_box(bool show);
 
     // Runs each time a file has been loaded and shown (benchmarks, tests).
     void set_on_loaded(std::function<void()> on_loaded) { on_loaded_ = std::move(on_loaded); }
-    const DataContainer* loaded_data() const { return dc_.get(); }
-    const std::optional<std::string>& csv_path() const { return csv_path_; }
-    const InfoData* info_data() const { return info_data_.get(); }
-    const std::string& sdr_sampling_rate_offset_compensation() const { return sdr_sampling_rate_offset_compensation_; }
+    const DataContainer* loaded_data() const { return view_.data_set().get(); }
+    const std::optional<std::string>& csv_path() const { return load_flow_->csv_path(); }
+    const InfoData* info_data() const { return view_.info(); }
+    const std::string& sdr_sampling_rate_offset_compensation() const { return load_flow_->compensation_mode(); }
     const ImportFlow& import_flow() const { return *import_flow_; }
-    const CarrierViewGenerator* carrier_view_generator() const { return carrier_view_generator_.get(); }
+    const CarrierViewGenerator* carrier_view_generator() const { return load_flow_->carrier_view_generator(); }
     // ===== end of loading, import and menus =====
 
 protected:
@@ -298,35 +318,32 @@ private:
     void on_request_close_late();
     void finish_close();
     void do_layout_database_logbook(int width);
+    // Starts the check off the GUI thread; its answer comes to on_update_check_result.
     void on_update_check();
+    void on_update_check_result(const UpdateCheckResult& result);
     void on_ask_update_check();
     void about_show_licenses();
     void open_brellix_homepage();
     void apply_balance();
-    void poll_radio_data() {}
+    // The receiver's 50 ms poll: what it has to tell the user.
+    void poll_radio_data();
     void poll_cat_serial_port() {}
 
     // ===== Analysis view (main_window_view.cpp) =====
-    void on_reload_overview_image2(const std::shared_ptr<ProgressPopup>& popup, bool change_analysis);
-    // Runs `step` on `timer` after the build's poll interval, or sooner when a job
-    // of the build ends while the popup is open; either way once.
-    void poll_build_later(ScheduledTimer& timer, const std::shared_ptr<ProgressPopup>& popup,
-                          std::function<void()> step);
-    // A job of the build has ended: arrived levels go into the table, and a
-    // waiting poll step runs now.
+    class ViewHost;
+    void install_analysis_view();
+    // A job of the image build has ended: arrived levels go into the table, and
+    // a waiting poll step runs now.
     void on_overview_job_ended();
-    // Adds the levels the pool has finished to the table; shows the pair on
-    // show once its level is there.
     void take_arrived_overview_levels();
+    // The image widget shows what the analysis view shows, at its place.
+    void sync_image_widget();
     // The strip of a side at a zoom factor for the bookmarks and time marks in force.
     const QPixmap& strip_texture_for(StripSide side, int zoom_factor, const std::vector<double>& bookmarks);
-    std::vector<double> bookmarks() const;
     void plan_prefetch();
     void prefetch_step();
     OverviewJobPool& overview_pool();
     std::shared_ptr<const TextRenderer> scale_font();
-    // The converter for the image on show; none while no image is shown.
-    std::optional<ViewCoordinates> view_coordinates() const;
     // Pointer seam: press, move, release and wheel over the image view and the
     // strips arrive here (main_window_pointer.cpp), positions in window pixels.
     void install_pointer_seam();
@@ -346,9 +363,6 @@ private:
     void install_pointer_handlers();
     void play_at(ViewPoint local);
     void context_menu_dismiss();
-    PlayerLink& player_link() const;
-    PlayerPanel& player_panel() const;
-    LogEditorLink& log_editor() const;
     // A window position (y upward) in Qt's window pixels and back from a global
     // pointer position, and the hit test of a widget there.
     QPoint qt_window_point(ViewPoint window_pos) const;
@@ -356,29 +370,39 @@ private:
     bool widget_contains(const QWidget* widget, ViewPoint window_pos) const;
     // ===== end of pointer, hover read-out and context menu =====
 
+    // ===== Carrier views (main_window_carrier_views.cpp) =====
+    class CarrierViewHost;
+    void install_carrier_views();
+
     // ===== Loading, import and menus (main_window_load.cpp, main_window_menus.cpp) =====
     class ImportHost;
     class OptionsTarget;
     void install_load_and_menus();
     void install_menus();
     void set_data_buttons_enabled(bool enabled);
-    void load_csv1(const std::string& path, const std::shared_ptr<ProgressPopup>& popup);
-    void load_csv2(const std::shared_ptr<ProgressPopup>& popup, std::pair<int, int> first);
-    void restore_player_position();
-    // The carrier-view generator of the active analysis, with its stored views.
-    void make_carrier_view_generator();
-    void tell_player_panel_analysis();
-    // Writes the viewing state; the failure's text, or nothing.
-    std::optional<std::string> save_sidecar();
-    std::optional<std::string> info_data_save();
     AnalysisDialogs::Callback options_callback();
     DialogErrorCallback error_callback();
     void feature_not_implemented();
     // The digit keys' manual tuning.
     void open_manual_tuning_for_digit(const std::string& digit);
     // ===== end of loading, import and menus =====
+    void install_logbook();
+    void open_logbook_at_start();
+    bool logbook_panel_is_open() const;
+    // The "+" key: the frequency question of a new log.
+    void ask_log_frequency(const std::string& proposal);
+    void install_database();
+    void open_database_at_start();
+    bool database_panel_is_open() const;
+
+    // ===== Setup (main_window_setup.cpp) =====
+    class SetupTarget;
+    // What a change made in the Setup dialog sets going; made at the first opening.
+    std::unique_ptr<SetupEffects> setup_target_;
+    // ===== end of Setup =====
 
     MainWindowServices services_;
+    WindowSeams seams_;
     MainLayout layout_;
     PopupStack* popups_ = nullptr;
     WindowSettings settings_;
@@ -389,21 +413,12 @@ private:
     KeyRepeatThrottle key_throttle_;
     Coordinates coordinates_mouse_;
     Coordinates coordinates_player_;
-    OverviewMode overview_mode_ = OverviewMode::CHANNELS_ALL;
 
-    // ===== Analysis view: the loaded file and what the view shows =====
-    std::shared_ptr<DataContainer> dc_;
-    std::optional<std::string> csv_path_;
-    std::unique_ptr<InfoData> info_data_;
-    std::string active_analysis_name_;
-    // The geometry in use (the carrier view's while one is open) and the overview's.
-    std::shared_ptr<ViewGeometry> analysis_interface_;
-    std::shared_ptr<AnalysisInterface10kLowRes> analysis_interface_regular_;
-    std::optional<OverviewTable> data_image_table_;
-    std::optional<OverviewTable> channel_image_table_;
-    std::optional<CarrierViewEntry> channel_image_parameters_;
-    ZoomLevels zoom_;
-    TimeMarkCycle time_marks_;
+    // ===== Analysis view: the logic, and the widgets that show it =====
+    AnalysisView view_;
+    std::unique_ptr<OverviewBuildFeed> build_feed_;
+    std::unique_ptr<LoadFlowHost> view_host_;
+    std::unique_ptr<LoadFlow> load_flow_;
     // The image position at the last left press, to carry the play marker along a drag.
     std::optional<ImagePosition> img_spec_pos_pre_;
     OverviewImageWidget* active_overview_image_ = nullptr;
@@ -412,16 +427,7 @@ private:
     QWidget* img_scale_bottom_ = nullptr;
     QWidget* img_scale_left_ = nullptr;
     QWidget* img_scale_right_ = nullptr;
-    OverviewImageMaker image_maker_;
     std::unique_ptr<OverviewJobPool> own_overview_pool_;
-    std::unique_ptr<QueuedWakeUp> overview_wake_up_;
-    // The build feeds the table until every level has arrived.
-    bool overview_feeding_ = false;
-    // Where a zoom step put an image whose level had not arrived yet.
-    std::optional<ImagePosition> pending_image_position_;
-    ScheduledTimer overview_rebuild_timer_;
-    // The next poll step of a load or rebuild, for the wake-up to run early.
-    std::function<void()> overview_poll_early_;
     std::shared_ptr<const TextRenderer> scale_font_;
     // Strips already drawn for the geometry in use, by side, zoom and marks: a
     // zoom step back draws nothing.
@@ -445,29 +451,26 @@ private:
     // ===== end of pointer, hover read-out and context menu =====
 
     // ===== Loading, import and menus =====
-    ScheduledTimer load_timer_;
     std::unique_ptr<ImportFlowHost> import_host_;
     std::unique_ptr<ImportFlow> import_flow_;
     std::unique_ptr<AnalysisOptionsWindow> options_target_;
-    std::unique_ptr<CarrierViewGenerator> carrier_view_generator_;
     ScheduledTimer carrier_views_timer_;
-    // SdrSamplingRateOffsetCompensationMode text, and the passive method's offsets.
-    std::string sdr_sampling_rate_offset_compensation_ = "OFF";
-    std::optional<double> sdr_sampling_rate_offset_builtin_absolute_;
-    std::optional<double> sdr_sampling_rate_offset_builtin_linear_;
+    std::unique_ptr<CarrierViewWindow> carrier_view_host_;
+    CarrierViewDisplay carrier_view_display_;
     std::function<void()> on_loaded_;
     // ===== end of loading, import and menus =====
     bool volume_mute_ = false;
-    // Until the panels are wired in, the window keeps what the last close stored.
-    bool database_panel_open_ = false;
-    bool logbook_panel_open_ = false;
-    PanelAlignment database_logbook_alignment_ = PanelAlignment::Vertical;
+    std::unique_ptr<LogbookWindowPart> logbook_;
+    std::unique_ptr<DatabasePanelHost> database_;
+    PanelArrangement panel_arrangement_;
 
     ScheduledTimer clock_radio_;
     ScheduledTimer clock_cat_serial_port_;
     ScheduledTimer clock_status_bar_;
     ScheduledTimer start_timer_;
     ScheduledTimer update_check_timer_;
+    // The update check's request runs on a worker.
+    std::unique_ptr<BackgroundUpdateCheck> update_check_;
     ScheduledTimer close_timer_;
     Popup* startup_popup_ = nullptr;
     bool first_layout_ = true;

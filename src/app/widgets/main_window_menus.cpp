@@ -13,9 +13,9 @@ class MainWindow::OptionsTarget final : public AnalysisOptionsWindow {
 public:
     explicit OptionsTarget(MainWindow& window) : w_(window) {}
 
-    const DataContainer* data() const override { return w_.dc_.get(); }
-    std::string active_analysis_name() const override { return w_.active_analysis_name_; }
-    const Coordinates& coordinates_player() const override { return w_.coordinates_player_; }
+    const DataContainer* data() const override { return w_.view_.data_set().get(); }
+    std::string active_analysis_name() const override { return w_.view_.analysis_name(); }
+    const Coordinates& coordinates_player() const override { return w_.view_.player(); }
     std::optional<double> manual_tuning_frequency_khz() const override {
         const auto& remembered = w_.settings_.manual_tuning_frequency_khz;
         if (!remembered.is_number()) return std::nullopt;
@@ -25,52 +25,53 @@ public:
         w_.settings_.manual_tuning_frequency_khz = frequency_khz;
     }
     std::optional<long long> minimum_slot_khz() const override {
-        return w_.analysis_interface_regular_ ? w_.analysis_interface_regular_->get_minimum_slot_khz() : std::nullopt;
+        const auto* geometry = w_.view_.analysis_geometry();
+        return geometry != nullptr ? geometry->get_minimum_slot_khz() : std::nullopt;
     }
     std::optional<long long> maximum_slot_khz() const override {
-        return w_.analysis_interface_regular_ ? w_.analysis_interface_regular_->get_maximum_slot_khz() : std::nullopt;
+        const auto* geometry = w_.view_.analysis_geometry();
+        return geometry != nullptr ? geometry->get_maximum_slot_khz() : std::nullopt;
     }
 
     void change_analysis(const std::string& analysis_name) override {
-        w_.active_analysis_name_ = analysis_name;
-        w_.info_data_update();
-        w_.overview_mode_ = OverviewMode::CHANNELS_ALL;
-        w_.set_analysis_interface();
-        w_.on_reload_overview_image(true);
+        w_.load_flow_->change_analysis(analysis_name);
     }
     void show_contrast_settings() override {
-        if (!w_.analysis_interface_regular_) return;
-        const bool shown = w_.services_.analysis_dialogs->show_contrast_settings(
-            *w_.analysis_interface_regular_, [this](bool save) { w_.on_contrast_settings(save); }, w_.error_callback());
+        AnalysisInterface10kLowRes* geometry = w_.view_.analysis_geometry();
+        if (geometry == nullptr) return;
+        const bool shown = w_.seams_.analysis_dialogs.show_contrast_settings(
+            *geometry, [this](bool save) { w_.on_contrast_settings(save); }, w_.error_callback());
         if (!shown) w_.feature_not_implemented();
     }
     void show_manual_tuning(const ManualTuningRequest& request) override {
-        if (!w_.services_.analysis_dialogs->show_manual_tuning(w_.options_callback(), w_.error_callback(), request))
+        if (!w_.seams_.analysis_dialogs.show_manual_tuning(w_.options_callback(), w_.error_callback(), request))
             w_.feature_not_implemented();
     }
     void show_sdr_compensation(bool passive_possible) override {
-        if (!w_.dc_) return;
-        const bool shown = w_.services_.analysis_dialogs->show_sdr_compensation(
-            [this](const std::string& command, const nlohmann::ordered_json& mode) {
-                w_.player_link().on_sdr_sampling_rate_offset_compensation_execute(command, mode);
+        const auto& data_set = w_.view_.data_set();
+        if (!data_set) return;
+        const bool shown = w_.seams_.analysis_dialogs.show_sdr_compensation(
+            [this](const std::optional<std::string>& command, const std::optional<std::string>& mode,
+                   const std::optional<ClockOffsets>& values) {
+                return w_.seams_.player_link.on_sdr_sampling_rate_offset_compensation_execute(command, mode, values);
             },
-            w_.error_callback(), passive_possible, w_.dc_->calibration.calibration_method,
-            w_.sdr_sampling_rate_offset_compensation_);
+            w_.error_callback(), passive_possible, data_set->calibration.calibration_method,
+            w_.load_flow_->compensation_mode());
         if (!shown) w_.feature_not_implemented();
     }
     void restart_player(double frequency_khz, UtcTime date) override {
         w_.restart_player(frequency_khz, date);
     }
     void update_database_widget(double frequency_khz) override {
-        w_.player_link().update_database_widget(frequency_khz);
+        w_.seams_.player_link.update_database_widget(frequency_khz);
     }
     Outcome<std::string> export_clock_compensation() override {
         if (!w_.services_.export_clock_compensation) return Outcome<std::string>::failure("Feature not implemented");
-        return w_.services_.export_clock_compensation(w_.csv_path_.value_or(""));
+        return w_.services_.export_clock_compensation(w_.csv_path().value_or(""));
     }
     Outcome<std::string> export_noise_map() override {
         if (!w_.services_.export_noise_map) return Outcome<std::string>::failure("Feature not implemented");
-        return w_.services_.export_noise_map(w_.csv_path_.value_or(""), w_.active_analysis_name_);
+        return w_.services_.export_noise_map(w_.csv_path().value_or(""), w_.view_.analysis_name());
     }
     bool open_file_browser(const std::string& path) override {
         return w_.services_.open_file_browser && w_.services_.open_file_browser(path);
@@ -104,16 +105,18 @@ DialogErrorCallback MainWindow::error_callback() {
 void MainWindow::feature_not_implemented() { message_box("Sorry", "Feature not implemented"); }
 
 void MainWindow::on_button_analysis() {
-    if (!dc_) return;
-    if (!services_.analysis_dialogs->show_analysis_selection(dc_->analysis_list, active_analysis_name_,
+    const auto& data_set = view_.data_set();
+    if (!data_set) return;
+    if (!seams_.analysis_dialogs.show_analysis_selection(data_set->analysis_list, view_.analysis_name(),
                                                             options_callback()))
         feature_not_implemented();
 }
 
 void MainWindow::on_button_more() {
-    if (!dc_) return;
-    if (!services_.analysis_dialogs->show_more_options(
-            options_callback(), overview_mode_ == OverviewMode::CHANNELS_ALL, dc_->have_calibration))
+    const auto& data_set = view_.data_set();
+    if (!data_set) return;
+    if (!seams_.analysis_dialogs.show_more_options(options_callback(), view_.mode() == OverviewMode::CHANNELS_ALL,
+                                                       data_set->have_calibration))
         feature_not_implemented();
 }
 
@@ -122,9 +125,10 @@ void MainWindow::analysis_options_callback(const std::string& command, const Ana
 }
 
 void MainWindow::open_manual_tuning_for_digit(const std::string& digit) {
-    if (!dc_) return;
-    const ManualTuningRequest request = manual_tuning_request_for_digit(*dc_, coordinates_player_, digit);
-    if (!services_.analysis_dialogs->show_manual_tuning(options_callback(), error_callback(), request))
+    const auto& data_set = view_.data_set();
+    if (!data_set) return;
+    const ManualTuningRequest request = manual_tuning_request_for_digit(*data_set, view_.player(), digit);
+    if (!seams_.analysis_dialogs.show_manual_tuning(options_callback(), error_callback(), request))
         feature_not_implemented();
 }
 
@@ -133,17 +137,17 @@ void MainWindow::on_contrast_settings(bool save) {
 }
 
 void MainWindow::on_button_carrier_views() {
-    CarrierViews& carrier_views = *services_.carrier_views;
+    CarrierViews& carrier_views = seams_.carrier_views;
     static const nlohmann::ordered_json no_storage;
     const nlohmann::ordered_json& storage =
-        info_data_ ? info_data_->get_carrierview_datastorage(active_analysis_name_) : no_storage;
+        view_.info() != nullptr ? view_.info()->get_carrierview_datastorage(view_.analysis_name()) : no_storage;
     carrier_views.show_selection_dialog(storage, carrier_views.task_frequencies(),
-                                        overview_mode_ == OverviewMode::CHANNELS_ONE,
+                                        view_.mode() == OverviewMode::CHANNELS_ONE,
                                         [this](const CarrierViewChoice& choice) { button_carrier_views_callback(choice); });
 }
 
 void MainWindow::button_carrier_views_callback(const CarrierViewChoice& choice) {
-    CarrierViews& carrier_views = *services_.carrier_views;
+    CarrierViews& carrier_views = seams_.carrier_views;
     if (choice.command == "MESSAGE") {
         message_box(choice.message);
     } else if (choice.command == "OPEN") {

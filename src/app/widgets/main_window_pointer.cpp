@@ -58,24 +58,24 @@ public:
     explicit MenuTarget(MainWindow& window) : w_(window) {}
     bool menu_owns_overview() const override { return w_.overview_owner_ != nullptr; }
     void dismiss_menu() override { w_.popups_->dismiss(w_.overview_owner_); }
-    bool is_radio_playing() const override { return w_.services_.radio->is_radio_playing(); }
-    void stop_player() override { w_.services_.radio->stop_player(); }
+    bool is_radio_playing() const override { return w_.seams_.radio.is_radio_playing(); }
+    void stop_player() override { w_.seams_.radio.stop_player(); }
     void restart_player(double frequency_khz, UtcTime date) override { w_.restart_player(frequency_khz, date); }
     nlohmann::ordered_json* bookmark_list() override {
-        if (!w_.info_data_) return nullptr;
-        return &w_.info_data_->get_bookmark_list(w_.active_analysis_name_);
+        InfoData* info = w_.view_.info();
+        return info != nullptr ? &info->get_bookmark_list(w_.view_.analysis_name()) : nullptr;
     }
     void reload_scales() override { w_.reload_scales(); }
     void align_content() override { w_.align_content(); }
     void update_player_marker(bool scroll) override { w_.update_player_marker(scroll); }
     void on_generate_carrier_view(double frequency_khz) override {
-        w_.player_link().on_generate_carrier_view(frequency_khz);
+        w_.seams_.carrier_views.on_generate_carrier_view(frequency_khz);
     }
     void set_slot_state(double frequency_khz) override {
-        if (w_.analysis_interface_regular_) w_.analysis_interface_regular_->set_slot_state(frequency_khz);
+        if (auto* geometry = w_.view_.analysis_geometry()) geometry->set_slot_state(frequency_khz);
     }
     void on_reload_overview_image(bool change_analysis) override { w_.on_reload_overview_image(change_analysis); }
-    TimeMarkCycle& time_marks() override { return w_.time_marks_; }
+    TimeMarkCycle& time_marks() override { return w_.view_.time_marks(); }
     void message_box(const std::string& title, const std::string& text) override { w_.message_box(title, text); }
 
 private:
@@ -84,21 +84,6 @@ private:
 
 void MainWindow::install_pointer_handlers() {
     new HoverWatch(*this);
-}
-
-PlayerLink& MainWindow::player_link() const {
-    static PlayerLink none;
-    return services_.player_link != nullptr ? *services_.player_link : none;
-}
-
-PlayerPanel& MainWindow::player_panel() const {
-    static PlayerPanel none;
-    return services_.player_panel != nullptr ? *services_.player_panel : none;
-}
-
-LogEditorLink& MainWindow::log_editor() const {
-    static LogEditorLink none;
-    return services_.log_editor != nullptr ? *services_.log_editor : none;
 }
 
 QPoint MainWindow::qt_window_point(ViewPoint window_pos) const {
@@ -120,10 +105,10 @@ bool MainWindow::widget_contains(const QWidget* widget, ViewPoint window_pos) co
 void MainWindow::on_touch_down(const TouchEvent& touch) {
     pointer_press_.begin(touch.pos);
     const QPoint at = qt_window_point(touch.pos);
-    if (log_editor().is_open() && log_editor().contains(at.x(), at.y())) return;
+    if (seams_.log_editor.is_open() && seams_.log_editor.contains(at.x(), at.y())) return;
     if (active_overview_image_ == nullptr) return;
     // The carrier info box (its Close button) takes its own presses.
-    if (overview_mode_ == OverviewMode::CHANNELS_ONE && widget_contains(layout_.carrierview_floater, touch.pos)) return;
+    if (view_.mode() == OverviewMode::CHANNELS_ONE && widget_contains(layout_.carrierview_floater, touch.pos)) return;
     const std::optional<WheelTarget> target = pointer_target(touch.pos);
     if (!target) return;
     if (is_wheel(touch.button)) {
@@ -141,7 +126,7 @@ void MainWindow::on_touch_down(const TouchEvent& touch) {
 }
 
 void MainWindow::on_touch_move(const TouchEvent& touch) {
-    if (log_editor().is_open() && log_editor().is_dragging()) return;
+    if (seams_.log_editor.is_open() && seams_.log_editor.is_dragging()) return;
     if (active_overview_image_ == nullptr) return;
     const std::optional<ViewPoint> image = pointer_press_.move(touch.pos);
     if (!image) return;
@@ -166,18 +151,18 @@ void MainWindow::play_at(ViewPoint local) {
     const UtcTime date = *coordinates_mouse_.date();
     frequency_hist_.set(frequency_khz);
     restart_player(frequency_khz, date);
-    if (overview_mode_ == OverviewMode::CHANNELS_ONE) {
+    if (view_.mode() == OverviewMode::CHANNELS_ONE) {
         coordinates_player_frequency_offset_hz_ = conv_x_to_frequency_offset(local.x);
-        player_panel().set_fsam_offset(coordinates_player_frequency_offset_hz_);
+        seams_.player_panel.set_fsam_offset(coordinates_player_frequency_offset_hz_);
     }
-    player_link().update_database_widget(frequency_khz);
-    player_link().update_logbook_widget(frequency_khz);
+    seams_.player_link.update_database_widget(frequency_khz);
+    seams_.player_link.update_logbook_widget(frequency_khz);
 }
 
 void MainWindow::restart_player(double frequency_khz, UtcTime date) {
-    coordinates_player_.set(frequency_khz, date);
+    view_.player().set(frequency_khz, date);
     update_player_marker(true);
-    player_link().restart_player(frequency_khz, date);
+    seams_.player_link.restart_player(frequency_khz, date);
 }
 
 void MainWindow::set_overview_owner(Popup* owner) { overview_owner_ = owner; }
@@ -196,7 +181,7 @@ void MainWindow::on_mouse_pos(ViewPoint window_pos) {
         clear_read_out();
         return;
     }
-    LogEditorLink& log = log_editor();
+    LogEditorLink& log = seams_.log_editor;
     const QPoint at = qt_window_point(window_pos);
     if (log.is_open() && log.is_dragging()) {
         clear_read_out();
@@ -205,7 +190,7 @@ void MainWindow::on_mouse_pos(ViewPoint window_pos) {
     }
     PointerLocation location = PointerLocation::default_area;
     if (!pointer_press_.dragging()) {
-        PlayerPanel& panel = player_panel();
+        PlayerPanel& panel = seams_.player_panel;
         if (panel.bandpass_contains(at.x(), at.y())) {
             clear_labels();
             panel.bandpass_on_mouse_pos(at.x(), at.y());
@@ -223,9 +208,9 @@ void MainWindow::on_mouse_pos(ViewPoint window_pos) {
     if (active_overview_image_ == nullptr) return;
 
     const bool in_view_box = widget_contains(layout_.view_box, window_pos);
-    if (overview_mode_ == OverviewMode::CHANNELS_ONE && channel_image_parameters_) {
+    if (const auto& channel = view_.channel_parameters(); view_.carrier_view_open()) {
         auto* info_box = layout_.carrierview_floater->findChild<CarrierInfoBox*>();
-        const double channel_khz = channel_image_parameters_->norm_frequency_khz;
+        const double channel_khz = channel->norm_frequency_khz;
         if (info_box != nullptr && widget_contains(info_box, window_pos)) {
             info_box->set_info_text(channel_info_text(channel_khz));
             clear_read_out();
@@ -235,7 +220,7 @@ void MainWindow::on_mouse_pos(ViewPoint window_pos) {
             overlay.set_crosshair(local.x, local.y);
             if (info_box != nullptr)
                 info_box->set_info_text(carrier_info_text(channel_khz, conv_x_to_frequency_offset(local.x),
-                                                          channel_image_parameters_->resolution_hz));
+                                                          channel->resolution_hz));
         } else {
             if (info_box != nullptr) info_box->set_info_text(channel_info_text(channel_khz));
             clear_read_out();
@@ -273,11 +258,12 @@ void MainWindow::update_mouse_coordinates(double x, double y) {
 }
 
 void MainWindow::update_labels() {
-    if (!coordinates_mouse_.is_valid() || !dc_) {
+    const auto& data_set = view_.data_set();
+    if (!coordinates_mouse_.is_valid() || !data_set) {
         clear_labels();
         return;
     }
-    const StatusLabels labels = status_labels(*coordinates_mouse_.frequency_khz(), *coordinates_mouse_.date(), *dc_);
+    const StatusLabels labels = status_labels(*coordinates_mouse_.frequency_khz(), *coordinates_mouse_.date(), *data_set);
     layout_.label_status_frequency->setText(qt_text(labels.frequency));
     layout_.label_status_date->setText(qt_text(labels.date));
     layout_.label_status_time->setText(qt_text(labels.time));
@@ -294,17 +280,18 @@ void MainWindow::show_context_menu(const TouchEvent& touch) {
     const UtcTime date = *coordinates_mouse_.date();
 
     ContextMenuClick click;
-    click.mode = overview_mode_;
+    click.mode = view_.mode();
     click.frequency_khz = frequency_khz;
     click.window_x = touch.pos.x;
     click.window_y = touch.pos.y;
     click.local_x = local.x;
-    click.zoom_factor_x = zoom_.zoom_factor_x();
-    if (overview_mode_ != OverviewMode::CHANNELS_ONE) {
+    click.zoom_factor_x = view_.zoom().zoom_factor_x();
+    if (view_.mode() != OverviewMode::CHANNELS_ONE) {
         // The coordinates are valid, so the pointer is over a slot column.
         click.channel_centre_local_x = conv_frequency_to_x(frequency_khz).value_or(local.x);
-        click.channel_hidden = analysis_interface_regular_ && analysis_interface_regular_->is_hidden_slot(frequency_khz);
-        click.end_mark_next = time_marks_.end_is_next();
+        const auto* geometry = view_.analysis_geometry();
+        click.channel_hidden = geometry != nullptr && geometry->is_hidden_slot(frequency_khz);
+        click.end_mark_next = view_.time_marks().end_is_next();
     }
     const ContextMenuSetup setup = context_menu_setup(click);
 

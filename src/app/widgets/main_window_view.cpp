@@ -24,10 +24,6 @@ namespace brellix::app {
 
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr auto kBuildPollInterval = 100ms;
-
 QPixmap strip_texture(const Image& image) {
     return image_to_texture(image_from_rgb_bytes(image.width(), image.height(), image.bytes(), image.channels()));
 }
@@ -50,32 +46,50 @@ void drop_widget(QWidget*& widget) {
 
 }  // namespace
 
-// ---- the loaded data set and its geometry ----
-
-void MainWindow::set_loaded_data(std::shared_ptr<DataContainer> data_set, std::unique_ptr<InfoData> info,
-                                 std::string analysis_name) {
-    dc_ = std::move(data_set);
-    info_data_ = std::move(info);
-    active_analysis_name_ = std::move(analysis_name);
-    overview_mode_ = OverviewMode::CHANNELS_ALL;
-    channel_image_table_.reset();
-    channel_image_parameters_.reset();
-    set_analysis_interface();
-}
-
-void MainWindow::set_analysis_interface() {
-    // Nothing drawn ahead for the old geometry is wanted any more.
-    strip_cache_.clear();
-    prefetch_work_.clear();
-    prefetch_timer_.cancel();
-    if (!dc_) return;
-    if (overview_mode_ == OverviewMode::CHANNELS_ONE && channel_image_parameters_) {
-        analysis_interface_ = create_interface_carrier_view(dc_, *channel_image_parameters_, scale_font());
-        return;
+// What the load flow asks of the window.
+class MainWindow::ViewHost final : public LoadFlowHost {
+public:
+    explicit ViewHost(MainWindow& window) : w_(window) {}
+    std::unique_ptr<ProgressPopup> load_popup(const std::string& text) override { return w_.load_popup(text); }
+    void message_box(MessageBoxRequest request) override { w_.message_box(std::move(request)); }
+    void show_view(bool strips, bool scroll) override {
+        w_.sync_image_widget();
+        if (strips) w_.reload_scales();
+        w_.align_content();
+        w_.update_player_marker(scroll);
     }
-    analysis_interface_regular_ = create_interface(active_analysis_name_, dc_, scale_font());
-    analysis_interface_ = analysis_interface_regular_;
-    tell_player_panel_analysis();
+    void clear_view() override {
+        w_.sync_image_widget();
+        w_.clear_view_marks();
+    }
+    void set_title(const std::string& title) override { w_.setWindowTitle(QString::fromStdString(title)); }
+    void set_data_buttons_enabled(bool enabled) override { w_.set_data_buttons_enabled(enabled); }
+    void geometry_changed() override {
+        // Nothing drawn ahead for the old geometry is wanted any more.
+        w_.strip_cache_.clear();
+        w_.prefetch_work_.clear();
+        w_.prefetch_timer_.cancel();
+    }
+    std::shared_ptr<const TextRenderer> scale_font() override { return w_.scale_font(); }
+    OverviewJobPool& overview_pool() override { return w_.overview_pool(); }
+    void loaded() override {
+        if (w_.on_loaded_) w_.on_loaded_();
+    }
+
+private:
+    MainWindow& w_;
+};
+
+void MainWindow::install_analysis_view() {
+    build_feed_ = std::make_unique<OverviewBuildFeed>(*services_.scheduler, queued_call_into(this),
+                                                      [this] { on_overview_job_ended(); });
+    view_host_ = std::make_unique<ViewHost>(*this);
+    LoadFlowParts parts{*services_.scheduler, view_,          *build_feed_,
+                        settings_,            frequency_hist_, *services_.file_access,
+                        seams_.carrier_views, seams_.player_link, seams_.player_panel,
+                        services_.release_build};
+    load_flow_ = std::make_unique<LoadFlow>(parts, *view_host_);
+    view_.set_view_size(image_view_size());
 }
 
 std::shared_ptr<const TextRenderer> MainWindow::scale_font() {
@@ -99,83 +113,29 @@ OverviewJobPool& MainWindow::overview_pool() {
 
 // ---- the image build ----
 
-bool MainWindow::start_overview_build() {
-    overview_feeding_ = false;
-    overview_poll_early_ = nullptr;  // a poll step of an earlier build
-    if (!dc_) return false;
-    overview_wake_up_ = std::make_unique<QueuedWakeUp>(this, [this] { on_overview_job_ended(); });
-    // The stretched levels are made from x1 for the part on screen only.
-    return image_maker_.create_images_start(overview_pool(), dc_, active_analysis_name_, overview_wake_up_->hook(),
-                                            StretchedCopies::left_out);
-}
-
-OverviewPollResult MainWindow::poll_overview_build(std::pair<int, int> first) {
-    OverviewPollResult result = image_maker_.poll();
-    auto* wait = std::get_if<OverviewWait>(&result);
-    if (wait == nullptr) {
-        overview_feeding_ = false;
-        return result;
-    }
-    OverviewImageTable ready = image_maker_.ready_images();
-    const OverviewTable partial(ready, {}, {});
-    if (!partial.at(first.first, first.second)) return result;
-    // Enough to show: the rest arrives into the table as the pool finishes it.
-    overview_feeding_ = true;
-    return OverviewDone{std::move(ready), image_maker_.zoom_x_levels(), image_maker_.zoom_y_levels()};
-}
-
-void MainWindow::poll_build_later(ScheduledTimer& timer, const std::shared_ptr<ProgressPopup>& popup,
-                                  std::function<void()> step) {
-    timer = services_.scheduler->one_shot(kBuildPollInterval, step);
-    // The level the view needs may be ready well before the timer.
-    overview_poll_early_ = [&timer, popup, step = std::move(step)] {
-        if (!popup->is_open()) return;
-        timer.cancel();
-        step();
-    };
+void MainWindow::take_overview_done(OverviewDone done) {
+    view_.take_overview_table(
+        OverviewTable(std::move(done.table), std::move(done.zoom_x_levels), std::move(done.zoom_y_levels)));
 }
 
 void MainWindow::on_overview_job_ended() {
     take_arrived_overview_levels();
-    // Taken out first: the step may arm the next one.
-    if (auto poll = std::exchange(overview_poll_early_, nullptr)) poll();
-}
-
-std::pair<int, int> MainWindow::zoom_after_load() const {
-    const std::vector<int> levels_x = image_maker_.zoom_x_levels();
-    const std::vector<int>& levels_y = image_maker_.zoom_y_levels();
-    const ViewGeometry* geometry = analysis_interface_.get();
-    const int y = zoom_factor_y_after_load(levels_y, [geometry](int level) {
-        return geometry != nullptr ? geometry->get_num_lines(level) : 0LL;
-    });
-    return {levels_x.empty() ? 1 : levels_x.front(), y};
-}
-
-void MainWindow::take_overview_done(OverviewDone done) {
-    tile_cache_ = std::make_shared<OverviewTileCache>();
-    zoom_.set_levels(done.zoom_x_levels, done.zoom_y_levels);
-    data_image_table_.emplace(std::move(done.table), std::move(done.zoom_x_levels), std::move(done.zoom_y_levels));
+    build_feed_->job_ended();
 }
 
 void MainWindow::take_arrived_overview_levels() {
-    if (!overview_feeding_ || !data_image_table_) return;
-    OverviewPollResult result = image_maker_.poll();
-    if (auto* done = std::get_if<OverviewDone>(&result)) {
-        overview_feeding_ = false;
-        data_image_table_->add(done->table);
-    } else if (auto* error = std::get_if<OverviewError>(&result)) {
-        overview_feeding_ = false;
-        message_box("Error", error->message);
+    if (!view_.overview_table()) return;
+    const Arrival arrival = build_feed_->feed(*view_.overview_table());
+    if (arrival.kind == ArrivalKind::nothing) return;
+    if (arrival.kind == ArrivalKind::failed) {
+        message_box("Error", arrival.message);
         return;
-    } else {
-        data_image_table_->add(image_maker_.ready_images());
     }
     // The pairs next to the one on show may have just arrived.
     plan_prefetch();
     // A zoom pair chosen before its level arrived shows now.
-    if (active_overview_image_ == nullptr && overview_mode_ == OverviewMode::CHANNELS_ALL &&
-        data_image_table_->at(zoom_.zoom_factor_x(), zoom_.zoom_factor_y())) {
-        reload_screen(false, std::exchange(pending_image_position_, std::nullopt));
+    if (view_.show_arrived()) {
+        sync_image_widget();
         align_content();
         update_player_marker(false);
     }
@@ -187,50 +147,37 @@ PixelSize MainWindow::image_view_size() const {
     return {layout_.image_container_abs->width(), layout_.image_container_abs->height()};
 }
 
-ImagePosition MainWindow::image_position() const {
-    if (active_overview_image_ == nullptr) return {};
-    const QWidget* image = active_overview_image_;
-    return {image->x(), image_view_size().height - image->y() - image->height()};
-}
-
 void MainWindow::set_image_position(ImagePosition position) {
-    if (active_overview_image_ == nullptr) return;
-    active_overview_image_->move(position.x,
-                                 image_view_size().height - position.y - active_overview_image_->height());
+    if (!view_.shown()) return;
+    view_.set_image_position(position);
+    if (active_overview_image_ != nullptr)
+        active_overview_image_->move(position.x, image_view_size().height - position.y - active_overview_image_->height());
 }
 
 void MainWindow::reload_screen(bool keep_pos, std::optional<ImagePosition> new_pos) {
-    ImagePosition restore = new_pos.value_or(ImagePosition{});
-    if (active_overview_image_ != nullptr) {
-        if (keep_pos) restore = image_position();
+    view_.show(keep_pos, new_pos);
+    sync_image_widget();
+}
+
+void MainWindow::sync_image_widget() {
+    const auto& source = view_.shown();
+    if (active_overview_image_ != nullptr && (!source || active_overview_image_->source() != *source)) {
         QWidget* old = active_overview_image_;
         active_overview_image_ = nullptr;
         drop_widget(old);
     }
-    const auto& table = overview_mode_ == OverviewMode::CHANNELS_ONE ? channel_image_table_ : data_image_table_;
-    const auto source = table ? table->at(zoom_.zoom_factor_x(), zoom_.zoom_factor_y()) : std::nullopt;
     if (!source) {
         plan_prefetch();  // nothing on show: nothing to ready
         return;
     }
-    if (!tile_cache_) tile_cache_ = std::make_shared<OverviewTileCache>();
-    auto* image = new OverviewImageWidget(*source, tile_cache_, layout_.image_container_abs->layer());
-    image->setAttribute(Qt::WA_TransparentForMouseEvents);
-    active_overview_image_ = image;
-    ImagePosition position = restore;
-    if (!keep_pos && !new_pos)
-        position = home_position(overview_mode_, image_view_size(), {source->width(), source->height()});
-    set_image_position(position);
-    image->show();
-}
-
-std::vector<double> MainWindow::bookmarks() const {
-    std::vector<double> khz;
-    if (info_data_) {
-        for (const auto& value : info_data_->get_bookmark_list(active_analysis_name_))
-            if (value.is_number()) khz.push_back(value.get<double>());
+    if (active_overview_image_ == nullptr) {
+        if (!tile_cache_) tile_cache_ = std::make_shared<OverviewTileCache>();
+        auto* image = new OverviewImageWidget(*source, tile_cache_, layout_.image_container_abs->layer());
+        image->setAttribute(Qt::WA_TransparentForMouseEvents);
+        active_overview_image_ = image;
+        image->show();
     }
-    return khz;
+    set_image_position(view_.image_position());
 }
 
 const QPixmap& MainWindow::strip_texture_for(StripSide side, int zoom_factor, const std::vector<double>& bookmarks) {
@@ -239,22 +186,23 @@ const QPixmap& MainWindow::strip_texture_for(StripSide side, int zoom_factor, co
     };
     const bool across = side == StripSide::top || side == StripSide::bottom;
     std::string key = std::to_string(static_cast<int>(side)) + ":" + std::to_string(zoom_factor) + ":";
+    const TimeMarks marks = view_.time_marks().marks();
     if (across) {
         for (const double khz : bookmarks) key += std::to_string(khz) + ",";
     } else {
-        key += date_key(time_marks_.marks().start) + "/" + date_key(time_marks_.marks().end);
+        key += date_key(marks.start) + "/" + date_key(marks.end);
     }
     if (const auto cached = strip_cache_.find(key); cached != strip_cache_.end()) return cached->second;
     if (strip_cache_.size() > 48) strip_cache_.clear();
-    const Image image = across ? analysis_interface_->get_scale_top_bottom(side, scale_height_tb, zoom_factor, bookmarks)
-                               : analysis_interface_->get_scale_left_right(side, scale_width_lr, zoom_factor,
-                                                                           time_marks_.marks());
+    const ViewGeometry& geometry = *view_.geometry();
+    const Image image = across ? geometry.get_scale_top_bottom(side, scale_height_tb, zoom_factor, bookmarks)
+                               : geometry.get_scale_left_right(side, scale_width_lr, zoom_factor, marks);
     return strip_cache_.emplace(key, strip_texture(image)).first->second;
 }
 
 void MainWindow::reload_scales() {
-    if (!analysis_interface_) return;
-    const std::vector<double> marked = bookmarks();
+    if (!view_.geometry()) return;
+    const std::vector<double> marked = view_.bookmarks();
     const struct {
         QWidget*& widget;
         ClipArea* holder;
@@ -265,10 +213,11 @@ void MainWindow::reload_scales() {
         {img_scale_left_, layout_.scaleview_left_abs, StripSide::left},
         {img_scale_right_, layout_.scaleview_right_abs, StripSide::right},
     };
+    const ZoomLevels& zoom = view_.zoom();
     for (const auto& strip : strips) {
         drop_widget(strip.widget);
         const bool across = strip.side == StripSide::top || strip.side == StripSide::bottom;
-        const int factor = across ? zoom_.zoom_factor_x() : zoom_.zoom_factor_y();
+        const int factor = across ? zoom.zoom_factor_x() : zoom.zoom_factor_y();
         strip.widget = strip_widget(strip_texture_for(strip.side, factor, marked), strip.holder->layer());
     }
 }
@@ -278,21 +227,21 @@ void MainWindow::reload_scales() {
 void MainWindow::plan_prefetch() {
     prefetch_work_.clear();
     prefetch_timer_.cancel();
-    if (active_overview_image_ == nullptr || !analysis_interface_) return;
-    const auto& table = overview_mode_ == OverviewMode::CHANNELS_ONE ? channel_image_table_ : data_image_table_;
+    if (active_overview_image_ == nullptr || !view_.geometry()) return;
+    const auto& table = view_.shown_table();
     if (!table) return;
     // The pairs one wheel step away, over the image or over either strip.
-    const int fx = zoom_.zoom_factor_x();
-    const int fy = zoom_.zoom_factor_y();
+    const int fx = view_.zoom().zoom_factor_x();
+    const int fy = view_.zoom().zoom_factor_y();
     std::vector<std::pair<int, int>> pairs;
     for (const auto& [x, y] : {std::pair{1, 1}, std::pair{-1, -1}, std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1},
                                std::pair{0, -1}}) {
-        ZoomLevels next = zoom_;
+        ZoomLevels next = view_.zoom();
         next.zoom(x, y);
         const std::pair<int, int> pair{next.zoom_factor_x(), next.zoom_factor_y()};
         if (pair != std::pair{fx, fy} && std::find(pairs.begin(), pairs.end(), pair) == pairs.end()) pairs.push_back(pair);
     }
-    const std::vector<double> marked = bookmarks();
+    const std::vector<double> marked = view_.bookmarks();
     std::vector<std::function<void()>> work;
     for (const auto& [x, y] : pairs) {
         if (x != fx) {
@@ -336,12 +285,11 @@ void MainWindow::prefetch_step() {
 }
 
 void MainWindow::align_content() {
-    if (active_overview_image_ == nullptr) return;
-    const PixelSize view = image_view_size();
-    const PixelSize image{active_overview_image_->width(), active_overview_image_->height()};
-    const ImagePosition position = clamp_image_position(image_position(), view, image);
+    if (!view_.shown()) return;
+    const ImagePosition position = view_.clamp();
     set_image_position(position);
-    const int image_top = active_overview_image_->y();
+    const PixelSize image = view_.image_size();
+    const int image_top = image_view_size().height - position.y - image.height;
     for (QWidget* strip : {img_scale_top_, img_scale_bottom_})
         if (strip != nullptr) strip->move(position.x, strip->y());
     // The time strips' lower edges follow the image's (y upward).
@@ -380,83 +328,16 @@ void MainWindow::update_player_marker(bool scroll) {
     // While the image is dragged the marker moves with it and holds still otherwise.
     if (pointer_press_.dragging()) return;
     ImageOverlay& overlay = *layout_.image_overlay;
-    const auto marker_position = [this]() -> std::optional<ViewPoint> {
-        if (active_overview_image_ == nullptr || !coordinates_player_.is_valid()) return std::nullopt;
-        const auto x = overview_mode_ == OverviewMode::CHANNELS_ONE && channel_image_parameters_
-                           ? std::optional<double>(conv_frequency_offset_to_x(0.0))
-                           : conv_frequency_to_x(*coordinates_player_.frequency_khz());
-        const auto y = conv_date_to_y(*coordinates_player_.date());
-        if (!x || !y) return std::nullopt;
-        return ViewPoint{*x, *y};
-    };
-    auto marker = marker_position();
+    auto marker = view_.player_marker();
+    if (marker && scroll && view_.scroll_to(*marker)) {
+        align_content();
+        marker = view_.player_marker();
+    }
     if (!marker) {
         overlay.hide_player_marker();
         return;
     }
-    const PixelSize view = image_view_size();
-    if (scroll && (marker->x < 0 || marker->x >= view.width || marker->y < 0 || marker->y >= view.height)) {
-        // Bring the marker to the middle of the view, as far as the image allows.
-        const ImagePosition position = image_position();
-        set_image_position({position.x + static_cast<int>(std::lround(view.width / 2.0 - marker->x)),
-                            position.y + static_cast<int>(std::lround(view.height / 2.0 - marker->y))});
-        align_content();
-        marker = marker_position();
-        if (!marker) return;
-    }
-    overlay.set_player_marker(marker->x, marker->y, zoom_.zoom_factor_x());
-}
-
-// ---- the rebuild ----
-
-void MainWindow::on_reload_overview_image(bool change_analysis) {
-    std::shared_ptr<ProgressPopup> popup = load_popup("Loading... 0%");
-    if (!start_overview_build()) {
-        popup->close();
-        message_box("Error", "The overview image of " + active_analysis_name_ + " cannot be drawn.");
-        return;
-    }
-    poll_build_later(overview_rebuild_timer_, popup,
-                     [this, popup, change_analysis] { on_reload_overview_image2(popup, change_analysis); });
-}
-
-void MainWindow::on_reload_overview_image2(const std::shared_ptr<ProgressPopup>& popup, bool change_analysis) {
-    const std::pair<int, int> first =
-        change_analysis ? std::pair{image_maker_.zoom_x_levels().front(),
-                                    image_maker_.zoom_y_levels().empty() ? 1 : image_maker_.zoom_y_levels().front()}
-                        : std::pair{zoom_.zoom_factor_x(), zoom_.zoom_factor_y()};
-    overview_poll_early_ = nullptr;
-    OverviewPollResult result = poll_overview_build(first);
-    if (const auto* wait = std::get_if<OverviewWait>(&result)) {
-        popup->set_text(loading_progress_text(wait->fraction));
-        poll_build_later(overview_rebuild_timer_, popup,
-                         [this, popup, change_analysis] { on_reload_overview_image2(popup, change_analysis); });
-        return;
-    }
-    popup->close();
-    if (const auto* error = std::get_if<OverviewError>(&result)) {
-        // The old image stays on show.
-        message_box("Error", error->message);
-        return;
-    }
-    take_overview_done(std::get<OverviewDone>(std::move(result)));
-    if (change_analysis && info_data_) {
-        make_carrier_view_generator();
-        zoom_.set_factors(zoom_.levels_x().front(), zoom_.levels_y().front());
-        reload_scales();
-        // The stored play position of the new analysis, set without playing.
-        const auto [frequency, date] = info_data_->get_player_data(active_analysis_name_);
-        if (frequency.is_number()) {
-            player_link().send_player_parameters(frequency.get<double>());
-            if (date) player_panel().radio_date_data(*date);
-            coordinates_player_.set(frequency.get<double>(), date);
-        } else {
-            coordinates_player_.reset();
-        }
-    }
-    reload_screen(!change_analysis);
-    align_content();
-    update_player_marker(true);
+    overlay.set_player_marker(marker->x, marker->y, view_.zoom().zoom_factor_x());
 }
 
 // ---- the wheel step ----
@@ -470,17 +351,10 @@ std::optional<WheelTarget> MainWindow::pointer_target(ViewPoint window_pos) cons
 }
 
 void MainWindow::wheel_step(WheelTarget target, WheelTurn turn, ViewPoint window_pos) {
-    if (active_overview_image_ == nullptr) return;
-    const ViewPoint local = to_image_container(window_pos);
-    const ImagePosition before = image_position();
-    pending_image_position_.reset();
-    const ViewPoint placed = wheel_zoom(zoom_, target, turn, local, {double(before.x), double(before.y)});
-    reload_screen();
+    if (!view_.shown()) return;
+    view_.wheel_step(target, turn, to_image_container(window_pos));
+    sync_image_widget();
     reload_scales();
-    const ImagePosition position{static_cast<int>(std::lround(placed.x)), static_cast<int>(std::lround(placed.y))};
-    set_image_position(position);
-    // A level still being drawn takes this place when it arrives.
-    if (active_overview_image_ == nullptr) pending_image_position_ = position;
     align_content();
     update_player_marker(false);
     on_mouse_pos(window_pos);
@@ -492,43 +366,6 @@ ViewPoint MainWindow::to_image_container(ViewPoint window_pos) const {
     const QPoint local = layout_.image_container_abs->mapFrom(this, qt_window_point(window_pos));
     return {static_cast<double>(local.x()) + (window_pos.x - std::floor(window_pos.x)),
             static_cast<double>(image_view_size().height - 1 - local.y()) + (window_pos.y - std::floor(window_pos.y))};
-}
-
-std::optional<ViewCoordinates> MainWindow::view_coordinates() const {
-    if (active_overview_image_ == nullptr || !analysis_interface_) return std::nullopt;
-    const ImagePosition p = image_position();
-    return ViewCoordinates(*analysis_interface_, {double(p.x), double(p.y), double(active_overview_image_->height())},
-                           zoom_.zoom_factor_x(), zoom_.zoom_factor_y());
-}
-
-std::optional<double> MainWindow::conv_x_to_frequency(double x) const {
-    const auto coordinates = view_coordinates();
-    return coordinates ? coordinates->x_to_frequency(x) : std::nullopt;
-}
-
-std::optional<double> MainWindow::conv_frequency_to_x(double frequency_khz) const {
-    const auto coordinates = view_coordinates();
-    return coordinates ? coordinates->frequency_to_x(frequency_khz) : std::nullopt;
-}
-
-std::optional<UtcTime> MainWindow::conv_y_to_date(double y) const {
-    const auto coordinates = view_coordinates();
-    return coordinates ? coordinates->y_to_date(y) : std::nullopt;
-}
-
-std::optional<double> MainWindow::conv_date_to_y(UtcTime date) const {
-    const auto coordinates = view_coordinates();
-    return coordinates ? coordinates->date_to_y(date) : std::nullopt;
-}
-
-double MainWindow::conv_frequency_offset_to_x(double offset_hz) const {
-    if (!channel_image_parameters_) return 0.0;
-    return frequency_offset_to_x(offset_hz, *channel_image_parameters_, zoom_.zoom_factor_x(), image_position().x);
-}
-
-double MainWindow::conv_x_to_frequency_offset(double x) const {
-    if (!channel_image_parameters_) return 0.0;
-    return x_to_frequency_offset(x, *channel_image_parameters_, zoom_.zoom_factor_x(), image_position().x);
 }
 
 // ---- the pointer seam ----
@@ -544,6 +381,8 @@ void MainWindow::install_pointer_seam() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == layout_.image_container_abs && event->type() == QEvent::Resize)
+        view_.set_view_size(image_view_size());
     if (pointer_event(watched, event)) return true;
     return QWidget::eventFilter(watched, event);
 }

@@ -9,6 +9,7 @@
 
 #include "stations/qth_editing.h"
 #include "view/display_density.h"
+#include "view/widgets/focus_keeper.h"
 
 namespace brellix::stations {
 
@@ -40,24 +41,21 @@ QLineEdit* field_input(const char* id, const std::string& text, QWidget* parent)
 
 }  // namespace
 
-Popup* show_qth_manager(PopupStack& popups, QthContainer& store, QthManagerCallbacks callbacks, bool selection_mode) {
-    auto popup = std::make_shared<QPointer<Popup>>();
-    auto* content = new QthManager(popups, store, std::move(callbacks), selection_mode, [&popups, popup] {
-        if (*popup) popups.dismiss(*popup);
-    });
-    PopupOptions options;
+DialogPopup show_qth_manager(DialogHost& host, QthContainer& store, QthManagerCallbacks callbacks,
+                             bool selection_mode) {
+    auto* content = new QthManager(host, store, std::move(callbacks), selection_mode);
+    DialogOptions options;
     options.title = "QTH Manager";
-    options.size = QSize(dp_int(680), dp_int(500));
-    options.auto_dismiss = false;
-    options.content_kind = PopupContent::QthManager;
-    *popup = popups.open(content, std::move(options));
-    return *popup;
+    options.size = DialogSize::fixed_dp(680, 500);
+    options.click_outside_closes = false;
+    options.help = PopupContent::QthManager;
+    const DialogPopup popup = open_dialog(host, content, options);
+    content->set_popup(popup);
+    return popup;
 }
 
-QthManager::QthManager(PopupStack& popups, QthContainer& store, QthManagerCallbacks callbacks, bool selection_mode,
-                       std::function<void()> close)
-    : popups_(popups), store_(store), callbacks_(std::move(callbacks)), selection_mode_(selection_mode),
-      close_(std::move(close)) {
+QthManager::QthManager(DialogHost& host, QthContainer& store, QthManagerCallbacks callbacks, bool selection_mode)
+    : host_(host), store_(store), callbacks_(std::move(callbacks)), selection_mode_(selection_mode) {
     setObjectName("qth_manager");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -83,7 +81,7 @@ QthManager::QthManager(PopupStack& popups, QthContainer& store, QthManagerCallba
     row_layout->addStretch(1);
     if (!selection_mode) {  // choosing a location is the only way out of selection mode
         auto* close_button = button("Close", "close_button", row);
-        connect(close_button, &QPushButton::clicked, this, [this] { close_(); });
+        connect(close_button, &QPushButton::clicked, this, [this] { popup_.close(); });
         row_layout->addWidget(close_button, 1);
         row_layout->addStretch(1);
     }
@@ -120,38 +118,47 @@ void QthManager::on_view(const std::optional<std::string>& uuid) {
         if (stored == nullptr) return;
         if (selection_mode_) {
             if (callbacks_.select) callbacks_.select(*stored);
-            close_();
+            popup_.close();
             return;
         }
         entry = *stored;
     }
-    auto* editor = new QthEditor(*this, store_, std::move(entry), !uuid, store_.qth_list().size() > 1);
-    PopupOptions options;
+    auto* editor = new QthEditor(*this, host_.scheduler(), store_, std::move(entry), !uuid,
+                                 store_.qth_list().size() > 1);
+    DialogOptions options;
     options.title = uuid ? "View / modify QTH" : "New QTH";
-    options.size = QSize(680, 300);
-    options.auto_dismiss = false;
-    view_popup_ = popups_.open(editor, std::move(options));
+    // 680 x 300 plain pixels, whatever the display density.
+    options.size = DialogSize::fixed_dp(680 / display_density(), 300 / display_density());
+    options.click_outside_closes = false;
+    view_popup_ = open_dialog(host_, editor, options);
+}
+
+void QthManager::message(const std::string& title, const std::string& text) {
+    if (callbacks_.message)
+        callbacks_.message(title, text);
+    else
+        host_.message_box(title, text);
 }
 
 void QthManager::on_editor_command(const std::string& command, const QthEntry* entry, const std::string& text) {
     if (command == "message") {
-        if (callbacks_.message) callbacks_.message(std::string(kQthInvalidInputTitle), text);
+        message(std::string(kQthInvalidInputTitle), text);
         return;
     }
     Status saved = succeeded();
     if (command == "delete") saved = store_.delete_qth_entry(entry->uuid_text());
     if (command == "save") saved = store_.update_entry(*entry);
     if (!saved) {  // the change stays in memory; the editor stays open to try again
-        if (callbacks_.message) callbacks_.message("QTH Manager: Error", "Could not save the QTH list: " + saved.message());
+        message("QTH Manager: Error", "Could not save the QTH list: " + saved.message());
         fill_dialog();
         return;
     }
     if (command != "close") fill_dialog();
-    if (view_popup_) popups_.dismiss(view_popup_);
-    view_popup_ = nullptr;
+    view_popup_.close();
 }
 
-QthEditor::QthEditor(QthManager& manager, const QthContainer& store, QthEntry entry, bool new_entry, bool can_delete)
+QthEditor::QthEditor(QthManager& manager, Scheduler& scheduler, const QthContainer& store, QthEntry entry,
+                     bool new_entry, bool can_delete)
     : manager_(manager), store_(store), qth_entry_(std::move(entry)), new_entry_(new_entry) {
     setObjectName("qth_editor");
     auto* layout = new QVBoxLayout(this);
@@ -189,6 +196,7 @@ QthEditor::QthEditor(QthManager& manager, const QthContainer& store, QthEntry en
         row_layout->addWidget(pressed, 1);
     }
     layout->addWidget(row);
+    (new FocusKeeper(ti_name_, scheduler))->start();
 }
 
 void QthEditor::on_button(const std::string& action) {

@@ -2,16 +2,16 @@
 // "QTH Manager": the popup in which the user lists, adds, edits and deletes the
 // receiving locations of the store, or (selection mode) picks one of them. The
 // editor of one location opens in a popup of its own above it. Refused input goes
-// to the caller as a (title, text) message and the editor stays open.
+// to the caller as a (title, text) message and the editor stays open. Both open
+// through the dialog host like every dialog of the window.
 
-#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "stations/qth_container.h"
-#include "view/widgets/popup_stack.h"
+#include "view/widgets/dialog_popup.h"
 
 class QLineEdit;
 class QPushButton;
@@ -23,42 +23,48 @@ struct QthManagerCallbacks {
     // Selection mode: the pressed location (the store's own record); the manager
     // closes after this returns.
     std::function<void(const QthEntry&)> select;
+    // Refused input; the host's message box when not given.
     std::function<void(const std::string& title, const std::string& text)> message;
 };
 
-// Opens the manager on `popups` (680 x 500 dp, not closed by a click outside).
-Popup* show_qth_manager(PopupStack& popups, QthContainer& store, QthManagerCallbacks callbacks,
-                        bool selection_mode = false);
+// Opens the manager (680 x 500 dp, not closed by a click outside, F1 the setup
+// help); a manager still open is closed first.
+DialogPopup show_qth_manager(DialogHost& host, QthContainer& store, QthManagerCallbacks callbacks,
+                             bool selection_mode = false);
 
 class QthEditor;
 
 class QthManager : public QWidget {
 public:
-    QthManager(PopupStack& popups, QthContainer& store, QthManagerCallbacks callbacks, bool selection_mode,
-               std::function<void()> close);
+    QthManager(DialogHost& host, QthContainer& store, QthManagerCallbacks callbacks, bool selection_mode);
 
+    // The popup the manager stands in (show_qth_manager sets it).
+    void set_popup(DialogPopup popup) { popup_ = popup; }
     void fill_dialog();
     // A press on a location's button (its uuid) or on "Add new QTH" (nothing).
     void on_view(const std::optional<std::string>& uuid);
-    Popup* view_popup() const { return view_popup_; }
+    Popup* view_popup() const { return view_popup_.popup(); }
 
 private:
     friend class QthEditor;
     void on_editor_command(const std::string& command, const QthEntry* entry, const std::string& text);
+    void message(const std::string& title, const std::string& text);
 
-    PopupStack& popups_;
+    DialogHost& host_;
     QthContainer& store_;
     QthManagerCallbacks callbacks_;
     bool selection_mode_;
-    std::function<void()> close_;
+    DialogPopup popup_;
     QVBoxLayout* entry_space_ = nullptr;
     QWidget* entry_box_ = nullptr;
-    QPointer<Popup> view_popup_;
+    DialogPopup view_popup_;
 };
 
 class QthEditor : public QWidget {
 public:
-    QthEditor(QthManager& manager, const QthContainer& store, QthEntry entry, bool new_entry, bool can_delete);
+    // The name field takes the keyboard once the editor is on screen.
+    QthEditor(QthManager& manager, Scheduler& scheduler, const QthContainer& store, QthEntry entry, bool new_entry,
+              bool can_delete);
 
     // "close", "save" or "delete".
     void on_button(const std::string& action);

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/fake_window_seams.h"
 #include "app/memory_preferences.h"
 #include "app/widgets/main_window.h"
 #include "platform/multiprocessing_pool.h"
@@ -41,7 +42,7 @@ inline std::shared_ptr<DataContainer> carriers_analysis(int rows) {
 
 struct AnalysisWindowTest : ::testing::Test {
     MemoryPreferences store;
-    RadioControl radio;
+    test::FakeWindowSeams fakes;
     QtScheduler scheduler;
     RenderPool render_pool{2};
     RenderPoolJobs pool{render_pool};
@@ -50,7 +51,6 @@ struct AnalysisWindowTest : ::testing::Test {
     void SetUp() override {
         MainWindowServices s;
         s.preferences = &store;
-        s.radio = &radio;
         s.scheduler = &scheduler;
         s.minimum_late_startup = std::chrono::milliseconds(0);
         s.get_version = [] { return UpdateCheckResult{"VERSION", 1, {}}; };
@@ -60,11 +60,12 @@ struct AnalysisWindowTest : ::testing::Test {
         // No question about update checks over the pictures.
         store.entries["update_check"] = "no";
         add_services(s);
-        window = std::make_unique<MainWindow>(std::move(s));
+        window = std::make_unique<MainWindow>(std::move(s), fakes.seams());
         window->show();
         ASSERT_TRUE(QTest::qWaitFor([this] { return window->started(); }, 5000));
     }
 
+    // Set fakes' entries or services before the window is made.
     virtual void add_services(MainWindowServices&) {}
 
     // The load's road without the file: data set, build, first zoom, redraw.

@@ -9,7 +9,9 @@
 #include <filesystem>
 
 #include "analysis/import_test_support.h"
+#include "app/fake_window_seams.h"
 #include "app/memory_preferences.h"
+#include "app/parts_not_built.h"
 #include "app/widgets/image_overlay.h"
 #include "app/widgets/main_window.h"
 #include "view/widgets/popup_stack.h"
@@ -18,6 +20,7 @@
 #include "app/widgets/crash_notifier.h"
 #include "platform/widgets/qt_scheduler.h"
 #include "support/bench_support.h"
+#include "support/fake_scheduler.h"
 #include "support/fake_text_renderer.h"
 #include "support/temp_dir.h"
 
@@ -59,7 +62,7 @@ struct ChosenAccess : FileAccess {
     }
 };
 
-struct RecordingLink : PlayerLink {
+struct RecordingLink : test::FakePlayerLink {
     std::vector<std::string> calls;
     void send_player_parameters(double f) override { calls.push_back("parameters " + std::to_string(int(f))); }
     void restart_player(std::optional<double>, std::optional<UtcTime>) override { calls.push_back("play"); }
@@ -71,7 +74,7 @@ struct RecordingLink : PlayerLink {
     }
 };
 
-struct RecordingPanel : PlayerPanel {
+struct RecordingPanel : test::FakePlayerPanel {
     std::vector<UtcTime> dates;
     std::string analysis;
     std::optional<bool> phasing;
@@ -80,7 +83,7 @@ struct RecordingPanel : PlayerPanel {
     void enable_phasing(bool enable) override { phasing = enable; }
 };
 
-struct CountingRadio : RadioControl {
+struct CountingRadio : test::FakeRadio {
     int shutdowns = 0;
     int stops = 0;
     std::pair<bool, std::string> radio_shutdown() override {
@@ -92,7 +95,7 @@ struct CountingRadio : RadioControl {
 
 // The carrier views of a file: a queue of background generations whose first
 // entry runs; records what the window asks of it.
-struct RecordingCarrierViews : CarrierViews {
+struct RecordingCarrierViews : test::FakeCarrierViews {
     std::vector<double> tasks{1000.0, 1010.0, 1020.0};
     bool first_running = true;
     bool background_running = false;
@@ -121,7 +124,7 @@ struct RecordingCarrierViews : CarrierViews {
 
 // An import dialog that confirms at once, after changing a method's settings in
 // the mapping it was given.
-struct ConfirmingImportDialog : ImportDialog {
+struct ConfirmingImportDialog : test::FakeImportDialog {
     int opened = 0;
     nlohmann::ordered_json last_path;
     bool show_dialog(const nlohmann::ordered_json& import_path, const std::string&, nlohmann::ordered_json& parameters,
@@ -138,7 +141,7 @@ struct ConfirmingImportDialog : ImportDialog {
 
 // A file browser that keeps what it was asked and the callback; the test picks
 // a file through it, or cancels by picking nothing.
-struct RecordingFileBrowser : FileBrowser {
+struct RecordingFileBrowser : test::FakeFileBrowser {
     std::optional<FileBrowserRequest> request;
     std::function<void(const std::string&, const std::string&)> pick;
     bool show_dialog(const FileBrowserRequest& asked,
@@ -164,9 +167,12 @@ struct ScriptedImport : ImportRun {
 // The window's timers, except that with `hold_polls` set every 0.1 s one-shot
 // after the first is held back, never fired by itself: a load then gets past its
 // first wait only, and what polls the image build after that is the build's own
-// wake-up.
+// wake-up. With `by_hand` set, new one-shots wait on the fake clock `hand`, which
+// only the test moves.
 struct PollHoldingScheduler : Scheduler {
     QtScheduler real;
+    test::FakeScheduler hand;
+    bool by_hand = false;
     bool hold_polls = false;
     int polls_passed = 0;
     std::vector<std::shared_ptr<ScheduledTimer::Entry>> held;
@@ -175,6 +181,7 @@ struct PollHoldingScheduler : Scheduler {
         return real.repeating(interval, std::move(callback));
     }
     ScheduledTimer one_shot(std::chrono::milliseconds delay, Callback callback) override {
+        if (by_hand) return hand.one_shot(delay, std::move(callback));
         if (!hold_polls || delay != 100ms || polls_passed++ == 0) return real.one_shot(delay, std::move(callback));
         held.push_back(make_entry(std::move(callback), false));
         return ScheduledTimer(held.back());
@@ -203,24 +210,25 @@ struct MainWindowLoadTest : ::testing::Test {
     std::shared_ptr<RecordingFileBrowser> file_browser = std::make_shared<RecordingFileBrowser>();
     std::deque<PollResult> import_answers;
     std::vector<std::string> emergency;
+    test::FakeWindowSeams fakes;
     std::unique_ptr<MainWindow> window;
     int loads = 0;
 
     void SetUp() override {
         MainWindowServices s;
         s.preferences = &store;
-        s.radio = &radio;
         s.scheduler = &scheduler;
         s.minimum_late_startup = 0ms;
         s.get_version = [] { return UpdateCheckResult{"VERSION", 1, {}}; };
         s.overview_pool = overview_pool;
         s.scale_font = std::make_shared<test::FakeTextRenderer>(12);
         s.file_access = access;
-        s.player_link = link.get();
-        s.player_panel = panel.get();
-        s.carrier_views = carrier_views;
-        s.import_dialog = import_dialog;
-        s.file_browser = file_browser;
+        fakes.radio = &radio;
+        fakes.player_link = link.get();
+        fakes.player_panel = panel.get();
+        fakes.carrier_views = carrier_views.get();
+        fakes.import_dialog = import_dialog.get();
+        fakes.file_browser = file_browser.get();
         s.make_import = [this](nlohmann::ordered_json configuration, int max_threads) {
             // Without answers from the test the engine imports.
             if (import_answers.empty()) return engine_import_run_factory(nullptr)(std::move(configuration), max_threads);
@@ -231,7 +239,7 @@ struct MainWindowLoadTest : ::testing::Test {
         s.stop_application = [this] { emergency.push_back("stop"); };
         s.show_crash_report = [this](const std::string& text) { emergency.push_back("crash report " + text); };
         store.entries["update_check"] = "no";
-        window = std::make_unique<MainWindow>(std::move(s));
+        window = std::make_unique<MainWindow>(std::move(s), fakes.seams());
         window->set_on_loaded([this] { ++loads; });
         window->show();
         ASSERT_TRUE(QTest::qWaitFor([this] { return window->started(); }, 5000));
@@ -245,8 +253,9 @@ struct MainWindowLoadTest : ::testing::Test {
         ASSERT_TRUE(loaded) << path << (shown ? ": " + std::get<0>(*shown) + " / " + std::get<1>(*shown) : "");
     }
 
-    // The box on screen, or none: waits a little for one to come up.
-    std::optional<std::tuple<std::string, std::string, std::string>> box(int wait_ms = 1000) const {
+    // The box on screen, or none: waits for one to come up (a load's box follows
+    // its 0.1 s step; the wait ends as soon as the box is there).
+    std::optional<std::tuple<std::string, std::string, std::string>> box(int wait_ms = 5000) const {
         (void)QTest::qWaitFor([this] { return window->message_box_popup() != nullptr; }, wait_ms);
         Popup* popup = window->message_box_popup();
         if (popup == nullptr) return std::nullopt;
@@ -572,18 +581,23 @@ TEST_F(MainWindowLoadTest, TheCarrierViewListCarriesOutTheChoice) {
         {choice("REMOVETASK", {}, -1), {}},
         {choice("ANYTHING"), {}},
     };
+    scheduler.by_hand = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choice.command + " " + std::to_string(c.choice.index));
         *carrier_views = RecordingCarrierViews{};
         window->button_carrier_views_callback(c.choice);
-        QTest::qWait(220);
+        std::vector<std::string> before = c.calls;
+        if (!before.empty() && before.back().starts_with("list of")) before.pop_back();
+        scheduler.hand.advance(199ms);
+        EXPECT_EQ(carrier_views->calls, before);
+        scheduler.hand.advance(1ms);
         EXPECT_EQ(carrier_views->calls, c.calls);
     }
     // Position 0 before its generation runs: the list stays and is shown again.
     *carrier_views = RecordingCarrierViews{};
     carrier_views->first_running = false;
     window->button_carrier_views_callback(choice("REMOVETASK", {}, 0));
-    QTest::qWait(220);
+    scheduler.hand.advance(200ms);
     EXPECT_EQ(carrier_views->calls, std::vector<std::string>{"list of 3"});
 
     // The dialog's notices and questions are the window's message boxes.
@@ -610,13 +624,6 @@ TEST_F(MainWindowLoadTest, MenuButtonsBeforeAndAfterALoad) {
     QTest::mouseClick(window->message_box_popup()->findChild<QPushButton*>("message_box_button1"), Qt::LeftButton);
     QTest::mouseClick(window->widgets().button_carrier_views, Qt::LeftButton);
     EXPECT_EQ(carrier_views->calls, std::vector<std::string>{"list of 3"});
-    // Until the carrier views can be made, the list knows of none.
-    CarrierViews plain;
-    plain.show_selection_dialog(nlohmann::ordered_json::object(), {}, false,
-                                [this](const CarrierViewChoice& c) { window->button_carrier_views_callback(c); });
-    EXPECT_EQ(box(), std::tuple(std::string("No carrier views found"),
-                                std::string("Right-click on frequency to generate a carrier view"),
-                                std::string("Dismiss")));
 }
 
 // A pool whose every job fails.
@@ -657,10 +664,11 @@ TEST(EmergencyShutdown, TheProgramEndsWhenTheCrashReportIsClosed) {
     MemoryPreferences store;
     store.entries["update_check"] = "no";
     CountingRadio radio;
+    test::FakeWindowSeams fakes;
+    fakes.radio = &radio;
     QtScheduler scheduler;
     MainWindowServices s;
     s.preferences = &store;
-    s.radio = &radio;
     s.scheduler = &scheduler;
     s.minimum_late_startup = 0ms;
     bool report_shown = false;
@@ -670,7 +678,7 @@ TEST(EmergencyShutdown, TheProgramEndsWhenTheCrashReportIsClosed) {
             QTimer::singleShot(100, &report, [&report] { report.close(); });
         });
     };
-    MainWindow window(std::move(s));
+    MainWindow window(std::move(s), fakes.seams());
     window.show();
     QTimer::singleShot(200, &window, [&window] { window.emergency_shutdown("Crash in process _worker_func\n"); });
     bool gave_up = false;

@@ -25,7 +25,7 @@ std::string khz(std::optional<double> frequency) {
 }
 
 // Records what the pointer asks of the player link and the receiver.
-struct RecordingPlayerLink : PlayerLink {
+struct RecordingPlayerLink : test::FakePlayerLink {
     Calls calls;
     std::optional<UtcTime> played_date;
     void restart_player(std::optional<double> frequency_khz, std::optional<UtcTime> date) override {
@@ -38,10 +38,16 @@ struct RecordingPlayerLink : PlayerLink {
     void update_logbook_widget(std::optional<double> frequency_khz) override {
         calls.push_back("logbook " + khz(frequency_khz));
     }
-    void on_generate_carrier_view(double frequency_khz) override { calls.push_back("carrier view " + khz(frequency_khz)); }
 };
 
-struct RecordingRadio : RadioControl {
+// The carrier views' configuration asked for from the menu, in the link's record.
+struct RecordingCarrierViews : test::FakeCarrierViews {
+    explicit RecordingCarrierViews(Calls& record) : calls(record) {}
+    void on_generate_carrier_view(double frequency_khz) override { calls.push_back("carrier view " + khz(frequency_khz)); }
+    Calls& calls;
+};
+
+struct RecordingRadio : test::FakeRadio {
     bool playing = false;
     int stops = 0;
     bool is_radio_playing() const override { return playing; }
@@ -50,7 +56,7 @@ struct RecordingRadio : RadioControl {
 
 // A band-pass editor over the left quarter of the window that sets a cursor of
 // its own, and a log editor whose state the test sets.
-struct FakePanel : PlayerPanel {
+struct FakePanel : test::FakePlayerPanel {
     QWidget* window = nullptr;
     Calls calls;
     bool bandpass_contains(int x, int) const override { return window != nullptr && x < window->width() / 4; }
@@ -61,7 +67,7 @@ struct FakePanel : PlayerPanel {
     void bandpass_on_mouse_pos_outside() override { calls.push_back("outside"); }
 };
 
-struct FakeLogEditor : LogEditorLink {
+struct FakeLogEditor : test::FakeLogEditor {
     bool open = false;
     bool dragging = false;
     bool is_open() const override { return open; }
@@ -71,15 +77,17 @@ struct FakeLogEditor : LogEditorLink {
 
 struct PointerTest : AnalysisWindowTest {
     RecordingPlayerLink link;
+    RecordingCarrierViews carrier_views{link.calls};
     RecordingRadio recording_radio;
     FakePanel panel;
     FakeLogEditor log_editor;
 
-    void add_services(MainWindowServices& s) override {
-        s.player_link = &link;
-        s.radio = &recording_radio;
-        s.player_panel = &panel;
-        s.log_editor = &log_editor;
+    void add_services(MainWindowServices&) override {
+        fakes.player_link = &link;
+        fakes.carrier_views = &carrier_views;
+        fakes.radio = &recording_radio;
+        fakes.player_panel = &panel;
+        fakes.log_editor = &log_editor;
     }
 
     // A point of the image view (y upward) in the view's Qt pixels.

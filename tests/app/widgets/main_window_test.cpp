@@ -7,11 +7,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <atomic>
+#include <future>
+#include <thread>
 
 #include "view/widgets/popup_stack.h"
+#include "app/fake_window_seams.h"
 #include "app/memory_preferences.h"
 #include "app/update_check_flow.h"
-#include "platform/widgets/qt_scheduler.h"
+#include "support/fake_scheduler.h"
 
 namespace brellix::app {
 namespace {
@@ -20,15 +24,17 @@ using namespace std::chrono_literals;
 
 using MemoryStore = MemoryPreferences;
 
-class CountingRadio : public RadioControl {
+class CountingRadio : public test::FakeRadio {
 public:
     void radio_startup() override { ++startups; }
     std::pair<bool, std::string> radio_shutdown() override {
         ++shutdowns;
         return {true, {}};
     }
+    std::optional<std::string> take_notice() override { return std::exchange(notice, std::nullopt); }
     int startups = 0;
     int shutdowns = 0;
+    std::optional<std::string> notice;
 };
 
 class CountingLocations : public LocationStore {
@@ -41,19 +47,25 @@ public:
     std::vector<std::string> added;
 };
 
+// The window's timers run on a fake clock that only the test moves, so nothing
+// here depends on the machine's speed.
 struct MainWindowTest : ::testing::Test {
     MemoryStore store;
     CountingRadio radio;
     CountingLocations locations;
-    QtScheduler scheduler;
+    test::FakeScheduler scheduler;
     std::vector<std::string> opened;
+    test::FakeWindowSeams fakes;
     std::unique_ptr<MainWindow> window;
+
+    void SetUp() override {
+        fakes.radio = &radio;
+        fakes.locations = &locations;
+    }
 
     MainWindowServices services() {
         MainWindowServices s;
         s.preferences = &store;
-        s.radio = &radio;
-        s.locations = &locations;
         s.scheduler = &scheduler;
         s.minimum_late_startup = 0ms;
         s.get_version = [] { return UpdateCheckResult{"VERSION", 1500, {}}; };
@@ -68,10 +80,18 @@ struct MainWindowTest : ::testing::Test {
         return s;
     }
 
+    // The late start-up waits for the first paint and then for its frame; the
+    // clock stands where it ended, so the timers it started are due from now.
     void start(MainWindowServices s) {
-        window = std::make_unique<MainWindow>(std::move(s));
+        window = std::make_unique<MainWindow>(std::move(s), fakes.seams());
         window->show();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return window->started(); }, 5000));
+        for (int step = 0; step < 500; ++step) {
+            QApplication::processEvents();
+            scheduler.run_frame();
+            if (window->started()) break;
+            scheduler.advance(10ms);
+        }
+        ASSERT_TRUE(window->started());
     }
 
     QPushButton* box_button(int number) const {
@@ -184,24 +204,72 @@ TEST_F(MainWindowTest, LateStartUp) {
     EXPECT_EQ(window->demodulator(), "AM");
     EXPECT_EQ(locations.added, (std::vector<std::string>{"Home/1234"}));
     // The default "ask" brings the question 1 s later.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return window->message_box_popup() != nullptr; }, 3000));
+    scheduler.advance(999ms);
+    EXPECT_EQ(window->message_box_popup(), nullptr);
+    scheduler.advance(1ms);
+    ASSERT_NE(window->message_box_popup(), nullptr);
     EXPECT_EQ(box_title(), "Enable Version Check");
     QTest::mouseClick(box_button(2), Qt::LeftButton);
     EXPECT_EQ(window->settings().update_check_state, "yes");
     EXPECT_EQ(store.writes, 0);  // nothing is written while running
 }
 
+TEST_F(MainWindowTest, WhatTheReceiverHasToTellComesUpOnceAndTheWindowGoesOn) {
+    store.entries["update_check"] = "no";
+    start(services());
+    radio.notice = "The sound device could not be opened (no sound output device).";
+    scheduler.advance(50ms);  // the next poll
+    ASSERT_NE(window->message_box_popup(), nullptr);
+    EXPECT_EQ(box_title(), "Error");
+    EXPECT_EQ(window->message_box_popup()->findChild<QLabel*>("message_box_text")->text().toStdString(),
+              "The sound device could not be opened (no sound output device).");
+    QTest::mouseClick(box_button(1), Qt::LeftButton);
+    scheduler.advance(200ms);  // four polls
+    EXPECT_EQ(window->message_box_popup(), nullptr);
+    EXPECT_TRUE(window->isVisible());
+}
+
 TEST_F(MainWindowTest, UpdateCheckThatFindsANewerBuild) {
     store.entries["update_check"] = "yes";
     store.entries["update_check_next"] = "2001-01-01";
     start(services());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return window->message_box_popup() != nullptr; }, 3000));
+    scheduler.advance(1000ms);
+    // The answer comes from the check's worker.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->message_box_popup() != nullptr; }, 5000));
     EXPECT_EQ(box_title(), "Update Available");
     EXPECT_EQ(window->message_box_popup()->findChild<QLabel*>("message_box_text")->text(),
               "Brellix version 1500 is available for download");
     EXPECT_EQ(window->settings().update_check_next,
               utc_midnight(std::chrono::time_point_cast<Microseconds>(std::chrono::system_clock::now())) +
                   std::chrono::days(1));
+}
+
+TEST_F(MainWindowTest, TheUpdateCheckWaitsForItsReplyOffTheGuiThread) {
+    store.entries["update_check"] = "yes";
+    store.entries["update_check_next"] = "2001-01-01";
+    std::promise<void> reply;
+    std::shared_future<void> replied = reply.get_future().share();
+    std::atomic<bool> asked{false};
+    std::thread::id asked_on;
+    auto s = services();
+    s.get_version = [&asked, &asked_on, replied] {
+        asked_on = std::this_thread::get_id();
+        asked = true;
+        replied.wait_for(5s);
+        return UpdateCheckResult{"VERSION", 1500, {}};
+    };
+    start(std::move(s));
+    scheduler.advance(1000ms);
+    ASSERT_TRUE(QTest::qWaitFor([&asked] { return asked.load(); }, 5000));
+    EXPECT_NE(asked_on, std::this_thread::get_id());
+    // While the request waits for its reply the window answers.
+    EXPECT_EQ(window->message_box_popup(), nullptr);
+    window->message_box("Meanwhile", "the window answers");
+    EXPECT_EQ(box_title(), "Meanwhile");
+    QTest::mouseClick(box_button(1), Qt::LeftButton);
+    reply.set_value();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->message_box_popup() != nullptr; }, 5000));
+    EXPECT_EQ(box_title(), "Update Available");
 }
 
 TEST_F(MainWindowTest, MessageBoxesComeOneAtATimeAndF1FollowsThePopup) {
@@ -258,7 +326,10 @@ TEST_F(MainWindowTest, CloseWritesThePreferencesOnceAndShutsTheReceiverDown) {
     window->close();
     EXPECT_TRUE(window->isVisible());  // the second half runs 0.2 s later
     window->close();                   // no longer seen
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->isVisible(); }, 3000));
+    scheduler.advance(199ms);
+    EXPECT_TRUE(window->isVisible());
+    scheduler.advance(1ms);
+    EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(store.writes, 1);
     EXPECT_EQ(radio.shutdowns, 1);
     EXPECT_EQ(store.entries.begin().key(), "version");
@@ -273,7 +344,8 @@ TEST_F(MainWindowTest, ASettingsFileThatCannotBeWrittenIsReportedBeforeTheWindow
     store.refuse = true;
     start(services());
     window->close();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return window->message_box_popup() != nullptr; }, 3000));
+    scheduler.advance(200ms);
+    ASSERT_NE(window->message_box_popup(), nullptr);
     EXPECT_EQ(box_title(), "Error");
     EXPECT_TRUE(window->isVisible());
     QTest::mouseClick(box_button(1), Qt::LeftButton);
@@ -284,9 +356,11 @@ TEST_F(MainWindowTest, ASettingsFileThatCannotBeWrittenIsReportedBeforeTheWindow
 TEST_F(MainWindowTest, NostartClosesAfterTheFirstLayoutWithoutStartingAnything) {
     auto s = services();
     s.option_nostart = true;
-    window = std::make_unique<MainWindow>(std::move(s));
+    window = std::make_unique<MainWindow>(std::move(s), fakes.seams());
     window->show();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->isVisible(); }, 3000));
+    QApplication::processEvents();
+    scheduler.run_frame();
+    EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(window->started());
     EXPECT_EQ(radio.startups, 0);
     EXPECT_EQ(store.writes, 0);

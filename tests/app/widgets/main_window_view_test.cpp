@@ -238,15 +238,15 @@ TEST_F(MainWindowViewTest, AContrastRebuildKeepsZoomPlaceAndStrips) {
 }
 
 // What a change of analysis hands the player and the carrier views.
-struct RecordingPlayer : PlayerLink, PlayerPanel {
+struct RecordingPlayer : test::FakePlayerLink, test::FakePlayerPanel {
     std::vector<double> parameters;
     std::vector<UtcTime> dates;
     void send_player_parameters(double frequency_khz) override { parameters.push_back(frequency_khz); }
     void radio_date_data(UtcTime date) override { dates.push_back(date); }
 };
 
-struct RecordingCarrierViews : CarrierViews {
-    struct Generator : CarrierViewGenerator {
+struct RecordingCarrierViews : test::FakeCarrierViews {
+    struct Generator : test::FakeCarrierViewGenerator {
         explicit Generator(std::vector<int>& recorded) : limits(recorded) {}
         void set_max_threads(int max_threads) override { limits.push_back(max_threads); }
         std::vector<int>& limits;
@@ -261,10 +261,10 @@ struct RecordingCarrierViews : CarrierViews {
 struct AnalysisChangeTest : AnalysisWindowTest {
     RecordingPlayer player;
     std::shared_ptr<RecordingCarrierViews> carrier_views = std::make_shared<RecordingCarrierViews>();
-    void add_services(MainWindowServices& s) override {
-        s.player_link = &player;
-        s.player_panel = &player;
-        s.carrier_views = carrier_views;
+    void add_services(MainWindowServices&) override {
+        fakes.player_link = &player;
+        fakes.player_panel = &player;
+        fakes.carrier_views = carrier_views.get();
         store.entries["max_threads"] = 3;
     }
 };

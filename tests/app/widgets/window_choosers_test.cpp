@@ -13,6 +13,7 @@
 
 #include "analysis/import_test_support.h"
 #include "app/browser_import.h"
+#include "app/fake_window_seams.h"
 #include "app/memory_preferences.h"
 #include "app/widgets/main_window.h"
 #include "app/widgets/window_choosers.h"
@@ -52,23 +53,26 @@ void write_data_file(const fs::path& path) {
 struct WindowChoosersTest : ::testing::Test {
     test::TempDir dir;
     MemoryPreferences store;
-    RadioControl radio;
+    test::FakeWindowSeams fakes;
     QtScheduler scheduler;
+    std::unique_ptr<ChooserFileBrowser> file_browser;
+    std::unique_ptr<BrowserImportDialog> import_dialog;
     std::unique_ptr<MainWindow> window;
     int loads = 0;
 
     void start() {
         MainWindowServices s;
         s.preferences = &store;
-        s.radio = &radio;
         s.scheduler = &scheduler;
         s.minimum_late_startup = 0ms;
         s.get_version = [] { return UpdateCheckResult{"VERSION", 1, {}}; };
         s.scale_font = std::make_shared<test::FakeTextRenderer>(12);
-        s.file_browser = std::make_shared<ChooserFileBrowser>(s.dialog_host);
-        s.import_dialog = std::make_shared<BrowserImportDialog>(s.dialog_host);
+        file_browser = std::make_unique<ChooserFileBrowser>(s.dialog_host);
+        import_dialog = std::make_unique<BrowserImportDialog>(s.dialog_host);
+        fakes.file_browser = file_browser.get();
+        fakes.import_dialog = import_dialog.get();
         store.entries["update_check"] = "no";
-        window = std::make_unique<MainWindow>(std::move(s));
+        window = std::make_unique<MainWindow>(std::move(s), fakes.seams());
         window->set_on_loaded([this] { ++loads; });
         window->resize(1280, 850);
         window->show();

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include "app/fake_window_seams.h"
 #include "app/memory_preferences.h"
 #include "app/update_check_flow.h"
 #include "app/widgets/main_window.h"
@@ -20,14 +21,11 @@ using namespace std::chrono_literals;
 TEST(WindowDialogHostTest, ADialogOpensInTheWindowAndItsMessagesQueueThere) {
     MemoryPreferences store;
     store.entries["update_check"] = "no";
-    RadioControl radio;
-    LocationStore locations;
+    test::FakeWindowSeams fakes;
     QtScheduler scheduler;
     std::vector<std::string> opened;
     MainWindowServices services;
     services.preferences = &store;
-    services.radio = &radio;
-    services.locations = &locations;
     services.scheduler = &scheduler;
     services.minimum_late_startup = 0ms;
     services.get_version = [] { return UpdateCheckResult{"VERSION", 1500, {}}; };
@@ -37,7 +35,7 @@ TEST(WindowDialogHostTest, ADialogOpensInTheWindowAndItsMessagesQueueThere) {
     };
     services.resources_folder = "/res";
     std::shared_ptr<WindowDialogHost> host = services.dialog_host;
-    auto window = std::make_unique<MainWindow>(std::move(services));
+    auto window = std::make_unique<MainWindow>(std::move(services), fakes.seams());
     window->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->started(); }, 5000));
 

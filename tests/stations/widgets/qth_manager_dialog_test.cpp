@@ -8,17 +8,15 @@
 #include <QTest>
 
 #include "support/temp_dir.h"
+#include "view/display_density.h"
+#include "support/test_dialog_host.h"
 
 namespace brellix::stations {
 namespace {
 
 class QthManagerDialog : public ::testing::Test {
 protected:
-    void SetUp() override {
-        window.resize(1200, 900);
-        window.show();
-        ASSERT_TRUE(store.add_qth_entry("Home", "123"));
-    }
+    void SetUp() override { ASSERT_TRUE(store.add_qth_entry("Home", "123")); }
     Popup* open(bool selection_mode = false) {
         QthManagerCallbacks callbacks;
         callbacks.select = [this](const QthEntry& entry) {
@@ -28,7 +26,7 @@ protected:
         callbacks.message = [this](const std::string& title, const std::string& text) {
             messages.push_back(title + ": " + text);
         };
-        return show_qth_manager(popups, store, std::move(callbacks), selection_mode);
+        return show_qth_manager(host, store, std::move(callbacks), selection_mode).popup();
     }
     template <typename T = QPushButton>
     T* in_top(const char* id) {
@@ -55,8 +53,8 @@ protected:
 
     test::TempDir folder;
     QthContainer store{folder / "qth.json"};
-    QWidget window;
-    PopupStack popups{&window};
+    test::TestDialogHost host{QSize(1200, 900)};
+    PopupStack& popups = host.popups();
     std::vector<std::string> selected, messages;
     std::vector<std::size_t> selected_open;
 };
@@ -139,6 +137,38 @@ TEST_F(QthManagerDialog, AbortOfANewLocationStoresNothing) {
     press("btn_close");
     EXPECT_EQ(store.qth_list().size(), 1u);
     EXPECT_EQ(file(), before);
+}
+
+TEST_F(QthManagerDialog, OpensThroughTheDialogKit) {
+    // The manager is sized in dp, the editor in plain pixels.
+    set_display_density(1.5);
+    struct DensityBack {
+        ~DensityBack() { set_display_density(1.0); }
+    } density_back;
+    Popup* first = open();
+    EXPECT_EQ(first->size(), QSize(1020, 750));
+    // One manager at a time: a second opening replaces the first.
+    open();
+    settle();
+    EXPECT_EQ(popups.size(), 1u);
+
+    // The editor's name field takes the keyboard once it is on screen.
+    press("qth_add");
+    EXPECT_EQ(popups.topmost()->size(), QSize(680, 300));
+    EXPECT_EQ(popups.topmost()->options().content_kind, PopupContent::Other);
+    host.clock().advance(std::chrono::milliseconds(50));
+    EXPECT_TRUE(in_top<QLineEdit>("ti_name")->hasFocus());
+
+    // Without a message callback refused input goes to the host's message box.
+    QthManagerCallbacks quiet;
+    show_qth_manager(host, store, std::move(quiet));
+    settle();
+    press("qth_add");
+    type("ti_name", " ");
+    press("btn_save");
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0], std::pair(std::string("Qth Manager: Invalid Input"), std::string("Name must not be empty")));
+    EXPECT_TRUE(messages.empty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "app/fake_window_seams.h"
 #include "app/widgets/main_func.h"
 #include "app/widgets/main_window.h"
 #include "app/widgets/crash_notifier.h"
@@ -16,7 +17,7 @@ public:
     brellix::Status replace(const brellix::app::PrefValue&) override { return brellix::succeeded(); }
 };
 
-class CountingRadio : public brellix::app::RadioControl {
+class CountingRadio : public brellix::test::FakeRadio {
 public:
     std::pair<bool, std::string> radio_shutdown() override {
         std::cout << "radio shut down\n";

@@ -1,0 +1,74 @@
+#pragma once
+// The receiver as the window drives it: the controller (quarvelRadio) with the
+// real stages, playing to the sound device. A sound device that cannot be
+// opened does not end playback or the receiver: the output goes on at real-time
+// pace without a device, and the failure is told once.
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "app/window_seams.h"
+#include "radio/audio_backend.h"
+#include "radio/quarvel_radio.h"
+
+namespace brellix::app {
+
+// The left and right gains of a balance b (-1 to 1): the side away from the
+// balance falls by b / (6 - 5b), slowly near the centre and to silence at the end.
+std::pair<double, double> balance_gains(double balance);
+
+// Plays to `device`; when a start of it fails, plays to `fallback` instead and
+// keeps the failure for the owner to tell.
+class FallbackAudioBackend final : public AudioBackend {
+public:
+    FallbackAudioBackend(std::unique_ptr<AudioBackend> device, std::unique_ptr<AudioBackend> fallback);
+    void start(const AudioStreamParameters& parameters, AudioCallback callback) override;
+    void stop() override;
+    bool running() const override;
+    void terminate() override;
+
+    // The text of the first failed start, the first time it is asked; none after.
+    std::optional<std::string> take_failure();
+
+private:
+    std::unique_ptr<AudioBackend> device_;
+    std::unique_ptr<AudioBackend> fallback_;
+    mutable std::mutex mutex_;
+    AudioBackend* active_ = nullptr;
+    std::optional<std::string> failure_;
+    bool failure_told_ = false;
+};
+
+class ReceiverRadio final : public RadioControl {
+public:
+    // The sound device through PortAudio, the device-less output as its fallback.
+    ReceiverRadio();
+    // Other outputs (tests).
+    ReceiverRadio(std::unique_ptr<AudioBackend> device, std::unique_ptr<AudioBackend> fallback);
+    ~ReceiverRadio() override;
+
+    void radio_startup() override { radio_->radio_startup(); }
+    std::pair<bool, std::string> radio_shutdown() override { return radio_->radio_shutdown(); }
+    void set_carrier_view_resolution_hz(double resolution) override { radio_->set_carrier_view_resolution_hz(resolution); }
+    void set_sound_device(const std::string& name, const std::string& api) override {
+        radio_->set_sound_device(name, api);
+    }
+    void apply_balance(double balance) override;
+    std::vector<std::string> get_demodulator_list() const override { return radio_->get_demodulator_list(); }
+    bool is_radio_playing() const override { return radio_->is_radio_playing(); }
+    void stop_player(bool close_file = false) override { radio_->stop_player(close_file); }
+    void test(bool enable) override { radio_->test(enable); }
+    std::optional<std::string> take_notice() override;
+
+    // The controller itself, for the player link.
+    quarvelRadio& controller() { return *radio_; }
+
+private:
+    std::shared_ptr<FallbackAudioBackend> output_;
+    std::unique_ptr<quarvelRadio> radio_;
+};
+
+}  // namespace brellix::app

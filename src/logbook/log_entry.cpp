@@ -1,0 +1,191 @@
+#include "logbook/log_entry.h"
+
+#include <cmath>
+#include <exception>
+
+#include "platform/helpers.h"
+#include "platform/json_writer.h"
+#include "platform/number_text.h"
+
+namespace brellix {
+
+using Json = nlohmann::ordered_json;
+
+LogText LogText::from_json(const Json& value) {
+    if (value.is_string()) return LogText(value.get<std::string>());
+    LogText text;
+    text.foreign_ = value;
+    text.text_ = value.is_null() ? std::string() : json_text(value);
+    return text;
+}
+
+Json LogText::to_json() const { return foreign_ ? *foreign_ : Json(text_); }
+
+std::string LogEntry::frequency_khz_text() const {
+    return frequency_khz_is_integer ? plain_number_text(frequency_khz) : real_text(frequency_khz);
+}
+
+bool LogEntry::uploaded_to(std::string_view service) const {
+    if (!upload.is_array()) return false;
+    for (const auto& name : upload)
+        if (name.is_string() && name.get_ref<const std::string&>() == service) return true;
+    return false;
+}
+
+void LogEntry::add_upload(std::string_view service) {
+    if (!upload.is_array()) upload = Json::array();
+    if (!uploaded_to(service)) upload.push_back(std::string(service));
+}
+
+namespace {
+
+// A JSON number, or a text that reads as one. Frequencies that no receiver can
+// tune to (infinite, not a number) are refused: they would break the ordering
+// of the logbook.
+std::optional<double> read_frequency(const Json& value) {
+    std::optional<double> khz;
+    if (value.is_number()) khz = value.get<double>();
+    else if (value.is_string()) khz = parse_real(value.get_ref<const std::string&>());
+    if (khz && !std::isfinite(*khz)) return std::nullopt;
+    return khz;
+}
+
+struct OptionalKey {
+    const char* key;
+    LogText LogEntry::*field;
+};
+constexpr OptionalKey kOptionalTexts[] = {
+    {"frequency_khz_exact", &LogEntry::frequency_khz_exact},
+    {"sinpo", &LogEntry::sinpo},
+    {"signal", &LogEntry::signal},
+    {"snr", &LogEntry::snr},
+    {"details", &LogEntry::details},
+    {"details2", &LogEntry::details2},
+    {"lang_iso639_2", &LogEntry::lang_iso639_2},
+    {"recording", &LogEntry::recording},
+};
+
+constexpr std::string_view kOtherKnownKeys[] = {"date", "frequency_khz", "station", "country",
+                                                "language", "qth", "phasing", "upload"};
+
+bool known_key(std::string_view key) {
+    for (const auto& optional : kOptionalTexts)
+        if (key == optional.key) return true;
+    for (const auto known : kOtherKnownKeys)
+        if (key == known) return true;
+    return false;
+}
+
+LogReadResult failure(const char* key) { return LogReadResult{false, key}; }
+
+LogReadResult read_steps(LogEntry& entry, const Json& json_entry, const char*& step) {
+    step = "date";
+    if (!json_entry.is_object()) return failure(step);
+    const auto date = json_entry.find("date");
+    if (date == json_entry.end() || !date->is_string()) return failure(step);
+    entry.date = string_to_date_m(date->get_ref<const std::string&>());
+
+    step = "frequency_khz";
+    const auto frequency = json_entry.find("frequency_khz");
+    if (frequency == json_entry.end()) return failure(step);
+    const std::optional<double> khz = read_frequency(*frequency);
+    if (!khz) return failure(step);
+    entry.set_frequency_khz(*khz);
+
+    constexpr std::pair<const char*, LogText LogEntry::*> required[] = {
+        {"station", &LogEntry::station},
+        {"country", &LogEntry::itu_country},
+        {"language", &LogEntry::language},
+        {"qth", &LogEntry::qth},
+    };
+    for (const auto& [key, field] : required) {
+        step = key;
+        const auto value = json_entry.find(key);
+        if (value == json_entry.end()) return failure(step);
+        entry.*field = LogText::from_json(*value);
+    }
+
+    for (const auto& optional : kOptionalTexts) {
+        const auto value = json_entry.find(optional.key);
+        if (value != json_entry.end()) entry.*(optional.field) = LogText::from_json(*value);
+    }
+    if (const auto phasing = json_entry.find("phasing"); phasing != json_entry.end()) {
+        if (phasing->is_null()) entry.phasing.reset();
+        else entry.phasing = *phasing;
+    }
+    if (const auto upload = json_entry.find("upload"); upload != json_entry.end()) {
+        step = "upload not an array";
+        if (!upload->is_array()) return failure(step);
+        entry.upload = *upload;
+    }
+    entry.other_members = Json::object();
+    for (const auto& [key, value] : json_entry.items())
+        if (!known_key(key)) entry.other_members[key] = value;
+    return LogReadResult{true, ""};
+}
+
+}  // namespace
+
+LogReadResult read_from_json(LogEntry& entry, const Json& json_entry) {
+    const char* step = "date";
+    try {
+        return read_steps(entry, json_entry, step);
+    } catch (const std::exception&) {
+        return failure(step);
+    }
+}
+
+Json create_json_entry(const LogEntry& entry) {
+    Json object = Json::object();
+    object["date"] = date_to_string_m(entry.date.value());
+    if (entry.frequency_khz_is_integer && std::abs(entry.frequency_khz) < 9.0e15)
+        object["frequency_khz"] = static_cast<std::int64_t>(entry.frequency_khz);
+    else
+        object["frequency_khz"] = entry.frequency_khz;
+    object["station"] = entry.station.to_json();
+    object["country"] = entry.itu_country.to_json();
+    object["language"] = entry.language.to_json();
+    object["qth"] = entry.qth.to_json();
+    const auto optional = [&](const char* key, const LogText& value) {
+        if (!value.empty()) object[key] = value.to_json();
+    };
+    optional("frequency_khz_exact", entry.frequency_khz_exact);
+    optional("signal", entry.signal);
+    optional("snr", entry.snr);
+    if (!(entry.sinpo == LogEntry::no_sinpo)) object["sinpo"] = entry.sinpo.to_json();
+    optional("details", entry.details);
+    optional("details2", entry.details2);
+    optional("lang_iso639_2", entry.lang_iso639_2);
+    optional("recording", entry.recording);
+    if (entry.phasing) {
+        const Json& phasing = *entry.phasing;
+        // A mapping is written as its two values in their order; anything else an
+        // edited file held there is written back as it was.
+        if (phasing.is_object() && phasing.contains("phase") && phasing.contains("balance"))
+            object["phasing"] = make_phasing(phasing.at("phase"), phasing.at("balance"));
+        else
+            object["phasing"] = phasing;
+    }
+    if (!entry.upload.is_array() || !entry.upload.empty()) object["upload"] = entry.upload;
+    if (entry.other_members.is_object())
+        for (const auto& [key, value] : entry.other_members.items())
+            if (!object.contains(key)) object[key] = value;
+    return object;
+}
+
+Json make_phasing(const Json& phase, const Json& balance) {
+    Json phasing = Json::object();
+    phasing["phase"] = phase;
+    phasing["balance"] = balance;
+    return phasing;
+}
+
+std::string json_default_text(const Json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_boolean()) return value.get<bool>() ? "True" : "False";
+    if (value.is_null()) return "None";
+    if (value.is_number_float()) return real_text(value.get<double>());
+    return json_text(value);
+}
+
+}  // namespace brellix

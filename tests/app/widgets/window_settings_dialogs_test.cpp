@@ -1,0 +1,208 @@
+// The window's analysis and settings dialogs: "Analysis", "More" with contrast,
+// manual tuning and the clock compensation, and "Setup" down to the preferences
+// file. The player link is not part of the window yet: a recording stand-in
+// takes its place and shows where playback starts.
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include "analysis/import_test_support.h"
+#include "app/widgets/preference_file.h"
+#include "app/widgets/window_analysis_dialogs.h"
+#include "dialogs/widgets/analysis_menu_dialogs.h"
+#include "dialogs/widgets/compensation_dialog.h"
+#include "dialogs/widgets/contrast_dialog.h"
+#include "dialogs/widgets/manual_tuning_dialog.h"
+#include "dialogs/widgets/setup_dialog.h"
+#include "platform/preferences_store.h"
+#include "support/temp_dir.h"
+#include "view/widgets/toggle_row.h"
+#include "app/widgets/analysis_window_fixture.h"
+#include "app/widgets/overview_image_widget.h"
+
+namespace brellix::app {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+struct RecordingPlayerLink : test::FakePlayerLink {
+    std::vector<std::pair<std::optional<double>, std::optional<UtcTime>>> restarts;
+    std::vector<std::string> compensation;
+    void restart_player(std::optional<double> frequency_khz, std::optional<UtcTime> date) override {
+        restarts.emplace_back(frequency_khz, date);
+    }
+    std::optional<ClockOffsets> on_sdr_sampling_rate_offset_compensation_execute(
+        const std::optional<std::string>& command, const std::optional<std::string>& mode,
+        const std::optional<ClockOffsets>& values) override {
+        compensation.push_back(command ? *mode + (values ? " values" : "") : "none");
+        if (!command) return std::nullopt;
+        if (values) return values;
+        return ClockOffsets{*mode == "FILE" ? 0.25 : 0.0, 0.0};
+    }
+};
+
+struct WindowSettingsDialogsTest : AnalysisWindowTest {
+    std::unique_ptr<WindowAnalysisDialogs> dialogs;
+    RecordingPlayerLink player_link;
+    std::vector<std::string> opened;
+    int loads = 0;
+
+    void add_services(MainWindowServices& s) override {
+        dialogs = std::make_unique<WindowAnalysisDialogs>(s.dialog_host);
+        fakes.analysis_dialogs = dialogs.get();
+        fakes.player_link = &player_link;
+        s.open_generic = [this](const std::string& path) {
+            opened.push_back(fs::path(path).filename().string());
+            return true;
+        };
+    }
+
+    template <typename Content>
+    Content* topmost() const {
+        Popup* top = window->popups().topmost();
+        return top == nullptr ? nullptr : dynamic_cast<Content*>(top->content());
+    }
+    void press(const QWidget* parent, const char* id) {
+        auto* button = parent->findChild<QPushButton*>(id);
+        ASSERT_NE(button, nullptr) << id;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    // "More", then a row of "Analysis Options". (The synthetic analysis is shown
+    // without the load, which enables the buttons.)
+    void more(const char* row) {
+        window->on_button_more();
+        auto* menu = topmost<dialogs::MenuDialog>();
+        ASSERT_NE(menu, nullptr);
+        press(menu, row);
+    }
+};
+
+TEST_F(WindowSettingsDialogsTest, AnotherAnalysisIsChosenAndF1ShowsItsHelp) {
+    show_analysis(carriers_analysis(100));
+    window->on_button_analysis();
+    auto* menu = topmost<dialogs::MenuDialog>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(window->popups().topmost()->options().title, "Select Analysis");
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    EXPECT_EQ(opened, std::vector<std::string>{"brellix_help_analysis_options.html"});
+    press(menu, "button_cancel");
+    EXPECT_TRUE(window->popups().empty());
+}
+
+TEST_F(WindowSettingsDialogsTest, ANewContrastRedrawsTheOverview) {
+    const auto dc = carriers_analysis(200);
+    show_analysis(dc);
+    const auto old_image = window->active_overview_image()->source().image;
+    more("row_2");  // "Contrast Settings"
+    auto* contrast = topmost<dialogs::ContrastDialog>();
+    ASSERT_NE(contrast, nullptr);
+    EXPECT_EQ(contrast->findChild<QLineEdit*>("edit_contrast_max")->text(), "40");
+    contrast->findChild<QLineEdit*>("edit_contrast_hil")->setText("100");
+    contrast->findChild<QLineEdit*>("edit_contrast_max")->setText("200");
+    press(contrast, "button_apply");
+    EXPECT_EQ(dc->analysis_10k.contrast.db_hil, 100.0);
+    EXPECT_EQ(dc->analysis_10k.contrast.db_max, 200.0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->popups().empty(); }, 5000));
+    ASSERT_NE(window->active_overview_image(), nullptr);
+    EXPECT_NE(window->active_overview_image()->source().image, old_image);
+}
+
+TEST_F(WindowSettingsDialogsTest, TheCompensationDialogShowsWhatThePlayerApplies) {
+    auto dc = carriers_analysis(100);
+    dc->calibration.calibration_method = "Known_1";
+    show_analysis(dc);
+    more("row_3");  // "SDR Sampling Rate Offset Compensation"
+    auto* dialog = topmost<dialogs::CompensationDialog>();
+    ASSERT_NE(dialog, nullptr);
+    press(dialog, "button_compensation_file");
+    EXPECT_EQ(dialog->findChild<QLineEdit*>("edit_offset_abs")->text(), "0.2500");
+    press(dialog, "button_freeze");
+    press(dialog, "button_close");
+    EXPECT_EQ(player_link.compensation.back(), "none");
+    EXPECT_NE(std::find(player_link.compensation.begin(), player_link.compensation.end(), "MANUAL values"),
+              player_link.compensation.end());
+}
+
+TEST_F(WindowSettingsDialogsTest, ManualTuningToACarrierOfAnImportStartsPlaybackThere) {
+    test::TempDir dir;
+    test::write_quiet_recording(dir / "band.wav", utc_time(2024, 3, 1, 20, 0), 60);
+    auto configuration = test::import_parameters("f10k", dir.path().string());
+    configuration["time_interval_ms"] = 2500;
+    window->set_on_loaded([this] { ++loads; });
+    window->import_callback("OK", configuration);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return loads == 1; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->popups().empty(); }, 5000));
+
+    more("row_1");  // "Manual Tuning"
+    auto* tuning = topmost<dialogs::ManualTuningDialog>();
+    ASSERT_NE(tuning, nullptr);
+    auto* frequency = tuning->findChild<QLineEdit*>("frequency");
+    frequency->setText("1000");  // the recording's carrier
+    QTest::keyClick(frequency, Qt::Key_Return);
+    EXPECT_TRUE(window->popups().empty());
+    ASSERT_EQ(player_link.restarts.size(), 1u);
+    EXPECT_EQ(player_link.restarts[0].first, 1000.0);
+    EXPECT_EQ(player_link.restarts[0].second, utc_time(2024, 3, 1, 20, 0));
+    EXPECT_EQ(window->settings().manual_tuning_frequency_khz, 1000.0);
+    EXPECT_EQ(window->coordinates_player().frequency_khz(), 1000.0);
+}
+
+struct WindowSetupTest : ::testing::Test {
+    test::TempDir home;
+    test::FakeWindowSeams fakes;
+    QtScheduler scheduler;
+    std::vector<std::string> opened;
+};
+
+TEST_F(WindowSetupTest, TextsTypedIntoSetupReachThePreferencesFileIntact) {
+    const std::string odd_path = "/rec/it's \"night\" \\ 2";
+    const std::string odd_port = "/dev/tty'S0";
+    {
+        std::unique_ptr<PreferenceStore> store = open_preference_file(home.path().string(), "preferences.py");
+        ASSERT_TRUE(store->update("update_check", "no"));
+        MainWindowServices s;
+        s.preferences = store.get();
+        s.scheduler = &scheduler;
+        s.minimum_late_startup = 0ms;
+        s.get_version = [] { return UpdateCheckResult{"VERSION", 1, {}}; };
+        s.scale_font = std::make_shared<test::FakeTextRenderer>(12);
+        s.open_generic = [this](const std::string& path) {
+            opened.push_back(fs::path(path).filename().string());
+            return true;
+        };
+        MainWindow window(std::move(s), fakes.seams());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitFor([&window] { return window.started(); }, 5000));
+        QTest::mouseClick(window.widgets().button_setup, Qt::LeftButton);
+        Popup* popup = window.popups().topmost();
+        ASSERT_NE(popup, nullptr);
+        auto* setup = dynamic_cast<dialogs::SetupDialog*>(popup->content());
+        ASSERT_NE(setup, nullptr);
+        QTest::keyClick(&window, Qt::Key_F1);
+        EXPECT_EQ(opened, std::vector<std::string>{"brellix_help_setup.html"});
+        QTest::mouseClick(setup->findChild<QPushButton*>("button_recfolder_user"), Qt::LeftButton);
+        setup->findChild<QLineEdit*>("ti_recording_path")->setText(QString::fromStdString(odd_path));
+        setup->findChild<QLineEdit*>("ti_cat_comport")->setText(QString::fromStdString(odd_port));
+        setup->findChild<QLineEdit*>("ti_mwlist_email")->setText("o'brien@example.org");
+        setup->findChild<QLineEdit*>("ti_mwlist_omid")->setText("123");
+        QTest::mouseClick(setup->findChild<QPushButton*>("btn_phasing_ab"), Qt::LeftButton);
+        QTest::mouseClick(setup->findChild<QPushButton*>("dismiss_button"), Qt::LeftButton);
+        EXPECT_EQ(window.settings().recording_path, odd_path);
+        EXPECT_EQ(window.settings().mwlist_email, "o'brien@example.org");
+        window.close();
+        window.close();
+        ASSERT_TRUE(QTest::qWaitFor([&window] { return !window.isVisible(); }, 3000));
+    }
+    // Read back as the next start reads the file.
+    const PreferencesStore stored(home.path(), "preferences.py");
+    EXPECT_EQ(stored.get("recording_path_selection"), PrefValue("User Path"));
+    EXPECT_EQ(stored.get("recording_path"), PrefValue(odd_path));
+    EXPECT_EQ(stored.get("cat_serial_port_name"), PrefValue(odd_port));
+    EXPECT_EQ(stored.get("mwlist_email"), PrefValue("o'brien@example.org"));
+    EXPECT_EQ(stored.get("mwlist_omid"), PrefValue("123"));
+    EXPECT_EQ(stored.get("phasing_default"), PrefValue("AB"));
+}
+
+}  // namespace
+}  // namespace brellix::app

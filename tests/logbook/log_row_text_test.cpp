@@ -1,0 +1,104 @@
+// Row texts of the logbook panel and the search results.
+#include "logbook/log_row_text.h"
+
+#include <gtest/gtest.h>
+
+#include "logbook/text_rules.h"
+
+namespace brellix {
+namespace {
+
+LogEntry log_with(std::string exact, std::string sinpo = "-----") {
+    LogEntry log;
+    log.date = utc_time(2024, 3, 5, 21, 30);
+    log.set_frequency_khz(1395);
+    log.station = "R Tirana";
+    log.itu_country = "ALB";
+    log.frequency_khz_exact = std::move(exact);
+    log.sinpo = std::move(sinpo);
+    return log;
+}
+
+TEST(LogRowText, FrequencyColumn) {
+    struct Case {
+        std::string exact;
+        double khz;
+        std::string column;
+    };
+    const Case cases[] = {
+        {"1395.012", 1395, "  1395.012 "},
+        {"1395", 1395, "  1395     "},
+        {"", 1395.9, "  1395     "},
+        {"530.5", 530, "   530.5   "},
+        {"5980.012", 5980, "  5980.012 "},
+        {"1.2.3", 1, "     1.2   "},
+        {"1234567.12345", 1, "1234567.12345"},
+    };
+    for (const Case& c : cases) {
+        LogEntry log = log_with(c.exact);
+        log.set_frequency_khz(c.khz);
+        EXPECT_EQ(log_frequency_column(log), c.column) << c.exact;
+    }
+}
+
+TEST(LogRowText, DetailsColumn) {
+    struct Case {
+        std::string details, details2, language, code, signal, snr, column;
+    };
+    const Case cases[] = {
+        {"ID at 2130", "", "Albanian", "", "", "18", "ID at 2130, Albanian, 18dB"},
+        {"a", "b", "", "", "", "", "a - b"},
+        {"", "b", "", "", "", "", "b"},
+        {"", "", "", "alb", "", "", "alb"},
+        {"", "", "Albanian", "alb", "S9", "", "Albanian, S9"},
+        {"", "", "", "", "", "18", "18dB"},
+        {"", "", "", "", "S9", "18", "S9, 18dB"},
+        {"", "", "", "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        LogEntry log = log_with("");
+        log.details = c.details;
+        log.details2 = c.details2;
+        log.language = c.language;
+        log.lang_iso639_2 = c.code;
+        log.signal = c.signal;
+        log.snr = c.snr;
+        EXPECT_EQ(log_details_column(log), c.column);
+    }
+}
+
+TEST(LogRowText, PanelAndSearchRows) {
+    LogEntry log = log_with("1395.012", "34443");
+    log.details = "ID at 2130";
+    log.language = "Albanian";
+    log.snr = "18";
+    EXPECT_EQ(logbook_panel_row_text(log, 12),
+              "  1395.012   ALB  R Tirana      2024-Mar-05 21:30  34443  ID at 2130, Albanian, 18dB");
+    EXPECT_EQ(logbook_search_row_text(log), "2024-Mar-05 21:30   1395.012  ALB 34443 R Tirana - ID at 2130, Albanian, 18dB");
+
+    LogEntry bare = log_with("");
+    bare.itu_country = "D";
+    bare.station = "Öe1";
+    EXPECT_EQ(logbook_search_row_text(bare), "2024-Mar-05 21:30   1395      D         Öe1 - ");
+    // Widths count characters, not bytes.
+    EXPECT_EQ(logbook_panel_row_text(bare, 5), "  1395       D    Öe1    2024-Mar-05 21:30         ");
+}
+
+TEST(LogRowText, DatesUseEnglishMonthNames) {
+    EXPECT_EQ(log_date_text(utc_time(2023, 12, 24, 8, 5, 59)), "2023-Dec-24 08:05");
+    EXPECT_EQ(log_date_text(utc_time(999, 1, 2)), "0999-Jan-02 00:00");
+}
+
+TEST(TextRules, TrimsUnicodeSpacesAndCountsCharacters) {
+    EXPECT_EQ(trim_spaces("\xC2\xA0 a b\t\xE3\x80\x80"), "a b");
+    EXPECT_EQ(trim_spaces("\x1F" "x"), "x");
+    EXPECT_EQ(trim_spaces("\xA0x"), "\xA0x");  // a stray byte is no space
+    EXPECT_EQ(character_count("Stra\xC3\x9F" "e\xF0\x9F\x98\x80"), 7u);
+    EXPECT_EQ(first_characters("a\xF0\x9F\x98\x80" "b", 2), "a\xF0\x9F\x98\x80");
+    EXPECT_TRUE(is_ascii_digits("0999"));
+    EXPECT_FALSE(is_ascii_digits(""));
+    EXPECT_FALSE(is_ascii_digits("-9"));
+}
+
+}  // namespace
+}  // namespace brellix

@@ -1,0 +1,274 @@
+// The whole receiver stepped on the test's thread (controller, input, processing,
+// carrier analyzer and output stages, capture device) on generated bands: what a
+// listener hears across starts, seeks, settings changes and recordings of
+// different rates.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+#include "signal/fft.h"
+
+#include "support/sequential_receiver.h"
+
+namespace brellix {
+namespace {
+
+using test::SequentialReceiver;
+using test::SynthBand;
+using test::SynthStation;
+
+SynthBand am_band(std::int64_t rate, double seconds, double offset_hz) {
+    SynthBand band;
+    band.rate = rate;
+    band.frames = static_cast<std::int64_t>(seconds * static_cast<double>(rate));
+    band.stations = {{offset_hz, 0.2, 0.5, 0.0, 1000.0}, {offset_hz + 10000.0, 0.4, 0.5, 0.0, 700.0}};
+    band.noise_rms = 0.001;
+    return band;
+}
+
+// An eliminator kept from one playback to the next must fit each playback's
+// blocks: 2 MS/s has an IF overlap of 600 samples, 333333 S/s a longer one.
+TEST(ReceiverChain, EliminatorKeptAcrossRecordingsOfDifferentRates) {
+    SequentialReceiver rx({{"fast", am_band(2000000, 0.5, 50000.0)}, {"odd", am_band(333333, 1.5, 50000.0)}});
+    rx.radio().set_eliminator({{10000.0, 1000.0, 1.0}});
+    rx.radio().set_bandpass(0.0, 6000.0);  // another setting after it
+    rx.play("fast", 0, 50000.0, "AM");
+    ASSERT_EQ(rx.run_blocks(6), 6);
+    rx.play("odd", 0, 50000.0, "AM", 2);
+    ASSERT_EQ(rx.run_blocks(12), 12);
+    const auto& entries = rx.processing().eliminator().entries();
+    ASSERT_EQ(entries.size(), 1u);
+    const auto overlap = static_cast<std::size_t>(rx.input().state().plan.overlap_size_if);
+    EXPECT_GT(overlap, 600u);
+    EXPECT_EQ(entries[0].phase_in_data_vco->size(), overlap);
+    // And back to the first rate.
+    rx.play("fast", 0, 50000.0, "AM", 3);
+    ASSERT_EQ(rx.run_blocks(4), 4);
+    EXPECT_EQ(rx.processing().eliminator().entries()[0].phase_in_data_vco->size(), 600u);
+}
+
+
+// ---- audio quality -------------------------------------------------------------
+
+// Signal to noise and distortion of a tone in played audio: all power between 200
+// and 3000 Hz against what is left without the tone's own bins (Hann window).
+double sinad_db(std::span<const float> audio, double tone_hz, double rate) {
+    const std::size_t n = 16384;
+    EXPECT_GE(audio.size(), n);
+    std::vector<std::complex<double>> spectrum(n);
+    for (std::size_t i = 0; i < n && i < audio.size(); ++i)
+        spectrum[i] = audio[i] * (0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / (n - 1)));
+    fft_forward_in_place(spectrum.data(), n);
+    double total = 0.0, tone = 0.0;
+    for (std::size_t k = 1; k < n / 2; ++k) {
+        const double f = static_cast<double>(k) * rate / static_cast<double>(n);
+        if (f < 200.0 || f > 3000.0) continue;
+        const double power = std::norm(spectrum[k]);
+        total += power;
+        if (std::abs(f - tone_hz) <= 4.0 * rate / static_cast<double>(n)) tone += power;
+    }
+    return 10.0 * std::log10(total / (total - tone));
+}
+
+// A weak AM station (1 kHz at 50 %, 20 dB above the noise in 6 kHz) with a
+// neighbour 20 dB stronger 10 kHz above it, far from the recording's centre, and
+// strong stations 45 and 90 kHz to either side on the 9 kHz raster, as the
+// medium waves are at night. An oscillator whose phase is not exact modulates
+// every strong carrier; on a raster such sidebands fall into the weak channel.
+SynthBand weak_station_band(std::int64_t rate, double seconds, double offset_hz, double shift_hz) {
+    SynthBand band;
+    band.rate = rate;
+    band.frames = static_cast<std::int64_t>(seconds * static_cast<double>(rate));
+    const double carrier = 0.0005;
+    band.stations = {{offset_hz, carrier, 0.5, 0.0, 1000.0}, {offset_hz + 10000.0, 10.0 * carrier, 0.5, 0.0, 700.0}};
+    for (double strong : {-90000.0, -45000.0, 45000.0, 90000.0})
+        band.stations.push_back({offset_hz + strong, 0.15, 0.3, 0.0, 400.0});
+    band.noise_rms = carrier * std::sqrt(static_cast<double>(rate) / 6000.0 / 100.0);
+    band.shift_hz = shift_hz;
+    return band;
+}
+
+// The played audio of a station tuned `tuned_offset_hz` from the centre, after
+// `skip` seconds.
+std::vector<float> play_settled(SynthBand band, double tuned_offset_hz, double skip, int blocks) {
+    SequentialReceiver rx({{"band", std::move(band)}});
+    rx.radio().set_bandpass(0.0, 6000.0);
+    rx.play("band", 0, tuned_offset_hz, "AM");
+    rx.run_blocks(blocks);
+    const auto left = rx.left();
+    return {left.begin() + static_cast<std::ptrdiff_t>(skip * 24000.0), left.end()};
+}
+
+// The mixer of the input stage must not add noise of its own: the same band,
+// shifted to the centre exactly beforehand (a mixer at 0 Hz changes nothing),
+// gives the reference.
+TEST(ReceiverChain, MixerKeepsTheSinadOfAWeakStationBesideAStrongOne) {
+    set_fft_planning(FftPlanning::estimate);
+    struct Case {
+        std::int64_t rate;
+        double offset_hz;
+    };
+    for (const Case c : {Case{2000000, 731234.0}, Case{10000000, 3581437.0}}) {
+        SCOPED_TRACE(c.rate);
+        const double seconds = 1.25;
+        const int blocks = 24;
+        const auto mixed = play_settled(weak_station_band(c.rate, seconds, c.offset_hz, 0.0), c.offset_hz, 0.45, blocks);
+        const auto exact = play_settled(weak_station_band(c.rate, seconds, c.offset_hz, c.offset_hz), 0.0, 0.45, blocks);
+        const double reference = sinad_db(exact, 1000.0, 24000.0);
+        EXPECT_GT(reference, 10.0);
+        EXPECT_NEAR(sinad_db(mixed, 1000.0, 24000.0), reference, 1.5);
+    }
+}
+
+// ---- starts, seeks and settings changes ------------------------------------------
+
+constexpr std::int64_t kRate = 2000000;
+constexpr double kTuned = 150000.0;
+
+// A clean station at the tuned frequency: AM 1 kHz at 50 %, or FM 1 kHz at 50 kHz
+// deviation; a stronger AM neighbour 10 kHz above, and a little noise.
+SynthBand listening_band(bool fm) {
+    SynthBand band;
+    band.rate = kRate;
+    band.frames = 5 * kRate;
+    if (fm) band.stations = {{kTuned, 0.2, 0.0, 50000.0, 1000.0}};
+    else band.stations = {{kTuned, 0.1, 0.5, 0.0, 1000.0}, {kTuned + 10000.0, 0.2, 0.5, 0.0, 700.0}};
+    band.noise_rms = 0.0005;
+    return band;
+}
+
+struct Listening {
+    std::string demodulator;
+    bool eliminator = false;
+};
+
+std::string name_of(const Listening& l) { return l.demodulator + (l.eliminator ? " with eliminator" : ""); }
+
+void tune(SequentialReceiver& rx, const Listening& l) {
+    if (l.demodulator == "FM") rx.radio().set_bandpass(0.0, 180000.0);
+    else rx.radio().set_bandpass(0.0, 6000.0);
+    if (l.eliminator) rx.radio().set_eliminator({{10000.0, 1500.0, 0.5}});
+}
+
+double rms(std::span<const float> x) {
+    double sum = 0.0;
+    for (float v : x) sum += static_cast<double>(v) * v;
+    return std::sqrt(sum / static_cast<double>(std::max<std::size_t>(1, x.size())));
+}
+
+double largest_step(std::span<const float> x) {
+    double step = 0.0;
+    for (std::size_t i = 1; i < x.size(); ++i) step = std::max(step, std::abs(static_cast<double>(x[i]) - x[i - 1]));
+    return step;
+}
+
+// Level of the two blocks that begin at `first` (the first faded in from 0 by
+// design: its linear ramp is divided out) against the level of `settled`, in dB.
+std::pair<double, double> opening_levels_db(std::span<const float> audio, std::size_t first, std::size_t block,
+                                            std::span<const float> settled) {
+    const double reference = rms(settled);
+    double ramp = 0.0;
+    for (std::size_t i = 0; i < block; ++i) ramp += std::pow(static_cast<double>(i) / static_cast<double>(block - 1), 2);
+    ramp = std::sqrt(ramp / static_cast<double>(block));
+    const double faded = rms(audio.subspan(first, block)) / ramp;
+    const double next = rms(audio.subspan(first + block, block));
+    return {20 * std::log10(faded / reference), 20 * std::log10(next / reference)};
+}
+
+// Index of the first played block of a playback.
+std::size_t first_block_of(const SequentialReceiver& rx, int request_id) {
+    std::size_t index = 0;
+    for (const auto& m : rx.info)
+        if (auto* r = std::get_if<RadioInfo>(&m)) {
+            if (r->request_id == request_id) return index;
+            ++index;
+        }
+    ADD_FAILURE() << "no block of playback " << request_id;
+    return index;
+}
+
+const Listening kListenings[] = {{"AM"}, {"SAM"}, {"FM"}, {"AM", true}};
+
+// A start in the middle of a recording plays at once at the level it keeps.
+TEST(ReceiverChain, FirstHundredMillisecondsAfterAStartAtTheSettledLevel) {
+    for (const Listening& l : kListenings) {
+        SCOPED_TRACE(name_of(l));
+        SequentialReceiver rx({{"band", listening_band(l.demodulator == "FM")}});
+        tune(rx, l);
+        rx.play("band", kRate, kTuned, l.demodulator);
+        ASSERT_EQ(rx.run_blocks(60), 60);
+        const auto audio = rx.left();
+        const std::size_t block = audio.size() / 60;
+        const auto [first, second] =
+            opening_levels_db(audio, 0, block, std::span<const float>(audio).subspan(40 * block, 20 * block));
+        EXPECT_NEAR(first, 0.0, 2.0);
+        EXPECT_NEAR(second, 0.0, 2.0);
+    }
+}
+
+// A seek fades the old place out and the new one in, once, without a step.
+TEST(ReceiverChain, SeekFadesOnceWithoutAStepAndPlaysAtTheSettledLevel) {
+    for (const Listening& l : kListenings) {
+        SCOPED_TRACE(name_of(l));
+        SequentialReceiver rx({{"band", listening_band(l.demodulator == "FM")}});
+        tune(rx, l);
+        rx.play("band", kRate / 2, kTuned, l.demodulator);
+        ASSERT_EQ(rx.run_blocks(30), 30);
+        rx.play("band", 2 * kRate, kTuned, l.demodulator, 2);
+        ASSERT_GE(rx.run_blocks(60), 59);
+        const auto audio = rx.left();
+        const std::size_t samples = l.demodulator == "FM" ? 2400 : 1200;
+        const std::size_t restart = first_block_of(rx, 2);
+        const std::span<const float> all(audio);
+        const auto settled = all.subspan((restart + 35) * samples, 20 * samples);
+        const auto [first, second] = opening_levels_db(audio, restart * samples, samples, settled);
+        EXPECT_NEAR(first, 0.0, 2.0);
+        EXPECT_NEAR(second, 0.0, 2.0);
+        const auto around = all.subspan((restart - 4) * samples, 8 * samples);
+        EXPECT_LE(largest_step(around), largest_step(settled)) << "restart block " << restart;
+        // Exactly one block faded out before the new place: no silence, no second fade.
+        EXPECT_GT(rms(all.subspan((restart - 1) * samples, samples)), 0.2 * rms(settled));
+        EXPECT_GT(rms(all.subspan((restart - 2) * samples, samples)), 0.8 * rms(settled));
+    }
+}
+
+// Changing the bandwidth or the high-pass while playing makes no click.
+TEST(ReceiverChain, BandwidthAndHighPassChangesMakeNoClick) {
+    struct Change {
+        std::string demodulator;
+        double bandpass_centre;  // a 6000 Hz band for AM, 2600 Hz for USB
+        std::function<void(quarvelRadio&)> apply;
+    };
+    const Change changes[] = {
+        {"AM", 0.0, [](quarvelRadio& r) { r.set_bandpass(0.0, 4000.0); }},
+        {"AM", 0.0, [](quarvelRadio& r) { r.set_output_highpass(300.0); }},
+        {"USB", 1500.0, [](quarvelRadio& r) { r.set_bandpass(1500.0, 2000.0); }},
+        {"USB", 1500.0, [](quarvelRadio& r) { r.set_output_highpass(250.0); }},
+        {"AM", 0.0, [](quarvelRadio& r) { r.set_eliminator({{10000.0, 1500.0, 0.5}}); }},
+        {"AM", 0.0, [](quarvelRadio& r) { r.set_bandstop({{2500.0, 300.0}}); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.demodulator);
+        SynthBand band = listening_band(false);
+        // Sideband: a single tone 1200 Hz above the tuned frequency.
+        if (c.demodulator == "USB") band.stations = {{kTuned + 1200.0, 0.05, 0.0, 0.0, 1000.0}};
+        SequentialReceiver rx({{"band", band}});
+        rx.radio().set_bandpass(c.bandpass_centre, c.demodulator == "USB" ? 2600.0 : 6000.0);
+        rx.play("band", kRate / 2, kTuned, c.demodulator);
+        ASSERT_EQ(rx.run_blocks(40), 40);
+        const std::size_t before = rx.left().size();
+        c.apply(rx.radio());
+        ASSERT_EQ(rx.run_blocks(40), 40);
+        const auto audio = rx.left();
+        const std::span<const float> all(audio);
+        const double settled = largest_step(all.subspan(before - 24000, 24000));
+        const double after = largest_step(all.subspan(before + 24000, 12000));
+        const double change = largest_step(all.subspan(before - 1200, 6 * 1200));
+        EXPECT_LE(change, 1.5 * std::max(settled, after));
+    }
+}
+
+}  // namespace
+}  // namespace brellix
