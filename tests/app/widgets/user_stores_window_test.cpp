@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include "app/fake_window_seams.h"
 #include "app/receiving_locations.h"
 #include "app/widgets/main_window.h"
 #include "app/widgets/preference_file.h"
@@ -41,15 +42,14 @@ protected:
     std::pair<std::string, std::string> first_box(const char* artefact = nullptr) {
         auto preferences = open_preference_file(folder.string(), "preferences.py");
         ReceivingLocations locations;
-        RadioControl radio;
+        test::FakeWindowSeams fakes;
+        fakes.locations = &locations;
         QtScheduler scheduler;
         MainWindowServices services;
         services.preferences = preferences.get();
-        services.radio = &radio;
-        services.locations = &locations;
         services.scheduler = &scheduler;
         services.minimum_late_startup = 0ms;
-        MainWindow window(std::move(services));
+        MainWindow window(std::move(services), fakes.seams());
         window.show();
         EXPECT_TRUE(QTest::qWaitFor([&] { return window.started(); }, 5000));
         Popup* box = window.message_box_popup();
