@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "app/player_marker.h"
+
 namespace brellix::app {
 
 void AnalysisView::set_loaded_data(std::shared_ptr<DataContainer> data_set, std::unique_ptr<InfoData> info,
@@ -149,20 +151,22 @@ double AnalysisView::x_to_frequency_offset(double x) const {
     return app::x_to_frequency_offset(x, *channel_parameters_, zoom_.zoom_factor_x(), image_position().x);
 }
 
-std::optional<ViewPoint> AnalysisView::player_marker() const {
+std::optional<ViewPoint> AnalysisView::player_marker(double carrier_offset_hz) const {
     if (!shown_ || !player_.is_valid()) return std::nullopt;
-    const auto x = carrier_view_open() ? std::optional<double>(frequency_offset_to_x(0.0))
+    const auto x = carrier_view_open() ? std::optional<double>(frequency_offset_to_x(carrier_offset_hz))
                                        : frequency_to_x(*player_.frequency_khz());
     const auto y = date_to_y(*player_.date());
     if (!x || !y) return std::nullopt;
     return ViewPoint{*x, *y};
 }
 
-bool AnalysisView::scroll_to(ViewPoint marker) {
-    const PixelSize view = view_size_;
-    if (marker.x >= 0 && marker.x < view.width && marker.y >= 0 && marker.y < view.height) return false;
-    position_.x += static_cast<int>(std::lround(view.width / 2.0 - marker.x));
-    position_.y += static_cast<int>(std::lround(view.height / 2.0 - marker.y));
+bool AnalysisView::keep_in_view(ViewPoint marker) {
+    const MarkerPlacement placed = keep_marker_inside(marker.x, marker.y, view_size_.width, view_size_.height);
+    if (placed.shift_x == 0.0 && placed.shift_y == 0.0) return false;
+    // Whole pixels, rounded away from the edge the marker was kept off.
+    const auto whole = [](double shift) { return static_cast<int>(shift > 0 ? std::ceil(shift) : std::floor(shift)); };
+    position_.x += whole(placed.shift_x);
+    position_.y += whole(placed.shift_y);
     clamp();
     return true;
 }

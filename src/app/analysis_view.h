@@ -112,11 +112,11 @@ public:
     double x_to_frequency_offset(double x) const;
 
     // Where the play marker stands in the view, or none (no play position, no
-    // image, off the geometry).
-    std::optional<ViewPoint> player_marker() const;
-    // Moves the image so that a marker outside the view comes to its middle, as
-    // far as the image allows. True when the image moved.
-    bool scroll_to(ViewPoint marker);
+    // image, off the geometry). In a carrier view it stands at the carrier offset.
+    std::optional<ViewPoint> player_marker(double carrier_offset_hz = 0.0) const;
+    // Moves the image by what the marker lacks to stand at least 4 pixels inside
+    // the view, as far as the image allows. True when the image moved.
+    bool keep_in_view(ViewPoint marker);
 
     // ---- the carrier view ----
     // The picture of a vertical zoom factor at horizontal factor 1, made when first shown.

@@ -4,7 +4,6 @@
 
 #include "app/overview_budget.h"
 #include "model/data_loader.h"
-#include "platform/constants.h"
 #include "platform/debug.h"
 
 namespace brellix::app {
@@ -105,6 +104,7 @@ void LoadFlow::set_loaded_data(std::shared_ptr<DataContainer> data_set, std::uni
                                std::string analysis_name) {
     parts_.view.set_loaded_data(std::move(data_set), std::move(info), std::move(analysis_name), host_.scale_font());
     host_.geometry_changed();
+    host_.player_data_loaded();
     tell_player_panel_analysis();
 }
 
@@ -143,30 +143,29 @@ void LoadFlow::finish_step(const std::shared_ptr<ProgressPopup>& popup, std::pai
 
     host_.set_title("Brellix (" + view.data_set()->load_path.value_or("") + ")");
     host_.set_data_buttons_enabled(true);
-    compensation_mode_ = std::string(view.data_set()->have_calibration ? SdrSamplingRateOffsetCompensationMode::FILE
-                                                                       : SdrSamplingRateOffsetCompensationMode::OFF);
     make_carrier_view_generator();
     host_.loaded();
 }
 
 void LoadFlow::restore_player_position() {
     AnalysisView& view = parts_.view;
-    PlayerLink& link = parts_.player_link;
+    SidePanels& panels = parts_.side_panels;
     const auto [frequency, date] = view.info()->get_player_data(view.analysis_name());
+    // Reset first, so that the stored frequency's settings go to the panel.
+    view.player().reset();
     if (!frequency.is_number()) {
-        view.player().reset();
-        link.update_database_widget(std::nullopt);
-        link.update_logbook_widget(std::nullopt);
+        panels.update_database_widget(std::nullopt);
+        panels.update_logbook_widget(std::nullopt);
         return;
     }
     const double frequency_khz = frequency.get<double>();
-    link.send_player_parameters(frequency_khz);
+    host_.send_player_parameters(frequency_khz);
     if (date) parts_.player_panel.radio_date_data(*date);
     view.player().set(frequency_khz, date);
     parts_.history.set(frequency_khz);
-    link.update_database_widget(frequency_khz);
-    if (date) link.database_time_changed(*date);
-    link.update_logbook_widget(frequency_khz);
+    panels.update_database_widget(frequency_khz);
+    if (date) panels.database_time_changed(*date);
+    panels.update_logbook_widget(frequency_khz);
 }
 
 void LoadFlow::rebuild(bool change_analysis) {
@@ -217,11 +216,11 @@ void LoadFlow::restore_stored_position_quietly() {
     // The stored play position of the new analysis, set without playing.
     AnalysisView& view = parts_.view;
     const auto [frequency, date] = view.info()->get_player_data(view.analysis_name());
-    if (!frequency.is_number()) {
-        view.player().reset();
-        return;
-    }
-    parts_.player_link.send_player_parameters(frequency.get<double>());
+    // The other analysis keeps its own carrier offsets: its settings go out even
+    // for the same frequency.
+    view.player().reset();
+    if (!frequency.is_number()) return;
+    host_.send_player_parameters(frequency.get<double>());
     if (date) parts_.player_panel.radio_date_data(*date);
     view.player().set(frequency.get<double>(), date);
 }

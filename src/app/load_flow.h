@@ -6,8 +6,8 @@
 // position after a load, a change of analysis and a contrast rebuild. Each step
 // runs on a scheduler's timer, so tests drive it on a fake clock.
 //
-// The session of the file on show belongs here too: its path, its carrier-view
-// generator and its clock compensation mode.
+// The session of the file on show belongs here too: its path and its
+// carrier-view generator.
 
 #include <functional>
 #include <memory>
@@ -47,6 +47,11 @@ public:
     virtual OverviewJobPool& overview_pool() = 0;
     // A file has been loaded and shown.
     virtual void loaded() = 0;
+    // ---- the player link ----
+    // A new data set is in the view: the player starts over for it.
+    virtual void player_data_loaded() = 0;
+    // Hands the player panel the settings of a frequency; plays nothing.
+    virtual void send_player_parameters(double frequency_khz) = 0;
 };
 
 // The parts of the window the flow works with.
@@ -58,7 +63,7 @@ struct LoadFlowParts {
     FrequencyHistory& history;
     FileAccess& file_access;
     CarrierViews& carrier_views;
-    PlayerLink& player_link;
+    SidePanels& side_panels;
     PlayerPanel& player_panel;
     bool release_build = true;
     // The most the overview images of an analysis may take.
@@ -94,7 +99,6 @@ public:
     // ---- the session ----
     const std::optional<std::string>& csv_path() const { return csv_path_; }
     CarrierViewGenerator* carrier_view_generator() const { return carrier_view_generator_.get(); }
-    const std::string& compensation_mode() const { return compensation_mode_; }
     // Copies the shown analysis and the play position into the viewing state.
     void info_data_update();
     // Writes the viewing state; the failure's text, or nothing.
@@ -120,8 +124,6 @@ private:
     ScheduledTimer rebuild_timer_;
     std::optional<std::string> csv_path_;
     std::unique_ptr<CarrierViewGenerator> carrier_view_generator_;
-    // A SdrSamplingRateOffsetCompensationMode text.
-    std::string compensation_mode_ = "OFF";
 };
 
 }  // namespace brellix::app

@@ -1,57 +1,47 @@
 #pragma once
-// The program's stand-ins for the parts beside the window that are not built
-// yet: each does what the program does without that part, and says so where a
-// user asks for it. Playing and the menu entries that need the player link tell
-// the user "Feature not implemented" in a box; a panel that is not on screen has
-// nothing to show. Each is replaced by the real part when it comes.
+// The program's stand-in for the one part beside the window that it does not
+// host yet, the player panel: it does what the program does without that panel
+// and is replaced by the real panel when the window hosts it.
 
-#include <functional>
-#include <memory>
 #include <string>
 
 #include "app/window_seams.h"
 
 namespace brellix::app {
 
-// How a stand-in tells the user that what was asked for is not there yet.
-using NotBuiltNotice = std::function<void()>;
-
-// Without the player link nothing plays: a play request and the menu entries that
-// need the link are told as missing; the panels it would update are not there.
-class PlayerLinkNotBuilt final : public PlayerLink {
-public:
-    explicit PlayerLinkNotBuilt(NotBuiltNotice tell) : tell_(std::move(tell)) {}
-    void send_player_parameters(double) override {}
-    void restart_player(std::optional<double>, std::optional<UtcTime>) override { tell_(); }
-    void update_database_widget(std::optional<double>) override {}
-    void update_logbook_widget(std::optional<double>) override {}
-    void database_time_changed(UtcTime) override {}
-    std::optional<ClockOffsets> on_sdr_sampling_rate_offset_compensation_execute(
-        const std::optional<std::string>& command, const std::optional<std::string>&,
-        const std::optional<ClockOffsets>&) override {
-        if (command) tell_();
-        return std::nullopt;
-    }
-    void on_generate_carrier_view(double) override { tell_(); }
-
-private:
-    NotBuiltNotice tell_;
-};
-
-// No player panel on screen: nothing to show, nothing under the pointer.
+// No player panel on screen: the stored volume reaches the receiver as the
+// panel's slider would hand it on (level / (8 - 7 level), 0 while muted); the
+// other settings stay as stored; nothing to show, nothing under the pointer.
 class PlayerPanelNotBuilt final : public PlayerPanel {
 public:
+    explicit PlayerPanelNotBuilt(PlayerRadio& radio) : radio_(radio) {}
+    void setup_player(PlayerWidgetCallback) override {}
     void set_frequency_resolution(const std::string&) override {}
-    void set_phasing_balance_max(double) override {}
+    void set_bandpass_callbacks(BandpassCallbacks) override {}
+    void start_widget(std::optional<UtcTime>) override {}
+    void set_volume(double level, bool mute) override { radio_.set_volume(mute ? 0.0 : level / (8.0 - 7.0 * level)); }
+    void set_spikefilter(double) override {}
+    void set_highpass(double) override {}
     void set_demodulator(const std::string&) override {}
-    void set_volume(double, bool) override {}
-    void radio_date_data(UtcTime) override {}
-    void set_analysis_name(const std::string&) override {}
-    void enable_phasing(bool) override {}
+    void set_phasing(const nlohmann::ordered_json&, const nlohmann::ordered_json&) override {}
+    void set_frequency(std::optional<double>, double, bool) override {}
+    void set_player_parameters(FrequencyParameters) override {}
+    void set_bandpass_parameters(FrequencyParameters) override {}
     void set_fsam_offset(double) override {}
+    void enable_phasing(bool) override {}
+    void set_phasing_balance_max(double) override {}
+    void radio_fft_data(const std::vector<double>&) override {}
+    void radio_carrier_data(double, const std::vector<double>&) override {}
+    void radio_date_data(UtcTime) override {}
+    void set_spike_counter_text(const std::string&) override {}
+    double get_carrier_offset_hz() const override { return 0.0; }
+    void set_analysis_name(const std::string&) override {}
     bool bandpass_contains(int, int) const override { return false; }
     void bandpass_on_mouse_pos(int, int) override {}
     void bandpass_on_mouse_pos_outside() override {}
+
+private:
+    PlayerRadio& radio_;
 };
 
 }  // namespace brellix::app

@@ -74,11 +74,6 @@ ReceiverRadio::~ReceiverRadio() {
     output_->terminate();
 }
 
-void ReceiverRadio::apply_balance(double balance) {
-    const auto [left, right] = balance_gains(balance);
-    radio_->set_balance(left, right);
-}
-
 std::optional<std::string> ReceiverRadio::take_notice() {
     const auto failure = output_->take_failure();
     if (!failure) return std::nullopt;

@@ -56,12 +56,26 @@ public:
     void set_sound_device(const std::string& name, const std::string& api) override {
         radio_->set_sound_device(name, api);
     }
-    void apply_balance(double balance) override;
     std::vector<std::string> get_demodulator_list() const override { return radio_->get_demodulator_list(); }
-    bool is_radio_playing() const override { return radio_->is_radio_playing(); }
-    void stop_player(bool close_file = false) override { radio_->stop_player(close_file); }
     void test(bool enable) override { radio_->test(enable); }
     std::optional<std::string> take_notice() override;
+
+    // ---- what the player link drives
+    bool is_radio_running() const override { return radio_->is_radio_running(); }
+    bool is_radio_playing() const override { return radio_->is_radio_playing(); }
+    std::string get_demodulator() const override { return radio_->get_demodulator(); }
+    InfoQueue get_radio_data_queue(bool enable) override { return radio_->get_radio_data_queue(enable); }
+    void start_playback(const PlaybackRequest& r) override {
+        radio_->start_playback(r.file_list, r.file_index, r.frame_offset, r.sampling_rate_hz, r.center_frequency_hz,
+                               r.frequency_hz, r.demodulator, r.request_id);
+    }
+    void stop_player(bool close_file = false) override { radio_->stop_player(close_file); }
+    void set_volume(double volume) override { radio_->set_volume(volume); }
+    void set_balance(double left, double right) override { radio_->set_balance(left, right); }
+    void set_bandpass(double center, double bandwidth) override { radio_->set_bandpass(center, bandwidth); }
+    void set_bandstop(std::vector<Notch> bandstops) override { radio_->set_bandstop(std::move(bandstops)); }
+    void start_recording(const std::string& path) override { radio_->start_recording(path); }
+    void stop_recording(bool force) override { radio_->stop_recording(force); }
 
     // The controller itself, for the player link.
     quarvelRadio& controller() { return *radio_; }

@@ -1,7 +1,7 @@
 #pragma once
 // What the main window needs of the parts that sit beside it: the receiver, the
-// receiving-location store, the player link and panel, the log editor, the
-// dialogs and the carrier views. Each is an abstract interface: the program wires
+// receiving-location store, the player panel, the side panels that follow the
+// player, the log editor, the dialogs and the carrier views. Each is an abstract interface: the program wires
 // a real part into every one (or the stand-in of a part not built yet, see
 // parts_not_built.h), tests wire fakes, and the window takes them all together
 // as WindowSeams, so a seam left unwired does not build.
@@ -19,7 +19,11 @@
 
 #include "app/analysis_options.h"
 #include "app/message_box_queue.h"
+#include "app/player_radio.h"
+#include "app/player_widget_interface.h"
 #include "model/data_container.h"
+#include "platform/outcome.h"
+#include "platform/store_file_problem.h"
 #include "platform/utc_time.h"
 
 namespace brellix {
@@ -32,19 +36,16 @@ namespace brellix::app {
 // What the carrier views need of the window (app/carrier_view_service.h).
 class CarrierViewWindow;
 
-class RadioControl {
+// The receiver: what the window's start-up and close ask of it, and what its
+// player link drives (PlayerRadio).
+class RadioControl : public PlayerRadio {
 public:
-    virtual ~RadioControl() = default;
     virtual void radio_startup() = 0;
     // (true, "") at once when the receiver is not running.
     virtual std::pair<bool, std::string> radio_shutdown() = 0;
     virtual void set_carrier_view_resolution_hz(double resolution) = 0;
     virtual void set_sound_device(const std::string& name, const std::string& api) = 0;
-    // The balance (-1 to 1), turned into the two channel gains.
-    virtual void apply_balance(double balance) = 0;
     virtual std::vector<std::string> get_demodulator_list() const = 0;
-    virtual bool is_radio_playing() const = 0;
-    virtual void stop_player(bool close_file = false) = 0;
     virtual void test(bool enable) = 0;
     // What the receiver has to tell the user (a sound device that cannot be
     // opened), each thing once; none most of the time. Asked by the window's poll.
@@ -55,24 +56,20 @@ class LocationStore {
 public:
     virtual ~LocationStore() = default;
     virtual bool empty() const = 0;
-    virtual void add_qth_entry(const std::string& name, const std::string& mwlist_id) = 0;
+    // Adds a location and saves; the message when it could not be saved (the
+    // location stays in memory).
+    virtual Status add_qth_entry(const std::string& name, const std::string& mwlist_id) = 0;
+    // What was wrong with the file when it was loaded; none by default.
+    virtual std::optional<StoreFileProblem> file_problem() const { return std::nullopt; }
 };
 
-class PlayerPanel {
+// The player panel: what the player link drives (PlayerWidgetInterface), and
+// what loading and the pointer ask of it.
+class PlayerPanel : public PlayerWidgetInterface {
 public:
-    virtual ~PlayerPanel() = default;
-    virtual void set_frequency_resolution(const std::string& resolution) = 0;
-    virtual void set_phasing_balance_max(double value) = 0;
-    virtual void set_demodulator(const std::string& name) = 0;
-    virtual void set_volume(double level, bool mute) = 0;
     // ---- loading a data file ----
-    // The play date, shown as the player's current time.
-    virtual void radio_date_data(UtcTime date) = 0;
     virtual void set_analysis_name(const std::string& analysis_name) = 0;
-    virtual void enable_phasing(bool enable) = 0;
     // ---- pointer and hover over the analysis view ----
-    // The carrier offset of the last click in a carrier view, in Hz.
-    virtual void set_fsam_offset(double offset_hz) = 0;
     // The band-pass editor under a window position (pixels, y downward).
     virtual bool bandpass_contains(int x, int y) const = 0;
     virtual void bandpass_on_mouse_pos(int x, int y) = 0;
@@ -210,22 +207,18 @@ public:
     virtual std::optional<nlohmann::ordered_json> parameters_preference() const = 0;
 };
 
-// What loading and the menus ask of the player link and the side panels.
-class PlayerLink {
+// The side panels that follow the player (station database, logbook) and the
+// carrier-view configuration the image's menu opens. Playback itself is the
+// window's own player link (window_player_link.h).
+class SidePanels {
 public:
-    virtual ~PlayerLink() = default;
-    // Hands the player panel the settings of a frequency; plays nothing.
-    virtual void send_player_parameters(double frequency_khz) = 0;
-    virtual void restart_player(std::optional<double> frequency_khz, std::optional<UtcTime> date) = 0;
+    virtual ~SidePanels() = default;
     virtual void update_database_widget(std::optional<double> frequency_khz) = 0;
     virtual void update_logbook_widget(std::optional<double> frequency_khz) = 0;
     // The open station-database panel's time, when the panel exists.
     virtual void database_time_changed(UtcTime date) = 0;
-    virtual std::optional<ClockOffsets> on_sdr_sampling_rate_offset_compensation_execute(
-        const std::optional<std::string>& command, const std::optional<std::string>& mode,
-        const std::optional<ClockOffsets>& values) = 0;
-    // Opens the carrier-view configuration for the channel (the image's menu).
-    virtual void on_generate_carrier_view(double frequency_khz) = 0;
+    // The exact frequency heard (channel plus carrier offset), when the panel exists.
+    virtual void database_frequency_exact(double frequency_khz) = 0;
 };
 
 // Every seam the window needs, wired by whoever makes the window: the program or
@@ -233,7 +226,7 @@ public:
 struct WindowSeams {
     RadioControl& radio;
     LocationStore& locations;
-    PlayerLink& player_link;
+    SidePanels& side_panels;
     PlayerPanel& player_panel;
     LogEditorLink& log_editor;
     FileBrowser& file_browser;

@@ -119,20 +119,21 @@ public:
         : raster_(raster), side_(side), zoom_(zoom), khz_first_(khz_first), rule_(rule_of(raster)),
           bookmarks_(bookmarks.begin(), bookmarks.end()), font_(font), canvas_(canvas), height_(height) {}
 
-    // Strip column of the mark of a visited kHz value.
-    long long x_of(long long khz) const {
+    // Strip column of the mark of a visited kHz value, `offset` kHz above the first.
+    long long x_of(long long offset) const {
         const long long datawidth = 7LL * zoom_;
-        if (raster_ == FrequencyRaster::f1k) return (khz - khz_first_) * datawidth + 3LL * zoom_;
-        return static_cast<long long>(static_cast<double>(khz - khz_first_) / rule_.slot_step *
-                                      static_cast<double>(datawidth) + 3.0 * zoom_);
+        if (raster_ == FrequencyRaster::f1k) return offset * datawidth + 3LL * zoom_;
+        return static_cast<long long>(static_cast<double>(offset) / rule_.slot_step * static_cast<double>(datawidth) +
+                                      3.0 * zoom_);
     }
-    // The visited kHz value nearest below (or above) a strip column, on the visit grid.
-    long long khz_at(double x, bool up) const {
-        const double slots = (x - 3.0 * zoom_) / (7.0 * zoom_);
-        const double khz = static_cast<double>(khz_first_) + slots * rule_.slot_step;
-        const double steps = (khz - static_cast<double>(khz_first_)) / rule_.visit_step;
+    // The offset of the visited kHz value nearest below (or above) a strip
+    // column, on the visit grid, within 0 .. `span`.
+    unsigned long long offset_at(double x, bool up, unsigned long long span) const {
+        const double steps = (x - 3.0 * zoom_) / (7.0 * zoom_) * rule_.slot_step / rule_.visit_step;
         const double whole = up ? std::ceil(steps) + 1 : std::floor(steps) - 1;
-        return khz_first_ + static_cast<long long>(std::clamp(whole, -1e15, 1e15)) * rule_.visit_step;
+        const double most = static_cast<double>(span / static_cast<unsigned long long>(rule_.visit_step));
+        return static_cast<unsigned long long>(std::clamp(whole, 0.0, most)) *
+               static_cast<unsigned long long>(rule_.visit_step);
     }
     // The 9-kHz raster's state before `khz` when that is the start of a hundred
     // with two whole hundreds of the strip before it: the last label lay in the
@@ -142,8 +143,10 @@ public:
         khz_half_next_ = khz + 50;
     }
 
-    void visit(long long khz) {
-        const long long x = x_of(khz);
+    // The kHz value `offset` above the first (never past the last one).
+    void visit(unsigned long long offset) {
+        const auto khz = static_cast<long long>(static_cast<unsigned long long>(khz_first_) + offset);
+        const long long x = x_of(static_cast<long long>(offset));
         if (bookmarks_.count(static_cast<double>(khz))) {
             const int mark_top = side_ == StripSide::top ? height_ / 2 : 0;
             const int mark_bottom = side_ == StripSide::top ? height_ : height_ / 2;
@@ -155,7 +158,7 @@ public:
         if (raster_ == FrequencyRaster::f9k) {
             // A label on the first channel of each new hundred, a long tick on the
             // first channel at or above each fifty.
-            label = (khz - khz_first_) % 9 == 0 && khz / 100 != khz_full_previous_ / 100;
+            label = offset % 9 == 0 && khz / 100 != khz_full_previous_ / 100;
             long_tick = !label && tick && khz >= khz_half_next_;
             if (label) {
                 khz_full_previous_ = khz;
@@ -243,6 +246,23 @@ void draw_time_marks(PieceCanvas& canvas, StripSide side, int width, int zoom_fa
 long long scale_tb_width(long long num_channels, int zoom_factor_x) { return (num_channels + 10) * 7LL * zoom_factor_x; }
 
 namespace {
+
+// Where the 9-kHz raster's walk starts for a piece whose first visited value is
+// `first` kHz above the first channel: the start of its hundred, with the state
+// the whole walk has there, when two whole hundreds lie before it; else the
+// first channel (a short replay).
+unsigned long long f9k_walk_start(FrequencyStripDrawer& drawer, long long khz_first, unsigned long long first) {
+    if (khz_first < 0) return 0;
+    const auto khz = static_cast<long long>(static_cast<unsigned long long>(khz_first) + first);
+    const long long hundred = khz / 100 * 100;
+    if (hundred - 100 < std::max(khz_first, 100LL)) return 0;
+    drawer.resume_at_hundred(hundred);
+    return static_cast<unsigned long long>(hundred - khz_first);
+}
+
+}  // namespace
+
+namespace {
 std::string hour_minute_text(const char* format, UtcTime date) {
     const CivilTime c = civil_from_utc(date);
     char text[16];
@@ -267,23 +287,17 @@ Image create_scale_tb(FrequencyRaster raster, StripSide side, int height, int zo
     const double reach_left =
         1.0 + zoom_factor_x + std::ceil(font.text_width(frequency_label(raster, khz_last))) + 16.0;
     const double reach_right = 2.0 * zoom_factor_x + 2.0;
-    long long first = std::max(khz_first, drawer.khz_at(static_cast<double>(piece.from) - reach_left, false));
-    const long long last =
-        std::min(khz_last, drawer.khz_at(static_cast<double>(piece.from + piece.length) + reach_right, true));
-    if (raster == FrequencyRaster::f9k) {
-        const long long hundred = first >= 0 ? first / 100 * 100 : khz_first;
-        if (hundred - 100 >= std::max(khz_first, 100LL)) {
-            first = hundred;
-            drawer.resume_at_hundred(hundred);
-        } else {
-            first = khz_first;
-        }
-    }
-    // Counted so that the last kHz value never steps past the largest number.
-    for (long long khz = first; khz <= last;) {
-        drawer.visit(khz);
-        if (last - khz < drawer.visit_step()) break;
-        khz += drawer.visit_step();
+    // Offsets from the first value, never past the last one: the walk ends
+    // however wide the range, also at the limits of the type.
+    const auto span = static_cast<unsigned long long>(khz_last) - static_cast<unsigned long long>(khz_first);
+    unsigned long long first = drawer.offset_at(static_cast<double>(piece.from) - reach_left, false, span);
+    const unsigned long long last =
+        drawer.offset_at(static_cast<double>(piece.from + piece.length) + reach_right, true, span);
+    if (raster == FrequencyRaster::f9k) first = f9k_walk_start(drawer, khz_first, first);
+    const auto step = static_cast<unsigned long long>(drawer.visit_step());
+    for (unsigned long long offset = first; offset <= last; offset += step) {
+        drawer.visit(offset);
+        if (last - offset < step) break;
     }
     return image;
 }

@@ -114,13 +114,14 @@ TEST_F(AnalysisViewTest, ThePlayMarkerComesIntoViewByMovingTheImage) {
     ASSERT_TRUE(marker);
     // Line 790 of 800 is near the bottom of the 800 px image, below the view.
     EXPECT_LT(marker->y, 0);
-    ASSERT_TRUE(view.scroll_to(*marker));
+    ASSERT_TRUE(view.keep_in_view(*marker));
     const auto moved = view.player_marker();
     ASSERT_TRUE(moved);
-    EXPECT_GE(moved->y, 0);
-    EXPECT_LT(moved->y, 600);
+    // Moved by what was missing: the marker stands 4 pixels inside, not in the middle.
+    EXPECT_GE(moved->y, 4.0);
+    EXPECT_LT(moved->y, 5.0);
     EXPECT_EQ(view.x_to_frequency(moved->x), 1500.0);
-    EXPECT_FALSE(view.scroll_to(*moved));  // in view: nothing moves
+    EXPECT_FALSE(view.keep_in_view(*moved));  // in view: nothing moves
 }
 
 TEST_F(AnalysisViewTest, BookmarksAreTheNumbersOfTheAnalysisList) {

@@ -11,36 +11,63 @@ namespace brellix::test {
 
 using namespace brellix::app;
 
+// A receiver that is up and idle: a start makes it play (nothing is heard), a
+// halt stops it; its info queue stays empty unless a test fills it.
 class FakeRadio : public RadioControl {
 public:
     void radio_startup() override {}
     std::pair<bool, std::string> radio_shutdown() override { return {true, {}}; }
     void set_carrier_view_resolution_hz(double) override {}
     void set_sound_device(const std::string&, const std::string&) override {}
-    void apply_balance(double) override {}
     std::vector<std::string> get_demodulator_list() const override { return {"AM", "SAM", "FSAM", "LSB", "USB", "FM"}; }
-    bool is_radio_playing() const override { return false; }
-    void stop_player(bool = false) override {}
     void test(bool) override {}
     std::optional<std::string> take_notice() override { return std::nullopt; }
+    bool is_radio_running() const override { return true; }
+    bool is_radio_playing() const override { return playing; }
+    std::string get_demodulator() const override { return "AM"; }
+    InfoQueue get_radio_data_queue(bool) override { return info; }
+    void start_playback(const PlaybackRequest&) override { playing = true; }
+    void stop_player(bool = false) override { playing = false; }
+    void set_volume(double) override {}
+    void set_balance(double, double) override {}
+    void set_bandpass(double, double) override {}
+    void set_bandstop(std::vector<Notch>) override {}
+    void start_recording(const std::string&) override {}
+    void stop_recording(bool) override {}
+
+    bool playing = false;
+    InfoQueue info = make_queue<InfoMessage>();
 };
 
 class FakeLocations : public LocationStore {
 public:
     bool empty() const override { return false; }
-    void add_qth_entry(const std::string&, const std::string&) override {}
+    Status add_qth_entry(const std::string&, const std::string&) override { return succeeded(); }
 };
 
 class FakePlayerPanel : public PlayerPanel {
 public:
+    void setup_player(PlayerWidgetCallback) override {}
     void set_frequency_resolution(const std::string&) override {}
-    void set_phasing_balance_max(double) override {}
-    void set_demodulator(const std::string&) override {}
+    void set_bandpass_callbacks(BandpassCallbacks) override {}
+    void start_widget(std::optional<UtcTime>) override {}
     void set_volume(double, bool) override {}
-    void radio_date_data(UtcTime) override {}
-    void set_analysis_name(const std::string&) override {}
-    void enable_phasing(bool) override {}
+    void set_spikefilter(double) override {}
+    void set_highpass(double) override {}
+    void set_demodulator(const std::string&) override {}
+    void set_phasing(const nlohmann::ordered_json&, const nlohmann::ordered_json&) override {}
+    void set_frequency(std::optional<double>, double, bool) override {}
+    void set_player_parameters(FrequencyParameters) override {}
+    void set_bandpass_parameters(FrequencyParameters) override {}
     void set_fsam_offset(double) override {}
+    void enable_phasing(bool) override {}
+    void set_phasing_balance_max(double) override {}
+    void radio_fft_data(const std::vector<double>&) override {}
+    void radio_carrier_data(double, const std::vector<double>&) override {}
+    void radio_date_data(UtcTime) override {}
+    void set_spike_counter_text(const std::string&) override {}
+    double get_carrier_offset_hz() const override { return 0.0; }
+    void set_analysis_name(const std::string&) override {}
     bool bandpass_contains(int, int) const override { return false; }
     void bandpass_on_mouse_pos(int, int) override {}
     void bandpass_on_mouse_pos_outside() override {}
@@ -53,19 +80,12 @@ public:
     bool contains(int, int) const override { return false; }
 };
 
-class FakePlayerLink : public PlayerLink {
+class FakeSidePanels : public SidePanels {
 public:
-    void send_player_parameters(double) override {}
-    void restart_player(std::optional<double>, std::optional<UtcTime>) override {}
     void update_database_widget(std::optional<double>) override {}
     void update_logbook_widget(std::optional<double>) override {}
     void database_time_changed(UtcTime) override {}
-    std::optional<ClockOffsets> on_sdr_sampling_rate_offset_compensation_execute(
-        const std::optional<std::string>&, const std::optional<std::string>&,
-        const std::optional<ClockOffsets>&) override {
-        return std::nullopt;
-    }
-    void on_generate_carrier_view(double) override {}
+    void database_frequency_exact(double) override {}
 };
 
 // Dialogs that are not there: every show answers that nothing opened.
@@ -134,7 +154,7 @@ public:
 struct FakeWindowSeams {
     FakeRadio own_radio;
     FakeLocations own_locations;
-    FakePlayerLink own_player_link;
+    FakeSidePanels own_side_panels;
     FakePlayerPanel own_player_panel;
     FakeLogEditor own_log_editor;
     FakeFileBrowser own_file_browser;
@@ -144,7 +164,7 @@ struct FakeWindowSeams {
 
     RadioControl* radio = &own_radio;
     LocationStore* locations = &own_locations;
-    PlayerLink* player_link = &own_player_link;
+    SidePanels* side_panels = &own_side_panels;
     PlayerPanel* player_panel = &own_player_panel;
     LogEditorLink* log_editor = &own_log_editor;
     FileBrowser* file_browser = &own_file_browser;
@@ -155,7 +175,7 @@ struct FakeWindowSeams {
     WindowSeams seams() const {
         return WindowSeams{.radio = *radio,
                            .locations = *locations,
-                           .player_link = *player_link,
+                           .side_panels = *side_panels,
                            .player_panel = *player_panel,
                            .log_editor = *log_editor,
                            .file_browser = *file_browser,

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/fake_window_seams.h"
+#include "platform/number_text.h"
 #include "support/bench_support.h"
 #include "support/fake_scheduler.h"
 #include "support/fake_text_renderer.h"
@@ -78,6 +79,10 @@ struct RecordingHost : LoadFlowHost {
     std::shared_ptr<const TextRenderer> scale_font() override { return font; }
     OverviewJobPool& overview_pool() override { return pool; }
     void loaded() override { calls.push_back("loaded"); }
+    void player_data_loaded() override { calls.push_back("player data"); }
+    void send_player_parameters(double frequency_khz) override {
+        calls.push_back("parameters " + plain_number_text(frequency_khz));
+    }
 };
 
 struct RecordingPanel : test::FakePlayerPanel {
@@ -104,7 +109,7 @@ struct LoadFlowTest : ::testing::Test {
         view.set_view_size({1000, 600});
         fakes.player_panel = &panel;
         flow = std::make_unique<LoadFlow>(LoadFlowParts{scheduler, view, build, settings, history, access,
-                                                        *fakes.carrier_views, *fakes.player_link, *fakes.player_panel,
+                                                        *fakes.carrier_views, *fakes.side_panels, *fakes.player_panel,
                                                         true},
                                           host);
     }
@@ -139,7 +144,8 @@ TEST_F(LoadFlowTest, ALoadReadsAfterItsPopupAndShowsTheFirstPairAsSoonAsItIsDraw
     EXPECT_EQ(tail, (Calls{"popup closed", "show strips scroll", "title Brellix (" + path.string() + ")", "buttons on",
                            "loaded"}));
     EXPECT_NE(flow->carrier_view_generator(), nullptr);
-    EXPECT_EQ(flow->compensation_mode(), "OFF");
+    // The player heard of the new data set before anything was drawn.
+    EXPECT_NE(std::find(host.calls.begin(), host.calls.end(), "player data"), host.calls.end());
     scheduler.advance(1s);
     EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "loaded"), 1);  // no second finish
 }
@@ -177,7 +183,7 @@ TEST(OverviewBudget, CountsEveryLevelsImageAndRefusesWhatDoesNotFit) {
 }
 
 TEST_F(LoadFlowTest, AFileWhoseImagesWouldNotFitTheBudgetIsRefusedWithItsNeed) {
-    LoadFlowParts parts{scheduler, view, build, settings, history, access, *fakes.carrier_views, *fakes.player_link,
+    LoadFlowParts parts{scheduler, view, build, settings, history, access, *fakes.carrier_views, *fakes.side_panels,
                         *fakes.player_panel, true};
     parts.overview_budget = 100'000;
     flow = std::make_unique<LoadFlow>(parts, host);

@@ -70,7 +70,8 @@ SyntheticDataFile wide_data_file(int channels, int rows, const std::string& impo
     SyntheticDataFile file;
     file.analysis_name = "analysis_10k";
     file.channels = channels;
-    file.khz_first = 100;
+    // A million channels end at 10 000 000 kHz, the largest a data file may hold.
+    file.khz_first = 10;
     file.khz_step = 10;
     file.rows = rows;
     file.row_date = [begin](int row) { return begin + std::chrono::minutes(row); };

@@ -50,7 +50,7 @@ struct SyntheticDataFile {
 // about 300 MB at 2000 x 11 500; its recordings named in `import_path`.
 SyntheticDataFile f1k_like_data_file(int channels, int rows, const std::string& import_path);
 
-// A 10 kHz analysis of `channels` channels from 100 kHz and `rows` rows a minute
+// A 10 kHz analysis of `channels` channels from 10 kHz and `rows` rows a minute
 // apart in one recording: very wide data for the window's memory.
 SyntheticDataFile wide_data_file(int channels, int rows, const std::string& import_path);
 

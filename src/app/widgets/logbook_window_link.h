@@ -1,7 +1,7 @@
 #pragma once
 // How the seams the window is built with reach the logbook share the window
 // makes for itself (LogbookWindowPart): the log editor seam asks the part, and
-// the player link's report of a new channel goes to the part's panel as well.
+// the side panels' report of a new channel goes to the part's panel as well.
 // Made before the window, bound to its part once the window exists.
 
 #include "app/window_seams.h"
@@ -20,16 +20,12 @@ private:
     LogbookWindowPart* part_ = nullptr;
 };
 
-// A player link whose channel reports also reach the logbook panel.
-class PlayerLinkWithLogbook final : public PlayerLink {
+// Side panels whose channel reports also reach the logbook panel.
+class SidePanelsWithLogbook final : public SidePanels {
 public:
-    explicit PlayerLinkWithLogbook(PlayerLink& inner) : inner_(inner) {}
+    explicit SidePanelsWithLogbook(SidePanels& inner) : inner_(inner) {}
     void bind(LogbookWindowPart* part) { part_ = part; }
 
-    void send_player_parameters(double frequency_khz) override { inner_.send_player_parameters(frequency_khz); }
-    void restart_player(std::optional<double> frequency_khz, std::optional<UtcTime> date) override {
-        inner_.restart_player(frequency_khz, date);
-    }
     void update_database_widget(std::optional<double> frequency_khz) override {
         inner_.update_database_widget(frequency_khz);
     }
@@ -38,15 +34,10 @@ public:
         if (part_) part_->panel_hosting().update_logbook_widget(frequency_khz);
     }
     void database_time_changed(UtcTime date) override { inner_.database_time_changed(date); }
-    std::optional<ClockOffsets> on_sdr_sampling_rate_offset_compensation_execute(
-        const std::optional<std::string>& command, const std::optional<std::string>& mode,
-        const std::optional<ClockOffsets>& values) override {
-        return inner_.on_sdr_sampling_rate_offset_compensation_execute(command, mode, values);
-    }
-    void on_generate_carrier_view(double frequency_khz) override { inner_.on_generate_carrier_view(frequency_khz); }
+    void database_frequency_exact(double frequency_khz) override { inner_.database_frequency_exact(frequency_khz); }
 
 private:
-    PlayerLink& inner_;
+    SidePanels& inner_;
     LogbookWindowPart* part_ = nullptr;
 };
 

@@ -11,6 +11,7 @@
 #include "app/parts_not_built.h"
 #include "app/receiver_radio.h"
 #include "app/receiving_locations.h"
+#include "app/user_stores_at_start.h"
 #include "app/start_file.h"
 #include "app/widgets/application.h"
 #include "app/widgets/database_window_link.h"
@@ -34,6 +35,7 @@
 #include "platform/service_addresses.h"
 #include "platform/version.h"
 #include "signal/fft.h"
+#include "stations/qth_container.h"
 
 namespace brellix::app {
 
@@ -77,18 +79,12 @@ void run_main_window(const std::string& program_path, const StartMode& mode, Pre
         services.scheduler = &scheduler;
         services.option_nostart = mode.nostart;
         services.load_file_path = mode.start_file;
-        // The parts not built yet say so in the window's boxes.
-        MainWindow* shown = nullptr;
-        const NotBuiltNotice not_built = [&shown] {
-            if (shown != nullptr) shown->message_box("Sorry", "Feature not implemented");
-        };
         ReceivingLocations locations;
-        PlayerLinkNotBuilt player_link_not_built(not_built);
-        // The logbook share and the station database panel the window makes hear
+        // The station database panel and the logbook share the window makes hear
         // of channel changes; the logbook share answers for the log editor.
-        PlayerLinkWithLogbook player_link_with_logbook(player_link_not_built);
-        PlayerLinkWithDatabase player_link(player_link_with_logbook);
-        PlayerPanelNotBuilt player_panel;
+        DatabaseSidePanel database_side_panel;
+        SidePanelsWithLogbook side_panels(database_side_panel);
+        PlayerPanelNotBuilt player_panel(radio);
         LogEditorSeam log_editor;
         ChooserFileBrowser file_browser(services.dialog_host);
         WindowImportDialog import_dialog(services.dialog_host);
@@ -96,16 +92,15 @@ void run_main_window(const std::string& program_path, const StartMode& mode, Pre
         CarrierViewService carrier_views;
         MainWindow window(std::move(services), WindowSeams{.radio = radio,
                                                            .locations = locations,
-                                                           .player_link = player_link,
+                                                           .side_panels = side_panels,
                                                            .player_panel = player_panel,
                                                            .log_editor = log_editor,
                                                            .file_browser = file_browser,
                                                            .import_dialog = import_dialog,
                                                            .analysis_dialogs = analysis_dialogs,
                                                            .carrier_views = carrier_views});
-        shown = &window;
-        player_link_with_logbook.bind(&window.logbook());
-        player_link.bind(&window.database());
+        side_panels.bind(&window.logbook());
+        database_side_panel.bind(&window.database());
         log_editor.bind(&window.logbook());
         TerminationRequest termination([&window] { window.close(); });
         if (run.on_window) run.on_window(window);
@@ -122,16 +117,20 @@ void run_main_window(const std::string& program_path, const StartMode& mode, Pre
     }
 }
 
-void run_batch_mode(const std::string& program_path, const PreferenceStore& preferences,
-                    std::vector<std::string> tasks) {
+int run_batch_mode(const std::string& program_path, const PreferenceStore& preferences,
+                   std::vector<std::string> tasks) {
     // The toolkit sees no argument of ours: the tasks are not its options.
     std::string program_name = program_path;
     char* toolkit_arguments[] = {program_name.data(), nullptr};
     int toolkit_argument_count = 1;
     QApplication application(toolkit_argument_count, toolkit_arguments);
     std::setlocale(LC_NUMERIC, "C");
-    run_batch_processor([&preferences](std::string_view key) { return preferences.get(key); }, std::move(tasks),
-                        std::make_shared<AnalysisReportExporter>());
+    // A termination request closes the batch window: a busy import is cancelled
+    // and the exit status says the batch did not complete.
+    TerminationRequest termination([] { QApplication::closeAllWindows(); });
+    return run_batch_processor([&preferences](std::string_view key) { return preferences.get(key); }, std::move(tasks),
+                               std::make_shared<AnalysisReportExporter>(),
+                               batch_start_notes(preferences.file_problem(), get_qth_container().file_problem()));
 }
 
 int main_func(const std::string& program_path, const std::vector<std::string>& arguments) {
@@ -147,8 +146,9 @@ int main_func(const std::string& program_path, const std::vector<std::string>& a
 
     StartMode mode = choose_start_mode(arguments);
     if (mode.kind == StartMode::Kind::Batch) {
-        run_batch_mode(program_path, *preferences, mode.batch_arguments);
-        return 0;
+        // Unlike the window, batch mode tells by its exit status whether every task
+        // completed, so that scripts can act on a failed import.
+        return run_batch_mode(program_path, *preferences, mode.batch_arguments);
     }
     if (mode.start_file) mode.start_file = absolute_start_file(*mode.start_file, std::filesystem::current_path().string());
 

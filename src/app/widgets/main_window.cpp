@@ -13,6 +13,7 @@
 #include "app/help_page.h"
 #include "app/inline_markup.h"
 #include "app/update_check_flow.h"
+#include "app/user_stores_at_start.h"
 #include "app/widgets/background_update_check.h"
 #include "app/widgets/database_panel_host.h"
 #include "app/widgets/logbook_window_part.h"
@@ -52,7 +53,6 @@ MainWindow::MainWindow(MainWindowServices services, WindowSeams seams, QWidget* 
     status_bar_ = std::make_unique<StatusBar>(seconds_now, [this](const std::string& text) {
         layout_.label_status_info->setText(qt_text(text));
     });
-    install_keys();
 
     if (services_.release_build) remove_development_buttons(layout_);
     QObject::connect(layout_.button_about, &QPushButton::pressed, this, [this] { on_button_about(); });
@@ -73,6 +73,7 @@ MainWindow::MainWindow(MainWindowServices services, WindowSeams seams, QWidget* 
     set_window_minimum_size();
     if (settings_.win_size) resize(settings_.win_size->first, settings_.win_size->second);
     if (settings_.win_pos) move(settings_.win_pos->first, settings_.win_pos->second);
+    install_player();
     install_analysis_view();
     install_pointer_seam();
     install_pointer_handlers();
@@ -178,6 +179,8 @@ void MainWindow::init_late() {
         std::find(demodulators.begin(), demodulators.end(), *settings_.demodulator) == demodulators.end())
         settings_.demodulator = demodulators.empty() ? std::optional<std::string>() : demodulators.front();
     read_cat_settings(*services_.preferences, settings_);
+    player_->open_cat_serial_port();
+    player_->init_player_widget();
     if (services_.load_file_path) load_callback(*services_.load_file_path, "");
 
     const std::string update_check = read_pref(*services_.preferences, "update_check").get<std::string>();
@@ -197,11 +200,8 @@ void MainWindow::init_late() {
     if (read_pref(*services_.preferences, "show_database").get<bool>()) open_database_at_start();
     if (read_pref(*services_.preferences, "show_logbook").get<bool>()) open_logbook_at_start();
 
-    if (seams_.locations.empty()) {
-        const bool mwlist_access = !settings_.mwlist_email.empty() && !settings_.mwlist_omid.empty();
-        seams_.locations.add_qth_entry(settings_.qth != "not set" ? settings_.qth : "Default",
-                                           mwlist_access ? settings_.mwlist_omid : "");
-    }
+    for (const StartNotice& notice : prepare_user_stores(*services_.preferences, &seams_.locations, settings_))
+        message_box(notice.title, notice.text);
     set_status_bar_task_text("Press F1 for help.");
 
     const auto elapsed = std::chrono::steady_clock::now() - started_at;
@@ -210,14 +210,6 @@ void MainWindow::init_late() {
     startup_popup_ = nullptr;
     started_ = true;
     if (on_started_) on_started_();
-}
-
-void MainWindow::poll_radio_data() {
-    if (const auto notice = seams_.radio.take_notice()) message_box("Error", *notice);
-}
-
-void MainWindow::apply_balance() {
-    seams_.radio.apply_balance(settings_.balance.is_number() ? settings_.balance.get<double>() : 0.0);
 }
 
 void MainWindow::on_update_check() { update_check_->start(); }
@@ -259,6 +251,7 @@ void MainWindow::on_request_close() {
     if (const auto failure = load_flow_->info_data_save()) close_errors_.push_back(*failure);
     clock_radio_.cancel();
     clock_cat_serial_port_.cancel();
+    player_->retire();
     showNormal();
     close_timer_ = services_.scheduler->one_shot(200ms, [this] { on_request_close_late(); });
 }
@@ -272,6 +265,7 @@ void MainWindow::on_request_close_late() {
     facts.flist_active_locations = read_pref(*services_.preferences, "flist_active_locations");
     if (auto parameters = seams_.carrier_views.parameters_preference())
         settings_.carrier_view_last_parameters = std::move(*parameters);
+    player_->store_into_settings();
     const Status written = services_.preferences->replace(close_entries(settings_, facts, services_.program_build));
     if (!written) close_errors_.push_back("The settings could not be saved: " + written.message());
     debug_print(written ? "Preferences written" : "Preferences not written:", written ? "" : written.message());

@@ -54,6 +54,7 @@
 #include "app/status_bar.h"
 #include "app/window_constants.h"
 #include "app/window_geometry.h"
+#include "app/window_player_link.h"
 #include "app/window_seams.h"
 #include "app/widgets/main_layout.h"
 #include "app/widgets/main_window_services.h"
@@ -210,14 +211,13 @@ public:
     // writes them into the read-out labels.
     void update_mouse_coordinates(double x, double y);
     void update_labels();
-    // Plays the channel at the date: the play position and its marker, then the
-    // player link.
+    // Plays the channel at the date (the player link's start).
     void restart_player(double frequency_khz, UtcTime date);
     const Coordinates& coordinates_mouse() const { return coordinates_mouse_; }
     const PointerPress& pointer_press() const { return pointer_press_; }
     const TimeMarkCycle& time_marks() const { return view_.time_marks(); }
     const FrequencyHistory& frequency_history() const { return frequency_hist_; }
-    double coordinates_player_frequency_offset_hz() const { return coordinates_player_frequency_offset_hz_; }
+    double coordinates_player_frequency_offset_hz() const { return player_->play_state().frequency_offset_hz; }
     // ===== end of pointer, hover read-out and context menu =====
 
     // ===== Loading, import, Analysis and More menus, carrier-view list
@@ -258,10 +258,13 @@ public:
     const DataContainer* loaded_data() const { return view_.data_set().get(); }
     const std::optional<std::string>& csv_path() const { return load_flow_->csv_path(); }
     const InfoData* info_data() const { return view_.info(); }
-    const std::string& sdr_sampling_rate_offset_compensation() const { return load_flow_->compensation_mode(); }
+    const std::string& sdr_sampling_rate_offset_compensation() const { return player_->clock().mode(); }
     const ImportFlow& import_flow() const { return *import_flow_; }
     const CarrierViewGenerator* carrier_view_generator() const { return load_flow_->carrier_view_generator(); }
     // ===== end of loading, import and menus =====
+
+    // The player link: playback, the receiver's poll, clips, CAT, clock compensation.
+    WindowPlayerLink& player() { return *player_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -277,7 +280,6 @@ private:
     class BoxPresenter;
     class KeyTarget;
     void install_message_boxes();
-    void install_keys();
 
     void init_late_prepare();
     void init_late();
@@ -292,10 +294,14 @@ private:
     void on_ask_update_check();
     void about_show_licenses();
     void open_brellix_homepage();
+    // ===== The player link (main_window_player.cpp) =====
+    class PlayerHostImpl;
+    void install_player();
     void apply_balance();
-    // The receiver's 50 ms poll: what it has to tell the user.
+    // The receiver's 50 ms poll: what it has to tell the user, then its info queue.
     void poll_radio_data();
-    void poll_cat_serial_port() {}
+    void poll_cat_serial_port();
+    // ===== end of the player link =====
 
     // ===== Analysis view (main_window_view.cpp) =====
     class ViewHost;
@@ -408,8 +414,6 @@ private:
     Popup* overview_owner_ = nullptr;
     // The captions of the menu built last: what its presses are compared with.
     ContextMenuEvent context_menu_events_;
-    // The carrier offset of the last click in a carrier view, in Hz.
-    double coordinates_player_frequency_offset_hz_ = 0.0;
     // ===== end of pointer, hover read-out and context menu =====
 
     // ===== Loading, import and menus =====
@@ -421,7 +425,8 @@ private:
     CarrierViewDisplay carrier_view_display_;
     std::function<void()> on_loaded_;
     // ===== end of loading, import and menus =====
-    bool volume_mute_ = false;
+    std::unique_ptr<PlayerHost> player_host_;
+    std::unique_ptr<WindowPlayerLink> player_;
     std::unique_ptr<LogbookWindowPart> logbook_;
     std::unique_ptr<DatabasePanelHost> database_;
     PanelArrangement panel_arrangement_;

@@ -14,12 +14,6 @@
 
 namespace brellix::app {
 
-namespace {
-
-double number_or_zero(const PrefValue& value) { return value.is_number() ? value.get<double>() : 0.0; }
-
-}  // namespace
-
 class MainWindow::CarrierViewHost final : public CarrierViewWindow {
 public:
     explicit CarrierViewHost(MainWindow& window) : w_(window) {}
@@ -36,19 +30,10 @@ public:
     void save_sidecar() override {
         if (const auto failure = w_.load_flow_->info_data_save()) w_.message_box("Error", *failure);
     }
-    // The sampling-clock compensation of the file's calibration or the manual
-    // values; none without compensation (the passive estimate comes with the player link).
+    // The sampling-clock compensation in force for the player (the file's
+    // calibration, the passive estimate or the manual values).
     double frequency_offset_hz(double frequency_khz, UtcTime date) override {
-        const std::string& mode = w_.load_flow_->compensation_mode();
-        if (mode == SdrSamplingRateOffsetCompensationMode::FILE) {
-            const DataContainer* data = w_.view_.data_set().get();
-            const CalibrationData* point = data ? data->get_clock_deviation_for_date(date) : nullptr;
-            return point ? point->deviation_absolute + point->deviation_linear * frequency_khz / 1000.0 : 0.0;
-        }
-        if (mode == SdrSamplingRateOffsetCompensationMode::MANUAL)
-            return number_or_zero(w_.settings_.sdr_sampling_rate_offset_manual_absolute) +
-                   number_or_zero(w_.settings_.sdr_sampling_rate_offset_manual_linear) * frequency_khz / 1000.0;
-        return 0.0;
+        return w_.player_->clock().get_frequency_offset_hz(frequency_khz, date);
     }
     std::pair<std::optional<UtcTime>, std::optional<UtcTime>> time_marks() override {
         const TimeMarks marks = w_.view_.time_marks().marks();

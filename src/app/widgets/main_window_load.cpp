@@ -163,6 +163,7 @@ void MainWindow::emergency_shutdown(const std::string& crash_report) {
     clock_radio_.cancel();
     clock_cat_serial_port_.cancel();
     clock_status_bar_.cancel();
+    player_->retire();
     load_flow_->stop();
     close_request_bound_ = false;
     hide();

@@ -68,10 +68,13 @@ void MainWindow::install_logbook() {
         if (!player.is_valid() || !geometry) return std::nullopt;
         return geometry->get_snr_for_date(*player.frequency_khz(), *player.date());
     };
-    // The player panel's carrier offset and the player's last clip come with the
-    // player link; until then the editor gets no exact frequency and no last clip.
-    facts.carrier_offset_hz = [] { return std::optional<double>(); };
-    facts.last_recording = [] { return LastRecording{}; };
+    // The carrier offset set in the player panel, and the player's last clip.
+    facts.carrier_offset_hz = [this] { return std::optional<double>(seams_.player_panel.get_carrier_offset_hz()); };
+    facts.last_recording = [this] {
+        const ClipRecorder& clips = player_->clips();
+        return LastRecording{clips.recording_last_frequency_khz(), clips.recording_last_date(),
+                             clips.recording_last_filename()};
+    };
     facts.do_layout_database_logbook = [this](int width) { do_layout_database_logbook(width); };
     facts.window_width = [this] { return width(); };
     facts.now = [] { return std::chrono::time_point_cast<Microseconds>(std::chrono::system_clock::now()); };

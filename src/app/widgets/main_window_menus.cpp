@@ -52,18 +52,24 @@ public:
         if (!data_set) return;
         const bool shown = w_.seams_.analysis_dialogs.show_sdr_compensation(
             [this](const std::optional<std::string>& command, const std::optional<std::string>& mode,
-                   const std::optional<ClockOffsets>& values) {
-                return w_.seams_.player_link.on_sdr_sampling_rate_offset_compensation_execute(command, mode, values);
+                   const std::optional<ClockOffsets>& values) -> std::optional<ClockOffsets> {
+                ClockCompensation& clock = w_.player_->clock();
+                std::optional<ClockOffsetPair> manual;
+                if (values) manual = ClockOffsetPair{values->first, values->second};
+                const auto in_force =
+                    clock.on_sdr_sampling_rate_offset_compensation_execute(command, mode.value_or(clock.mode()), manual);
+                if (!in_force) return std::nullopt;
+                return ClockOffsets{in_force->absolute_hz, in_force->linear_hz_per_mhz};
             },
             w_.error_callback(), passive_possible, data_set->calibration.calibration_method,
-            w_.load_flow_->compensation_mode());
+            w_.player_->clock().mode());
         if (!shown) w_.feature_not_implemented();
     }
     void restart_player(double frequency_khz, UtcTime date) override {
         w_.restart_player(frequency_khz, date);
     }
     void update_database_widget(double frequency_khz) override {
-        w_.seams_.player_link.update_database_widget(frequency_khz);
+        w_.seams_.side_panels.update_database_widget(frequency_khz);
     }
     Outcome<std::string> export_clock_compensation() override {
         if (!w_.services_.export_clock_compensation) return Outcome<std::string>::failure("Feature not implemented");

@@ -151,17 +151,12 @@ void MainWindow::play_at(ViewPoint local) {
     frequency_hist_.set(frequency_khz);
     restart_player(frequency_khz, date);
     if (view_.mode() == OverviewMode::CHANNELS_ONE) {
-        coordinates_player_frequency_offset_hz_ = conv_x_to_frequency_offset(local.x);
-        seams_.player_panel.set_fsam_offset(coordinates_player_frequency_offset_hz_);
+        double& offset = player_->play_state().frequency_offset_hz;
+        offset = conv_x_to_frequency_offset(local.x);
+        seams_.player_panel.set_fsam_offset(offset);
     }
-    seams_.player_link.update_database_widget(frequency_khz);
-    seams_.player_link.update_logbook_widget(frequency_khz);
-}
-
-void MainWindow::restart_player(double frequency_khz, UtcTime date) {
-    view_.player().set(frequency_khz, date);
-    update_player_marker(true);
-    seams_.player_link.restart_player(frequency_khz, date);
+    seams_.side_panels.update_database_widget(frequency_khz);
+    seams_.side_panels.update_logbook_widget(frequency_khz);
 }
 
 void MainWindow::set_overview_owner(Popup* owner) { overview_owner_ = owner; }

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "analysis/import_run.h"
+#include "app/cat_serial_port.h"
+#include "app/clip_recorder.h"
 #include "app/analysis_options.h"
 #include "app/load_choices.h"
 #include "app/main_window_preferences.h"
@@ -71,6 +73,11 @@ struct MainWindowServices {
     // Runs on the emergency path after the window has stopped and before the crash
     // report shows (the program ends when the crash report is closed).
     std::function<void()> stop_application;
+    // ---- the player link ----
+    // The CAT port's serial lines; QSerialPort when none.
+    std::shared_ptr<SerialLineOpener> serial_opener;
+    // The recording folder's checks; the file system's when none.
+    std::shared_ptr<const ClipFolderAccess> clip_folders;
 };
 
 }  // namespace brellix::app

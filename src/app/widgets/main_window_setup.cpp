@@ -15,7 +15,7 @@ public:
     void set_sound_device(const std::string& name, const std::string& api) override {
         w_.seams_.radio.set_sound_device(name, api);
     }
-    void apply_balance(double balance) override { w_.seams_.radio.apply_balance(balance); }
+    void apply_balance(double balance) override { w_.player_->set_balance(balance); }
     void set_carrier_view_max_threads(std::int64_t max_threads) override {
         if (CarrierViewGenerator* generator = w_.load_flow_->carrier_view_generator())
             generator->set_max_threads(static_cast<int>(max_threads));

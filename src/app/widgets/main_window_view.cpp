@@ -49,6 +49,8 @@ public:
     void loaded() override {
         if (w_.on_loaded_) w_.on_loaded_();
     }
+    void player_data_loaded() override { w_.player_->on_data_loaded(); }
+    void send_player_parameters(double frequency_khz) override { w_.player_->send_player_parameters(frequency_khz); }
 
 private:
     MainWindow& w_;
@@ -60,7 +62,7 @@ void MainWindow::install_analysis_view() {
     view_host_ = std::make_unique<ViewHost>(*this);
     LoadFlowParts parts{*services_.scheduler, view_,          *build_feed_,
                         settings_,            frequency_hist_, *services_.file_access,
-                        seams_.carrier_views, seams_.player_link, seams_.player_panel,
+                        seams_.carrier_views, seams_.side_panels, seams_.player_panel,
                         services_.release_build};
     load_flow_ = std::make_unique<LoadFlow>(parts, *view_host_);
 
@@ -223,22 +225,6 @@ QWidget* MainWindow::scale_strip(StripSide side) const {
     for (StripView* strip : strip_views_)
         if (strip->side() == side) return strip;
     return nullptr;
-}
-
-void MainWindow::update_player_marker(bool scroll) {
-    // While the image is dragged the marker moves with it and holds still otherwise.
-    if (pointer_press_.dragging()) return;
-    ImageOverlay& overlay = *layout_.image_overlay;
-    auto marker = view_.player_marker();
-    if (marker && scroll && view_.scroll_to(*marker)) {
-        align_content();
-        marker = view_.player_marker();
-    }
-    if (!marker) {
-        overlay.hide_player_marker();
-        return;
-    }
-    overlay.set_player_marker(marker->x, marker->y, view_.zoom().zoom_factor_x());
 }
 
 // ---- the wheel step ----

@@ -37,7 +37,15 @@ inline std::shared_ptr<DataContainer> carriers_analysis(int rows) {
         for (const double carrier : kCarriers) snr[static_cast<std::size_t>((carrier - 500) / 10)] = 60.0f;
         builder.row(at(18, 0) + k * std::chrono::minutes(1), false, snr);
     }
-    return builder.build("analysis_10k");
+    auto dc = builder.build("analysis_10k");
+    // One recording at 2 MHz around 1105 kHz under the rows, so that a point plays.
+    dc->sampling_rate_hz = 2000000;
+    dc->center_frequency_hz = 1105000;
+    FileInfo& recording = dc->file_list.front();
+    recording.frames = (dc->file_list.back().date - recording.date).count() * 2;
+    dc->date_begin = recording.date;
+    dc->date_end = dc->file_list.back().date;
+    return dc;
 }
 
 struct AnalysisWindowTest : ::testing::Test {
@@ -69,8 +77,9 @@ struct AnalysisWindowTest : ::testing::Test {
     virtual void add_services(MainWindowServices&) {}
 
     // The load's road without the file: data set, build, first zoom, redraw.
-    void show_analysis(std::shared_ptr<DataContainer> dc, std::unique_ptr<InfoData> info = std::make_unique<InfoData>()) {
-        window->set_loaded_data(std::move(dc), std::move(info), "analysis_10k");
+    void show_analysis(std::shared_ptr<DataContainer> dc, std::unique_ptr<InfoData> info = std::make_unique<InfoData>(),
+                       std::string analysis_name = "analysis_10k") {
+        window->set_loaded_data(std::move(dc), std::move(info), std::move(analysis_name));
         ASSERT_TRUE(window->start_overview_build());
         const auto first = window->zoom_after_load();
         OverviewPollResult result = window->poll_overview_build(first);

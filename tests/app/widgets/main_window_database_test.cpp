@@ -36,8 +36,8 @@ using test::LoopbackHttpsServer;
 struct MainWindowDatabase : AnalysisWindowTest {
     test::TempDir home;
     LoopbackHttpsServer server{{LoopbackHttpsServer::Step::answer(test::read_file(test::station_list_fixture()))}};
-    // The player's reports go through the program's link to the hosted panel.
-    PlayerLinkWithDatabase link{fakes.own_player_link};
+    // The player's reports go through the program's side panel to the hosted panel.
+    DatabaseSidePanel link;
 
     void add_services(MainWindowServices& s) override {
         set_user_folder_environment_for_testing(UserFolderEnvironment{home.path().string(), "Linux"});
@@ -49,7 +49,7 @@ struct MainWindowDatabase : AnalysisWindowTest {
         s.mwlist_service = HttpService{server.base_url(), 2s, 2s};
         store.entries["mwlist_email"] = "dx@example.org";
         store.entries["mwlist_omid"] = "42";
-        fakes.player_link = &link;
+        fakes.side_panels = &link;
         prepare(s);
     }
     // What a test sets before the window is made.

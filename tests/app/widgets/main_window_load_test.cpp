@@ -62,10 +62,8 @@ struct ChosenAccess : FileAccess {
     }
 };
 
-struct RecordingLink : test::FakePlayerLink {
+struct RecordingLink : test::FakeSidePanels {
     std::vector<std::string> calls;
-    void send_player_parameters(double f) override { calls.push_back("parameters " + std::to_string(int(f))); }
-    void restart_player(std::optional<double>, std::optional<UtcTime>) override { calls.push_back("play"); }
     void update_database_widget(std::optional<double> f) override {
         calls.push_back("database " + (f ? std::to_string(int(*f)) : std::string("none")));
     }
@@ -74,7 +72,12 @@ struct RecordingLink : test::FakePlayerLink {
     }
 };
 
+// The panel's part of the calls: a frequency's settings arriving.
 struct RecordingPanel : test::FakePlayerPanel {
+    std::vector<std::string>* calls = nullptr;
+    void set_frequency(std::optional<double> f, double, bool) override {
+        if (f && calls != nullptr) calls->push_back("parameters " + std::to_string(int(*f)));
+    }
     std::vector<UtcTime> dates;
     std::string analysis;
     std::optional<bool> phasing;
@@ -226,7 +229,8 @@ struct MainWindowLoadTest : ::testing::Test {
         s.scale_font = std::make_shared<test::FakeTextRenderer>(12);
         s.file_access = access;
         fakes.radio = &radio;
-        fakes.player_link = link.get();
+        fakes.side_panels = link.get();
+        panel->calls = &link->calls;
         fakes.player_panel = panel.get();
         fakes.carrier_views = carrier_views.get();
         fakes.import_dialog = import_dialog.get();

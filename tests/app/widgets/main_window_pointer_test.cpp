@@ -23,14 +23,10 @@ std::string khz(std::optional<double> frequency) {
     return frequency ? std::to_string(static_cast<long long>(*frequency)) : "none";
 }
 
-// Records what the pointer asks of the player link and the receiver.
-struct RecordingPlayerLink : test::FakePlayerLink {
+// Records what the pointer asks of the side panels and, through the player
+// link, of the receiver.
+struct RecordingSidePanels : test::FakeSidePanels {
     Calls calls;
-    std::optional<UtcTime> played_date;
-    void restart_player(std::optional<double> frequency_khz, std::optional<UtcTime> date) override {
-        calls.push_back("play " + khz(frequency_khz));
-        played_date = date;
-    }
     void update_database_widget(std::optional<double> frequency_khz) override {
         calls.push_back("database " + khz(frequency_khz));
     }
@@ -47,9 +43,11 @@ struct RecordingCarrierViews : test::FakeCarrierViews {
 };
 
 struct RecordingRadio : test::FakeRadio {
-    bool playing = false;
+    Calls* calls = nullptr;
     int stops = 0;
-    bool is_radio_playing() const override { return playing; }
+    void start_playback(const PlaybackRequest& request) override {
+        calls->push_back("play " + khz(request.frequency_hz / 1000.0));
+    }
     void stop_player(bool) override { ++stops; }
 };
 
@@ -75,15 +73,16 @@ struct FakeLogEditor : test::FakeLogEditor {
 };
 
 struct PointerTest : AnalysisWindowTest {
-    RecordingPlayerLink link;
+    RecordingSidePanels link;
     RecordingCarrierViews carrier_views{link.calls};
     RecordingRadio recording_radio;
     FakePanel panel;
     FakeLogEditor log_editor;
 
     void add_services(MainWindowServices&) override {
-        fakes.player_link = &link;
+        fakes.side_panels = &link;
         fakes.carrier_views = &carrier_views;
+        recording_radio.calls = &link.calls;
         fakes.radio = &recording_radio;
         fakes.player_panel = &panel;
         fakes.log_editor = &log_editor;
@@ -126,7 +125,7 @@ TEST_F(PointerTest, AClickPlaysThePointAndADragPansTheImage) {
     QTest::mouseMove(view(), at_view(x + 1, y - 1));
     QTest::mouseRelease(view(), Qt::LeftButton, {}, at_view(x + 1, y - 1));
     EXPECT_EQ(link.calls, (Calls{"play 700", "database 700", "logbook 700"}));
-    EXPECT_EQ(link.played_date, window->conv_y_to_date(y - 1));
+    EXPECT_EQ(window->coordinates_player().date(), window->conv_y_to_date(y - 1));
     EXPECT_EQ(window->frequency_history().entries(), std::vector<double>{700});
     EXPECT_EQ(window->coordinates_player().frequency_khz(), 700);
     ASSERT_FALSE(overlay().state().player_marker_hidden());

@@ -247,10 +247,13 @@ TEST_F(MainWindowViewTest, AContrastRebuildKeepsZoomPlaceAndStrips) {
 }
 
 // What a change of analysis hands the player and the carrier views.
-struct RecordingPlayer : test::FakePlayerLink, test::FakePlayerPanel {
+struct RecordingPlayer : test::FakePlayerPanel {
     std::vector<double> parameters;
     std::vector<UtcTime> dates;
-    void send_player_parameters(double frequency_khz) override { parameters.push_back(frequency_khz); }
+    // A frequency's settings arriving.
+    void set_frequency(std::optional<double> frequency_khz, double, bool) override {
+        if (frequency_khz) parameters.push_back(*frequency_khz);
+    }
     void radio_date_data(UtcTime date) override { dates.push_back(date); }
 };
 
@@ -271,7 +274,6 @@ struct AnalysisChangeTest : AnalysisWindowTest {
     RecordingPlayer player;
     std::shared_ptr<RecordingCarrierViews> carrier_views = std::make_shared<RecordingCarrierViews>();
     void add_services(MainWindowServices&) override {
-        fakes.player_link = &player;
         fakes.player_panel = &player;
         fakes.carrier_views = carrier_views.get();
         store.entries["max_threads"] = 3;

@@ -1,7 +1,6 @@
 // The window's analysis and settings dialogs: "Analysis", "More" with contrast,
 // manual tuning and the clock compensation, and "Setup" down to the preferences
-// file. The player link is not part of the window yet: a recording stand-in
-// takes its place and shows where playback starts.
+// file. The window's own player link plays; a recording receiver shows where.
 
 #include <QLabel>
 #include <QLineEdit>
@@ -25,32 +24,25 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-struct RecordingPlayerLink : test::FakePlayerLink {
-    std::vector<std::pair<std::optional<double>, std::optional<UtcTime>>> restarts;
-    std::vector<std::string> compensation;
-    void restart_player(std::optional<double> frequency_khz, std::optional<UtcTime> date) override {
-        restarts.emplace_back(frequency_khz, date);
-    }
-    std::optional<ClockOffsets> on_sdr_sampling_rate_offset_compensation_execute(
-        const std::optional<std::string>& command, const std::optional<std::string>& mode,
-        const std::optional<ClockOffsets>& values) override {
-        compensation.push_back(command ? *mode + (values ? " values" : "") : "none");
-        if (!command) return std::nullopt;
-        if (values) return values;
-        return ClockOffsets{*mode == "FILE" ? 0.25 : 0.0, 0.0};
+// The receiver's playback starts, as the player link asks for them.
+struct RecordingRadio : test::FakeRadio {
+    std::vector<PlaybackRequest> starts;
+    void start_playback(const PlaybackRequest& request) override {
+        FakeRadio::start_playback(request);
+        starts.push_back(request);
     }
 };
 
 struct WindowSettingsDialogsTest : AnalysisWindowTest {
     std::unique_ptr<WindowAnalysisDialogs> dialogs;
-    RecordingPlayerLink player_link;
+    RecordingRadio radio;
     std::vector<std::string> opened;
     int loads = 0;
 
     void add_services(MainWindowServices& s) override {
         dialogs = std::make_unique<WindowAnalysisDialogs>(s.dialog_host);
         fakes.analysis_dialogs = dialogs.get();
-        fakes.player_link = &player_link;
+        fakes.radio = &radio;
         s.open_generic = [this](const std::string& path) {
             opened.push_back(fs::path(path).filename().string());
             return true;
@@ -108,19 +100,26 @@ TEST_F(WindowSettingsDialogsTest, ANewContrastRedrawsTheOverview) {
 }
 
 TEST_F(WindowSettingsDialogsTest, TheCompensationDialogShowsWhatThePlayerApplies) {
-    auto dc = carriers_analysis(100);
-    dc->calibration.calibration_method = "Known_1";
-    show_analysis(dc);
+    show_analysis(carriers_analysis(100));
+    ClockCompensation& clock = window->player().clock();
     more("row_3");  // "SDR Sampling Rate Offset Compensation"
     auto* dialog = topmost<dialogs::CompensationDialog>();
     ASSERT_NE(dialog, nullptr);
-    press(dialog, "button_compensation_file");
-    EXPECT_EQ(dialog->findChild<QLineEdit*>("edit_offset_abs")->text(), "0.2500");
-    press(dialog, "button_freeze");
+    press(dialog, "button_compensation_manual");
+    EXPECT_EQ(clock.mode(), "MANUAL");
+    dialog->findChild<QLineEdit*>("edit_offset_abs")->setText("1.5");
+    dialog->findChild<QLineEdit*>("edit_offset_lin")->setText("-0.25");
+    press(dialog, "button_set");
+    EXPECT_EQ(clock.manual(), (ClockOffsetPair{1.5, -0.25}));
+    // 1.5 Hz plus -0.25 Hz per MHz at 1 MHz.
+    EXPECT_DOUBLE_EQ(clock.get_frequency_offset_hz(1000.0, utc_time(2024, 3, 1, 20, 0)), 1.25);
+    EXPECT_EQ(dialog->findChild<QLineEdit*>("edit_offset_abs")->text(), "1.5000");
+    press(dialog, "button_compensation_off");
+    EXPECT_EQ(clock.mode(), "OFF");
+    EXPECT_EQ(clock.get_frequency_offset_hz(1000.0, utc_time(2024, 3, 1, 20, 0)), 0.0);
+    // Closing changes nothing.
     press(dialog, "button_close");
-    EXPECT_EQ(player_link.compensation.back(), "none");
-    EXPECT_NE(std::find(player_link.compensation.begin(), player_link.compensation.end(), "MANUAL values"),
-              player_link.compensation.end());
+    EXPECT_EQ(clock.mode(), "OFF");
 }
 
 TEST_F(WindowSettingsDialogsTest, ManualTuningToACarrierOfAnImportStartsPlaybackThere) {
@@ -140,9 +139,10 @@ TEST_F(WindowSettingsDialogsTest, ManualTuningToACarrierOfAnImportStartsPlayback
     frequency->setText("1000");  // the recording's carrier
     QTest::keyClick(frequency, Qt::Key_Return);
     EXPECT_TRUE(window->popups().empty());
-    ASSERT_EQ(player_link.restarts.size(), 1u);
-    EXPECT_EQ(player_link.restarts[0].first, 1000.0);
-    EXPECT_EQ(player_link.restarts[0].second, utc_time(2024, 3, 1, 20, 0));
+    ASSERT_EQ(radio.starts.size(), 1u);
+    EXPECT_EQ(radio.starts[0].frequency_hz, 1000e3);
+    EXPECT_EQ(radio.starts[0].file_index, 0);
+    EXPECT_EQ(radio.starts[0].frame_offset, 0);
     EXPECT_EQ(window->settings().manual_tuning_frequency_khz, 1000.0);
     EXPECT_EQ(window->coordinates_player().frequency_khz(), 1000.0);
 }

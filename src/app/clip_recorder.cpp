@@ -1,0 +1,203 @@
+#include "app/clip_recorder.h"
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "app/clip_files.h"
+#include "platform/constants.h"
+
+namespace brellix::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void close_progress(std::unique_ptr<ProgressPopup>& popup) {
+    if (popup) popup->close();
+    popup.reset();
+}
+
+using namespace std::chrono_literals;
+
+constexpr auto kWaitPause = 100ms;
+constexpr int kGentleTries = 5;
+constexpr int kForcedTries = 20;
+constexpr auto kConversionPoll = 50ms;
+
+std::string quoted(const std::string& path) { return "\"" + path + "\""; }
+
+}  // namespace
+
+bool ClipFolderAccess::is_directory(const std::string& folder) const {
+    std::error_code error;
+    return fs::is_directory(folder, error);
+}
+
+bool ClipFolderAccess::can_write(const std::string& folder) const { return ::access(folder.c_str(), W_OK) == 0; }
+
+ClipRecorder::ClipRecorder(PlayerHost& host, PlayerRadio& radio, RadioDataPoll& poll, PlayState& play,
+                           Scheduler& scheduler, const WindowSettings& settings,
+                           std::shared_ptr<const ClipFolderAccess> access)
+    : host_(host),
+      radio_(radio),
+      poll_(poll),
+      play_(play),
+      scheduler_(scheduler),
+      settings_(settings),
+      access_(access ? std::move(access) : std::make_shared<ClipFolderAccess>()) {}
+
+std::string ClipRecorder::recording_folder() const {
+    return settings_.recording_path_selection == RecordPathSelection::USER ? settings_.recording_path
+                                                                           : settings_.csv_folder;
+}
+
+bool ClipRecorder::recorder(bool recorder_on) {
+    if (!recorder_on) {
+        if (state_ != State::recording) return false;
+        state_ = State::stopping;
+        play_.recording_complete_flag = false;
+        // While paused no block comes to fade out: the clip is closed at once.
+        const bool playing = radio_.is_radio_playing();
+        radio_.stop_recording(!playing);
+        wait_for_completion(playing ? kGentleTries : kForcedTries, !playing, poll_.generation());
+        return false;
+    }
+    if (state_ != State::idle) return state_ == State::recording;
+    const Coordinates& position = host_.coordinates_player();
+    if (!position.is_valid() || !radio_.is_radio_playing()) return false;
+    const std::string folder = recording_folder();
+    if (!access_->is_directory(folder)) {
+        host_.message_box("Error: Can not save recording", "Recording path " + folder + " does not exist.");
+        return false;
+    }
+    if (!access_->can_write(folder)) {
+        host_.message_box("Error: Can not save recording", "No write access to " + folder);
+        return false;
+    }
+    recording_last_frequency_khz_ = *position.frequency_khz();
+    recording_last_date_ = position.date();
+    recording_filepath_ = (fs::path(folder) / clip_file_name(*position.frequency_khz(), *position.date())).string();
+    state_ = State::recording;
+    radio_.start_recording(*recording_filepath_);
+    return true;
+}
+
+void ClipRecorder::wait_for_completion(int tries_left, bool forced, std::uint64_t generation) {
+    // A new file or the window's close ends the wait; the clip stays as recorded.
+    if (generation != poll_.generation()) {
+        state_ = State::idle;
+        return;
+    }
+    poll_.poll_radio_data();
+    if (play_.recording_complete_flag) {
+        ask_for_name();
+        return;
+    }
+    wait_timer_ = scheduler_.one_shot(kWaitPause, [this, tries_left, forced, generation] {
+        if (tries_left > 1) {
+            wait_for_completion(tries_left - 1, forced, generation);
+        } else if (!forced) {
+            radio_.stop_recording(true);
+            wait_for_completion(kForcedTries, true, generation);
+        } else {
+            state_ = State::idle;
+            host_.message_box("Internal Error", "Recording did not complete.");
+        }
+    });
+}
+
+void ClipRecorder::ask_for_name() {
+    state_ = State::naming;
+    StringInputRequest request;
+    request.title = "Save recording";
+    request.abort_text = "Discard";
+    request.commit_text = "Save";
+    request.input = clip_name_proposal(*recording_filepath_);
+    request.cursor_pos = std::pair{clip_name_cursor_column(request.input), 0};
+    request.callback = [this](std::optional<std::string> name) { on_save_recording(name); };
+    host_.show_string_input(std::move(request));
+}
+
+void ClipRecorder::reopen_name_input() {
+    state_ = State::naming;
+    StringInputRequest request;
+    request.title = "Save recording";
+    request.abort_text = "Discard";
+    request.commit_text = "Save";
+    request.input = clip_name_proposal(*recording_filepath_);
+    request.callback = [this](std::optional<std::string> name) { on_save_recording(name); };
+    host_.show_string_input(std::move(request));
+}
+
+void ClipRecorder::on_save_recording(const std::optional<std::string>& save_file_name) {
+    if (state_ != State::naming || !recording_filepath_) return;
+    state_ = State::idle;
+    const std::string& clip = *recording_filepath_;
+    if (!save_file_name || save_file_name->empty()) {
+        std::error_code error;
+        if (!fs::remove(clip, error) || error) host_.message_box("Error", "Could not delete file " + quoted(clip) + ".");
+        return;
+    }
+    const std::string& name = *save_file_name;
+    if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos || name == "." || name == "..") {
+        // Clips stay in the recording folder: a name is a file name only.
+        reopen_name_input();
+        host_.message_box("Error", "The name " + quoted(name) + " must not contain a folder.");
+        return;
+    }
+    const std::string new_path = (fs::path(clip).parent_path() / (name + clip_extension(settings_.recording_file_format))).string();
+    if (new_path == clip) return;
+    std::error_code error;
+    if (fs::exists(new_path, error)) {
+        reopen_name_input();
+        host_.message_box("Recording already exists",
+                          "The recording " + new_path + " already exists.\nTry again with a different name.");
+        return;
+    }
+    if (settings_.recording_file_format == "FLAC" || settings_.recording_file_format == "MP3") {
+        save_converted(new_path);
+        return;
+    }
+    fs::rename(clip, new_path, error);
+    if (error) {
+        host_.message_box("Error", "Could not audio file to " + quoted(new_path) + ".");
+        return;
+    }
+    recording_last_filename_ = fs::path(new_path).filename().string();
+}
+
+void ClipRecorder::save_converted(const std::string& new_path) {
+    state_ = State::saving;
+    const std::string format = settings_.recording_file_format;
+    const std::string clip = *recording_filepath_;
+    conversion_ = std::make_unique<BackgroundCall<Status>>(
+        "clip_conversion",
+        [clip, new_path, format] {
+            Status converted = convert_clip(clip, new_path, format);
+            if (!converted) return converted;
+            std::error_code error;
+            if (!fs::remove(clip, error) || error) return failed("could not delete " + clip);
+            return succeeded();
+        },
+        WakeUp{});
+    progress_ = host_.show_progress("Saving the recording...");
+    // A new file does not stop a conversion under way: the clip is the user's.
+    wait_timer_ = scheduler_.repeating(kConversionPoll, [this, new_path] { poll_conversion(new_path); });
+}
+
+void ClipRecorder::poll_conversion(const std::string& new_path) {
+    if (!conversion_) return;
+    const auto result = conversion_->take_result();
+    if (!result) return;
+    wait_timer_.cancel();
+    conversion_.reset();
+    close_progress(progress_);
+    state_ = State::idle;
+    if (!*result || !result->value()) {
+        host_.message_box("Error", "Could not audio file to " + quoted(new_path) + ".");
+        return;
+    }
+    recording_last_filename_ = fs::path(new_path).filename().string();
+}
+
+}  // namespace brellix::app

@@ -1,0 +1,79 @@
+#pragma once
+// Clips of what the receiver plays. The output stage writes the clip as a 24-bit
+// WAV file; the recorder picks folder and name, sends start and stop through the
+// controller, waits (without blocking: a chain of 0.1 s timers, 5 tries, then a
+// forced stop and 20 more) for the output stage to report the file complete, and
+// asks the user for a name. Saving deletes the clip, renames it, or converts it
+// to FLAC or MP3 on a worker.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/main_window_preferences.h"
+#include "app/player_host.h"
+#include "app/player_radio.h"
+#include "app/radio_data_poll.h"
+#include "platform/background_call.h"
+#include "platform/scheduler.h"
+
+namespace brellix::app {
+
+// The folder checks of a clip's start; tests of "no write access" replace them
+// (the tests run as root).
+class ClipFolderAccess {
+public:
+    virtual ~ClipFolderAccess() = default;
+    virtual bool is_directory(const std::string& folder) const;
+    virtual bool can_write(const std::string& folder) const;
+};
+
+class ClipRecorder {
+public:
+    enum class State { idle, recording, stopping, naming, saving };
+
+    ClipRecorder(PlayerHost& host, PlayerRadio& radio, RadioDataPoll& poll, PlayState& play, Scheduler& scheduler,
+                 const WindowSettings& settings, std::shared_ptr<const ClipFolderAccess> access = {});
+
+    // true starts a clip, false stops it; the answer is whether a clip is being
+    // recorded after the call (the panel's switch follows it).
+    bool recorder(bool recorder_on);
+    // The name input's answer: a name without extension, or none to discard.
+    void on_save_recording(const std::optional<std::string>& save_file_name);
+
+    State state() const { return state_; }
+    bool recorder_on() const { return state_ == State::recording; }
+    const std::optional<std::string>& recording_filepath() const { return recording_filepath_; }
+    double recording_last_frequency_khz() const { return recording_last_frequency_khz_; }
+    const std::optional<UtcTime>& recording_last_date() const { return recording_last_date_; }
+    const std::string& recording_last_filename() const { return recording_last_filename_; }
+    // "get_recording_path" of the log editor: the folder clips go to.
+    std::string recording_folder() const;
+
+private:
+    void wait_for_completion(int tries_left, bool forced, std::uint64_t generation);
+    void ask_for_name();
+    void reopen_name_input();
+    void save_converted(const std::string& new_path);
+    void poll_conversion(const std::string& new_path);
+
+    PlayerHost& host_;
+    PlayerRadio& radio_;
+    RadioDataPoll& poll_;
+    PlayState& play_;
+    Scheduler& scheduler_;
+    const WindowSettings& settings_;
+    std::shared_ptr<const ClipFolderAccess> access_;
+    State state_ = State::idle;
+    std::optional<std::string> recording_filepath_;
+    double recording_last_frequency_khz_ = 0.0;
+    std::optional<UtcTime> recording_last_date_;
+    std::string recording_last_filename_;
+    ScheduledTimer wait_timer_;
+    std::unique_ptr<BackgroundCall<Status>> conversion_;
+    std::unique_ptr<ProgressPopup> progress_;
+};
+
+}  // namespace brellix::app

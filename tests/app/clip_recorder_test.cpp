@@ -1,0 +1,315 @@
+// Clips: names, the start and stop flows with their waits, saving, converting.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <thread>
+
+#include <sndfile.h>
+
+#include "app/clip_files.h"
+#include "app/clip_recorder.h"
+#include "app/player_fakes.h"
+#include "platform/constants.h"
+#include "radio/recorder.h"
+#include "support/fake_scheduler.h"
+#include "support/temp_dir.h"
+
+namespace brellix::app {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using test::FakeHost;
+using test::FakeRadio;
+
+const UtcTime kDate = utc_time(2024, 1, 31, 21, 5, 9);
+constexpr int kRate = 24000;
+constexpr int kBlock = 1200;
+
+// A clip as the output stage records it: a 1 kHz tone, 10 blocks, a gentle stop
+// and the block that fades out and closes it.
+void record_clip(const fs::path& path, int blocks = 10) {
+    Recorder recorder;
+    ASSERT_TRUE(recorder.start(path.string(), kRate, 1));
+    std::vector<double> block(kBlock);
+    for (int b = 0; b <= blocks; ++b) {
+        for (int i = 0; i < kBlock; ++i)
+            block[i] = 0.5 * std::sin(2 * std::numbers::pi * 1000.0 * (b * kBlock + i) / kRate);
+        if (b == blocks) recorder.stop(false);
+        recorder.write(block, std::nullopt);
+    }
+    ASSERT_FALSE(recorder.recording());
+}
+
+struct ClipInfo {
+    SF_INFO info{};
+    std::vector<double> samples;
+};
+ClipInfo read_clip(const fs::path& path) {
+    ClipInfo clip;
+    SNDFILE* file = sf_open(path.string().c_str(), SFM_READ, &clip.info);
+    if (file == nullptr) return clip;
+    clip.samples.resize(static_cast<std::size_t>(clip.info.frames * clip.info.channels));
+    sf_readf_double(file, clip.samples.data(), clip.info.frames);
+    sf_close(file);
+    return clip;
+}
+
+TEST(ClipFiles, NamesProposalsAndCursor) {
+    EXPECT_EQ(clip_file_name(999, kDate), "0999kHz__20240131_210509.wav");
+    EXPECT_EQ(clip_file_name(531, kDate).substr(0, 10), "0531kHz__2");
+    EXPECT_EQ(clip_file_name(15110, kDate).substr(0, 10), "15110kHz__");
+    const std::string proposal = clip_name_proposal("/clips/0531kHz__20240131_210509.wav");
+    EXPECT_EQ(proposal, "0531kHz__20240131_210509");
+    EXPECT_EQ(proposal.substr(0, clip_name_cursor_column(proposal)), "0531kHz_");
+    EXPECT_EQ(clip_extension("MP3"), ".mp3");
+    EXPECT_EQ(clip_extension("FLAC"), ".flac");
+    EXPECT_EQ(clip_extension("WAV"), ".wav");
+}
+
+TEST(ClipFiles, ARecordedClipIs24BitPcmFadedInAndOut) {
+    brellix::test::TempDir dir;
+    record_clip(dir / "clip.wav");
+    const ClipInfo clip = read_clip(dir / "clip.wav");
+    EXPECT_EQ(clip.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
+    EXPECT_EQ(clip.info.samplerate, kRate);
+    EXPECT_EQ(clip.info.channels, 1);
+    ASSERT_EQ(clip.info.frames, 11 * kBlock);
+    const auto peak = [&](int from, int count) {
+        double p = 0.0;
+        for (int i = from; i < from + count; ++i) p = std::max(p, std::abs(clip.samples[i]));
+        return p;
+    };
+    EXPECT_LT(peak(0, 24), 0.02);                     // fading in
+    EXPECT_NEAR(peak(5 * kBlock, kBlock), 0.5, 0.01);  // full level
+    EXPECT_LT(peak(11 * kBlock - 24, 24), 0.02);       // faded out
+}
+
+TEST(ClipFiles, FlacAndMp3KeepTheClipsLength) {
+    brellix::test::TempDir dir;
+    record_clip(dir / "clip.wav");
+    ASSERT_TRUE(convert_clip((dir / "clip.wav").string(), (dir / "clip.flac").string(), "FLAC"));
+    const ClipInfo flac = read_clip(dir / "clip.flac");
+    EXPECT_EQ(flac.info.format, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    EXPECT_EQ(flac.info.frames, 11 * kBlock);
+    if (!mp3_supported()) GTEST_SKIP() << "this libsndfile writes no MP3";
+    ASSERT_TRUE(convert_clip((dir / "clip.wav").string(), (dir / "clip.mp3").string(), "MP3"));
+    const ClipInfo mp3 = read_clip(dir / "clip.mp3");
+    EXPECT_EQ(mp3.info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_MPEG);
+    EXPECT_EQ(mp3.info.frames, 11 * kBlock);
+    EXPECT_EQ(mp3.info.samplerate, kRate);
+}
+
+TEST(ClipFiles, AClipThatCannotBeReadLeavesNoFileBehind) {
+    brellix::test::TempDir dir;
+    std::ofstream(dir / "broken.wav") << "not a wav";
+    EXPECT_FALSE(convert_clip((dir / "broken.wav").string(), (dir / "x.flac").string(), "FLAC"));
+    EXPECT_FALSE(fs::exists(dir / "x.flac"));
+}
+
+// Folders that exist but may not be written to, as root cannot see.
+struct ReadOnlyFolders : ClipFolderAccess {
+    bool can_write(const std::string&) const override { return false; }
+};
+
+// The receiver with an output stage that records a real clip and, when told to,
+// answers a stop with the file complete.
+struct ClipRadio : FakeRadio {
+    bool confirm = true;
+    void start_recording(const std::string& path) override {
+        FakeRadio::start_recording(path);
+        record_clip(path);
+    }
+    void stop_recording(bool force) override {
+        FakeRadio::stop_recording(force);
+        if (confirm) queue->put(RecordingCompleteInfo{1});
+    }
+};
+
+struct RecorderTest : ::testing::Test {
+    brellix::test::TempDir dir;
+    FakeHost host;
+    ClipRadio radio;
+    PlayState play;
+    test::RecordingPanel panel;
+    RadioDataPoll poll{host, panel, play};
+    brellix::test::FakeScheduler scheduler;
+    WindowSettings settings;
+    std::unique_ptr<ClipRecorder> recorder;
+
+    void SetUp() override {
+        settings.recording_path_selection = std::string(RecordPathSelection::CSV);
+        settings.csv_folder = dir.path().string();
+        settings.recording_file_format = "WAV";
+        host.position.set(531.0, kDate);
+        radio.playing = true;
+        poll.set_queue(radio.queue);
+        recorder = std::make_unique<ClipRecorder>(host, radio, poll, play, scheduler, settings);
+    }
+    std::string clip_path() const { return (dir / "0531kHz__20240131_210509.wav").string(); }
+    // Answers the name input open now.
+    void answer(std::optional<std::string> name) {
+        ASSERT_FALSE(host.inputs.empty());
+        const auto callback = host.inputs.back().callback;
+        callback(std::move(name));
+    }
+    void wait_for_saving() {
+        for (int i = 0; i < 200 && recorder->state() == ClipRecorder::State::saving; ++i) {
+            std::this_thread::sleep_for(10ms);
+            scheduler.advance(50ms);
+        }
+    }
+};
+
+TEST_F(RecorderTest, AClipStartsInTheFolderUnderItsNameAndStopsIntoTheNameInput) {
+    EXPECT_TRUE(recorder->recorder(true));
+    EXPECT_TRUE(recorder->recorder_on());
+    EXPECT_EQ(radio.recording_starts, std::vector<std::string>{clip_path()});
+    EXPECT_EQ(recorder->recording_last_frequency_khz(), 531.0);
+    EXPECT_EQ(recorder->recording_last_date(), kDate);
+
+    EXPECT_FALSE(recorder->recorder(false));
+    EXPECT_EQ(radio.recording_stops, std::vector<bool>{false});
+    ASSERT_EQ(host.inputs.size(), 1u);
+    const StringInputRequest& input = host.inputs[0];
+    EXPECT_EQ(input.title, "Save recording");
+    EXPECT_EQ(input.abort_text, "Discard");
+    EXPECT_EQ(input.commit_text, "Save");
+    EXPECT_EQ(input.input, "0531kHz__20240131_210509");
+    EXPECT_FALSE(input.select_all);
+    EXPECT_EQ(input.cursor_pos, (std::pair{8, 0}));
+    EXPECT_EQ(recorder->state(), ClipRecorder::State::naming);
+
+    // The proposal unchanged as WAV: the file stays as it is.
+    answer("0531kHz__20240131_210509");
+    EXPECT_TRUE(fs::exists(clip_path()));
+    EXPECT_EQ(recorder->recording_last_filename(), "");
+    EXPECT_EQ(recorder->state(), ClipRecorder::State::idle);
+}
+
+TEST_F(RecorderTest, NoPositionOrNoPlaybackStartsNothing) {
+    radio.playing = false;
+    EXPECT_FALSE(recorder->recorder(true));
+    radio.playing = true;
+    host.position.reset();
+    EXPECT_FALSE(recorder->recorder(true));
+    EXPECT_FALSE(recorder->recorder(false));
+    EXPECT_TRUE(radio.recording_starts.empty());
+    EXPECT_TRUE(host.boxes.empty());
+}
+
+TEST_F(RecorderTest, AFolderMissingOrClosedToWritingIsSaid) {
+    settings.csv_folder = (dir / "gone").string();
+    EXPECT_FALSE(recorder->recorder(true));
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].first, "Error: Can not save recording");
+    EXPECT_EQ(host.boxes[0].second, "Recording path " + (dir / "gone").string() + " does not exist.");
+
+    settings.recording_path_selection = std::string(RecordPathSelection::USER);
+    settings.recording_path = dir.path().string();
+    ClipRecorder closed(host, radio, poll, play, scheduler, settings, std::make_shared<ReadOnlyFolders>());
+    EXPECT_FALSE(closed.recorder(true));
+    EXPECT_EQ(host.boxes[1].second, "No write access to " + dir.path().string());
+    EXPECT_TRUE(radio.recording_starts.empty());
+}
+
+TEST_F(RecorderTest, AStopWhilePausedIsAForcedStopAndThenTheNameInput) {
+    ASSERT_TRUE(recorder->recorder(true));
+    radio.playing = false;
+    EXPECT_FALSE(recorder->recorder(false));
+    EXPECT_EQ(radio.recording_stops, std::vector<bool>{true});
+    EXPECT_FALSE(recorder->recorder_on());
+    EXPECT_EQ(host.inputs.size(), 1u);
+}
+
+TEST_F(RecorderTest, WithoutConfirmationANormalStopAForcedStopAndAfter25PausesTheMessage) {
+    radio.confirm = false;
+    ASSERT_TRUE(recorder->recorder(true));
+    EXPECT_FALSE(recorder->recorder(false));
+    EXPECT_EQ(radio.recording_stops, std::vector<bool>{false});
+    scheduler.advance(500ms);
+    EXPECT_EQ(radio.recording_stops, (std::vector<bool>{false, true}));
+    scheduler.advance(1900ms);
+    EXPECT_TRUE(host.boxes.empty());
+    scheduler.advance(100ms);
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0], (std::pair<std::string, std::string>{"Internal Error", "Recording did not complete."}));
+    EXPECT_EQ(recorder->state(), ClipRecorder::State::idle);
+    EXPECT_TRUE(host.inputs.empty());
+}
+
+TEST_F(RecorderTest, ALateConfirmationDuringTheWaitLeadsToTheName) {
+    radio.confirm = false;
+    ASSERT_TRUE(recorder->recorder(true));
+    recorder->recorder(false);
+    scheduler.advance(300ms);
+    radio.queue->put(RecordingCompleteInfo{1});
+    scheduler.advance(100ms);
+    EXPECT_EQ(host.inputs.size(), 1u);
+    EXPECT_EQ(radio.recording_stops, std::vector<bool>{false});
+}
+
+TEST_F(RecorderTest, ANewFileEndsTheWaitAndTheRecorderIsFreeAgain) {
+    radio.confirm = false;
+    ASSERT_TRUE(recorder->recorder(true));
+    recorder->recorder(false);
+    poll.retire();
+    scheduler.advance(3000ms);
+    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_EQ(recorder->state(), ClipRecorder::State::idle);
+}
+
+TEST_F(RecorderTest, SavingRenamesConvertsDiscardsOrAsksAgain) {
+    const auto stop_into_naming = [&] {
+        host.inputs.clear();
+        ASSERT_TRUE(recorder->recorder(true));
+        recorder->recorder(false);
+        ASSERT_EQ(recorder->state(), ClipRecorder::State::naming);
+    };
+    // A new name as WAV: the clip moves.
+    stop_into_naming();
+    answer("0531kHz_test");
+    EXPECT_FALSE(fs::exists(clip_path()));
+    EXPECT_TRUE(fs::exists(dir / "0531kHz_test.wav"));
+    EXPECT_EQ(recorder->recording_last_filename(), "0531kHz_test.wav");
+
+    // A name that is taken: the input again (recorded name, no cursor) and a box.
+    stop_into_naming();
+    answer("0531kHz_test");
+    ASSERT_EQ(host.inputs.size(), 2u);
+    EXPECT_EQ(host.inputs[1].input, "0531kHz__20240131_210509");
+    EXPECT_FALSE(host.inputs[1].cursor_pos);
+    EXPECT_EQ(host.boxes.back().first, "Recording already exists");
+    EXPECT_EQ(host.boxes.back().second, "The recording " + (dir / "0531kHz_test.wav").string() +
+                                            " already exists.\nTry again with a different name.");
+    EXPECT_TRUE(fs::exists(clip_path()));
+
+    // Then FLAC: converted on a worker, the WAV clip gone.
+    settings.recording_file_format = "FLAC";
+    answer("0531kHz_test_20240131_210509");
+    EXPECT_EQ(recorder->state(), ClipRecorder::State::saving);
+    wait_for_saving();
+    EXPECT_EQ(recorder->state(), ClipRecorder::State::idle);
+    const ClipInfo flac = read_clip(dir / "0531kHz_test_20240131_210509.flac");
+    EXPECT_EQ(flac.info.format, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    EXPECT_EQ(flac.info.frames, 11 * kBlock);
+    EXPECT_FALSE(fs::exists(clip_path()));
+    EXPECT_EQ(recorder->recording_last_filename(), "0531kHz_test_20240131_210509.flac");
+
+    // A name with a folder in it is refused; the clip waits for another name.
+    stop_into_naming();
+    answer("../elsewhere");
+    EXPECT_EQ(host.inputs.size(), 2u);
+    EXPECT_TRUE(fs::exists(clip_path()));
+    EXPECT_FALSE(fs::exists(dir.path().parent_path() / "elsewhere.flac"));
+
+    // Discard deletes it.
+    answer(std::nullopt);
+    EXPECT_FALSE(fs::exists(clip_path()));
+}
+
+}  // namespace
+}  // namespace brellix::app
