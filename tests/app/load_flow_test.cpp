@@ -26,20 +26,7 @@ UtcTime row_date(int row) { return utc_time(2024, 3, 1, 20, 0) + std::chrono::mi
 
 // 40 channels from 500 kHz, one row a minute for 400 minutes.
 void write_data_file(const fs::path& path) {
-    test::SyntheticDataFile file;
-    file.analysis_name = "analysis_10k";
-    file.channels = 40;
-    file.khz_first = 500;
-    file.khz_step = 10;
-    file.rows = 400;
-    file.row_date = row_date;
-    file.recording_starts = {row_date(0)};
-    file.end = row_date(400);
-    file.general = {{"import_path", path.parent_path().string()}, {"qth_name", "Home"},
-                    {"sampling_rate_hz", 2000000}, {"center_frequency_hz", 1000000}, {"num_iq_channels", 1},
-                    {"calibration_method", "OFF"}, {"have_calibration", false}, {"num_gaps", 0}};
-    file.hidden_channels_khz = nlohmann::ordered_json::array();
-    test::write_synthetic_data_file(path, file);
+    test::write_synthetic_data_file(path, test::minute_rows_data_file(40, 500, 400, path.parent_path().string()));
 }
 
 struct TextPopup : ProgressPopup {

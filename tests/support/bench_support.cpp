@@ -65,23 +65,26 @@ SyntheticDataFile f1k_like_data_file(int channels, int rows, const std::string& 
     return file;
 }
 
-SyntheticDataFile wide_data_file(int channels, int rows, const std::string& import_path) {
+SyntheticDataFile minute_rows_data_file(int channels, long long khz_first, int rows, const std::string& import_path) {
     const UtcTime begin = utc_time(2024, 3, 1, 20, 0);
     SyntheticDataFile file;
     file.analysis_name = "analysis_10k";
     file.channels = channels;
-    // A million channels end at 10 000 000 kHz, the largest a data file may hold.
-    file.khz_first = 10;
+    file.khz_first = khz_first;
     file.khz_step = 10;
     file.rows = rows;
     file.row_date = [begin](int row) { return begin + std::chrono::minutes(row); };
     file.recording_starts = {begin};
     file.end = begin + std::chrono::minutes(rows);
-    file.general = {{"import_path", import_path}, {"qth_name", "Wide"}, {"sampling_rate_hz", 2000000},
+    file.general = {{"import_path", import_path}, {"qth_name", "Home"}, {"sampling_rate_hz", 2000000},
                     {"center_frequency_hz", 1000000}, {"num_iq_channels", 1}, {"calibration_method", "OFF"},
                     {"have_calibration", false}, {"num_gaps", 0}};
     file.hidden_channels_khz = nlohmann::ordered_json::array();
     return file;
+}
+
+SyntheticDataFile wide_data_file(int channels, int rows, const std::string& import_path) {
+    return minute_rows_data_file(channels, 10, rows, import_path);
 }
 
 void write_synthetic_data_file(const std::filesystem::path& path, const SyntheticDataFile& file) {

@@ -50,8 +50,11 @@ struct SyntheticDataFile {
 // about 300 MB at 2000 x 11 500; its recordings named in `import_path`.
 SyntheticDataFile f1k_like_data_file(int channels, int rows, const std::string& import_path);
 
-// A 10 kHz analysis of `channels` channels from 10 kHz and `rows` rows a minute
-// apart in one recording: very wide data for the window's memory.
+// A 10 kHz analysis of `channels` channels from `khz_first` and `rows` rows a
+// minute apart from 2024-03-01 20:00 UTC, in one recording.
+SyntheticDataFile minute_rows_data_file(int channels, long long khz_first, int rows, const std::string& import_path);
+// Very wide data for the window's memory: `channels` channels from 10 kHz (a
+// million end at the largest frequency a data file may hold).
 SyntheticDataFile wide_data_file(int channels, int rows, const std::string& import_path);
 
 // Writes the data file beside `path` and renames it into place when complete.
