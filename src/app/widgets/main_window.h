@@ -129,6 +129,9 @@ struct MainWindowServices {
     std::shared_ptr<SerialLineOpener> serial_opener;
     // The recording folder's checks; the file system's when none.
     std::shared_ptr<const ClipFolderAccess> clip_folders;
+    // The player panel's widget (the player seam's own), placed beside the image;
+    // the window owns it from then on. A blank column of its width when none.
+    QWidget* player_widget = nullptr;
 };
 
 class MainWindow : public QWidget {
