@@ -4,10 +4,12 @@
 // Data files and sidecars come from the test fixtures, recordings from the writers
 // of the test recordings.
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 
 #include "seed_files.h"
+#include "support/damaged_files.h"
 #include "support/recording_writers.h"
 
 using namespace brellix;
@@ -22,6 +24,48 @@ const char kLegacyCsv[] =
     "540\n1000,630\n"
     "2019-11-03 17:45:00.000000,rec1.wav,480000,0,-61.5,-90.2,-60.0,-91.0,x,0.25,1.5\n"
     "2019-11-03 17:45:10.000000,rec2.wav,480000,0,-61.5,-90.2,-60.0,-91.0,x,0.5,2.5\n";
+
+// A seed for a target that reads its input as it is (no mode byte).
+void raw_seed(const std::filesystem::path& folder, const std::string& name, const std::string& bytes) {
+    std::filesystem::create_directories(folder);
+    std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// Preferences texts (mode 0) and literals (mode 1), batch tasks with stored
+// settings, location files and update-check replies.
+void write_settings_seeds(const std::filesystem::path& seeds, const std::filesystem::path& test_data) {
+    seed(seeds / "preferences", "after_close", '\0', slurp(test_data / "app" / "preferences_after_close.py"));
+    for (const auto& damaged : damaged_preference_texts())
+        seed(seeds / "preferences", std::string("damaged_") + damaged.name, '\0', damaged.bytes);
+    seed(seeds / "preferences", "whole_dictionary", '\0', "preferences = {'a': 1, 'b': (2,)}\ndynamic = {'x': [1,\n 2]}\n");
+    const char* literals[] = {R"({'f10k': {'measurements_per_minute': 60, 'title': 'it\'s'}, 'x': [1.5, -2, None, True]})",
+                              "(1200, 800)", "0x1F_FF", "1e999", R"(r'C:\raw' u'x' "y")", "'''triple\nline'''"};
+    int n = 0;
+    for (const char* literal : literals) seed(seeds / "preferences", "literal_" + std::to_string(n++), '\1', literal);
+
+    const char* tasks[] = {
+        "-import=f10k,path=/rec/night,title=Night_scan,file_suffix=a,measurements_per_minute=60,"
+        "calibration=known_1:460000:0.5,qth=Home\n{'f10k': {'measurements_per_minute': 60, 'calibration_method': "
+        "'Passive'}, 'advanced_settings': {'sdrsharp_filenametime_mode': False}}",
+        "-import=ffm,path=/rec,calibration=known_2:531000:1602000\n{'ffm': {'fft_resolution_hz': 0.5, 'time_interval_ms': 9e18}}",
+        "-import=fmw,path=/a,path=/b,calibration=passive",
+        "--help",
+    };
+    n = 0;
+    for (const char* task : tasks) raw_seed(seeds / "batch_task", "task_" + std::to_string(n++), task);
+
+    raw_seed(seeds / "locations", "two",
+             R"([{"uuid": "u1", "name": "K\u00f6ln", "locator": "JO30ma", "mwlist_id": "12"}, )"
+             R"({"uuid": "u2", "name": "Home", "extra": [1, {"a": null}]}])");
+    raw_seed(seeds / "locations", "empty", "[]");
+    for (const auto& damaged : damaged_location_texts())
+        raw_seed(seeds / "locations", std::string("damaged_") + damaged.name, damaged.bytes);
+
+    raw_seed(seeds / "update_reply", "number", " 1500 \r\nsecond line\r\n");
+    raw_seed(seeds / "update_reply", "underscores", "-1_600\n");
+    raw_seed(seeds / "update_reply", "page", "<!DOCTYPE html><html><body>Not Found</body></html>");
+}
 
 }  // namespace
 
@@ -81,5 +125,6 @@ int main(int argc, char** argv) {
     write_rxw(scratch, rxw);
     seed(seeds / "sample_reader", "rxw", '\x08', slurp(scratch));
     std::filesystem::remove(scratch);
+    write_settings_seeds(seeds, argv[2]);
     return 0;
 }

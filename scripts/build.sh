@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
-# Configures and builds everything (program, native library, tests, benchmarks)
-# in ./build with all cores.
+# Configures ./build and builds the given targets, or everything (program,
+# native library, tests, benchmarks) when none is given, with all cores
+# (BRELLIX_BUILD_JOBS sets another number).
+#   scripts/build.sh [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-cmake --build build --parallel "$(nproc)"
+jobs="${BRELLIX_BUILD_JOBS:-$(nproc)}"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+if [ $# -gt 0 ]; then
+  cmake --build build --parallel "$jobs" --target "$@"
+else
+  cmake --build build --parallel "$jobs"
+fi

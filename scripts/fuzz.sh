@@ -4,12 +4,15 @@
 # TARGET: headers (recording headers and the RXW block reader), samples (sample
 # readers on fuzzed recordings), json (the JSON reader, in memory against streamed),
 # data_files (.brx and legacy CSV loaders, sidecars), station_list (the MWLIST
-# station list), logbook (the logbook reader). Default 60 s. Each target's
-# corpus grows in build-fuzz/corpus/TARGET, seeded from generated inputs; crashes
-# land in build-fuzz/artifacts/TARGET. Several targets may run at the same time.
+# station list), logbook (the logbook reader), preferences (the preferences text
+# and its Python-literal reader), batch_task (a batch task with stored import
+# settings), locations (the receiving-location store), update_reply (the update
+# check's reply). Default 60 s. Each target's corpus grows in
+# build-fuzz/corpus/TARGET, seeded from generated inputs; crashes land in
+# build-fuzz/artifacts/TARGET. Several targets may run at the same time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-target="${1:?usage: scripts/fuzz.sh headers|samples|json|data_files|station_list|logbook [seconds] [libFuzzer options...]}"
+target="${1:?usage: scripts/fuzz.sh headers|samples|json|data_files|station_list|logbook|preferences|batch_task|locations|update_reply [seconds] [libFuzzer options...]}"
 seconds="${2:-60}"
 shift $(( $# < 2 ? $# : 2 ))
 case "$target" in
@@ -19,6 +22,10 @@ case "$target" in
   data_files) program=data_file_fuzzer; seeds=data_file; max_len=16384 ;;
   station_list) program=station_list_fuzzer; seeds=station_list; max_len=20000 ;;
   logbook)    program=logbook_reader_fuzzer; seeds=logbook; max_len=16384 ;;
+  preferences) program=preferences_fuzzer; seeds=preferences; max_len=16384 ;;
+  batch_task) program=batch_task_fuzzer; seeds=batch_task; max_len=4096 ;;
+  locations)  program=location_store_fuzzer; seeds=locations; max_len=16384 ;;
+  update_reply) program=update_reply_fuzzer; seeds=update_reply; max_len=4096 ;;
   *) echo "unknown fuzz target $target" >&2; exit 2 ;;
 esac
 # One configure and build at a time when several targets start together.

@@ -8,7 +8,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
-./scripts/build.sh -DBRELLIX_BUILD_BENCHMARKS=OFF
+# Only what the main job runs: the program (with its resources) and the writer of
+# the demo recordings. The tests and benchmarks are built by scripts/test.sh.
+./scripts/build.sh brellix brellix-import
 
 method=f10k
 paths=()
@@ -41,7 +43,9 @@ fi
 
 log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
-./build/bin/brellix "${tasks[@]}" | tee "$log"
+# Batch mode's exit status tells whether every task completed.
+status=0
+./build/bin/brellix "${tasks[@]}" | tee "$log" || status=$?
 
 found=0
 first_data_file=
@@ -60,6 +64,7 @@ while IFS= read -r data_file; do
   fi
 done < <(sed -n 's/^.* UTC:   Analysis file \(.*\) generation successful\.$/\1/p' "$log")
 [ "$found" -eq 1 ] || { echo "No analysis data file was written (see the log above)." >&2; exit 1; }
+[ "$status" -eq 0 ] || { echo "Not every task completed (exit status $status, see the log above)." >&2; exit "$status"; }
 
 echo
 if [ "$show_window" -eq 1 ]; then

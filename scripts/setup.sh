@@ -1,12 +1,25 @@
 #!/usr/bin/env bash
 # Installs every Debian package that the build, the tests and the program need.
-# Idempotent; run as root on Debian 12 (it runs apt-get update itself).
+# Run as root on Debian 12. Only when a package is missing does it run apt
+# (apt-get update and install); on a machine that has them all it touches
+# neither the network nor the apt lock.
+#
+#   scripts/setup.sh             install what is missing
+#   scripts/setup.sh --dry-run   only list what is missing (nothing installed)
 set -euo pipefail
 
+dry_run=0
+case "${1:-}" in
+  --dry-run) dry_run=1 ;;
+  "") ;;
+  *) echo "usage: scripts/setup.sh [--dry-run]" >&2; exit 2 ;;
+esac
+
+# Real package names: dpkg reports each of them installed.
 packages=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev
-  qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev qt6-serialport-dev
+  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
   libfftw3-dev libsndfile1-dev portaudio19-dev libcurl4-openssl-dev
   libfreetype-dev libpng-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -15,13 +28,33 @@ packages=(
   ca-certificates python3 iso-codes openssl libssl-dev
 )
 
+# Every installed package, and every name an installed package provides (so a
+# name that is only provided, such as a virtual -dev name, counts as present).
+declare -A present=()
+while IFS='|' read -r status name provides; do
+  [[ "$status" == ii* ]] || continue
+  present["$name"]=1
+  IFS=',' read -ra provided <<< "$provides"
+  for item in "${provided[@]}"; do
+    item="${item# }"
+    item="${item%% *}"
+    [ -n "$item" ] && present["$item"]=1
+  done
+done < <(dpkg-query -W -f='${db:Status-Abbrev}|${Package}|${Provides}\n' 2>/dev/null || true)
+
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [ -n "${present[$p]:-}" ] || missing+=("$p")
 done
 
-if [ ${#missing[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update
-  apt-get install -y --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -eq 0 ]; then
+  [ "$dry_run" -eq 1 ] && echo "All packages are installed."
+  exit 0
 fi
+if [ "$dry_run" -eq 1 ]; then
+  printf 'missing: %s\n' "${missing[@]}"
+  exit 0
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update
+apt-get install -y --no-install-recommends "${missing[@]}"

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -91,10 +93,14 @@ nlohmann::ordered_json import_parameters(const Options& options) {
 
 // ---- Demo recordings -----------------------------------------------------------------
 
+// A new private folder (mode 0700, a name no one could plant beforehand) in the
+// system's temporary folder for each demo: runs of two users never meet, and no
+// link planted there can redirect what is written.
 fs::path make_demo_recordings() {
-    const fs::path folder = fs::temp_directory_path() / "brellix-demo";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    std::string name = (fs::temp_directory_path() / "brellix-demo-XXXXXX").string();
+    if (::mkdtemp(name.data()) == nullptr)
+        throw std::system_error(errno, std::generic_category(), "cannot make a folder for the demo recordings");
+    const fs::path folder = name;
     write_demo_recordings(folder);
     std::cout << "Demo recordings: two parts of 90 s of 16-bit I/Q at " << kDemoSamplingRateHz
               << " Hz around " << kDemoCenterFrequencyHz / 1000 << " kHz in " << folder.string() << "\n";

@@ -7,6 +7,7 @@
 #include "analysis/import_frequency_grid.h"
 #include "analysis/import_job_planning.h"
 #include "analysis/import_output_file.h"
+#include "analysis/import_read_ahead.h"
 #include "analysis/import_settings.h"
 #include "platform/debug.h"
 #include "platform/osapi_hibernation_inhibit.h"
@@ -223,6 +224,10 @@ Status Generator::start_import(const std::stop_token& stop) {
 void Generator::start_processes(std::int64_t calibration_fft_frames) {
     std::size_t count = cpu_count();
     if (max_threads_ > 0) count = std::min<std::size_t>(count, static_cast<std::size_t>(max_threads_));
+    // Many workers under a low open-file limit: fewer of them, and fewer hints.
+    const OpenFiles files = open_files_of_this_process();
+    count = workers_within_file_limit(count, files);
+    const std::size_t read_ahead_files = read_ahead_files_per_worker(count, files);
     queue_processor_out_ = make_queue<ResultMessage>();
     queue_processor_in_ = make_queue<JobMessage>();
     if (wake_up_) queue_processor_out_->set_wake_up(wake_up_);
@@ -232,7 +237,7 @@ void Generator::start_processes(std::int64_t calibration_fft_frames) {
     for (std::size_t i = 0; i < count; ++i)
         processing_blocks_.push_back(
             std::make_unique<ProcessingBlock>(worker_id_string(i), queue_processor_in_, queue_processor_out_,
-                                              calibration_slots_));
+                                              calibration_slots_, read_ahead_files));
     osapi_hibernation_inhibit::enable();
 }
 

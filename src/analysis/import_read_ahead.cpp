@@ -1,13 +1,49 @@
 #include "analysis/import_read_ahead.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "recording/sdr_data_file.h"
 #include "recording/sdr_wav_header.h"
 
 namespace brellix {
+
+namespace {
+
+std::uint64_t kept_for_the_program(const OpenFiles& files) {
+    return std::max(kFilesKeptForTheProgram, files.open_now + kFilesSpareForTheProgram);
+}
+
+}  // namespace
+
+OpenFiles open_files_of_this_process() {
+    OpenFiles files;
+    rlimit limit{};
+    files.limit = ::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY
+                      ? std::uint64_t{1} << 20
+                      : static_cast<std::uint64_t>(limit.rlim_cur);
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/fd", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error))
+        ++files.open_now;
+    return files;
+}
+
+std::size_t workers_within_file_limit(std::size_t workers, const OpenFiles& files) {
+    const std::uint64_t kept = kept_for_the_program(files);
+    const std::uint64_t left = files.limit > kept ? files.limit - kept : 0;
+    return static_cast<std::size_t>(std::clamp<std::uint64_t>(left / kFilesReadPerWorker, 1, std::max<std::size_t>(workers, 1)));
+}
+
+std::size_t read_ahead_files_per_worker(std::size_t workers, const OpenFiles& files) {
+    workers = std::max<std::size_t>(workers, 1);
+    const std::uint64_t needed = kept_for_the_program(files) + kFilesReadPerWorker * workers;
+    if (files.limit <= needed) return 0;
+    return static_cast<std::size_t>(std::min<std::uint64_t>((files.limit - needed) / workers, ReadAhead::kMaxOpenFiles));
+}
 
 ReadAhead::~ReadAhead() {
     for (const File& file : files_)
@@ -24,7 +60,11 @@ const ReadAhead::File& ReadAhead::file_of(const std::string& file_format, const 
         std::rotate(files_.begin(), found, found + 1);
         return files_.front();
     }
-    if (files_.size() >= kMaxOpenFiles) {
+    if (max_open_files_ == 0) {
+        static const File none;
+        return none;
+    }
+    if (files_.size() >= max_open_files_) {
         if (files_.back().fd >= 0) ::close(files_.back().fd);
         files_.pop_back();
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "analysis/import_constants.h"
+#include "analysis/import_parameter_rules.h"
 
 namespace brellix {
 
@@ -77,6 +78,25 @@ bool is_calibration_method(std::string_view method) {
            method == CalibrationMethod::SDR_HW;
 }
 
+// The values a user can set keep the rules they keep when typed: a stored set
+// that slipped past them must not plan an import no recording needs.
+void check_rules(const nlohmann::ordered_json& p, std::string_view method) {
+    const nlohmann::ordered_json* defaults = default_parameters_of(method);
+    if (defaults == nullptr) return;
+    static constexpr std::string_view kChecked[] = {
+        "time_interval_ms", "measurements_per_minute", "fft_resolution_hz", "dbw_width_multiplier",
+        "noise_bandwidth_khz", "khz_per_channel", "calibration_method", "calibration_interval_minutes",
+        "calibration_measurements_per_interval", "calibration_reference1_hz", "calibration_reference2_hz",
+        "calibration_sdr_clock_deviation", "file_suffix"};
+    for (const std::string_view key : kChecked)
+        if (const auto fault = import_parameter_fault(key, import_parameter::value(p, key), *defaults))
+            require(false, key, *fault);
+    if (is_medium_wave_method(method))
+        if (const auto fault = import_parameter_fault("off_channel_includes_khz",
+                                                      import_parameter::value(p, "off_channel_includes_khz"), *defaults))
+            require(false, "off_channel_includes_khz", *fault);
+}
+
 ImportSettings read_settings(const nlohmann::ordered_json& p) {
     namespace param = import_parameter;
     ImportSettings s;
@@ -118,6 +138,7 @@ ImportSettings read_settings(const nlohmann::ordered_json& p) {
     s.calibration_reference2_hz = param::number(p, "calibration_reference2_hz");
     s.calibration_sdr_clock_deviation = param::number(p, "calibration_sdr_clock_deviation");
     s.file_suffix = param::text(p, "file_suffix");
+    check_rules(p, s.analysis_name);
     return s;
 }
 

@@ -100,12 +100,12 @@ std::uint64_t physical_memory_bytes() {
 
 void _worker_func(const std::string& idstring, MessageQueue<JobMessage>& queue_in,
                   MessageQueue<ResultMessage>& queue_out, CalibrationSlots& calibration_slots,
-                  std::stop_token stop) {
+                  std::stop_token stop, std::size_t read_ahead_files) {
     (void)idstring;
     // A refusal leaves the worker at the priority it has.
     (void)osapi_process::set_priority(osapi_process::PRIO_BELOW_NORMAL);
     WorkData work;
-    ReadAhead read_ahead;
+    ReadAhead read_ahead(read_ahead_files);
     while (!stop.stop_requested()) {
         std::optional<JobMessage> request = queue_in.get(stop);
         if (!request) return;
@@ -143,15 +143,15 @@ ProcessingBlock::ProcessingBlock(std::string idstring, QueueHandle<ResultMessage
 
 ProcessingBlock::ProcessingBlock(std::string idstring, QueueHandle<JobMessage> queue_input,
                                  QueueHandle<ResultMessage> queue_output,
-                                 std::shared_ptr<CalibrationSlots> calibration_slots)
+                                 std::shared_ptr<CalibrationSlots> calibration_slots, std::size_t read_ahead_files)
     : idstring_(std::move(idstring)),
       queue_input_(std::move(queue_input)),
       queue_output_(std::move(queue_output)),
       worker_(
           std::string(kImportWorkerName),
-          [id = idstring_, in = queue_input_, out = queue_output_,
-           slots = std::move(calibration_slots)](std::stop_token stop) {
-              _worker_func(id, *in, *out, *slots, std::move(stop));
+          [id = idstring_, in = queue_input_, out = queue_output_, slots = std::move(calibration_slots),
+           read_ahead_files](std::stop_token stop) {
+              _worker_func(id, *in, *out, *slots, std::move(stop), read_ahead_files);
           },
           [out = queue_output_](const std::string& crash_report) {
               out->put(ResultMessage::error_message(crash_report));

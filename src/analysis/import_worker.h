@@ -14,6 +14,7 @@
 #include <variant>
 
 #include "analysis/import_jobs.h"
+#include "analysis/import_read_ahead.h"
 #include "platform/message_queue.h"
 #include "platform/worker.h"
 #include "platform/worker_message.h"
@@ -61,9 +62,10 @@ std::uint64_t physical_memory_bytes();
 // loop; a stop request ends it after the current job, or at once while it waits
 // for a job or a calibration slot. Failures of the kernels and readers are thrown
 // (the worker's crash wrapper reports them).
+// `read_ahead_files` is the worker's share of the open-file limit for its hints.
 void _worker_func(const std::string& idstring, MessageQueue<JobMessage>& queue_in,
                   MessageQueue<ResultMessage>& queue_out, CalibrationSlots& calibration_slots,
-                  std::stop_token stop);
+                  std::stop_token stop, std::size_t read_ahead_files = ReadAhead::kMaxOpenFiles);
 
 // One worker thread with an input queue (its own, or one all workers of an import
 // take their jobs from) and the import's shared output queue.
@@ -72,7 +74,8 @@ public:
     ProcessingBlock(std::string idstring, QueueHandle<ResultMessage> queue_output,
                     std::shared_ptr<CalibrationSlots> calibration_slots);
     ProcessingBlock(std::string idstring, QueueHandle<JobMessage> queue_input, QueueHandle<ResultMessage> queue_output,
-                    std::shared_ptr<CalibrationSlots> calibration_slots);
+                    std::shared_ptr<CalibrationSlots> calibration_slots,
+                    std::size_t read_ahead_files = ReadAhead::kMaxOpenFiles);
 
     // Puts a message on the worker's input queue; never waits.
     void set_job(JobMessage task);

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/outcome.h"
+#include "platform/store_file_problem.h"
 #include "platform/utc_time.h"
 
 namespace brellix::app {
@@ -29,6 +30,10 @@ public:
     virtual Status update(std::string_view key, const PrefValue& value) = 0;
     // Replaces the whole stored set (an object, in key order) and writes the file.
     virtual Status replace(const PrefValue& entries) = 0;
+    // What was wrong with the file when it was opened; none for a store in memory.
+    virtual std::optional<StoreFileProblem> file_problem() const { return std::nullopt; }
+    // Moves a damaged file aside now, so that the user can be told where it went.
+    virtual void set_damaged_file_aside() {}
 };
 
 // Every key the window reads, with its default, in the order of the table. The

@@ -8,7 +8,8 @@ namespace brellix::app {
 class ReceivingLocations : public LocationStore {
 public:
     bool empty() const override;
-    void add_qth_entry(const std::string& name, const std::string& mwlist_id) override;
+    Status add_qth_entry(const std::string& name, const std::string& mwlist_id) override;
+    std::optional<StoreFileProblem> file_problem() const override;
 };
 
 }  // namespace brellix::app

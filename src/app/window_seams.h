@@ -21,6 +21,8 @@
 #include "app/player_radio.h"
 #include "app/player_widget_interface.h"
 #include "model/data_container.h"
+#include "platform/outcome.h"
+#include "platform/store_file_problem.h"
 #include "platform/utc_time.h"
 
 namespace brellix {
@@ -53,7 +55,11 @@ class LocationStore {
 public:
     virtual ~LocationStore() = default;
     virtual bool empty() const = 0;
-    virtual void add_qth_entry(const std::string& name, const std::string& mwlist_id) = 0;
+    // Adds a location and saves; the message when it could not be saved (the
+    // location stays in memory).
+    virtual Status add_qth_entry(const std::string& name, const std::string& mwlist_id) = 0;
+    // What was wrong with the file when it was loaded; none by default.
+    virtual std::optional<StoreFileProblem> file_problem() const { return std::nullopt; }
 };
 
 // The player panel: what the player link drives (PlayerWidgetInterface), and

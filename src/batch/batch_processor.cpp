@@ -84,6 +84,7 @@ void BatchProcessor::on_start() {
     const unsigned threads = environment_.hardware_threads != 0 ? environment_.hardware_threads : cpu_count();
     add_text("Number of available hardware threads: " + std::to_string(threads));
     add_text("User configured thread limit: " + (max_threads_ == 0 ? std::string("none") : std::to_string(max_threads_)));
+    for (const std::string& note : environment_.start_notes) add_text(note);
     for (std::size_t i = 0; i < commandline_.size(); ++i)
         add_text("  Command line task #" + std::to_string(i + 1) + ": " + commandline_[i]);
     arm(start_delay, &BatchProcessor::on_next_task);
@@ -115,6 +116,12 @@ void BatchProcessor::on_next_task_safe() {
     for (const std::string& line : task.log_lines) add_text(line);
     if (task.failure) std::rethrow_exception(task.failure);
     if (!task.configuration) {
+        end_with(task.illegal_command ? Outcome::illegal_command : Outcome::failed);
+        schedule_close(true);
+        return;
+    }
+    if (!task.configuration->contains("import_path")) {
+        add_text(std::string(batch_task_without_path));
         schedule_close(true);
         return;
     }
@@ -157,6 +164,7 @@ void BatchProcessor::on_poll_task_safe() {
                 arm(start_delay, &BatchProcessor::on_next_task);
             } else {
                 add_text("All tasks completed. Closing...");
+                end_with(Outcome::completed);
                 schedule_close(false);
             }
             return;
@@ -172,23 +180,41 @@ void BatchProcessor::on_cancel() {
         arm(start_delay, &BatchProcessor::on_cancel2);
     } else {
         add_text("Close on user request");
+        end_with(Outcome::failed);
         schedule_close(false);
     }
 }
 
 void BatchProcessor::on_cancel2() {
+    end_with(Outcome::failed);
     if (import_) import_->cancel();
     schedule_close(false);
 }
 
+void BatchProcessor::end_with(Outcome outcome) {
+    if (outcome_ == Outcome::running) outcome_ = outcome;
+}
+
+int BatchProcessor::exit_code() const {
+    switch (outcome_) {
+        case Outcome::completed: return 0;
+        case Outcome::illegal_command: return 2;
+        default: return 1;
+    }
+}
+
 void BatchProcessor::schedule_close(bool error) {
-    if (error) add_text("Shutting down in 60 seconds.");
+    if (error) {
+        end_with(Outcome::failed);
+        add_text("Shutting down in 60 seconds.");
+    }
     arm(error ? close_delay_after_error : close_delay, &BatchProcessor::close);
 }
 
 void BatchProcessor::close() {
     if (closed_) return;
     closed_ = true;
+    end_with(Outcome::failed);
     timers_.clear();
     if (import_ && import_->is_busy()) import_->cancel();
     if (environment_.close_window) environment_.close_window();

@@ -2,7 +2,7 @@
 // The batch processor's task loop: the import tasks given on the command line run
 // one after another through the import engine, progress is logged with UTC time
 // stamps, and the window is closed 2 s after the last task (or a cancel) and 60 s
-// after a failure. Everything runs on the GUI thread through one-shot timers of
+// after a failure; the exit status tells a script how it ended. Everything runs on the GUI thread through one-shot timers of
 // the scheduler; the window (batch/widgets) only shows the log and forwards its
 // button.
 //
@@ -51,6 +51,9 @@ struct BatchEnvironment {
     std::function<void(const std::string& entry)> append_log;
     // Closes the window; the program ends with it.
     std::function<void()> close_window;
+    // Lines logged right after the start lines (files of the user's settings that
+    // could not be used).
+    std::vector<std::string> start_notes;
     std::function<std::chrono::system_clock::time_point()> utc_now = [] { return std::chrono::system_clock::now(); };
     unsigned hardware_threads = 0;  // 0: ask the system
 };
@@ -77,6 +80,10 @@ public:
     void add_text(const std::string& text);
 
     bool closed() const { return closed_; }
+    // The program's exit status once the loop has ended: 0 when every task
+    // completed, 2 when a task was no import command, 1 for any other end (a
+    // refused or failed task, a cancel, a close before the end).
+    int exit_code() const;
     int task_index() const { return task_index_; }
     const std::vector<std::string>& commandline() const { return commandline_; }
 
@@ -88,6 +95,8 @@ private:
     void on_poll_task_safe();
     void on_cancel2();
     void schedule_close(bool error = true);
+    enum class Outcome { running, completed, failed, illegal_command };
+    void end_with(Outcome outcome);
     // Runs `step`; a failure escaping it is logged as a crash and ends the batch.
     void guarded(const std::function<void()>& step);
     void arm(std::chrono::milliseconds delay, void (BatchProcessor::*operation)());
@@ -100,6 +109,7 @@ private:
     double next_update_mark_ = 0.0;
     std::vector<ScheduledTimer> timers_;
     bool closed_ = false;
+    Outcome outcome_ = Outcome::running;
 };
 
 }  // namespace brellix

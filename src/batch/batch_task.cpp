@@ -1,9 +1,9 @@
 #include "batch/batch_task.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "analysis/import_constants.h"
+#include "analysis/import_parameter_rules.h"
 #include "platform/number_text.h"
 #include "platform/python_literal.h"
 #include "stations/qth_container.h"
@@ -15,8 +15,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr std::string_view import_prefix = "-import=";
-constexpr int fewest_measurements_per_minute = 24;
-constexpr int most_measurements_per_minute = 240;
 
 std::string lower_case(std::string_view text) {
     std::string result(text);
@@ -80,14 +78,21 @@ std::optional<std::string> apply_measurements_per_minute(const std::string& valu
     if (!decimal_digits_only(value)) return "illegal measurements_per_minute: " + value;
     const Json number = whole_number(value);
     const Json& own_default = method_defaults["measurements_per_minute"];
-    const bool in_range = number.is_number_integer() && number.get<std::int64_t>() >= fewest_measurements_per_minute &&
-                          number.get<std::int64_t>() <= most_measurements_per_minute;
+    const bool in_range = number.is_number_integer() && number.get<std::int64_t>() >= kFewestMeasurementsPerMinute &&
+                          number.get<std::int64_t>() <= kMostMeasurementsPerMinute;
     if (!in_range && number != own_default) return "measurements_per_minute out of range: " + without_leading_zeros(value);
     configuration["measurements_per_minute"] = number;
     return std::nullopt;
 }
 
-std::optional<std::string> apply_calibration(const std::string& value, Json& configuration) {
+// A typed reference keeps the rule a stored one keeps.
+std::optional<std::string> reference_refusal(const char* key, const std::string& digits, const Json& method_defaults) {
+    if (import_parameter_fault(key, whole_number(digits), method_defaults))
+        return std::string(key) + " out of range: " + without_leading_zeros(digits);
+    return std::nullopt;
+}
+
+std::optional<std::string> apply_calibration(const std::string& value, Json& configuration, const Json& method_defaults) {
     const std::vector<std::string> parts = split(value, ':');
     const std::string& method = parts[0];
     if (method != "off" && method != "passive" && method != "known_1" && method != "known_2")
@@ -100,6 +105,9 @@ std::optional<std::string> apply_calibration(const std::string& value, Json& con
             return "calibration_reference1_hz not a number: " + parts[1];
         if (method == "known_2" && (!decimal_digits_only(parts[2]) || whole_number(parts[2]).is_null()))
             return "calibration_reference2_hz not a number: " + parts[2];
+        if (auto refusal = reference_refusal("calibration_reference1_hz", parts[1], method_defaults)) return refusal;
+        if (method == "known_2")
+            if (auto refusal = reference_refusal("calibration_reference2_hz", parts[2], method_defaults)) return refusal;
     }
     if (method == "off") {
         configuration["calibration_method"] = CalibrationMethod::OFF;
@@ -107,7 +115,7 @@ std::optional<std::string> apply_calibration(const std::string& value, Json& con
         configuration["calibration_method"] = CalibrationMethod::PASSIVE;
     } else if (method == "known_1") {
         const std::optional<double> deviation = parse_real(parts[2]);
-        if (!deviation) throw std::invalid_argument("could not convert string to float: " + python_literal_text(parts[2]));
+        if (!deviation) return "calibration_sdr_clock_deviation not a number: " + parts[2];
         configuration["calibration_method"] = CalibrationMethod::KNOWN_1;
         configuration["calibration_reference1_hz"] = whole_number(parts[1]);
         configuration["calibration_sdr_clock_deviation"] = *deviation;
@@ -124,7 +132,7 @@ std::optional<std::string> apply_lower_case_option(const std::string& option, Js
                                                    const Json& method_defaults, const LocationLookup& find_location) {
     if (option.starts_with("measurements_per_minute="))
         return apply_measurements_per_minute(option.substr(24), configuration, method_defaults);
-    if (option.starts_with("calibration=")) return apply_calibration(option.substr(12), configuration);
+    if (option.starts_with("calibration=")) return apply_calibration(option.substr(12), configuration, method_defaults);
     if (option.starts_with("qth=")) {
         if (const QthEntry* location = find_location ? find_location(option.substr(4)) : nullptr) {
             configuration["qth_name"] = location->name;
@@ -142,7 +150,9 @@ BatchTask parse_batch_task(std::string_view task_text, const std::optional<Json>
     BatchTask task;
     // A refusal: the reason ends the log lines and there is no configuration.
     if (!starts_with_name(task_text, import_prefix)) {
+        task.illegal_command = true;
         task.log_lines.push_back("  Illegal import command, aborting");
+        for (const std::string_view line : batch_task_syntax) task.log_lines.emplace_back(line);
         return task;
     }
 
@@ -165,8 +175,13 @@ BatchTask parse_batch_task(std::string_view task_text, const std::optional<Json>
     }
     configuration["command"] = method;
     for (const auto& [key, value] : method_defaults->items()) configuration[key] = value;
-    if (stored.contains(method) && stored[method].is_object())
-        for (const auto& [key, value] : stored[method].items()) configuration[key] = value;
+    // The settings kept for the method keep the rules of typed ones; what breaks
+    // them falls back to the default, and the log says so.
+    if (stored.contains(method) && stored[method].is_object()) {
+        CheckedImportParameters kept = checked_stored_parameters(method, stored[method]);
+        for (std::string& note : kept.notes) task.log_lines.push_back("  " + std::move(note));
+        for (auto& [key, value] : kept.parameters.items()) configuration[key] = std::move(value);
+    }
 
     for (const std::string& option : options) {
         task.log_lines.push_back("    " + option);

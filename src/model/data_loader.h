@@ -84,9 +84,19 @@ private:
 // not empty, not "." or "..", without a path separator or NUL.
 bool is_bare_file_name(std::string_view name);
 
+// What no recording can give, refused by the readers as a damaged file: a
+// channel outside 0 Hz to 10 GHz (every raster of the import lies below 110 MHz),
+// more than a million channels in an analysis (a 1 kHz raster over 1 GHz), more
+// than ten million rows (eight weeks of rows at the shortest interval, 0.5 s).
+inline constexpr std::int64_t kMaxChannelKhz = 10'000'000;
+inline constexpr std::uint64_t kMaxChannels = 1'000'000;
+inline constexpr std::size_t kMaxRows = 10'000'000;
+
+// Throws DataFileError when the channel range [first, last] leaves 0 to kMaxChannelKhz.
+void check_channel_range_khz(std::int64_t first, std::int64_t last);
+
 // The channel frequencies first, first + step, ... up to last (empty when last is
-// below first); throws DataFileError for a range of kMaxChannels channels or more.
-inline constexpr std::uint64_t kMaxChannels = 10'000'000;
+// below first); throws DataFileError for a range of more than kMaxChannels channels.
 std::vector<std::int64_t> channel_frequencies(std::int64_t first, std::int64_t last, std::int64_t step);
 
 // Outlier check of a calibration series (run after loading): a point that leaves

@@ -15,6 +15,7 @@
 #include "model/brx_vocabulary.h"
 #include "model/data_loader.h"
 #include "platform/helpers.h"
+#include "platform/json_object_builder.h"
 #include "platform/json_reader.h"
 #include "platform/number_text.h"
 
@@ -52,7 +53,7 @@ struct StagedAnalysis {
     bool present = false;
     bool has_data = false;
     std::vector<StagedRow> rows;
-    Json members = Json::object();  // every member but the rows
+    JsonObjectBuilder members;  // every member but the rows
     std::optional<std::string> fault;  // first fault in the rows, raised when the analysis is loaded
 };
 
@@ -134,7 +135,7 @@ void read_analysis(JsonReader& reader, StagedAnalysis& analysis) {
     reader.begin_object();
     while (reader.next_member(key)) {
         if (key != brx::key::DATA) {
-            analysis.members[key] = reader.read_value();
+            analysis.members.set(key, reader.read_value());
             continue;
         }
         analysis.has_data = true;
@@ -145,7 +146,14 @@ void read_analysis(JsonReader& reader, StagedAnalysis& analysis) {
             continue;
         }
         reader.begin_array();
-        while (reader.next_element()) read_row(reader, analysis, expected_levels, row_key);
+        while (reader.next_element()) {
+            if (analysis.rows.size() >= kMaxRows) {
+                note_fault(analysis, "more rows than a recording can give");
+                reader.skip_value();
+                continue;
+            }
+            read_row(reader, analysis, expected_levels, row_key);
+        }
     }
 }
 
@@ -225,6 +233,11 @@ std::int64_t build_number(const Json& value) {
 
 }  // namespace
 
+void check_channel_range_khz(std::int64_t first, std::int64_t last) {
+    if (first < 0 || last < 0 || first > kMaxChannelKhz || last > kMaxChannelKhz)
+        throw DataFileError("channel range out of range: " + std::to_string(first) + " to " + std::to_string(last) + " kHz");
+}
+
 std::vector<std::int64_t> channel_frequencies(std::int64_t first, std::int64_t last, std::int64_t step) {
     std::vector<std::int64_t> list;
     if (last < first) return list;
@@ -277,11 +290,23 @@ namespace {
 
 using StagedAnalyses = std::array<StagedAnalysis, kAnalysisNames.size()>;
 
+// Which analyses a list names; none for a value that is no list (then every
+// analysis is read, and the list's fault shows later).
+std::optional<std::array<bool, kAnalysisNames.size()>> named_analyses(const Json& analysis_list) {
+    if (!analysis_list.is_array()) return std::nullopt;
+    std::array<bool, kAnalysisNames.size()> named{};
+    for (const Json& name : analysis_list)
+        if (name.is_string())
+            if (const auto index = analysis_index(name.get_ref<const std::string&>())) named[*index] = true;
+    return named;
+}
+
 // The whole text, parsed: every member but the analyses as JSON, the analyses the
 // list names read straight into float rows, those it does not name only checked.
-// Nothing for a text that is no JSON.
+// Nothing for a text that is no JSON. Linear in the text, however many members
+// (or repeated members) it holds.
 std::optional<Json> read_data_file_text(std::istream& file, StagedAnalyses& staged) {
-    Json top = Json::object();
+    JsonObjectBuilder top;
     try {
         JsonReader reader(file);
         if (reader.peek_kind() != JsonKind::object) {
@@ -291,15 +316,16 @@ std::optional<Json> read_data_file_text(std::istream& file, StagedAnalyses& stag
         }
         reader.begin_object();
         std::string key;
+        std::optional<std::array<bool, kAnalysisNames.size()>> listed;
         while (reader.next_member(key)) {
             const auto index = analysis_index(key);
             if (!index) {
-                top[key] = reader.read_value();
+                Json value = reader.read_value();
+                if (key == brx::key::ANALYSIS_LIST) listed = named_analyses(value);
+                top.set(key, std::move(value));
                 continue;
             }
-            const auto listed = top.find(brx::key::ANALYSIS_LIST);
-            if (listed != top.end() && listed->is_array() &&
-                std::find(listed->begin(), listed->end(), Json(key)) == listed->end()) {
+            if (listed && !(*listed)[*index]) {
                 reader.skip_value();
                 staged[*index] = StagedAnalysis{};
                 continue;
@@ -310,7 +336,7 @@ std::optional<Json> read_data_file_text(std::istream& file, StagedAnalyses& stag
     } catch (const JsonParseError&) {
         return std::nullopt;
     }
-    return top;
+    return top.take();
 }
 
 // The analysis list and the facts of "general"; older files keep some keys
@@ -414,9 +440,10 @@ void read_analyses(StagedAnalyses& staged, DataContainer& dc) {
         source.rows.clear();
         source.rows.shrink_to_fit();
 
-        const Json& members = source.members;
+        const Json members = source.members.take();
         analysis.khz_first = as_integer(member(members, brx::key::KHZ_FIRST), brx::key::KHZ_FIRST);
         analysis.khz_last = as_integer(member(members, brx::key::KHZ_LAST), brx::key::KHZ_LAST);
+        check_channel_range_khz(*analysis.khz_first, *analysis.khz_last);
         if (analysis.data.empty()) fault("analysis " + std::string(name) + " has no rows");
         analysis.num_channels = static_cast<std::int64_t>(analysis.data.front().signal.size());
         analysis.contrast.db_min = as_number(member(members, brx::key::CONTRAST_MINIMUM), brx::key::CONTRAST_MINIMUM);

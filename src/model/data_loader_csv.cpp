@@ -6,6 +6,7 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -99,83 +100,67 @@ struct CsvRow {
     double deviation_linear = 0.0;
 };
 
-}  // namespace
+std::string whole_text(const std::string& file_path) {
+    std::ifstream file(file_path, std::ios::binary);
+    if (!file) fault("cannot open " + file_path);
+    std::ostringstream content;
+    content << file.rdbuf();
+    if (file.bad()) fault("cannot read " + file_path);
+    return std::move(content).str();
+}
 
-std::optional<std::string> DataLoader::load_data_csv(const std::string& file_path) {
-    DataContainer& dc = *_data_container;
-    dc.analysis_list.emplace_back(AnalysisName::ANALYSIS_10K_LOWRES);
+// What the header lines tell about the channels and the rows.
+struct CsvLayout {
+    std::size_t num_channels = 0;
+    bool calibrated = false;
+};
 
-    std::string text;
-    {
-        std::ifstream file(file_path, std::ios::binary);
-        if (!file) fault("cannot open " + file_path);
-        std::ostringstream content;
-        content << file.rdbuf();
-        if (file.bad()) fault("cannot read " + file_path);
-        text = std::move(content).str();
-    }
-    const std::vector<std::string_view> lines = split_lines(text);
-
-    // Line 1: creator, its revision, creation date.
-    const auto line1 = split_fields(line_at(lines, 0));
-    if (integer_field(field_at(line1, 1, "line 1")) < kOldestReadableRevision)
-        return std::string(DataLoaderMessage::TOO_OLD_PALLIMOR);
-    field_at(line1, 2, "line 1");
-
-    // Line 2: the import folder, quoted or not.
-    std::string_view import_path = field_at(split_fields(line_at(lines, 1)), 1, "line 2");
-    while (!import_path.empty() && import_path.front() == '"') import_path.remove_prefix(1);
-    while (!import_path.empty() && import_path.back() == '"') import_path.remove_suffix(1);
-    dc.import_path = std::string(import_path);
-
-    // Line 3: channel range, rate, centre frequency, calibration flag.
-    const auto line3 = split_fields(line_at(lines, 2));
+// Line 3: channel range, rate, centre frequency, calibration flag.
+CsvLayout read_channel_line(std::string_view line, DataContainer& dc) {
+    const auto line3 = split_fields(line);
     const std::int64_t khz_start = integer_field(field_at(line3, 0, "line 3"));
     const std::int64_t khz_stop = integer_field(field_at(line3, 1, "line 3"));
-    // The stop is the end of the last 10 kHz channel: the range runs forwards, and
-    // neither its width nor its last channel may leave the 64-bit range.
-    std::int64_t khz_width = 0;
-    std::int64_t khz_last = 0;
+    // The stop is the end of the last 10 kHz channel: the range runs forwards and
+    // lies where recordings can.
     if (khz_stop < khz_start) fault("the channel range ends before it starts");
-    if (__builtin_sub_overflow(khz_stop, khz_start, &khz_width) || __builtin_sub_overflow(khz_stop, 10, &khz_last))
-        fault("the channel range is out of range");
-    const std::int64_t channel_count = khz_width / 10;
-    if (static_cast<std::uint64_t>(channel_count) >= kMaxChannels) fault("channel range too large");
-    const auto num_channels = static_cast<std::size_t>(channel_count);
+    check_channel_range_khz(khz_start, khz_stop);
+    const std::int64_t channel_count = (khz_stop - khz_start) / 10;
+    if (static_cast<std::uint64_t>(channel_count) > kMaxChannels) fault("channel range too large");
     AnalysisInfo10K& analysis = dc.analysis_10k;
     analysis.highres_analysis = false;
     analysis.khz_first = khz_start;
-    analysis.khz_last = khz_last;
+    analysis.khz_last = khz_stop - 10;
     analysis.num_channels = channel_count;
-    analysis.frequency_list_khz = channel_frequencies(khz_start, khz_last, 10);
+    analysis.frequency_list_khz = channel_frequencies(khz_start, khz_stop - 10, 10);
     dc.sampling_rate_hz = static_cast<double>(integer_field(field_at(line3, 2, "line 3")));
     dc.center_frequency_hz = static_cast<double>(integer_field(field_at(line3, 3, "line 3")));
-    bool calibrated = false;
-    dc.have_calibration = false;
-    if (line3.size() > 4 && only_digits(line3[4])) calibrated = integer_field(line3[4]) > 0;
-    if (calibrated) {
-        dc.have_calibration = true;
-        dc.calibration.calibration_method = "CSV1";
-    }
+    CsvLayout layout;
+    layout.num_channels = static_cast<std::size_t>(channel_count);
+    if (line3.size() > 4 && only_digits(line3[4])) layout.calibrated = integer_field(line3[4]) > 0;
+    dc.have_calibration = layout.calibrated;
+    if (layout.calibrated) dc.calibration.calibration_method = "CSV1";
+    return layout;
+}
 
-    // Lines 4 to 6: contrast, channels shown although hidden by default, further hidden ones.
-    const auto line4 = split_fields(line_at(lines, 3));
-    analysis.contrast.db_min = static_cast<double>(integer_field(field_at(line4, 0, "line 4")));
-    analysis.contrast.db_hil = static_cast<double>(integer_field(field_at(line4, 1, "line 4")));
-    analysis.contrast.db_max = static_cast<double>(integer_field(field_at(line4, 2, "line 4")));
-    const std::vector<std::int64_t> included_9k = integer_list(line_at(lines, 4));
-    const std::vector<std::int64_t> excluded_10k = integer_list(line_at(lines, 5));
-    std::vector<std::int64_t> hidden(std::begin(kDefaultHiddenChannelsKhz), std::end(kDefaultHiddenChannelsKhz));
-    for (std::int64_t khz : included_9k) {
-        const auto it = std::find(hidden.begin(), hidden.end(), khz);
-        if (it != hidden.end()) hidden.erase(it);
-    }
-    for (std::int64_t khz : excluded_10k)
-        if (std::find(hidden.begin(), hidden.end(), khz) == hidden.end()) hidden.push_back(khz);
-    analysis.hidden_channels_khz = std::move(hidden);
+// The hidden channels: the defaults less those shown although on the 9 kHz
+// raster, then the further ones, each once. Linear in the lengths of the lines.
+std::vector<std::int64_t> hidden_channels(const std::vector<std::int64_t>& included_9k,
+                                          const std::vector<std::int64_t>& excluded_10k) {
+    const std::unordered_set<std::int64_t> shown(included_9k.begin(), included_9k.end());
+    std::vector<std::int64_t> hidden;
+    std::unordered_set<std::int64_t> taken;
+    for (const std::int64_t khz : kDefaultHiddenChannelsKhz)
+        if (!shown.contains(khz) && taken.insert(khz).second) hidden.push_back(khz);
+    for (const std::int64_t khz : excluded_10k)
+        if (taken.insert(khz).second) hidden.push_back(khz);
+    return hidden;
+}
 
-    // Every row is parsed before any is stored.
+// Every row is parsed before any is stored.
+std::vector<CsvRow> read_rows(const std::vector<std::string_view>& lines, const CsvLayout& layout) {
+    const std::size_t num_channels = layout.num_channels;
     const std::size_t post_data_index = 4 + 2 * num_channels + 1;
+    if (lines.size() > 6 && lines.size() - 6 > kMaxRows) fault("more rows than a recording can give");
     std::vector<CsvRow> rows;
     rows.reserve(lines.size() > 6 ? lines.size() - 6 : 0);
     for (std::size_t i = 6; i < lines.size(); ++i) {
@@ -183,7 +168,7 @@ std::optional<std::string> DataLoader::load_data_csv(const std::string& file_pat
         if (fields.size() < 4) fault("a data row has fewer than 4 fields");
         // Rows shorter than their levels would not match the channel list.
         if (fields.size() < 4 + 2 * num_channels) fault("a data row has fewer levels than channels");
-        if (calibrated && fields.size() < post_data_index + 2) fault("a data row lacks its clock deviation");
+        if (layout.calibrated && fields.size() < post_data_index + 2) fault("a data row lacks its clock deviation");
         CsvRow row;
         try {
             row.date = string_to_date(fields[0]);
@@ -199,7 +184,7 @@ std::optional<std::string> DataLoader::load_data_csv(const std::string& file_pat
             row.signal.push_back(static_cast<float>(real_field(fields[4 + 2 * k])));
             row.noise.push_back(static_cast<float>(real_field(fields[5 + 2 * k])));
         }
-        if (calibrated) {
+        if (layout.calibrated) {
             // Stored as linear then absolute; the field right after the levels is not read.
             row.deviation_absolute = real_field(fields[post_data_index + 1]);
             row.deviation_linear = real_field(fields[post_data_index]);
@@ -207,18 +192,20 @@ std::optional<std::string> DataLoader::load_data_csv(const std::string& file_pat
         rows.push_back(std::move(row));
     }
     if (rows.empty()) fault("the file has no data rows");
-    if (*dc.sampling_rate_hz == 0) fault("the sampling rate is 0");
+    return rows;
+}
 
-    for (CsvRow& row : rows) analysis.append_data(row.date, false, std::move(row.signal), std::move(row.noise));
+// The rows as levels (and clock deviations), one recording per run of rows with
+// the same name dated by the run's first row, and the end entry.
+void store_rows(std::vector<CsvRow>& rows, bool calibrated, const std::string& file_format, DataContainer& dc) {
+    for (CsvRow& row : rows) dc.analysis_10k.append_data(row.date, false, std::move(row.signal), std::move(row.noise));
     if (calibrated)
         for (const CsvRow& row : rows)
             dc.calibration.append_data(row.date, row.deviation_absolute, row.deviation_linear);
-
-    // One recording per run of rows with the same name, dated by the run's first row.
     std::string previous_name;
     for (const CsvRow& row : rows) {
         if (row.name == previous_name) continue;
-        dc.append_file(row.name, row.date, row.num_frames, file_format_);
+        dc.append_file(row.name, row.date, row.num_frames, file_format);
         previous_name = row.name;
     }
     if (dc.file_list.empty()) fault("the data rows name no recording");
@@ -227,9 +214,43 @@ std::optional<std::string> DataLoader::load_data_csv(const std::string& file_pat
     const double microseconds = round_half_even(seconds * 1e6);
     if (!std::isfinite(microseconds) || std::fabs(microseconds) > 1e17) fault("recording length out of range");
     dc.append_file(std::nullopt, last.date + Microseconds(static_cast<std::int64_t>(microseconds)), 0, "");
-
     dc.date_begin = dc.file_list.front().date;
     dc.date_end = dc.file_list.back().date;
+}
+
+}  // namespace
+
+std::optional<std::string> DataLoader::load_data_csv(const std::string& file_path) {
+    DataContainer& dc = *_data_container;
+    dc.analysis_list.emplace_back(AnalysisName::ANALYSIS_10K_LOWRES);
+    const std::string text = whole_text(file_path);
+    const std::vector<std::string_view> lines = split_lines(text);
+
+    // Line 1: creator, its revision, creation date.
+    const auto line1 = split_fields(line_at(lines, 0));
+    if (integer_field(field_at(line1, 1, "line 1")) < kOldestReadableRevision)
+        return std::string(DataLoaderMessage::TOO_OLD_PALLIMOR);
+    field_at(line1, 2, "line 1");
+
+    // Line 2: the import folder, quoted or not.
+    std::string_view import_path = field_at(split_fields(line_at(lines, 1)), 1, "line 2");
+    while (!import_path.empty() && import_path.front() == '"') import_path.remove_prefix(1);
+    while (!import_path.empty() && import_path.back() == '"') import_path.remove_suffix(1);
+    dc.import_path = std::string(import_path);
+
+    const CsvLayout layout = read_channel_line(line_at(lines, 2), dc);
+
+    // Lines 4 to 6: contrast, channels shown although hidden by default, further hidden ones.
+    AnalysisInfo10K& analysis = dc.analysis_10k;
+    const auto line4 = split_fields(line_at(lines, 3));
+    analysis.contrast.db_min = static_cast<double>(integer_field(field_at(line4, 0, "line 4")));
+    analysis.contrast.db_hil = static_cast<double>(integer_field(field_at(line4, 1, "line 4")));
+    analysis.contrast.db_max = static_cast<double>(integer_field(field_at(line4, 2, "line 4")));
+    analysis.hidden_channels_khz = hidden_channels(integer_list(line_at(lines, 4)), integer_list(line_at(lines, 5)));
+
+    std::vector<CsvRow> rows = read_rows(lines, layout);
+    if (*dc.sampling_rate_hz == 0) fault("the sampling rate is 0");
+    store_rows(rows, layout.calibrated, file_format_, dc);
     _prepare_wav_files(file_path);
     return std::nullopt;
 }

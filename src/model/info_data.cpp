@@ -1,11 +1,14 @@
 #include "model/info_data.h"
 
+#include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
 
 #include "platform/debug.h"
 #include "platform/helpers.h"
 #include "platform/json_file.h"
+#include "platform/json_object_builder.h"
 #include "platform/number_text.h"
 
 namespace brellix {
@@ -46,7 +49,7 @@ void normalise_carrier_view_entry(Json& entry) {
 // entry is dropped: kept, it would fail every later load and be written back as
 // broken by every save.
 Json checked_carrier_views(const Json& storage) {
-    Json kept = Json::object();
+    JsonObjectBuilder kept;
     for (const auto& [key, entry] : storage.items()) {
         Json checked = entry;
         try {
@@ -55,9 +58,52 @@ Json checked_carrier_views(const Json& storage) {
             debug_print("InfoData: carrier view", key, "dropped:", e.what());
             continue;
         }
-        kept[key] = std::move(checked);
+        kept.set(key, std::move(checked));
     }
+    return kept.take();
+}
+
+// A text the program writes as a frequency key: an integer or a real.
+bool is_frequency_key(const std::string& key) {
+    const auto value = parse_real(key);
+    return value && std::isfinite(*value) && key.find_first_of(" \t_") == std::string::npos;
+}
+
+bool is_finite_number(const Json& value) { return value.is_number() && std::isfinite(value.get<double>()); }
+
+// A phasing entry as the program writes one: a mapping with a number as phase
+// and a number, "A" or "B" as balance (a missing one takes the default).
+bool is_phasing_entry(const Json& entry) {
+    if (!entry.is_object()) return false;
+    if (const auto phase = entry.find("phase"); phase != entry.end() && !is_finite_number(*phase)) return false;
+    if (const auto balance = entry.find("balance"); balance != entry.end())
+        return is_finite_number(*balance) || *balance == "A" || *balance == "B";
+    return true;
+}
+
+void note_dropped(std::size_t dropped, std::string_view what) {
+    if (dropped != 0) debug_print("InfoData:", dropped, "unusable element(s) of", what, "dropped");
+}
+
+// The bookmarks that are frequencies; the others are dropped, or every save
+// would write them back.
+Json checked_bookmarks(const Json& list) {
+    Json kept = Json::array();
+    for (const Json& bookmark : list)
+        if (is_finite_number(bookmark)) kept.push_back(bookmark);
+    note_dropped(list.size() - kept.size(), "bookmark_list");
     return kept;
+}
+
+// The members of a frequency-keyed mapping whose key is a frequency and whose
+// value passes `usable`.
+template <typename Check>
+Json checked_by_frequency(const Json& mapping, std::string_view what, Check usable) {
+    JsonObjectBuilder kept;
+    for (const auto& [key, value] : mapping.items())
+        if (is_frequency_key(key) && usable(value)) kept.set(key, value);
+    note_dropped(mapping.size() - kept.size(), what);
+    return kept.take();
 }
 
 }  // namespace
@@ -187,19 +233,22 @@ void InfoData::load_from(const std::string& path) {
     }
     if (const auto it = top.find("phasing_data"); it != top.end()) {
         if (!it->is_object()) fault("phasing_data is not a mapping");
-        phasing_data = *it;
+        phasing_data = checked_by_frequency(*it, "phasing_data", is_phasing_entry);
     }
 
+    // The members by name: a long analysis list in a file of many members stays linear.
+    std::unordered_map<std::string_view, const Json*> members;
+    for (const auto& [key, value] : top.items()) members.try_emplace(key, &value);
     for (const std::string& name : analysis_list) {
         AnalysisDependentData& record = analysis_dependent_data[name];
         record = AnalysisDependentData{};
-        const auto it = top.find(name);
-        if (it == top.end()) fault("the sidecar lacks the member " + name);
-        const Json& source = *it;
+        const auto it = members.find(name);
+        if (it == members.end()) fault("the sidecar lacks the member " + name);
+        const Json& source = *it->second;
         if (!source.is_object()) fault("the member " + name + " is not a mapping");
         if (const auto m = source.find("bookmark_list"); m != source.end()) {
             if (!m->is_array()) fault("bookmark_list is not a list");
-            record.bookmark_list = *m;
+            record.bookmark_list = checked_bookmarks(*m);
         }
         if (const auto m = source.find("player_frequency"); m != source.end()) {
             if (!m->is_null() && !m->is_number()) fault("player_frequency is not a number");
@@ -213,7 +262,7 @@ void InfoData::load_from(const std::string& path) {
         }
         if (const auto m = source.find("fsam_offset_list"); m != source.end()) {
             if (!m->is_object()) fault("fsam_offset_list is not a mapping");
-            record.fsam_offset_list = *m;
+            record.fsam_offset_list = checked_by_frequency(*m, "fsam_offset_list", is_finite_number);
         }
     }
 }

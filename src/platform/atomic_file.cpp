@@ -231,6 +231,13 @@ void replace_file_atomically(const std::filesystem::path& path, std::string_view
     file.commit();
 }
 
+void replace_private_file_atomically(const std::filesystem::path& path, std::string_view text) {
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) && (existing.st_mode & 077) != 0)
+        (void)::chmod(path.c_str(), existing.st_mode & 0700);
+    replace_file_atomically(path, text, 0600);
+}
+
 bool is_atomic_writer_temporary_name(std::string_view file_name) { return process_of_temporary_name(file_name) >= 0; }
 
 std::size_t remove_stale_temporaries(const std::filesystem::path& folder) {

@@ -72,6 +72,11 @@ private:
 // Writes `text` as the whole new content of `path` through AtomicFileWriter.
 void replace_file_atomically(const std::filesystem::path& path, std::string_view text, mode_t new_file_mode = 0666);
 
+// The same for files that hold the user's identity: a new file is made 0600, an
+// older one with wider access is narrowed to its owner first (a symbolic link at
+// the name is replaced, its target untouched).
+void replace_private_file_atomically(const std::filesystem::path& path, std::string_view text);
+
 // True for a name that AtomicFileWriter gives its temporary files.
 bool is_atomic_writer_temporary_name(std::string_view file_name);
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 
 namespace brellix {
 
@@ -30,12 +31,18 @@ struct Transfer {
     CURL* handle = nullptr;
     std::string body;
     std::chrono::milliseconds read_timeout{};
+    std::size_t max_body_bytes = 0;
+    bool too_long = false;
     Clock::time_point last_activity = Clock::now();
     curl_off_t last_received = 0;
 };
 
 std::size_t collect_body(char* data, std::size_t size, std::size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
+    if (size * count > transfer->max_body_bytes - transfer->body.size()) {
+        transfer->too_long = true;
+        return 0;  // libcurl ends the transfer with a write error
+    }
     transfer->body.append(data, size * count);
     transfer->last_activity = Clock::now();
     return size * count;
@@ -73,6 +80,7 @@ struct TransferSpec {
     const std::string* post_body = nullptr;  // null: GET
     std::chrono::milliseconds connect_timeout;
     std::chrono::milliseconds read_timeout;
+    std::size_t max_body_bytes;
 };
 
 Outcome<HttpReply> perform(const TransferSpec& spec) {
@@ -91,6 +99,7 @@ Outcome<HttpReply> perform(const TransferSpec& spec) {
     Transfer transfer;
     transfer.handle = handle.get();
     transfer.read_timeout = spec.read_timeout;
+    transfer.max_body_bytes = spec.max_body_bytes;
     const bool secure = spec.url.rfind("https://", 0) == 0;
 
     CURL* h = handle.get();
@@ -122,6 +131,8 @@ Outcome<HttpReply> perform(const TransferSpec& spec) {
     const CURLcode code = curl_easy_perform(h);
     if (code != CURLE_OK) {
         if (code == CURLE_ABORTED_BY_CALLBACK) return Outcome<HttpReply>::failure("No reply within the time-out");
+        if (transfer.too_long)
+            return Outcome<HttpReply>::failure("Reply longer than " + std::to_string(spec.max_body_bytes) + " bytes");
         return Outcome<HttpReply>::failure(curl_easy_strerror(code));
     }
     HttpReply reply;
@@ -138,14 +149,16 @@ bool is_kept_in_forms(unsigned char c) {
 }  // namespace
 
 Outcome<HttpReply> http_get(const HttpGetRequest& request) {
-    return perform({request.url, request.headers, nullptr, request.connect_timeout, request.read_timeout});
+    return perform({request.url, request.headers, nullptr, request.connect_timeout, request.read_timeout,
+                    request.max_body_bytes});
 }
 
 Outcome<HttpReply> http_post(const HttpPostRequest& request) {
     std::vector<std::string> headers = request.headers;
     headers.insert(headers.begin(), "Content-Type: " + request.content_type);
     headers.push_back("Expect:");  // no wait for a "100 Continue" before the body
-    return perform({request.url, headers, &request.body, request.connect_timeout, request.read_timeout});
+    return perform({request.url, headers, &request.body, request.connect_timeout, request.read_timeout,
+                    request.max_body_bytes});
 }
 
 std::string HttpService::url(std::string_view path, const std::vector<std::pair<std::string, std::string>>& query) const {

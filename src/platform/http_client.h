@@ -5,6 +5,7 @@
 // one on its own thread: see platform/background_call.h.
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,12 +16,18 @@
 
 namespace brellix {
 
+// The longest reply body a request takes unless it sets its own limit.
+inline constexpr std::size_t kHttpReplyMaxBytes = std::size_t{64} << 20;
+
 struct HttpGetRequest {
     std::string url;
     std::vector<std::string> headers;  // "Name: value"
     std::chrono::milliseconds connect_timeout{10000};
     // Longest wait for the next bytes of the reply once connected.
     std::chrono::milliseconds read_timeout{10000};
+    // A longer reply body ends the transfer as a failure: a peer cannot make the
+    // program hold more than this.
+    std::size_t max_body_bytes = kHttpReplyMaxBytes;
 };
 
 struct HttpPostRequest {
@@ -30,6 +37,7 @@ struct HttpPostRequest {
     std::string body;
     std::chrono::milliseconds connect_timeout{10000};
     std::chrono::milliseconds read_timeout{10000};
+    std::size_t max_body_bytes = kHttpReplyMaxBytes;
 };
 
 struct HttpReply {

@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/json_object_builder.h"
 #include "platform/number_text.h"
 
 namespace brellix {
@@ -63,6 +64,65 @@ struct ScannedNumber {
     const char* end = nullptr;
 };
 
+// NaN, Infinity or -Infinity at p (after the sign); a word cut off by e asks
+// for more bytes unless e is the end of the text.
+ScanResult scan_special(const char* p, const char* e, bool at_eof, ScannedNumber& n) {
+    const std::string_view word = *p == 'I' ? "Infinity" : "NaN";
+    if (*p == 'N' && n.negative) return ScanResult::bad;
+    const auto available = static_cast<std::size_t>(e - p);
+    if (available < word.size()) {
+        if (std::string_view(p, available) != word.substr(0, available)) return ScanResult::bad;
+        return at_eof ? ScanResult::bad : ScanResult::need_more;
+    }
+    if (std::string_view(p, word.size()) != word) return ScanResult::bad;
+    n.special = true;
+    n.is_integer = false;
+    if (*p == 'N') {
+        n.special_value = std::numeric_limits<double>::quiet_NaN();
+    } else {
+        n.special_value = n.negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    }
+    n.end = p + word.size();
+    return ScanResult::done;
+}
+
+// One digit of the mantissa: up to 19 significant digits are kept, the others
+// only move the decimal exponent.
+void take_digit(ScannedNumber& n, char c, bool fraction) {
+    const unsigned d = static_cast<unsigned>(c - '0');
+    if (n.mantissa == 0 && d == 0) {
+        if (fraction) --n.exponent10;
+        return;
+    }
+    if (n.significant_digits < 19) {
+        n.mantissa = n.mantissa * 10 + d;
+        ++n.significant_digits;
+        if (fraction) --n.exponent10;
+    } else {
+        n.truncated = true;
+        if (!fraction) ++n.exponent10;
+    }
+}
+
+// The exponent part from the 'e' at p; `p` moves past it.
+ScanResult scan_exponent(const char*& p, const char* e, bool at_eof, ScannedNumber& n) {
+    n.is_integer = false;
+    ++p;
+    if (p != e && (*p == '+' || *p == '-')) ++p;
+    if (p == e) return at_eof ? ScanResult::bad : ScanResult::need_more;
+    const bool negative_exponent = p[-1] == '-';
+    const char* first = p;
+    std::int64_t exponent = 0;
+    while (p != e && is_digit(*p)) {
+        if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
+        ++p;
+    }
+    if (p == e && !at_eof) return ScanResult::need_more;
+    if (p == first) return ScanResult::bad;
+    n.exponent10 += negative_exponent ? -exponent : exponent;
+    return ScanResult::done;
+}
+
 // Scans one number token in [p, e). `at_eof` tells whether e is the end of the
 // whole text; otherwise running into e asks for more bytes.
 ScanResult scan_number(const char* p, const char* e, bool at_eof, ScannedNumber& n) {
@@ -73,44 +133,11 @@ ScanResult scan_number(const char* p, const char* e, bool at_eof, ScannedNumber&
         ++p;
         if (p == e) return ran_out();
     }
-    if (*p == 'I' || *p == 'N') {
-        const std::string_view word = *p == 'I' ? "Infinity" : "NaN";
-        if (*p == 'N' && n.negative) return ScanResult::bad;
-        if (static_cast<std::size_t>(e - p) < word.size())
-            return std::string_view(p, static_cast<std::size_t>(e - p)) == word.substr(0, static_cast<std::size_t>(e - p))
-                       ? ran_out()
-                       : ScanResult::bad;
-        if (std::string_view(p, word.size()) != word) return ScanResult::bad;
-        n.special = true;
-        n.is_integer = false;
-        if (*p == 'N') {
-            n.special_value = std::numeric_limits<double>::quiet_NaN();
-        } else {
-            n.special_value = n.negative ? -std::numeric_limits<double>::infinity()
-                                         : std::numeric_limits<double>::infinity();
-        }
-        n.end = p + word.size();
-        return ScanResult::done;
-    }
-    const auto take_digit = [&](char c, bool fraction) {
-        const unsigned d = static_cast<unsigned>(c - '0');
-        if (n.mantissa == 0 && d == 0) {
-            if (fraction) --n.exponent10;
-            return;
-        }
-        if (n.significant_digits < 19) {
-            n.mantissa = n.mantissa * 10 + d;
-            ++n.significant_digits;
-            if (fraction) --n.exponent10;
-        } else {
-            n.truncated = true;
-            if (!fraction) ++n.exponent10;
-        }
-    };
+    if (*p == 'I' || *p == 'N') return scan_special(p, e, at_eof, n);
     if (*p == '0') {
         ++p;
     } else if (*p >= '1' && *p <= '9') {
-        while (p != e && is_digit(*p)) take_digit(*p++, false);
+        while (p != e && is_digit(*p)) take_digit(n, *p++, false);
     } else {
         return ScanResult::bad;
     }
@@ -123,25 +150,12 @@ ScanResult scan_number(const char* p, const char* e, bool at_eof, ScannedNumber&
         n.is_integer = false;
         ++p;
         const char* first = p;
-        while (p != e && is_digit(*p)) take_digit(*p++, true);
+        while (p != e && is_digit(*p)) take_digit(n, *p++, true);
         if (p == e && !at_eof) return ScanResult::need_more;
         if (p == first) return ScanResult::bad;
     }
     if (p != e && (*p == 'e' || *p == 'E')) {
-        n.is_integer = false;
-        ++p;
-        if (p != e && (*p == '+' || *p == '-')) ++p;
-        if (p == e) return ran_out();
-        const bool negative_exponent = p[-1] == '-';
-        const char* first = p;
-        std::int64_t exponent = 0;
-        while (p != e && is_digit(*p)) {
-            if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
-            ++p;
-        }
-        if (p == e && !at_eof) return ScanResult::need_more;
-        if (p == first) return ScanResult::bad;
-        n.exponent10 += negative_exponent ? -exponent : exponent;
+        if (const ScanResult exponent = scan_exponent(p, e, at_eof, n); exponent != ScanResult::done) return exponent;
     }
     if (p == e && !at_eof) return ScanResult::need_more;
     n.end = p;
@@ -514,10 +528,11 @@ nlohmann::ordered_json JsonReader::read_value() {
     switch (peek_kind()) {
         case JsonKind::object: {
             begin_object();
-            nlohmann::ordered_json object = nlohmann::ordered_json::object();
+            // Linear in the number of members, whatever that is.
+            JsonObjectBuilder object;
             std::string key;
-            while (next_member(key)) object[key] = read_value();
-            return object;
+            while (next_member(key)) object.set(key, read_value());
+            return object.take();
         }
         case JsonKind::array: {
             begin_array();

@@ -27,7 +27,14 @@ std::string home_folder() {
 }
 
 // Makes sure `folder` is a directory; false when it is not and cannot be made.
+// It holds the user's identity at MWLIST: one of ours that others may enter is
+// narrowed to its owner (a symbolic link the user made is left as it is).
 bool ensure_directory(const fs::path& folder) {
+    struct stat status {};
+    if (::lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        if ((status.st_mode & 077) != 0 && status.st_uid == ::getuid()) (void)::chmod(folder.c_str(), 0700);
+        return true;
+    }
     std::error_code error;
     if (fs::is_directory(folder, error)) return true;
     if (::mkdir(folder.c_str(), 0700) != 0) return false;

@@ -1,11 +1,9 @@
 #include "platform/preferences_store.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/atomic_file.h"
 #include "platform/osapi_directories.h"
@@ -27,6 +25,25 @@ constexpr std::string_view banner =
 bool is_identifier_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool is_identifier_char(char c) { return is_identifier_start(c) || (c >= '0' && c <= '9'); }
 
+// Entries with an index of their keys, so that reading n assignments is linear.
+class IndexedEntries {
+public:
+    void set(std::string key, Value value) {
+        const auto [place, added] = index_.try_emplace(key, entries_.size());
+        if (added) entries_.emplace_back(std::move(key), std::move(value));
+        else entries_[place->second].second = std::move(value);
+    }
+    void clear() {
+        entries_.clear();
+        index_.clear();
+    }
+    Entries take() { return std::move(entries_); }
+
+private:
+    Entries entries_;
+    std::unordered_map<std::string, std::size_t> index_;
+};
+
 void set_entry(Entries& entries, std::string key, Value value) {
     const auto found = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == key; });
     if (found != entries.end()) found->second = std::move(value);
@@ -35,31 +52,50 @@ void set_entry(Entries& entries, std::string key, Value value) {
 
 // Reads preference statements line by line. Only assignments to `preferences`
 // count; other statements of a name (the format line, `dynamic = {}`) are
-// skipped; anything else means the text is not a preferences file.
+// skipped. A statement that cannot be read is noted and passed over to the end of
+// the line where reading it failed: reading never goes back, so it is linear.
 class PreferencesTextReader {
 public:
     explicit PreferencesTextReader(std::string_view text) : text_(text) {
         if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
     }
 
-    Entries read() {
-        Entries entries;
+    PreferencesReading read() {
+        PreferencesReading reading;
         while (pos_ < text_.size()) {
             skip_blanks();
             if (pos_ >= text_.size()) break;
             const char c = text_[pos_];
             if (c == '\n' || c == '\r' || c == '#' || c == ';') {
                 skip_line();
-            } else if (is_identifier_start(c)) {
-                statement(entries);
-            } else {
-                throw PythonLiteralError("not a preference statement", pos_);
+                continue;
+            }
+            const std::size_t start = pos_;
+            try {
+                if (!is_identifier_start(c)) throw PythonLiteralError("not a preference statement", pos_);
+                statement();
+            } catch (const PythonLiteralError& problem) {
+                note(reading, problem);
+                pos_ = std::max(start, std::min(problem.offset(), text_.size()));
+                skip_line();
             }
         }
-        return entries;
+        reading.entries = entries_.take();
+        return reading;
     }
 
 private:
+    void note(PreferencesReading& reading, const PythonLiteralError& problem) const {
+        if (reading.unreadable_statements++ > 0) return;
+        const std::size_t offset = std::min(problem.offset(), text_.size());
+        reading.first_problem_offset = offset;
+        reading.first_problem_line =
+            1 + static_cast<std::size_t>(std::count(text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+        std::string what = problem.what();
+        if (const auto at = what.rfind(" at offset "); at != std::string::npos) what.resize(at);
+        reading.first_problem = std::move(what);
+    }
+
     void skip_blanks() {
         while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\f')) ++pos_;
     }
@@ -86,43 +122,47 @@ private:
         return pos_ < text_.size() && text_[pos_] == '=' && (pos_ + 1 >= text_.size() || text_[pos_ + 1] != '=');
     }
 
-    void statement(Entries& entries) {
+    // Another name's statement; a literal assigned to it may span lines. One that
+    // does not read is passed over like a comment, from where it failed.
+    void other_statement() {
+        if (at_assignment()) {
+            ++pos_;
+            try {
+                parse_python_literal(text_, pos_);
+            } catch (const PythonLiteralError& problem) {
+                pos_ = std::max(pos_, std::min(problem.offset(), text_.size()));
+            }
+        }
+        skip_line();
+    }
+
+    void statement() {
         const std::size_t start = pos_;
         while (pos_ < text_.size() && is_identifier_char(text_[pos_])) ++pos_;
         const std::string_view name = text_.substr(start, pos_ - start);
         skip_blanks();
         if (name != "preferences") {
-            // Another name's statement; a literal assigned to it may span lines.
-            if (at_assignment()) {
-                ++pos_;
-                const std::size_t value_position = pos_;
-                try {
-                    parse_python_literal(text_, pos_);
-                } catch (const PythonLiteralError&) {
-                    pos_ = value_position;
-                }
-            }
-            skip_line();
+            other_statement();
             return;
         }
         if (pos_ < text_.size() && text_[pos_] == '[') {
             ++pos_;
             const std::size_t key_position = pos_;
-            const Value key = parse_python_literal(text_, pos_);
+            Value key = parse_python_literal(text_, pos_);
             if (!key.is_string()) throw PythonLiteralError("preference key that is not a text", key_position);
             expect(']');
             expect('=');
             Value value = parse_python_literal(text_, pos_);
-            set_entry(entries, key.get<std::string>(), std::move(value));
             end_of_statement();
+            entries_.set(std::move(key.get_ref<std::string&>()), std::move(value));
         } else if (at_assignment()) {
             ++pos_;
             const std::size_t value_position = pos_;
-            const Value whole = parse_python_literal(text_, pos_);
+            Value whole = parse_python_literal(text_, pos_);
             if (!whole.is_object()) throw PythonLiteralError("preferences must be a dictionary", value_position);
-            entries.clear();
-            for (const auto& [key, value] : whole.items()) entries.emplace_back(key, value);
             end_of_statement();
+            entries_.clear();
+            for (auto& [key, value] : whole.items()) entries_.set(key, std::move(value));
         } else {
             throw PythonLiteralError("not a preference statement", start);
         }
@@ -130,6 +170,7 @@ private:
 
     std::string_view text_;
     std::size_t pos_ = 0;
+    IndexedEntries entries_;
 };
 
 bool same_kind(const Value& stored, const Value& fallback) {
@@ -146,39 +187,15 @@ bool same_kind(const Value& stored, const Value& fallback) {
     }
 }
 
-// Writes the file through the atomic writer with owner-only access: a new file is
-// made 0600, an older one with wider access (a replaced file keeps its mode) is
-// narrowed first. A symbolic link at the name is replaced, its target untouched.
-void write_private_file(const fs::path& path, std::string_view text) {
-    std::error_code error;
-    if (fs::is_regular_file(fs::symlink_status(path, error))) ::chmod(path.c_str(), 0600);
-    replace_file_atomically(path, text, 0600);
-}
-
-// Reads the whole file; 0 or the errno value of the failure.
-int read_whole_file(const fs::path& path, std::string& content) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    char buffer[65536];
-    int reason = 0;
-    while (true) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            content.append(buffer, static_cast<std::size_t>(n));
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            reason = errno;
-            break;
-        }
-    }
-    ::close(fd);
-    return reason;
-}
-
 }  // namespace
 
-Entries parse_preferences_text(std::string_view text) { return PreferencesTextReader(text).read(); }
+PreferencesReading read_preferences_text(std::string_view text) { return PreferencesTextReader(text).read(); }
+
+Entries parse_preferences_text(std::string_view text) {
+    PreferencesReading reading = read_preferences_text(text);
+    if (reading.unreadable_statements > 0) throw PythonLiteralError(reading.first_problem, reading.first_problem_offset);
+    return std::move(reading.entries);
+}
 
 std::string preferences_text(const Entries& entries) {
     std::vector<std::string> targets;
@@ -219,23 +236,36 @@ void PreferencesStore::load() {
     std::error_code error;
     if (!fs::exists(path_, error) && !error) return;
     std::string content;
-    if (const int reason = read_whole_file(path_, content); reason != 0) {
+    if (const int reason = read_file_bytes(path_, content); reason != 0) {
         writable_ = false;
-        opening_problem_ = "Cannot read " + path_.string() + " (" + std::strerror(reason) +
-                           "); it is left as it is and preferences are not saved.";
+        problem_ = store_file_problem(StoreFileProblem::Kind::unreadable, path_, std::strerror(reason));
         return;
     }
-    try {
-        entries_ = parse_preferences_text(content);
-        return;
-    } catch (const PythonLiteralError&) {
+    PreferencesReading reading = read_preferences_text(content);
+    entries_ = std::move(reading.entries);
+    if (reading.unreadable_statements > 0) {
+        std::string reason = "line " + std::to_string(reading.first_problem_line) + ": " + reading.first_problem;
+        if (reading.unreadable_statements > 1)
+            reason += ", and " + std::to_string(reading.unreadable_statements - 1) + " more";
+        problem_ = store_file_problem(StoreFileProblem::Kind::damaged, path_, std::move(reason));
+        problem_->partly_read = !entries_.empty();
     }
+    if (is_read_only_file(path_)) {
+        writable_ = false;
+        if (!problem_) problem_ = store_file_problem(StoreFileProblem::Kind::read_only, path_, "read-only");
+        else problem_->kind = StoreFileProblem::Kind::read_only;
+    }
+}
+
+void PreferencesStore::set_damaged_file_aside() {
+    if (!problem_ || problem_->kind != StoreFileProblem::Kind::damaged || problem_->set_aside_as ||
+        problem_->set_aside_failed)
+        return;
     if (const auto aside = move_unreadable_file_aside(path_)) {
-        opening_problem_ = "The preferences file could not be read and was moved to " + aside->string() + ".";
+        problem_->set_aside_as = *aside;
     } else {
+        problem_->set_aside_failed = true;
         writable_ = false;
-        opening_problem_ = "Cannot read " + path_.string() +
-                           " and cannot move it aside; it is left as it is and preferences are not saved.";
     }
 }
 
@@ -267,10 +297,17 @@ Status PreferencesStore::replace(const Entries& entries) {
     return write();
 }
 
-Status PreferencesStore::write() const {
-    if (!writable_) return failed("Preferences not saved: " + opening_problem_);
+Status PreferencesStore::write() {
+    set_damaged_file_aside();
+    if (!writable_) {
+        const std::string why = problem_->kind == StoreFileProblem::Kind::read_only ? " is read-only"
+                                : problem_->kind == StoreFileProblem::Kind::unreadable
+                                    ? " cannot be read (" + problem_->reason + ")"
+                                    : " could not be read and could not be set aside";
+        return failed("Preferences not saved: " + path_.string() + why + "; it is left as it is.");
+    }
     try {
-        write_private_file(path_, preferences_text(entries_));
+        replace_private_file_atomically(path_, preferences_text(entries_));
     } catch (const std::exception& failure) {
         return failed(std::string("Preferences not saved: ") + failure.what());
     }

@@ -9,10 +9,15 @@
 // Every update or replace rewrites the whole file once, atomically, with mode
 // 0600 (the file holds the MWLIST identity).
 //
-// Opening never fails: a missing file gives an empty store; a file that does not
-// parse is moved aside (opened_from() tells where) and the store starts empty; a
-// file that cannot be read at all is left alone and the store refuses to write
-// over it.
+// Opening never fails, and a file the store cannot use is never written over
+// without a word (file_problem() tells what happened, for the user to be told):
+// - a missing file gives an empty store;
+// - a damaged file (a statement that is no literal, a stray byte) gives the
+//   statements that could be read; the file itself stays until the first write
+//   or set_damaged_file_aside() moves it aside under a new name;
+// - a file that cannot be read, or that the user made read-only, is left as it
+//   is and every write is refused with a message.
+// Reading is linear in the size of the file.
 //
 // Values are nlohmann::ordered_json (texts, integers apart from reals, reals,
 // booleans, null for None, lists for lists and tuples, dictionaries). The keys and
@@ -29,6 +34,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/outcome.h"
+#include "platform/store_file_problem.h"
 
 namespace brellix {
 
@@ -65,24 +71,40 @@ public:
     const Entries& entries() const { return entries_; }
     const std::filesystem::path& path() const { return path_; }
 
-    // What happened to an unusable file at opening: the path it was moved to, or
-    // the reason it is left alone (then writes are refused). Empty when the file
-    // was read or did not exist.
-    const std::string& opening_problem() const { return opening_problem_; }
+    // What was wrong with the file when it was opened; none when it was read
+    // whole or did not exist.
+    const std::optional<StoreFileProblem>& file_problem() const { return problem_; }
+    // Moves a damaged file aside now (the next write would do it too), so that
+    // the message about it can say where it went. Does nothing for other files.
+    void set_damaged_file_aside();
 
 private:
     void load();
-    Status write() const;
+    Status write();
 
     std::filesystem::path path_;
     Entries entries_;
-    std::string opening_problem_;
+    std::optional<StoreFileProblem> problem_;
     bool writable_ = true;
 };
 
-// Reads the key assignments of a preferences text, in order (a later assignment
-// of the same key replaces the earlier value in place). Throws PythonLiteralError
-// when the text is not a preferences file.
+// The key assignments of a preferences text, in order (a later assignment of the
+// same key replaces the earlier value in place), and the statements that could
+// not be read: each is passed over up to the end of the line where reading it
+// failed, and reading goes on from there.
+struct PreferencesReading {
+    PreferencesStore::Entries entries;
+    std::size_t unreadable_statements = 0;
+    // The first statement that could not be read: its line (from 1), the offset
+    // where reading failed and why.
+    std::size_t first_problem_line = 0;
+    std::size_t first_problem_offset = 0;
+    std::string first_problem;
+};
+PreferencesReading read_preferences_text(std::string_view text);
+
+// The same for a text that must be whole: throws PythonLiteralError for the
+// first statement that cannot be read.
 PreferencesStore::Entries parse_preferences_text(std::string_view text);
 
 // The whole file text for the given entries.

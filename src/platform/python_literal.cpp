@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/json_object_builder.h"
 #include "platform/number_text.h"
 #include "platform/utf8.h"
 
@@ -365,9 +366,10 @@ private:
         return result;
     }
 
+    // A repeated key keeps its first place and takes the last value, as in Python.
     Json dictionary(int depth) {
         ++pos_;
-        Json result = Json::object();
+        JsonObjectBuilder result;
         items('}', depth, [&](int d) {
             const std::size_t key_position = pos_;
             Json key = value(d);
@@ -376,9 +378,10 @@ private:
                 fail("dictionary key that is not a text");
             }
             expect(':', true);
-            result[key.get<std::string>()] = value(d);
+            Json item = value(d);
+            result.set(std::move(key.get_ref<std::string&>()), std::move(item));
         });
-        return result;
+        return result.take();
     }
 
     std::string_view text_;

@@ -14,6 +14,8 @@ namespace brellix {
 
 namespace {
 
+constexpr std::size_t kVersionReplyMaxBytes = 64 * 1024;
+
 // Line ends of a text read as ISO-8859-1, as a line split knows them.
 bool is_line_break(char c) {
     switch (static_cast<unsigned char>(c)) {
@@ -49,6 +51,8 @@ UpdateCheckResult get_version_unguarded(const UpdateCheckSettings& settings) {
     request.headers = {"User-Agent: " + get_user_agent_string()};
     request.connect_timeout = settings.connect_timeout;
     request.read_timeout = settings.read_timeout;
+    // The reply is one line with a number: anything much longer is not one.
+    request.max_body_bytes = kVersionReplyMaxBytes;
 
     const auto reply = http_get(request);
     if (!reply) return version_result(0);

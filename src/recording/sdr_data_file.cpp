@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "recording/binary_file.h"
 #include "recording/quarvel_lib.h"
 #include "recording/sdr_wav_header.h"
 #include "recording/winradio_data_file.h"
@@ -36,8 +37,13 @@ void copy_leading_columns(std::span<const float> rows, std::size_t row_length, s
 
 std::unique_ptr<SampleReader> get_data_file(const std::string& file_path, const std::string& file_format,
                                             std::optional<std::int64_t> prefetch_sample_count) {
-    if (file_format.starts_with("WiNRADIO-RXW-")) return std::make_unique<WinradioDataFile>(file_format, file_path);
-    return std::make_unique<BRLXDataFile>(file_path, prefetch_sample_count.value_or(0));
+    if (!file_format.starts_with("WiNRADIO-RXW-"))
+        return std::make_unique<BRLXDataFile>(file_path, prefetch_sample_count.value_or(0));
+    try {
+        return std::make_unique<WinradioDataFile>(file_format, file_path);
+    } catch (const RecordingDataError& failure) {
+        throw RecordingDataError(naming_recording(failure.what(), file_path));
+    }
 }
 
 SampleLayout sample_layout(const SdrWavHeader& header) {
@@ -49,8 +55,20 @@ SampleLayout sample_layout(const SdrWavHeader& header) {
                         header.num_iq_channels,   header.file_size_bytes, *header.subtype};
 }
 
+namespace {
+
+SampleLayout layout_of(const std::string& file_path) {
+    try {
+        return sample_layout(SdrWavHeader(file_path));
+    } catch (const SdrWavHeaderError& failure) {
+        throw SdrWavHeaderError(naming_recording(failure.what(), file_path));
+    }
+}
+
+}  // namespace
+
 BRLXDataFile::BRLXDataFile(const std::string& file_path, std::int64_t prefetch_frame_count)
-    : BRLXDataFile(file_path, prefetch_frame_count, sample_layout(SdrWavHeader(file_path))) {}
+    : BRLXDataFile(file_path, prefetch_frame_count, layout_of(file_path)) {}
 
 BRLXDataFile::BRLXDataFile(const std::string& file_path, std::int64_t prefetch_frame_count,
                              const SampleLayout& layout)

@@ -34,6 +34,11 @@ std::string lower_path(std::string_view path) {
 
 }  // namespace
 
+std::string naming_recording(std::string_view message, const std::string& file_path) {
+    if (message.find(file_path) != std::string_view::npos) return std::string(message);
+    return std::string(message) + ": " + file_path;
+}
+
 const nlohmann::ordered_json& default_import_header_settings() {
     static const nlohmann::ordered_json settings = {{"sdrsharp_filenametime_mode", false}};
     return settings;
@@ -72,10 +77,9 @@ SdrWavHeader::SdrWavHeader(const std::string& file_path, const nlohmann::ordered
         if (*sampling_rate_hz <= 0) throw SdrWavHeaderError("sampling rate is not above 0");
         if (*frames < 0) throw SdrWavHeaderError("negative frame count");
         duration_seconds = floor_div(*frames, *sampling_rate_hz);
-    } catch (const SdrWavHeaderError&) {
-        throw;
     } catch (const std::exception& failure) {
-        throw SdrWavHeaderError(failure.what());
+        // Whoever reports it, the message says which recording it is about.
+        throw SdrWavHeaderError(naming_recording(failure.what(), file_path));
     }
 }
 

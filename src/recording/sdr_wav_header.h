@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -20,6 +21,10 @@ class SdrWavHeaderError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The message of a failure about a recording, ending in its path unless it names
+// the path already.
+std::string naming_recording(std::string_view message, const std::string& file_path);
 
 // Bytes of one stored value for each supported sample encoding (libsndfile's names);
 // empty for an encoding that is not supported.

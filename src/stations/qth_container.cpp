@@ -1,8 +1,11 @@
 #include "stations/qth_container.h"
 
+#include <cstring>
 #include <exception>
 
-#include "platform/json_file.h"
+#include "platform/atomic_file.h"
+#include "platform/json_reader.h"
+#include "platform/json_writer.h"
 #include "platform/osapi_directories.h"
 #include "platform/random_uuid.h"
 #include "platform/text_case.h"
@@ -52,33 +55,52 @@ QthContainer::QthContainer(fs::path file) : path_(std::move(file)) { load(); }
 void QthContainer::load() {
     std::error_code error;
     if (!fs::exists(path_, error) && !error) return;
-    try {
-        qth_list_ = entries_from(read_json_file(path_));
-        return;
-    } catch (const std::system_error& failure) {
-        // Could not be read at all (access, I/O): leave it where it is.
+    std::string content;
+    if (const int reason = read_file_bytes(path_, content); reason != 0) {
+        // Could not be read at all (access, I/O, a folder of the name).
         writable_ = false;
-        load_problem_ = std::string("Cannot read ") + failure.what() + "; receiving locations are not saved.";
+        problem_ = store_file_problem(StoreFileProblem::Kind::unreadable, path_, std::strerror(reason));
         return;
-    } catch (const std::exception&) {
     }
-    if (const auto aside = move_unreadable_file_aside(path_)) {
-        load_problem_ = "The receiving locations file could not be read and was moved to " + aside->string() + ".";
-    } else {
+    try {
+        qth_list_ = entries_from(parse_json_text(content));
+    } catch (const std::exception& failure) {
+        qth_list_.clear();
+        problem_ = store_file_problem(StoreFileProblem::Kind::damaged, path_, failure.what());
+    }
+    if (is_read_only_file(path_)) {
         writable_ = false;
-        load_problem_ = "Cannot read " + path_.string() + " and cannot move it aside; receiving locations are not saved.";
+        if (!problem_) problem_ = store_file_problem(StoreFileProblem::Kind::read_only, path_, "read-only");
+        else problem_->kind = StoreFileProblem::Kind::read_only;
     }
 }
 
-Status QthContainer::save_qth_list() const {
-    if (!writable_) return failed(load_problem_);
+Status QthContainer::save_qth_list() {
+    // The list held now replaces a file that failed to load only once that file
+    // is kept under another name.
+    if (problem_ && problem_->kind == StoreFileProblem::Kind::damaged && !problem_->set_aside_as &&
+        !problem_->set_aside_failed) {
+        if (const auto aside = move_unreadable_file_aside(path_)) {
+            problem_->set_aside_as = *aside;
+        } else {
+            problem_->set_aside_failed = true;
+            writable_ = false;
+        }
+    }
+    if (!writable_) {
+        const std::string why = problem_->kind == StoreFileProblem::Kind::read_only ? " is read-only"
+                                : problem_->kind == StoreFileProblem::Kind::unreadable
+                                    ? " cannot be read (" + problem_->reason + ")"
+                                    : " could not be read and could not be set aside";
+        return failed("Receiving locations not saved: " + path_.string() + why + "; it is left as it is.");
+    }
     Json document = Json::array();
     for (const auto& entry : qth_list_) {
         document.push_back(
             Json{{"uuid", entry->uuid}, {"name", entry->name}, {"locator", entry->locator}, {"mwlist_id", entry->mwlist_id}});
     }
     try {
-        write_json_file(path_, document);
+        replace_private_file_atomically(path_, json_text(document));
     } catch (const std::exception& failure) {
         return failed(std::string("Receiving locations not saved: ") + failure.what());
     }

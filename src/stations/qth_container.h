@@ -4,9 +4,11 @@
 // list in memory is the authority once loaded; every change rewrites the whole
 // file atomically.
 //
-// A file that cannot be read is never overwritten: when it exists but is not a
-// valid location list it is moved aside at loading and the store starts empty;
-// when it cannot even be moved, the store refuses to save.
+// A file that fails to load is left untouched and the store starts empty;
+// file_problem() says why, for the user to be told. It is never written over:
+// the first save moves a damaged file aside under a new name first, and a file
+// that cannot be read at all or that the user made read-only is not saved to.
+// The file is written with owner-only access (it holds the MWLIST identity).
 
 #include <filesystem>
 #include <memory>
@@ -18,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/outcome.h"
+#include "platform/store_file_problem.h"
 
 namespace brellix {
 
@@ -60,10 +63,10 @@ public:
     QthEntry* get_entry(std::optional<std::string_view> uuid, std::optional<std::string_view> name = std::nullopt);
 
     // Writes the whole list. On failure the list stays in memory.
-    Status save_qth_list() const;
+    Status save_qth_list();
 
-    // Why the file was not loaded (moved aside, left alone); empty otherwise.
-    const std::string& load_problem() const { return load_problem_; }
+    // Why the file was not loaded (and, once saved, where it was set aside).
+    const std::optional<StoreFileProblem>& file_problem() const { return problem_; }
     const std::filesystem::path& path() const { return path_; }
 
 private:
@@ -71,7 +74,7 @@ private:
 
     std::filesystem::path path_;
     std::vector<std::unique_ptr<QthEntry>> qth_list_;
-    std::string load_problem_;
+    std::optional<StoreFileProblem> problem_;
     bool writable_ = true;
 };
 

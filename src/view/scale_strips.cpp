@@ -96,7 +96,13 @@ Image create_scale_tb(FrequencyRaster raster, StripSide side, int height, int zo
 
     long long khz_full_previous = 0;  // 9-kHz raster: last label
     long long khz_half_next = 0;      // 9-kHz raster: where the next long tick may start
-    for (long long khz = khz_first; khz <= khz_last; khz += rule.visit_step) {
+    // Offsets from the first value, never past the last one nor past the strip's
+    // right edge: the loop ends however wide the range or near the type's limit.
+    if (khz_last < khz_first || num_channels < 0) return image;
+    const auto span = static_cast<unsigned long long>(khz_last) - static_cast<unsigned long long>(khz_first);
+    const auto visible = (static_cast<unsigned long long>(num_channels) + 10) * static_cast<unsigned long long>(rule.slot_step);
+    for (unsigned long long offset = 0; offset <= std::min(span, visible); offset += rule.visit_step) {
+        const long long khz = khz_first + static_cast<long long>(offset);
         const int x = raster == FrequencyRaster::f1k
                           ? static_cast<int>((khz - khz_first) * datawidth_1ch + data_center)
                           : static_cast<int>(static_cast<double>(khz - khz_first) / rule.slot_step * datawidth_1ch +

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -230,19 +232,30 @@ TEST_F(ImportOfTwoBlocks, CancelStopsEveryWorkerAndRemovesTheTemporaryFile) {
     EXPECT_EQ(generator.poll_result().tag(), "QUITTING");
 }
 
-TEST(ImportOfManyRecordings, AWorkerKeepsFewRecordingsOpen) {
-    // 80 recordings of a second each, about half of them measured, imported by two
-    // workers with 24 open files allowed at most.
+TEST(ImportOfManyRecordings, TheWorkersOfTheMachineStayWithinALowOpenFileLimit) {
+    // 300 recordings of a second each, imported by one worker per processor with
+    // 64 open files allowed at most.
     test::TempDir dir;
     const UtcTime start = at("2024-01-31 20:00:00.0");
-    for (int i = 0; i < 80; ++i)
-        test::write_quiet_recording(dir / ("part_" + std::to_string(1000 + i) + ".wav"), start + std::chrono::seconds(i), 1);
+    BandRecording spec;  // a carrier without noise: quick to write
+    spec.sampling_rate_hz = 48000;
+    spec.center_frequency_hz = 1000000;
+    spec.frames = 48000;
+    spec.carriers = {{1000000.0, 0.01, 0.0}};
+    spec.noise_rms = 0.0;
+    for (int i = 0; i < 300; ++i) {
+        spec.start = start + std::chrono::seconds(i);
+        write_band_recording(dir / ("part_" + std::to_string(1000 + i) + ".wav"), spec);
+    }
     const int code = test::run_forked([&] {
-        const rlimit limit{24, 24};
+        const rlimit limit{64, 64};
         if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return 10;
+        // What the window holds open besides (its display connection, fonts, pipes).
+        for (int i = 0; i < 20; ++i)
+            if (::open("/dev/null", O_RDONLY | O_CLOEXEC) < 0) return 13;
         auto p = test::import_parameters("f10k", dir.path().string());
         p["time_interval_ms"] = 2500;
-        Generator generator(p, 2);
+        Generator generator(p, 0);
         if (const Status started = generator.start(); !started) {
             std::fprintf(stderr, "%s\n", started.message().c_str());
             return 11;
@@ -252,6 +265,25 @@ TEST(ImportOfManyRecordings, AWorkerKeepsFewRecordingsOpen) {
         return result.state == PollState::DONE ? 0 : 12;
     });
     EXPECT_EQ(code, 0);
+}
+
+TEST(ReadAhead, TheOpenFileLimitIsSharedByTheWorkers) {
+    // 32 files kept for the program (more when many are open already), 2 read by
+    // each worker, the rest shared for the hints.
+    EXPECT_EQ(read_ahead_files_per_worker(16, {1024, 10}), ReadAhead::kMaxOpenFiles);
+    EXPECT_EQ(read_ahead_files_per_worker(16, {64, 10}), 0u);
+    EXPECT_EQ(read_ahead_files_per_worker(4, {64, 10}), 4u);
+    EXPECT_EQ(read_ahead_files_per_worker(8, {64, 10}), 2u);
+    EXPECT_EQ(read_ahead_files_per_worker(8, {64, 30}), 0u);
+    EXPECT_EQ(read_ahead_files_per_worker(0, {20, 0}), 0u);
+    EXPECT_EQ(workers_within_file_limit(16, {64, 10}), 16u);
+    EXPECT_EQ(workers_within_file_limit(16, {64, 40}), 4u);
+    EXPECT_EQ(workers_within_file_limit(16, {40, 0}), 4u);
+    EXPECT_EQ(workers_within_file_limit(16, {10, 0}), 1u);
+    EXPECT_EQ(workers_within_file_limit(0, {1024, 0}), 1u);
+    const OpenFiles mine = open_files_of_this_process();
+    EXPECT_GT(mine.limit, 0u);
+    EXPECT_GE(mine.open_now, 3u);
 }
 
 TEST(ReadAhead, KeepsAFixedNumberOfRecordingsOpen) {
@@ -265,6 +297,9 @@ TEST(ReadAhead, KeepsAFixedNumberOfRecordingsOpen) {
     ReadAhead read_ahead;
     read_ahead.announce("SDR Console", measurements);
     EXPECT_EQ(read_ahead.open_files(), ReadAhead::kMaxOpenFiles);
+    ReadAhead none(0);
+    none.announce("SDR Console", measurements);
+    EXPECT_EQ(none.open_files(), 0u);
 }
 
 TEST(ImportThenMove, RecordingsNamedWithTheirTimeAreFoundEastOfUtc) {

@@ -73,6 +73,8 @@ TEST(ImportWorker, AJobThatThrowsBecomesTheCrashReport) {
     ASSERT_TRUE(report.is_error());
     EXPECT_TRUE(report.error_text().starts_with("Crash in process _worker_func\n")) << report.error_text();
     EXPECT_TRUE(report.error_text().ends_with("\n"));
+    // The report names the recording that failed.
+    EXPECT_NE(report.error_text().find("/no/such/recording.wav"), std::string::npos) << report.error_text();
     EXPECT_TRUE(w.block.join_for(10s));
     EXPECT_TRUE(w.block.crashed());
     // One report, nothing for the job that never ran.

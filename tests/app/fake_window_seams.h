@@ -42,7 +42,7 @@ public:
 class FakeLocations : public LocationStore {
 public:
     bool empty() const override { return false; }
-    void add_qth_entry(const std::string&, const std::string&) override {}
+    Status add_qth_entry(const std::string&, const std::string&) override { return succeeded(); }
 };
 
 class FakePlayerPanel : public PlayerPanel {

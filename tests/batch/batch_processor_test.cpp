@@ -5,6 +5,7 @@
 #include <deque>
 #include <stdexcept>
 
+#include "batch/batch_task.h"
 #include "platform/preferences_store.h"
 #include "support/fake_scheduler.h"
 #include "support/temp_dir.h"
@@ -70,6 +71,7 @@ protected:
                 .find_location = nullptr,
                 .append_log = [this](const std::string& entry) { log.push_back(entry); },
                 .close_window = [this] { ++window_closes; },
+                .start_notes = {},
                 .utc_now = [] { return std::chrono::system_clock::time_point(std::chrono::seconds(1797541200)); },
                 .hardware_threads = 16,
             });
@@ -125,6 +127,7 @@ TEST_F(BatchLoop, OneTaskRunsToCompletionAndTheWindowClosesTwoSecondsLater) {
     scheduler.advance(1ms);
     EXPECT_EQ(window_closes, 1);
     EXPECT_EQ(scheduler.pending(), 0u);
+    EXPECT_EQ(processor->exit_code(), 0);
 }
 
 TEST_F(BatchLoop, ProgressLinesShowTheMarkOneLinePerPoll) {
@@ -189,6 +192,50 @@ TEST_F(BatchLoop, ARefusedTaskEndsTheBatchAndClosesAfterOneMinute) {
     EXPECT_EQ(window_closes, 1);
     EXPECT_EQ(imports_made, 1u);  // the third task never started
     EXPECT_EQ(processor->commandline(), std::vector<std::string>{"-import=f10k,path=/c"});
+    EXPECT_EQ(processor->exit_code(), 1);
+}
+
+TEST_F(BatchLoop, ATaskWithoutAPathIsRefusedAsSuch) {
+    start({"-import=f10k, path=/x"});  // the blank makes it another option
+    scheduler.advance(200ms);
+    EXPECT_EQ(after_announcement(1),
+              (std::vector<std::string>{"Starting task #1", "  Preparing import...", "     path=/x",
+                                        std::string(batch_task_without_path), "Shutting down in 60 seconds."}));
+    EXPECT_EQ(imports_made, 0u);
+    scheduler.advance(60s);
+    EXPECT_EQ(processor->exit_code(), 1);
+}
+
+TEST_F(BatchLoop, ACommandThatIsNoTaskShowsTheSyntaxAndEndsWithItsOwnStatus) {
+    start({"--help"});
+    scheduler.advance(200ms);
+    EXPECT_EQ(after_announcement(1),
+              (std::vector<std::string>{"Starting task #1", "  Preparing import...", "  Illegal import command, aborting",
+                                        std::string(batch_task_syntax[0]), std::string(batch_task_syntax[1]),
+                                        "Shutting down in 60 seconds."}));
+    scheduler.advance(60s);
+    EXPECT_EQ(window_closes, 1);
+    EXPECT_EQ(processor->exit_code(), 2);
+}
+
+TEST_F(BatchLoop, NotesAboutTheUsersFilesFollowTheStartLines) {
+    scripts.resize(1);
+    processor = std::make_unique<BatchProcessor>(
+        std::vector<std::string>{"-import=f10k"},
+        BatchEnvironment{.scheduler = scheduler,
+                         .read_preference = [](std::string_view) { return std::nullopt; },
+                         .make_import = nullptr,
+                         .find_location = nullptr,
+                         .append_log = [this](const std::string& entry) { log.push_back(entry); },
+                         .close_window = [] {},
+                         .start_notes = {"Preferences file /p could not be read (line 1: x); it is left as it is."},
+                         .utc_now = [] { return std::chrono::system_clock::time_point(std::chrono::seconds(1797541200)); },
+                         .hardware_threads = 16});
+    scheduler.advance(100ms);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Batch processing started.", "Number of available hardware threads: 16",
+                                                 "User configured thread limit: none",
+                                                 "Preferences file /p could not be read (line 1: x); it is left as it is.",
+                                                 "  Command line task #1: -import=f10k"}));
 }
 
 TEST_F(BatchLoop, FailuresOfTheImportAreLoggedAndEndTheBatch) {
@@ -212,9 +259,8 @@ TEST_F(BatchLoop, FailuresOfTheImportAreLoggedAndEndTheBatch) {
           "Shutting down in 60 seconds."}},
         {"failure inside a poll", "-import=f10k,path=/r", poll_throws,
          {"    path=/r", "Crash in batch import\nstd::runtime_error: disk full\n", "Shutting down in 60 seconds."}},
-        {"failure inside the task step", "-import=f10k,calibration=known_1:460000:fast", {},
-         {"    calibration=known_1:460000:fast",
-          "Crash in batch import\nstd::invalid_argument: could not convert string to float: 'fast'\n",
+        {"a typo in the task", "-import=f10k,calibration=known_1:460000:fast", {},
+         {"    calibration=known_1:460000:fast", "calibration_sdr_clock_deviation not a number: fast",
           "Shutting down in 60 seconds."}},
     };
     for (const Case& c : cases) {
@@ -231,6 +277,7 @@ TEST_F(BatchLoop, FailuresOfTheImportAreLoggedAndEndTheBatch) {
         EXPECT_LE(imports_made, 1u);
         scheduler.advance(52s);
         EXPECT_EQ(window_closes, 1);
+        EXPECT_EQ(processor->exit_code(), 1);
         processor.reset();
     }
 }
@@ -250,6 +297,7 @@ TEST_F(BatchLoop, CancelWhileImportingStopsTheImportAndClosesTwoSecondsLater) {
     const std::vector<std::string> lines = texts();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "  0% completed"), 1);
     EXPECT_EQ(lines.back(), "Aborting import, please wait");
+    EXPECT_EQ(processor->exit_code(), 1);
 }
 
 TEST_F(BatchLoop, CancelWithoutABusyImportClosesOnUserRequest) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 
 #include "analysis/import_constants.h"
 #include "stations/qth_container.h"
@@ -38,23 +37,23 @@ struct Accepted {
 TEST_F(BatchTaskParsing, AcceptedTasksSetTheirEntries) {
     const Accepted cases[] = {
         {"-IMPORT=FMW,PATH=/Rec/Night", R"({"command": "fmw", "import_path": "/Rec/Night"})"},
-        {"-import=f10k,title=Night_scan_at_home,file_suffix=band_a",
+        {"-import=f10k,title=Night_scan_at_home,file_suffix=band_a,path=/r",
          R"({"title": "Night scan at home", "file_suffix": "band a"})"},
-        {"-import=f10k,measurements_per_minute=24", R"({"measurements_per_minute": 24})"},
-        {"-import=f10k,measurements_per_minute=240", R"({"measurements_per_minute": 240})"},
-        {"-import=f10k,measurements_per_minute=0240", R"({"measurements_per_minute": 240})"},
-        {"-import=ffm,measurements_per_minute=120", R"({"measurements_per_minute": 120})"},
-        {"-import=ffm,measurements_per_minute=600", R"({"measurements_per_minute": 600})"},  // the FM default
-        {"-import=f10k,calibration=off:1:2", R"({"calibration_method": "OFF"})"},
-        {"-import=f10k,calibration=passive", R"({"calibration_method": "Passive"})"},
-        {"-import=f10k,calibration=KNOWN_2:531000:1602000",
+        {"-import=f10k,measurements_per_minute=24,path=/r", R"({"measurements_per_minute": 24})"},
+        {"-import=f10k,measurements_per_minute=240,path=/r", R"({"measurements_per_minute": 240})"},
+        {"-import=f10k,measurements_per_minute=0240,path=/r", R"({"measurements_per_minute": 240})"},
+        {"-import=ffm,measurements_per_minute=120,path=/r", R"({"measurements_per_minute": 120})"},
+        {"-import=ffm,measurements_per_minute=600,path=/r", R"({"measurements_per_minute": 600})"},  // the FM default
+        {"-import=f10k,calibration=off:1:2,path=/r", R"({"calibration_method": "OFF"})"},
+        {"-import=f10k,calibration=passive,path=/r", R"({"calibration_method": "Passive"})"},
+        {"-import=f10k,calibration=KNOWN_2:531000:1602000,path=/r",
          R"({"calibration_method": "Known_2", "calibration_reference1_hz": 531000, "calibration_reference2_hz": 1602000})"},
-        {"-import=f10k,calibration=known_1:460000:0.5",
+        {"-import=f10k,calibration=known_1:460000:0.5,path=/r",
          R"({"calibration_method": "Known_1", "calibration_reference1_hz": 460000, "calibration_sdr_clock_deviation": 0.5})"},
-        {"-import=f10k,qth=HOME", R"({"qth_name": "Home", "qth_locator": "JO31ab"})"},
-        {"-import=f10k,qth=Nowhere", R"({"qth_name": "not set"})"},
+        {"-import=f10k,qth=HOME,path=/r", R"({"qth_name": "Home", "qth_locator": "JO31ab"})"},
+        {"-import=f10k,qth=Nowhere,path=/r", R"({"qth_name": "not set"})"},
         {"-import=f10k,path=/a,path=/b", R"({"import_path": "/b"})"},
-        {"-import=f10k, path=/x", R"({"title": "", "qth_name": "not set"})"},
+        {"-import=f10k,path=/x,title=", R"({"title": "", "qth_name": "not set"})"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.task);
@@ -82,7 +81,7 @@ struct Refused {
 
 TEST_F(BatchTaskParsing, RefusalsStopAtTheFirstProblem) {
     const Refused cases[] = {
-        {"import=f10k", {"  Illegal import command, aborting"}},
+        {"import=f10k", {"  Illegal import command, aborting", std::string(batch_task_syntax[0]), std::string(batch_task_syntax[1])}},
         {"-import=f2k,path=/x", {"illegal analysis import method: f2k"}},
         {"-import=", {"illegal analysis import method: "}},
         {"-import=f10k,measurements_per_minute=23", {"    measurements_per_minute=23", "measurements_per_minute out of range: 23"}},
@@ -99,6 +98,8 @@ TEST_F(BatchTaskParsing, RefusalsStopAtTheFirstProblem) {
          {"    calibration=known_2:531000:1.6e6", "calibration_reference2_hz not a number: 1.6e6"}},
         {"-import=f10k,calibration=known_1:-5:1.0", {"    calibration=known_1:-5:1.0", "calibration_reference1_hz not a number: -5"}},
         {"-import=f10k,calibration=SDR_HW", {"    calibration=SDR_HW", "calibration illegal method: sdr_hw"}},
+        {"-import=f10k,calibration=known_2:531000:05310531000160",
+         {"    calibration=known_2:531000:05310531000160", "calibration_reference2_hz out of range: 5310531000160"}},
         {"-import=f10k,calibration=", {"    calibration=", "calibration illegal method: "}},
         {"-import=f10k,path=/x,calibration=x,title=never_seen", {"    path=/x", "    calibration=x", "calibration illegal method: x"}},
     };
@@ -110,11 +111,50 @@ TEST_F(BatchTaskParsing, RefusalsStopAtTheFirstProblem) {
     }
 }
 
-TEST_F(BatchTaskParsing, AKnown1DeviationThatIsNoNumberEscapes) {
-    const BatchTask task = parse("-import=f10k,path=/r,calibration=known_1:460000:fast,title=x");
+TEST_F(BatchTaskParsing, AKnown1DeviationThatIsNoNumberIsRefusedAsATypo) {
+    const BatchTask task = parse("-import=f10k,path=/r,calibration=known_1:945000:abc,title=x");
     EXPECT_FALSE(task.configuration);
-    EXPECT_EQ(task.log_lines, (std::vector<std::string>{"    path=/r", "    calibration=known_1:460000:fast"}));
-    EXPECT_THROW(std::rethrow_exception(task.failure), std::invalid_argument);
+    EXPECT_FALSE(task.failure);
+    EXPECT_FALSE(task.illegal_command);
+    EXPECT_EQ(task.log_lines, (std::vector<std::string>{"    path=/r", "    calibration=known_1:945000:abc",
+                                                        "calibration_sdr_clock_deviation not a number: abc"}));
+}
+
+TEST_F(BatchTaskParsing, StoredSettingsKeepTheRulesOfTypedOnes) {
+    const Json stored = Json::parse(R"({"f10k": {
+        "measurements_per_minute": 9223372036854775807, "fft_resolution_hz": 0.000001, "time_interval_ms": 1000,
+        "calibration_method": "Sometimes", "title": 5, "file_suffix": "../up", "import_path": "/elsewhere",
+        "hidden_channels_10k_khz": [540, "x"], "contrast_minimum_10k": 4.5}})");
+    const BatchTask task = parse("-import=f10k,path=/r", stored);
+    ASSERT_TRUE(task.configuration);
+    const Json& configuration = *task.configuration;
+    const Json& defaults = *default_parameters_of("f10k");
+    for (const char* key : {"measurements_per_minute", "fft_resolution_hz", "calibration_method", "title",
+                            "file_suffix", "hidden_channels_10k_khz"})
+        EXPECT_EQ(configuration[key], defaults[key]) << key;
+    EXPECT_EQ(configuration["time_interval_ms"], 1000);      // within its rule: kept
+    EXPECT_EQ(configuration["contrast_minimum_10k"], 4.5);  // any number serves
+    EXPECT_EQ(configuration["import_path"], "/r");
+    EXPECT_EQ(task.log_lines,
+              (std::vector<std::string>{
+                  "  stored import parameter measurements_per_minute of f10k must lie between 24 and 240 "
+                  "(9223372036854775807): the default 120 is used",
+                  "  stored import parameter fft_resolution_hz of f10k must lie between 1 and 100000 (1e-06): the "
+                  "default 50 is used",
+                  "  stored import parameter calibration_method of f10k names no calibration method ('Sometimes'): the "
+                  "default 'OFF' is used",
+                  "  stored import parameter title of f10k must be a text (5): the default '' is used",
+                  "  stored import parameter file_suffix of f10k must not contain a path separator ('../up'): the "
+                  "default '' is used",
+                  "  stored import parameter import_path of f10k is not one of the method's: ignored",
+                  "  stored import parameter hidden_channels_10k_khz of f10k must hold numbers only ([540, 'x']): the "
+                  "default [540, 630, 720, 810, 900, 990, 1080, 1170, 1260, 1350, 1440, 1530] is used",
+                  "    path=/r"}));
+    // The FM method's own rate lies above the typed limit and is kept.
+    const BatchTask fm = parse("-import=ffm,path=/r", Json::parse(R"({"ffm": {"measurements_per_minute": 600}})"));
+    ASSERT_TRUE(fm.configuration);
+    EXPECT_EQ((*fm.configuration)["measurements_per_minute"], 600);
+    EXPECT_EQ(fm.log_lines, std::vector<std::string>{"    path=/r"});
 }
 
 TEST_F(BatchTaskParsing, ConfigurationLayersDefaultsStoredSettingsThenOptions) {
@@ -139,11 +179,10 @@ TEST_F(BatchTaskParsing, ConfigurationLayersDefaultsStoredSettingsThenOptions) {
     // No stored set, or one without advanced settings or of the wrong kind: the defaults.
     for (const std::optional<Json>& none : {std::optional<Json>(), std::optional<Json>(Json::object()),
                                             std::optional<Json>(Json::array())}) {
-        const BatchTask plain = parse("-import=f5k", none);
+        const BatchTask plain = parse("-import=f5k,path=/r", none);
         ASSERT_TRUE(plain.configuration);
         EXPECT_EQ((*plain.configuration)["advanced_settings"], import_advanced_settings());
         EXPECT_EQ((*plain.configuration)["measurements_per_minute"], (*default_parameters_of("f5k"))["measurements_per_minute"]);
-        EXPECT_FALSE(plain.configuration->contains("import_path"));
         EXPECT_EQ((*plain.configuration)["qth_name"], "not set");
     }
 }

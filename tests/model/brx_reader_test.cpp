@@ -314,6 +314,8 @@ TEST(BrxReader, ChannelFrequencies) {
     EXPECT_EQ(channel_frequencies(530, 1705, 10).back(), 1700);
     EXPECT_TRUE(channel_frequencies(540, 530, 10).empty());
     EXPECT_THROW(channel_frequencies(0, 1'000'000'000'000, 1), DataFileError);
+    EXPECT_EQ(channel_frequencies(0, kMaxChannels - 1, 1).size(), kMaxChannels);
+    EXPECT_THROW(channel_frequencies(0, kMaxChannels, 1), DataFileError);
 }
 
 TEST(BrxReader, OutlierCheck) {
@@ -361,6 +363,64 @@ TEST(BrxReader, DeeplyNestedOrHugeValuesDoNotCrash) {
     text.insert(text.size() - 1, ", \"deep\": " + std::string(100000, '[') + std::string(100000, ']'));
     test::write_file(dir / "deep.brx", text);
     EXPECT_EQ(release_message((dir / "deep.brx").string()), "Incompatible or corrupt file");
+}
+
+// Values no recording can give are refused before anything is drawn or sized by
+// them: the window would spin on a frequency near the type's limit.
+TEST(BrxReader, ValuesNoRecordingCanGiveAreRefused) {
+    TempDir dir;
+    const std::function<void(Json&)> crafted[] = {
+        [](Json& j) {
+            j["analysis_10k"]["khz_first"] = 9223372036854775647;
+            j["analysis_10k"]["khz_last"] = 9223372036854775807;
+        },
+        [](Json& j) {
+            j["analysis_10k"]["khz_first"] = -20;
+            j["analysis_10k"]["khz_last"] = -10;
+        },
+        [](Json& j) {
+            j["analysis_10k"]["khz_first"] = kMaxChannelKhz;
+            j["analysis_10k"]["khz_last"] = kMaxChannelKhz + 10;
+        },
+    };
+    for (const auto& craft : crafted) {
+        Json content = test::small_brx();
+        craft(content);
+        EXPECT_EQ(release_message(test::write_brx(dir, content)), "Incompatible or corrupt file") << content["analysis_10k"]["khz_first"];
+    }
+    // More channels than any raster over 10 GHz has, in a small file.
+    Json wide = test::small_brx();
+    wide["analysis_1k"] = wide["analysis_10k"];
+    wide["analysis_1k"]["khz_first"] = 0;
+    wide["analysis_1k"]["khz_last"] = static_cast<std::int64_t>(kMaxChannels);  // one channel too many
+    wide["analysis_list"] = Json::array({"analysis_1k"});
+    wide.erase("analysis_10k");
+    EXPECT_EQ(release_message(test::write_brx(dir, wide)), "Incompatible or corrupt file");
+    // The largest range still loads as far as its rows allow (they hold two levels).
+    wide["analysis_1k"]["khz_first"] = kMaxChannelKhz - 1;
+    wide["analysis_1k"]["khz_last"] = kMaxChannelKhz;
+    EXPECT_TRUE(load_ok(test::write_brx(dir, wide)));
+}
+
+// Members in the hundreds of thousands, at the top and inside an analysis, and
+// an analysis named again and again: read in linear time, a repeated member
+// keeping its first place and taking its last value.
+TEST(BrxReader, ManyMembersReadInLinearTime) {
+    TempDir dir;
+    std::string text = json_text(test::small_brx());
+    std::string extra;
+    for (int i = 0; i < 100000; ++i) extra += ", \"x" + std::to_string(i % 50000) + "\": " + std::to_string(i);
+    std::string analysis = text.substr(text.find("\"analysis_10k\": {\"data\""));
+    analysis.pop_back();  // the closing brace of the whole
+    text.insert(text.size() - 1, extra);
+    const std::size_t inside = text.find("\"khz_first\"");
+    text.insert(inside, extra.substr(2) + ", ");
+    for (int i = 0; i < 2000; ++i) text.insert(text.size() - 1, ", " + analysis);
+    test::write_file(dir / "wide.brx", text);
+    const auto dc = load_ok((dir / "wide.brx").string());
+    ASSERT_TRUE(dc);
+    EXPECT_EQ(dc->analysis_10k.data.size(), 2u);
+    EXPECT_EQ(dc->analysis_10k.khz_last, 540);
 }
 
 // The kept data files of whole imports (every method's level lists as the

@@ -125,6 +125,28 @@ TEST(CsvReader, HiddenChannels) {
               (std::vector<std::int64_t>{630, 720, 810, 900, 990, 1080, 1170, 1260, 1350, 1440, 1530, 1000}));
 }
 
+TEST(CsvReader, ALongHiddenChannelLineReadsInLinearTime) {
+    TempDir dir;
+    std::string shown;
+    std::string hidden;
+    for (int i = 0; i < 320000; ++i) {
+        shown += (i > 0 ? "," : "") + std::to_string(540 + 90 * (i % 12));
+        hidden += (i > 0 ? "," : "") + std::to_string(2000 + i % 160000);
+    }
+    const auto loaded = load_csv(dir, legacy_csv("500,510,48000,500000", {kRowN1}, shown, hidden));
+    ASSERT_TRUE(loaded.container) << loaded.message;
+    const auto& list = (*loaded.container)->analysis_10k.hidden_channels_khz;
+    ASSERT_EQ(list.size(), 160000u);
+    EXPECT_EQ(list.front(), 2000);
+    EXPECT_EQ(list.back(), 161999);
+}
+
+TEST(CsvReader, ChannelsNoRecordingCanGiveAreRefused) {
+    TempDir dir;
+    for (const char* line3 : {"-10,0,48000,500000", "0,100000010,48000,500000", "9223372036854775797,9223372036854775807,48000,500000"})
+        EXPECT_EQ(load_csv(dir, legacy_csv(line3, {kRowN1}), true).message, "Incompatible or corrupt file") << line3;
+}
+
 TEST(CsvReader, RecordingListFromRuns) {
     TempDir dir;
     const auto row = [](const char* time, const char* name, const char* frames) {

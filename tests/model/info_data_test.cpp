@@ -202,6 +202,27 @@ TEST(Sidecar, ABadCarrierViewEntryIsDroppedNeverWrittenBack) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
 
+TEST(Sidecar, JunkInBookmarksPhasingAndOffsetsIsDroppedNeverWrittenBack) {
+    TempDir dir;
+    const auto path = dir / "set.bri";
+    test::write_file(path, R"({"analysis_list": ["analysis_10k"], )"
+                           R"("phasing_data": {"1000": {"phase": 90, "balance": "A"}, "zz": {"phase": 0}, "990": "zz", )"
+                           R"("980": {"phase": "x"}, "970": {"balance": "C"}, "960": {}}, )"
+                           R"("analysis_10k": {"bookmark_list": [1000, "x", {}, null, 999.5, NaN], )"
+                           R"("fsam_offset_list": {"1000": 12.5, "990": "zz", "x": 1, "980": [1]}}})");
+    InfoData info;
+    ASSERT_NO_THROW(info.load(path.string()));
+    EXPECT_FALSE(info.load_failed());
+    EXPECT_EQ(info.get_bookmark_list("analysis_10k"), Json::parse("[1000, 999.5]"));
+    EXPECT_EQ(info.get_fsam_offset_list("analysis_10k"), Json::parse(R"({"1000": 12.5})"));
+    EXPECT_EQ(info.phasing_data, Json::parse(R"({"1000": {"phase": 90, "balance": "A"}, "960": {}})"));
+    info.save();
+    EXPECT_EQ(test::read_file(path),
+              R"({"analysis_list": ["analysis_10k"], "phasing_data": {"1000": {"phase": 90, "balance": "A"}, "960": {}}, )"
+              R"("analysis_10k": {"bookmark_list": [1000, 999.5], "fsam_offset_list": {"1000": 12.5}, )"
+              R"("carrierview_datastorage": {}}})");
+}
+
 TEST(Sidecar, AKilledSaveLeavesACompleteFileAndTheNextSaveClearsItsTemporary) {
     TempDir dir;
     const auto path = dir / "set.bri";

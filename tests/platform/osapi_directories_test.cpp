@@ -37,6 +37,15 @@ TEST_F(UserFolder, CreatedOnFirstUsePrivateToTheUser) {
     EXPECT_EQ(get_program_directory(), home_path("Brellix"));
 }
 
+TEST_F(UserFolder, AnOlderFolderOpenToOthersIsNarrowed) {
+    fs::create_directory(home / ".brellix");
+    ::chmod((home / ".brellix").c_str(), 0755);
+    get_program_directory();
+    struct stat info {};
+    ASSERT_EQ(::stat((home / ".brellix").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
 TEST_F(UserFolder, FileNamesInsideTheFolder) {
     const fs::path folder = home_path(".brellix");
     EXPECT_EQ(get_turtle_path(), (folder / "turtle.txt").string());

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "platform/python_literal.h"
+#include "support/damaged_files.h"
 #include "support/temp_dir.h"
 
 namespace brellix {
@@ -190,7 +191,7 @@ TEST(PreferencesStore, MissingFileGivesDefaultsAndIsCreatedPrivateOnFirstWrite) 
     EXPECT_FALSE(store.get("max_threads"));
     EXPECT_EQ(store.get("max_threads", 0), 0);
     EXPECT_FALSE(fs::exists(folder / "preferences.py"));
-    EXPECT_TRUE(store.opening_problem().empty());
+    EXPECT_FALSE(store.file_problem());
 
     ASSERT_TRUE(store.update({{"b", 2}, {"a", "x"}}));
     ASSERT_TRUE(store.update("b", 3));
@@ -233,30 +234,146 @@ TEST(PreferencesStore, WrongTypedValuesFallBackToTheirDefaults) {
     EXPECT_EQ(store.get("demodulator", nullptr), "AM");  // a null default takes anything
 }
 
-TEST(PreferencesStore, AnUnparsableFileIsMovedAsideAndDefaultsAreUsed) {
-    test::TempDir folder;
-    const std::string broken = "preferences['max_threads'] = (4,\n";
-    test::write_file(folder / "preferences.py", broken);
-    test::write_file(folder / "preferences.py.unreadable", "an earlier one");
-    PreferencesStore store(folder / "preferences.py");
-    EXPECT_TRUE(store.entries().empty());
-    EXPECT_NE(store.opening_problem().find("preferences.py.unreadable-2"), std::string::npos);
-    EXPECT_EQ(test::read_file(folder / "preferences.py.unreadable-2"), broken);
-    EXPECT_EQ(test::read_file(folder / "preferences.py.unreadable"), "an earlier one");
-    EXPECT_TRUE(store.update("max_threads", 2));
-    EXPECT_EQ(PreferencesStore(folder / "preferences.py").get("max_threads", 0), 2);
+TEST(PreferencesText, ADamagedStatementIsPassedOverAndTheOthersAreRead) {
+    // Reading goes on after the end of the line where a statement failed.
+    const PreferencesReading reading = read_preferences_text(
+        "preferences['a'] = 1\n"
+        "preferences['b'] = [1,\n"
+        "   oops]\n"
+        "preferences['c'] = 'x' + 'y'\n"
+        "preferences['d'] = 4\n");
+    EXPECT_EQ(reading.entries, (PreferencesStore::Entries{{"a", 1}, {"d", 4}}));
+    EXPECT_EQ(reading.unreadable_statements, 2u);
+    EXPECT_EQ(reading.first_problem_line, 3u);
+    EXPECT_EQ(reading.first_problem, "'oops' is not a literal");
+    EXPECT_THROW(parse_preferences_text("preferences['a'] = 1\npreferences['b'] = 2 2\n"), PythonLiteralError);
 }
 
-TEST(PreferencesStore, AFileThatCannotBeReadIsNeverWrittenOver) {
+TEST(PreferencesText, ManyKeysAndLongValuesReadInLinearTime) {
+    // 100000 keys, every one twice (the later value wins in the first place), and
+    // a dictionary of 100000 entries with repeated keys.
+    std::string text;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < 100000; ++i)
+            text += "preferences['k" + std::to_string(i) + "'] = " + std::to_string(i + pass) + "\n";
+    text += "preferences['d'] = {";
+    for (int i = 0; i < 100000; ++i) text += "'e" + std::to_string(i % 50000) + "': " + std::to_string(i) + ", ";
+    text += "}\n";
+    const PreferencesStore::Entries entries = parse_preferences_text(text);
+    ASSERT_EQ(entries.size(), 100001u);
+    EXPECT_EQ(entries[7], (std::pair<std::string, Json>{"k7", 8}));
+    const Json& dictionary = entries.back().second;
+    ASSERT_EQ(dictionary.size(), 50000u);
+    EXPECT_EQ(dictionary.begin().key(), "e0");
+    EXPECT_EQ(dictionary.begin().value(), 50000);
+}
+
+TEST(PreferencesStore, ADamagedFileStaysUntilItIsSetAsideAndTheReadableSettingsCount) {
+    for (const auto& damaged : test::damaged_preference_texts()) {
+        SCOPED_TRACE(damaged.name);
+        test::TempDir folder;
+        const fs::path file = folder / "preferences.py";
+        test::write_file(file, damaged.bytes);
+        test::write_file(folder / "preferences.py.unreadable", "an earlier one");
+        PreferencesStore store(file);
+        ASSERT_TRUE(store.file_problem());
+        const StoreFileProblem& problem = *store.file_problem();
+        EXPECT_EQ(problem.kind, StoreFileProblem::Kind::damaged);
+        EXPECT_EQ(problem.path, file);
+        EXPECT_TRUE(problem.reason.starts_with("line ")) << problem.reason;
+        const bool junk = std::string(damaged.name) == "junk";
+        EXPECT_EQ(problem.partly_read, !junk);
+        EXPECT_EQ(store.get("max_threads", 0), junk ? 0 : 3);
+        // Opening changed nothing on disk.
+        EXPECT_EQ(test::read_file(file), damaged.bytes);
+
+        // The first write sets the file aside under a free name, bytes unchanged.
+        ASSERT_TRUE(store.update("volume", 0.25));
+        ASSERT_TRUE(store.file_problem()->set_aside_as);
+        EXPECT_EQ(*store.file_problem()->set_aside_as, folder / "preferences.py.unreadable-2");
+        EXPECT_EQ(test::read_file(folder / "preferences.py.unreadable-2"), damaged.bytes);
+        EXPECT_EQ(test::read_file(folder / "preferences.py.unreadable"), "an earlier one");
+        PreferencesStore reopened(file);
+        EXPECT_FALSE(reopened.file_problem());
+        EXPECT_EQ(reopened.get("volume", 0.5), 0.25);
+        EXPECT_EQ(reopened.get("max_threads", 0), junk ? 0 : 3);
+    }
+}
+
+TEST(PreferencesStore, SettingADamagedFileAsideTellsWhereItWent) {
     test::TempDir folder;
-    fs::create_directory(folder / "preferences.py");  // unreadable as a file, even for root
+    test::write_file(folder / "preferences.py", "preferences['a'] = (1,\n");
     PreferencesStore store(folder / "preferences.py");
-    EXPECT_FALSE(store.opening_problem().empty());
-    const Status written = store.update("max_threads", 2);
-    EXPECT_FALSE(written);
-    EXPECT_NE(written.message().find("not saved"), std::string::npos);
-    EXPECT_TRUE(fs::is_directory(folder / "preferences.py"));
-    EXPECT_EQ(store.get("max_threads", 0), 2);  // the change stays in memory
+    store.set_damaged_file_aside();
+    ASSERT_TRUE(store.file_problem());
+    EXPECT_EQ(store.file_problem()->set_aside_as, folder / "preferences.py.unreadable");
+    EXPECT_FALSE(fs::exists(folder / "preferences.py"));
+    store.set_damaged_file_aside();  // once only
+    EXPECT_FALSE(fs::exists(folder / "preferences.py.unreadable-2"));
+}
+
+TEST(PreferencesStore, AFileThatCannotBeReadOrIsReadOnlyIsNeverWrittenOver) {
+    const std::string text = "preferences['max_threads'] = 3\n";
+    for (const test::FileCondition condition : test::kFileConditions) {
+        SCOPED_TRACE(test::condition_name(condition));
+        test::TempDir folder;
+        const fs::path file = folder / "preferences.py";
+        test::make_file_condition(file, condition, text);
+        PreferencesStore store(file);
+        ASSERT_TRUE(store.file_problem());
+        const bool read_only = condition == test::FileCondition::read_only;
+        EXPECT_EQ(store.file_problem()->kind,
+                  read_only ? StoreFileProblem::Kind::read_only : StoreFileProblem::Kind::unreadable);
+        EXPECT_EQ(store.get("max_threads", 0), read_only ? 3 : 0);
+        store.set_damaged_file_aside();  // not a damaged file: nothing moves
+        const Status written = store.update("max_threads", 2);
+        EXPECT_FALSE(written);
+        EXPECT_NE(written.message().find("Preferences not saved: " + file.string()), std::string::npos) << written.message();
+        EXPECT_EQ(store.get("max_threads", 0), 2);  // the change stays in memory
+        EXPECT_EQ(test::folder_names(folder.path()), std::vector<std::string>{"preferences.py"});
+        if (read_only) {
+            EXPECT_EQ(test::read_file(file), text);
+            EXPECT_EQ(file_mode(file), 0444u);
+        }
+    }
+}
+
+TEST(StoreFileProblemTexts, TheBatchLineAndTheWindowBoxSayWhatHappened) {
+    StoreFileProblem problem = store_file_problem(StoreFileProblem::Kind::damaged, "/h/.brellix/preferences.py",
+                                                  "line 2: text is not valid UTF-8");
+    problem.partly_read = true;
+    EXPECT_EQ(store_problem_log_line(UserStore::preferences, problem),
+              "Preferences file /h/.brellix/preferences.py could not be read (line 2: text is not valid UTF-8); it "
+              "is left as it is and the settings that could be read are used.");
+    problem.set_aside_as = "/h/.brellix/preferences.py.unreadable";
+    const StoreProblemNotice notice = store_problem_notice(UserStore::preferences, problem);
+    EXPECT_EQ(notice.title, "Preferences");
+    EXPECT_EQ(notice.text,
+              "The preferences file /h/.brellix/preferences.py could not be read (line 2: text is not valid UTF-8).\n"
+              "It was set aside as /h/.brellix/preferences.py.unreadable; the settings that could be read are used.");
+    const StoreFileProblem read_only =
+        store_file_problem(StoreFileProblem::Kind::read_only, "/h/.brellix/qth.json", "read-only");
+    EXPECT_EQ(store_problem_log_line(UserStore::receiving_locations, read_only),
+              "Receiving locations file /h/.brellix/qth.json is read-only; it is used as it is and nothing is saved to it.");
+    EXPECT_EQ(store_problem_notice(UserStore::receiving_locations, read_only).text,
+              "The receiving locations file /h/.brellix/qth.json is read-only.\nIt is left as it is; receiving "
+              "locations changed in this session are not saved.");
+}
+
+TEST(PreferencesStore, AReadOnlyFileThatIsDamagedTooSaysBoth) {
+    test::TempDir folder;
+    test::make_file_condition(folder / "preferences.py", test::FileCondition::read_only,
+                              "preferences['max_threads'] = 3\npreferences['volume'] = 10**40\n");
+    PreferencesStore store(folder / "preferences.py");
+    ASSERT_TRUE(store.file_problem());
+    EXPECT_EQ(store.file_problem()->kind, StoreFileProblem::Kind::read_only);
+    EXPECT_EQ(store.get("max_threads", 0), 3);
+    EXPECT_EQ(store_problem_log_line(UserStore::preferences, *store.file_problem()),
+              "Preferences file " + (folder / "preferences.py").string() +
+                  " is read-only; it is used as it is and nothing is saved to it. Part of it could not be read "
+                  "(line 2: unexpected text after a preference).");
+    store.set_damaged_file_aside();
+    EXPECT_EQ(test::folder_names(folder.path()), std::vector<std::string>{"preferences.py"});
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "platform/http_client.h"
 #include "platform/version_check.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,25 @@ TEST(VersionCheck, UnreadableRepliesGiveZero) {
         EXPECT_EQ(result.kind, "VERSION") << reply;
         EXPECT_EQ(result.build, 0) << reply;
     }
+}
+
+// A reply of endless size is cut off: it gives no number and never more memory
+// than the cap.
+TEST(VersionCheck, AnOverlongReplyIsCutOff) {
+    LoopbackHttpServer server(LoopbackHttpServer::reply_with("1700\n" + std::string(200000, 'x')));
+    EXPECT_EQ(get_version(loopback(server.host())).build, 0);
+
+    LoopbackHttpServer plain(LoopbackHttpServer::reply_with(std::string(5000, 'y')));
+    HttpGetRequest request;
+    request.url = "http://" + plain.host() + "/any";
+    request.max_body_bytes = 4096;
+    const auto reply = http_get(request);
+    ASSERT_FALSE(reply);
+    EXPECT_EQ(reply.message(), "Reply longer than 4096 bytes");
+    request.max_body_bytes = 5000;
+    LoopbackHttpServer again(LoopbackHttpServer::reply_with(std::string(5000, 'y')));
+    request.url = "http://" + again.host() + "/any";
+    ASSERT_TRUE(http_get(request));
 }
 
 TEST(VersionCheck, AnErrorStatusWithANumberCounts) {

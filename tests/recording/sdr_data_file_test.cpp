@@ -333,5 +333,30 @@ TEST(GetDataFile, HeaderFailuresPassThroughAndHalfChannelsAreRefused) {
     EXPECT_THROW(get_data_file(mono, "SDR#"), SdrWavHeaderError);
 }
 
+// Whoever reports the failure (a worker's crash report among them), it names the
+// recording.
+TEST(GetDataFile, EveryFailureNamesTheRecording) {
+    test::TempDir folder;
+    const std::string broken = (folder / "broken.wav").string();
+    test::write_file(broken, "RIFF\x04\x00\x00\x00WAVE");
+    const std::string mono = (folder / "mono.wav").string();
+    test::WavSpec spec;
+    spec.channels = 1;
+    spec.frames = 10;
+    test::write_wav(mono, spec);
+    const std::string rxw = (folder / "short.rxw").string();
+    test::write_file(rxw, "not a block file");
+    const std::pair<std::string, std::string> cases[] = {
+        {broken, "SDR#"}, {mono, "SDR#"}, {(folder / "missing.wav").string(), "SDR#"}, {rxw, "WiNRADIO-RXW-G33"}};
+    for (const auto& [path, format] : cases) {
+        try {
+            get_data_file(path, format);
+            ADD_FAILURE() << path << " was read";
+        } catch (const std::exception& failure) {
+            EXPECT_NE(std::string(failure.what()).find(path), std::string::npos) << failure.what();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace brellix

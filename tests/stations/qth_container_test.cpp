@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <regex>
+#include <sys/stat.h>
 
 #include "platform/osapi_directories.h"
+#include "support/damaged_files.h"
 #include "support/temp_dir.h"
 
 namespace brellix {
@@ -24,7 +26,7 @@ protected:
 TEST_F(QthStore, NoFileStartsEmptyAndTheFirstAddWritesIt) {
     QthContainer store(file());
     EXPECT_TRUE(store.qth_list().empty());
-    EXPECT_TRUE(store.load_problem().empty());
+    EXPECT_FALSE(store.file_problem());
     EXPECT_FALSE(fs::exists(file()));
 
     ASSERT_TRUE(store.add_qth_entry("Home", "42"));
@@ -58,25 +60,64 @@ TEST_F(QthStore, LoadsAnyJsonLayoutAndWritesItBackOnOneLine) {
     EXPECT_EQ(test::read_file(folder / "empty.json"), "[]");
 }
 
-TEST_F(QthStore, AnUnreadableFileIsMovedAsideNotOverwritten) {
-    const char* cases[] = {
-        R"([{"uuid": "1", "name": "a"}, {"uuid": "2", "name": "b"}, {"uuid": "3", "name": "c"}, {"uuid": "4"}, {"uuid": "5", "name": "e"}])",
-        R"({"uuid": "1", "name": "a"})",
-        "[1, 2]",
-        "[{\"uuid\": \"1\", \"name\": \"a\"",
-        "\xff\xfe",
-    };
-    for (const char* text : cases) {
-        SCOPED_TRACE(text);
+TEST_F(QthStore, AFileThatFailsToLoadIsLeftUntouchedAndSetAsideAtTheFirstSave) {
+    for (const auto& damaged : test::damaged_location_texts()) {
+        SCOPED_TRACE(damaged.name);
         test::TempDir here;
-        test::write_file(here / "qth.json", text);
+        test::write_file(here / "qth.json", damaged.bytes);
         QthContainer store(here / "qth.json");
+        // Records read before the failing one are dropped too; nothing moves yet.
         EXPECT_TRUE(store.qth_list().empty());
-        EXPECT_NE(store.load_problem().find("qth.json.unreadable"), std::string::npos);
-        EXPECT_EQ(test::read_file(here / "qth.json.unreadable"), text);
+        ASSERT_TRUE(store.file_problem());
+        EXPECT_EQ(store.file_problem()->kind, StoreFileProblem::Kind::damaged);
+        EXPECT_FALSE(store.file_problem()->set_aside_as);
+        EXPECT_EQ(test::folder_names(here.path()), std::vector<std::string>{"qth.json"});
+        EXPECT_EQ(test::read_file(here / "qth.json"), damaged.bytes);
+
         ASSERT_TRUE(store.add_qth_entry("Default"));
-        EXPECT_EQ(test::read_file(here / "qth.json.unreadable"), text);
+        EXPECT_EQ(store.file_problem()->set_aside_as, here / "qth.json.unreadable");
+        EXPECT_EQ(test::read_file(here / "qth.json.unreadable"), damaged.bytes);
+        EXPECT_EQ(QthContainer(here / "qth.json").qth_list().size(), 1u);
     }
+}
+
+TEST_F(QthStore, AFileThatCannotBeReadOrIsReadOnlyIsNotSavedTo) {
+    const std::string text = R"([{"uuid": "u1", "name": "Home"}])";
+    for (const test::FileCondition condition : test::kFileConditions) {
+        SCOPED_TRACE(test::condition_name(condition));
+        test::TempDir here;
+        test::make_file_condition(here / "qth.json", condition, text);
+        QthContainer store(here / "qth.json");
+        ASSERT_TRUE(store.file_problem());
+        const bool read_only = condition == test::FileCondition::read_only;
+        EXPECT_EQ(store.file_problem()->kind,
+                  read_only ? StoreFileProblem::Kind::read_only : StoreFileProblem::Kind::unreadable);
+        EXPECT_EQ(store.qth_list().size(), read_only ? 1u : 0u);
+        const Status saved = store.add_qth_entry("Default");
+        EXPECT_FALSE(saved);
+        EXPECT_NE(saved.message().find("Receiving locations not saved: "), std::string::npos);
+        EXPECT_EQ(test::folder_names(here.path()), std::vector<std::string>{"qth.json"});
+        if (read_only) {
+            EXPECT_EQ(test::read_file(here / "qth.json"), text);
+        }
+    }
+}
+
+TEST_F(QthStore, TheFileIsPrivateAndAnEntryOfManyMembersLoadsInLinearTime) {
+    // One record of 200000 members (a repeated one keeps its last value).
+    std::string text = R"([{"uuid": "u1", "name": "first")";
+    for (int i = 0; i < 200000; ++i) text += ", \"m" + std::to_string(i) + "\": " + std::to_string(i);
+    text += R"(, "name": "Home"}])";
+    test::write_file(file(), text);
+    ::chmod(file().c_str(), 0644);
+    QthContainer store(file());
+    ASSERT_EQ(store.qth_list().size(), 1u);
+    EXPECT_EQ(store.qth_list()[0]->name_text(), "Home");
+    ASSERT_TRUE(store.save_qth_list());
+    struct stat status {};
+    ASSERT_EQ(::stat(file().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_EQ(written(), R"([{"uuid": "u1", "name": "Home", "locator": "", "mwlist_id": ""}])");
 }
 
 TEST_F(QthStore, LookupByIdentifierThenByNameRegardlessOfCase) {

@@ -1,7 +1,9 @@
 #include "support/child_process.h"
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -60,9 +62,11 @@ long run_forked_until_killed(const std::function<void()>& body, long microsecond
     return finished;
 }
 
-ChildResult run_child(const std::vector<std::string>& arguments,
-                      const std::map<std::string, std::string>& set,
-                      const std::vector<std::string>& unset) {
+namespace {
+
+ChildResult run_child_reading(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& set,
+                              const std::vector<std::string>& unset, const std::string& terminate_after,
+                              int most_seconds) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text(*entry);
@@ -97,7 +101,19 @@ ChildResult run_child(const std::vector<std::string>& arguments,
 
     ChildResult result;
     char buffer[4096];
+    bool terminated = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(most_seconds);
     for (;;) {
+        if (!terminate_after.empty() && !terminated) {
+            pollfd readable{pipe_ends[0], POLLIN, 0};
+            const bool late = std::chrono::steady_clock::now() > deadline;
+            if (late || result.standard_output.find(terminate_after) != std::string::npos) {
+                ::kill(pid, SIGTERM);
+                terminated = true;
+            } else if (::poll(&readable, 1, 100) == 0) {
+                continue;
+            }
+        }
         const ssize_t n = ::read(pipe_ends[0], buffer, sizeof buffer);
         if (n <= 0) break;
         result.standard_output.append(buffer, static_cast<std::size_t>(n));
@@ -107,6 +123,19 @@ ChildResult run_child(const std::vector<std::string>& arguments,
     ::waitpid(pid, &status, 0);
     if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
     return result;
+}
+
+}  // namespace
+
+ChildResult run_child(const std::vector<std::string>& arguments,
+                      const std::map<std::string, std::string>& set,
+                      const std::vector<std::string>& unset) {
+    return run_child_reading(arguments, set, unset, "", 0);
+}
+
+ChildResult run_child_until(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& set,
+                            const std::string& text, int most_seconds) {
+    return run_child_reading(arguments, set, {}, text, most_seconds);
 }
 
 std::string own_program_folder() {

@@ -20,6 +20,12 @@ ChildResult run_child(const std::vector<std::string>& arguments,
                       const std::map<std::string, std::string>& set = {},
                       const std::vector<std::string>& unset = {});
 
+// The same, but the child gets a termination request (SIGTERM) once its output
+// holds `text`, or after `most_seconds` at the latest; its output is then read to
+// the end.
+ChildResult run_child_until(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& set,
+                            const std::string& text, int most_seconds = 30);
+
 // Runs `body` in a forked copy of this process and answers the code it returned
 // (-1 when the copy did not exit normally). Start no thread before calling it.
 int run_forked(const std::function<int()>& body);

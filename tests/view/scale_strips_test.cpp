@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "support/fake_text_renderer.h"
@@ -55,6 +56,25 @@ TEST(FrequencyStrip, TenKilohertzLabelsAndTicksFaceTheImage) {
     const Image report = create_scale_tb(FrequencyRaster::f10k, StripSide::bottom, 20, 1, 122, 500, 1710, {}, kFont);
     EXPECT_EQ(report.pixel(5, 8), W);  // the exporter's 20-px strip: labels on row 8
     EXPECT_EQ(report.pixel(5, 7), G);
+}
+
+// A range at the top of the type's values, or wider than the strip: the loop
+// ends, and the last channel of the largest frequency a data file may hold is
+// labelled like any other.
+TEST(FrequencyStrip, RangesAtTheTypesLimitEnd) {
+    constexpr long long top = std::numeric_limits<long long>::max();
+    for (const FrequencyRaster raster : {FrequencyRaster::f10k, FrequencyRaster::f9k, FrequencyRaster::f5k,
+                                         FrequencyRaster::f1k, FrequencyRaster::ffm}) {
+        // (The 9 kHz raster's label rule looks one hundred above a label.)
+        if (raster != FrequencyRaster::f9k) {
+            const Image strip = create_scale_tb(raster, StripSide::top, 30, 1, 161, top - 160, top, {}, kFont);
+            EXPECT_EQ(strip.width(), 171 * 7);
+        }
+        const Image wide = create_scale_tb(raster, StripSide::top, 30, 1, 2, std::numeric_limits<long long>::min(), top, {}, kFont);
+        EXPECT_EQ(wide.width(), 12 * 7);
+    }
+    const Image last = create_scale_tb(FrequencyRaster::f1k, StripSide::top, 30, 1, 1, 10'000'000, 10'000'000, {}, kFont);
+    EXPECT_EQ(last.pixel(3, 0), W);  // 10000000 kHz: a label line
 }
 
 TEST(FrequencyStrip, ZoomWidensMarksAndShiftsLabels) {

@@ -10,6 +10,7 @@
 #include "app/carrier_view_service.h"
 #include "app/receiver_radio.h"
 #include "app/receiving_locations.h"
+#include "app/user_stores_at_start.h"
 #include "app/start_file.h"
 #include "app/widgets/application.h"
 #include "app/widgets/database_window_link.h"
@@ -35,6 +36,7 @@
 #include "platform/service_addresses.h"
 #include "platform/version.h"
 #include "signal/fft.h"
+#include "stations/qth_container.h"
 
 namespace brellix::app {
 
@@ -117,16 +119,20 @@ void run_main_window(const std::string& program_path, const StartMode& mode, Pre
     }
 }
 
-void run_batch_mode(const std::string& program_path, const PreferenceStore& preferences,
-                    std::vector<std::string> tasks) {
+int run_batch_mode(const std::string& program_path, const PreferenceStore& preferences,
+                   std::vector<std::string> tasks) {
     // The toolkit sees no argument of ours: the tasks are not its options.
     std::string program_name = program_path;
     char* toolkit_arguments[] = {program_name.data(), nullptr};
     int toolkit_argument_count = 1;
     QApplication application(toolkit_argument_count, toolkit_arguments);
     std::setlocale(LC_NUMERIC, "C");
-    run_batch_processor([&preferences](std::string_view key) { return preferences.get(key); }, std::move(tasks),
-                        std::make_shared<AnalysisReportExporter>());
+    // A termination request closes the batch window: a busy import is cancelled
+    // and the exit status says the batch did not complete.
+    TerminationRequest termination([] { QApplication::closeAllWindows(); });
+    return run_batch_processor([&preferences](std::string_view key) { return preferences.get(key); }, std::move(tasks),
+                               std::make_shared<AnalysisReportExporter>(),
+                               batch_start_notes(preferences.file_problem(), get_qth_container().file_problem()));
 }
 
 int main_func(const std::string& program_path, const std::vector<std::string>& arguments) {
@@ -142,8 +148,9 @@ int main_func(const std::string& program_path, const std::vector<std::string>& a
 
     StartMode mode = choose_start_mode(arguments);
     if (mode.kind == StartMode::Kind::Batch) {
-        run_batch_mode(program_path, *preferences, mode.batch_arguments);
-        return 0;
+        // Unlike the window, batch mode tells by its exit status whether every task
+        // completed, so that scripts can act on a failed import.
+        return run_batch_mode(program_path, *preferences, mode.batch_arguments);
     }
     if (mode.start_file) mode.start_file = absolute_start_file(*mode.start_file, std::filesystem::current_path().string());
 

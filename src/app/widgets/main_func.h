@@ -43,8 +43,9 @@ struct MainWindowRun {
 void run_main_window(const std::string& program_path, const StartMode& mode, PreferenceStore& preferences,
                      RadioControl& radio, player::PanelRadio& panel_radio, const MainWindowRun& run = {});
 
-// The batch start mode: the import tasks run in the batch window until it closes.
-void run_batch_mode(const std::string& program_path, const PreferenceStore& preferences,
+// The batch start mode: the import tasks run in the batch window until it
+// closes; returns the exit status (0 only when every task completed).
+int run_batch_mode(const std::string& program_path, const PreferenceStore& preferences,
                     std::vector<std::string> tasks);
 
 }  // namespace brellix::app

@@ -13,6 +13,7 @@
 #include "app/help_page.h"
 #include "app/inline_markup.h"
 #include "app/update_check_flow.h"
+#include "app/user_stores_at_start.h"
 #include "app/widgets/background_update_check.h"
 #include "app/widgets/database_panel_host.h"
 #include "app/widgets/logbook_window_part.h"
@@ -291,11 +292,8 @@ void MainWindow::init_late() {
     if (read_pref(*services_.preferences, "show_database").get<bool>()) open_database_at_start();
     if (read_pref(*services_.preferences, "show_logbook").get<bool>()) open_logbook_at_start();
 
-    if (seams_.locations.empty()) {
-        const bool mwlist_access = !settings_.mwlist_email.empty() && !settings_.mwlist_omid.empty();
-        seams_.locations.add_qth_entry(settings_.qth != "not set" ? settings_.qth : "Default",
-                                           mwlist_access ? settings_.mwlist_omid : "");
-    }
+    for (const StartNotice& notice : prepare_user_stores(*services_.preferences, &seams_.locations, settings_))
+        message_box(notice.title, notice.text);
     set_status_bar_task_text("Press F1 for help.");
 
     const auto elapsed = std::chrono::steady_clock::now() - started_at;

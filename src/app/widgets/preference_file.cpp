@@ -20,6 +20,8 @@ public:
         for (const auto& [key, value] : entries.items()) all.emplace_back(key, value);
         return store_.replace(all);
     }
+    std::optional<StoreFileProblem> file_problem() const override { return store_.file_problem(); }
+    void set_damaged_file_aside() override { store_.set_damaged_file_aside(); }
 
 private:
     PreferencesStore store_;

@@ -46,8 +46,9 @@ void BatchWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-bool run_batch_processor(std::function<std::optional<nlohmann::ordered_json>(std::string_view key)> read_preference,
-                         std::vector<std::string> tasks, std::shared_ptr<ImageExporter> exporter) {
+int run_batch_processor(std::function<std::optional<nlohmann::ordered_json>(std::string_view key)> read_preference,
+                        std::vector<std::string> tasks, std::shared_ptr<ImageExporter> exporter,
+                        std::vector<std::string> start_notes) {
     BatchWindow window;
     QtScheduler scheduler;
     BatchProcessor processor(
@@ -65,13 +66,14 @@ bool run_batch_processor(std::function<std::optional<nlohmann::ordered_json>(std
                     std::cout << entry << std::endl;
                 },
             .close_window = [&window] { window.close(); },
+            .start_notes = std::move(start_notes),
         });
     window.on_cancel = [&processor] { processor.on_cancel(); };
     window.on_close = [&processor] { processor.close(); };
     window.show();
     QApplication::exec();
     processor.close();
-    return true;
+    return processor.exit_code();
 }
 
 }  // namespace brellix

@@ -46,9 +46,11 @@ private:
 
 // Runs the import tasks in the batch window until it closes; a QApplication must
 // exist. Each log entry is also written to the standard output, so unattended
-// runs leave a record. Returns true, as the start-up code expects.
-// `read_preference` gives the stored preference of a key, or nothing.
-bool run_batch_processor(std::function<std::optional<nlohmann::ordered_json>(std::string_view key)> read_preference,
-                         std::vector<std::string> tasks, std::shared_ptr<ImageExporter> exporter = nullptr);
+// runs leave a record. `read_preference` gives the stored preference of a key, or
+// nothing; `start_notes` are logged after the start lines. Returns the exit
+// status (BatchProcessor::exit_code).
+int run_batch_processor(std::function<std::optional<nlohmann::ordered_json>(std::string_view key)> read_preference,
+                        std::vector<std::string> tasks, std::shared_ptr<ImageExporter> exporter = nullptr,
+                        std::vector<std::string> start_notes = {});
 
 }  // namespace brellix

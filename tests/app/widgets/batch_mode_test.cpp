@@ -4,11 +4,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <regex>
 
 #include "platform/helpers.h"
 #include "recording/band_recording.h"
 #include "support/child_process.h"
+#include "support/damaged_files.h"
 #include "support/temp_dir.h"
 
 namespace brellix {
@@ -70,16 +72,97 @@ TEST(BatchMode, ImportsTheTaskWritesTheDataFileAndEndsByItself) {
               "preferences['import_parameters'] = {'f10k': {'time_interval_ms': 1000}}\n");
 }
 
-TEST(BatchMode, ARefusedTaskIsLoggedAndNoImportStarts) {
-    // The refusal waits 60 s before the window closes; the test reads the log
-    // from a run that is cut short.
+// A refusal waits 60 s before the window closes; these runs are cut short by a
+// termination request once the log says so, which closes the batch window as its
+// Cancel would.
+test::ChildResult run_cut_short(const test::TempDir& home, const std::string& task) {
+    return test::run_child_until({test::own_program_folder() + "/brellix", task},
+                                 {{"HOME", home.path().string()}, {"QT_QPA_PLATFORM", "offscreen"}},
+                                 "Shutting down in 60 seconds.");
+}
+
+TEST(BatchMode, ARefusedOrFailedTaskIsLoggedAndTheExitStatusSaysSo) {
     test::TempDir home;
-    const test::ChildResult result =
-        test::run_child({"/usr/bin/timeout", "-s", "TERM", "3", test::own_program_folder() + "/brellix", "-import=f2k"},
-                        {{"HOME", home.path().string()}, {"QT_QPA_PLATFORM", "offscreen"}});
-    EXPECT_NE(result.standard_output.find("UTC: illegal analysis import method: f2k"), std::string::npos)
+    const test::ChildResult refused = run_cut_short(home, "-import=f2k,path=/r");
+    EXPECT_NE(refused.standard_output.find("UTC: illegal analysis import method: f2k"), std::string::npos)
+        << refused.standard_output;
+    EXPECT_NE(refused.standard_output.find("UTC: Shutting down in 60 seconds."), std::string::npos);
+    EXPECT_EQ(refused.exit_code, 1);
+
+    const test::ChildResult failed = run_cut_short(home, "-import=f10k,path=" + (home / "nothing").string());
+    EXPECT_NE(failed.standard_output.find("Could not find files that match the search criteria"), std::string::npos)
+        << failed.standard_output;
+    EXPECT_EQ(failed.exit_code, 1);
+}
+
+TEST(BatchMode, HelpIsNoTaskButShowsHowToWriteOne) {
+    test::TempDir home;
+    const test::ChildResult result = run_cut_short(home, "--help");
+    EXPECT_NE(result.standard_output.find("UTC:   Illegal import command, aborting\n"), std::string::npos)
         << result.standard_output;
-    EXPECT_NE(result.standard_output.find("UTC: Shutting down in 60 seconds."), std::string::npos);
+    EXPECT_NE(result.standard_output.find("UTC:   Task syntax: -import=METHOD[,path=P]"), std::string::npos)
+        << result.standard_output;
+    EXPECT_EQ(result.exit_code, 2);
+}
+
+TEST(BatchMode, FilesOfTheUserThatCannotBeUsedAreLoggedAndLeftAsTheyAre) {
+    // Each run has a damaged preferences file and a damaged locations file.
+    struct Case {
+        std::string name;
+        std::function<void(const fs::path& preferences, const fs::path& locations)> make;
+        const char* preferences_line;
+        const char* locations_line;
+    };
+    std::vector<Case> cases;
+    const auto preference_texts = test::damaged_preference_texts();
+    const auto location_texts = test::damaged_location_texts();
+    for (std::size_t i = 0; i < preference_texts.size(); ++i) {
+        const auto& p = preference_texts[i];
+        const auto& l = location_texts[i];
+        cases.push_back({std::string(p.name) + " / " + l.name,
+                         [p, l](const fs::path& pf, const fs::path& lf) {
+                             test::write_file(pf, p.bytes);
+                             test::write_file(lf, l.bytes);
+                         },
+                         " could not be read (line ", " could not be read ("});
+    }
+    for (const test::FileCondition condition : test::kFileConditions) {
+        const bool read_only = condition == test::FileCondition::read_only;
+        cases.push_back({test::condition_name(condition),
+                         [condition](const fs::path& pf, const fs::path& lf) {
+                             test::make_file_condition(pf, condition, "preferences['max_threads'] = 3\n");
+                             test::make_file_condition(lf, condition, "[]");
+                         },
+                         read_only ? " is read-only; it is used as it is" : " cannot be read (",
+                         read_only ? " is read-only; it is used as it is" : " cannot be read ("});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir home;
+        const fs::path folder = home / ".brellix";
+        fs::create_directories(folder);
+        c.make(folder / "preferences.py", folder / "qth.json");
+        const std::string preferences_before = test::read_file(folder / "preferences.py");
+        const std::string locations_before = test::read_file(folder / "qth.json");
+        const test::ChildResult result = run_cut_short(home, "-import=f10k,qth=Home");
+        const std::string& log = result.standard_output;
+        EXPECT_NE(log.find("UTC: Preferences file " + (folder / "preferences.py").string() + c.preferences_line),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("UTC: Receiving locations file " + (folder / "qth.json").string() + c.locations_line),
+                  std::string::npos)
+            << log;
+        // Batch mode never writes them: nothing is moved, replaced or added.
+        EXPECT_EQ(test::folder_names(folder), (std::vector<std::string>{"preferences.py", "qth.json"}));
+        EXPECT_EQ(test::read_file(folder / "preferences.py"), preferences_before);
+        EXPECT_EQ(test::read_file(folder / "qth.json"), locations_before);
+    }
+    // A damaged line costs only itself: the thread limit above it still counts.
+    test::TempDir home;
+    fs::create_directories(home / ".brellix");
+    test::write_file(home / ".brellix" / "preferences.py", test::damaged_preference_texts()[0].bytes);
+    EXPECT_NE(run_cut_short(home, "-import=f2k").standard_output.find("UTC: User configured thread limit: 3"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -40,7 +40,10 @@ public:
 class CountingLocations : public LocationStore {
 public:
     bool empty() const override { return added.empty(); }
-    void add_qth_entry(const std::string& name, const std::string& id) override { added.push_back(name + "/" + id); }
+    Status add_qth_entry(const std::string& name, const std::string& id) override {
+        added.push_back(name + "/" + id);
+        return succeeded();
+    }
     std::vector<std::string> added;
 };
 

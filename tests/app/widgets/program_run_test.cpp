@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,29 @@ TEST(ProgramRun, NostartExitsAndWritesNoPreference) {
                                   {{"HOME", home.path().string()}, {"QT_QPA_PLATFORM", "offscreen"}});
     EXPECT_EQ(result.exit_code, 0) << result.standard_output;
     EXPECT_FALSE(std::filesystem::exists(home / ".brellix/preferences.py"));
+}
+
+// Each demo set goes to a new private folder: runs of two users never share one,
+// and nothing planted beforehand can redirect the writes.
+TEST(ProgramRun, TheDemoRecordingsGoToANewPrivateFolderEachTime) {
+    TempDir home;
+    TempDir temporary;
+    std::vector<std::string> folders;
+    for (int run = 0; run < 2; ++run) {
+        const auto result = run_child({own_program_folder() + "/brellix-import", "--write-demo"},
+                                      {{"HOME", home.path().string()}, {"TMPDIR", temporary.path().string()}});
+        ASSERT_EQ(result.exit_code, 0) << result.standard_output;
+        std::string last = result.standard_output.substr(0, result.standard_output.size() - 1);
+        last = last.substr(last.rfind('\n') + 1);
+        folders.push_back(last);
+        EXPECT_EQ(std::filesystem::path(last).parent_path(), temporary.path());
+        EXPECT_TRUE(std::filesystem::path(last).filename().string().starts_with("brellix-demo-")) << last;
+        struct stat info {};
+        ASSERT_EQ(::stat(last.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(last), std::filesystem::directory_iterator()), 2);
+    }
+    EXPECT_NE(folders[0], folders[1]);
 }
 
 TEST(ProgramRun, AForcedFailureShowsTheCrashText) {
