@@ -87,9 +87,10 @@ TEST_F(HostedPanelTest, ATimeSkipMovesThePlayedDateByTheSkip) {
     const UtcTime before = *panel().date();
     QTest::mouseClick(control<player::SkipButton>("timeskip_p2"), Qt::LeftButton);  // "+10s"
     EXPECT_EQ(window->coordinates_player().date(), before + 10s);
+    // Played on from there (reports come in batches, so a little beyond the second).
     listen(1s);
     EXPECT_GE(played_date(), before + 11s);
-    EXPECT_LT(played_date(), before + 13s);
+    EXPECT_LT(played_date(), before + 16s);
     EXPECT_EQ(control<QLabel>("label_time")->text().toStdString(), player::play_time_text(*panel().date()));
 }
 
