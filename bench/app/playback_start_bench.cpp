@@ -18,11 +18,12 @@
 #include "analysis/import_test_support.h"
 #include "app/fake_window_seams.h"
 #include "app/memory_preferences.h"
-#include "app/parts_not_built.h"
 #include "app/receiver_radio.h"
+#include "app/widgets/hosted_player_panel.h"
 #include "app/widgets/main_window.h"
 #include "platform/widgets/qt_scheduler.h"
 #include "platform/worker.h"
+#include "player/panel_radio.h"
 #include "recording/band_recording.h"
 #include "support/temp_dir.h"
 
@@ -96,10 +97,11 @@ int main(int argc, char** argv) {
     auto device = std::make_unique<FirstSoundBackend>();
     FirstSoundBackend* backend = device.get();
     ReceiverRadio radio(std::move(device), make_null_backend());
-    PlayerPanelNotBuilt panel(radio);
+    player::QuarvelPanelRadio panel_radio(radio.controller());
+    HostedPlayerPanel panel(panel_radio);
     test::FakeWindowSeams fakes;
     fakes.radio = &radio;
-    fakes.player_panel = &panel;
+    fakes.player_panel = &panel.seam();
     MemoryPreferences store;
     store.entries["update_check"] = "no";
     QtScheduler scheduler;
@@ -107,6 +109,7 @@ int main(int argc, char** argv) {
     services.preferences = &store;
     services.scheduler = &scheduler;
     services.minimum_late_startup = 0ms;
+    services.player_widget = panel.widget();
     MainWindow window(std::move(services), fakes.seams());
     window.resize(1300, 860);
     window.show();

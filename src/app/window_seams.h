@@ -2,9 +2,8 @@
 // What the main window needs of the parts that sit beside it: the receiver, the
 // receiving-location store, the player panel, the side panels that follow the
 // player, the log editor, the dialogs and the carrier views. Each is an abstract interface: the program wires
-// a real part into every one (or the stand-in of a part not built yet, see
-// parts_not_built.h), tests wire fakes, and the window takes them all together
-// as WindowSeams, so a seam left unwired does not build.
+// a real part into every one, tests wire fakes, and the window takes them all
+// together as WindowSeams, so a seam left unwired does not build.
 
 #include <cstddef>
 #include <functional>

@@ -128,6 +128,10 @@ void RadioOutputStage::process_request_data(AudioDataMessage& m) {
     level_.equalize_volume(left, fader, restart, m.stop, gain_pre, gain);
     if (m.right) level_.equalize_volume(*m.right, fader, m.restart, m.stop, gain_pre, gain);
 
+    if (pending_recording_ && sample_rate_af_ > 0) {
+        open_recording(*pending_recording_);
+        pending_recording_.reset();
+    }
     if (recorder_.recording()) {
         std::optional<std::span<const double>> right;
         if (m.right) right = std::span<const double>(*m.right);
@@ -218,11 +222,24 @@ void RadioOutputStage::process_request_sound_device(const SoundDeviceMessage& me
 }
 
 void RadioOutputStage::process_request_recording_start(const RecordingStartMessage& message) {
-    if (!recorder_.start(message.filepath, sample_rate_af_, binaural_mode_ ? 2 : 1))
-        queue_info_->put(ProcessError{request_id_, "Could not open file " + message.filepath + " for writing."});
+    // A clip asked for right after a playback start can come before the
+    // playback's first block: it opens with that block, which brings the audio
+    // rate and the channel count.
+    pending_recording_.reset();
+    if (sample_rate_af_ <= 0) {
+        pending_recording_ = message.filepath;
+        return;
+    }
+    open_recording(message.filepath);
+}
+
+void RadioOutputStage::open_recording(const std::string& filepath) {
+    if (!recorder_.start(filepath, sample_rate_af_, binaural_mode_ ? 2 : 1))
+        queue_info_->put(ProcessError{request_id_, "Could not open file " + filepath + " for writing."});
 }
 
 void RadioOutputStage::process_request_recording_stop(const RecordingStopMessage& message) {
+    pending_recording_.reset();
     if (recorder_.stop(message.force)) queue_info_->put(RecordingCompleteInfo{request_id_});
 }
 

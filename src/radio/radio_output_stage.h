@@ -67,6 +67,7 @@ private:
     void process_request_data(AudioDataMessage& message);
     void process_request_recording_start(const RecordingStartMessage& message);
     void process_request_recording_stop(const RecordingStopMessage& message);
+    void open_recording(const std::string& filepath);
     void process_request_sound_device(const SoundDeviceMessage& message);
     void dump(std::string_view stage, std::span<const double> data);
     void sound_device_start();
@@ -94,6 +95,8 @@ private:
     LevelControl level_;
     SpikeBlanker blanker_;
     Recorder recorder_;
+    // A clip asked for before the audio rate was known.
+    std::optional<std::string> pending_recording_;
     std::filesystem::path wav_dump_path_ = ".";
     std::int64_t wav_dump_filecount_ = 0;
     std::int64_t wav_dump_fileidx_ = 0;

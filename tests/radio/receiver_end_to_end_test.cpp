@@ -252,5 +252,29 @@ TEST(ReceiverEndToEnd, RecordedClipHasACompleteHeaderAndItsLength) {
     EXPECT_GE(info.frames, 1200 * 2);
 }
 
+TEST(ReceiverEndToEnd, AClipAskedForRightAfterTheStartOpensWithTheFirstBlock) {
+    test::TempDir dir;
+    const auto file = write_recording(dir / "am.wav", 48000, 2.0, [](double t) {
+        return std::polar(0.3 * (1.0 + 0.5 * std::cos(2 * pi * 700.0 * t)), 2 * pi * 8000.0 * t);
+    });
+    Receiver rx;
+    rx.play(file, 48000, kCentreHz + 8000.0, "AM");
+    // Before any block reached the output stage, which does not know the audio rate yet.
+    rx.radio().start_recording((dir / "clip.wav").string());
+    rx.run(10);
+    rx.radio().stop_recording(false);
+    const auto played = rx.run(4);
+    for (const auto& m : played.info) EXPECT_FALSE(std::holds_alternative<ProcessError>(m));
+    bool complete = false;
+    for (const auto& m : played.info) complete |= std::holds_alternative<RecordingCompleteInfo>(m);
+    EXPECT_TRUE(complete);
+    SF_INFO info{};
+    SNDFILE* clip = sf_open((dir / "clip.wav").c_str(), SFM_READ, &info);
+    ASSERT_NE(clip, nullptr);
+    sf_close(clip);
+    EXPECT_EQ(info.samplerate, 24000);
+    EXPECT_GE(info.frames, 1200 * 8);
+}
+
 }  // namespace
 }  // namespace brellix

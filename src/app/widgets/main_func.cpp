@@ -8,13 +8,13 @@
 
 #include "view/display_density.h"
 #include "app/carrier_view_service.h"
-#include "app/parts_not_built.h"
 #include "app/receiver_radio.h"
 #include "app/receiving_locations.h"
 #include "app/user_stores_at_start.h"
 #include "app/start_file.h"
 #include "app/widgets/application.h"
 #include "app/widgets/database_window_link.h"
+#include "app/widgets/hosted_player_panel.h"
 #include "app/widgets/logbook_window_link.h"
 #include "app/widgets/main_window.h"
 #include "app/widgets/preference_file.h"
@@ -23,6 +23,7 @@
 #include "app/widgets/window_choosers.h"
 #include "app/widgets/window_import_dialog.h"
 #include "batch/widgets/batch_window.h"
+#include "player/panel_radio.h"
 #include "export/export_image.h"
 #include "export/export_image_clock_compensation.h"
 #include "export/export_image_noise_map.h"
@@ -62,7 +63,7 @@ MainWindowServices default_window_services() {
 }
 
 void run_main_window(const std::string& program_path, const StartMode& mode, PreferenceStore& preferences,
-                     RadioControl& radio, const MainWindowRun& run) {
+                     RadioControl& radio, player::PanelRadio& panel_radio, const MainWindowRun& run) {
     try {
         // The toolkit sees no argument of ours: it would act on some of them.
         std::string program_name = program_path;
@@ -84,7 +85,8 @@ void run_main_window(const std::string& program_path, const StartMode& mode, Pre
         // of channel changes; the logbook share answers for the log editor.
         DatabaseSidePanel database_side_panel;
         SidePanelsWithLogbook side_panels(database_side_panel);
-        PlayerPanelNotBuilt player_panel(radio);
+        HostedPlayerPanel player_panel(panel_radio);
+        services.player_widget = player_panel.widget();
         LogEditorSeam log_editor;
         ChooserFileBrowser file_browser(services.dialog_host);
         WindowImportDialog import_dialog(services.dialog_host);
@@ -93,7 +95,7 @@ void run_main_window(const std::string& program_path, const StartMode& mode, Pre
         MainWindow window(std::move(services), WindowSeams{.radio = radio,
                                                            .locations = locations,
                                                            .side_panels = side_panels,
-                                                           .player_panel = player_panel,
+                                                           .player_panel = player_panel.seam(),
                                                            .log_editor = log_editor,
                                                            .file_browser = file_browser,
                                                            .import_dialog = import_dialog,
@@ -153,7 +155,8 @@ int main_func(const std::string& program_path, const std::vector<std::string>& a
     if (mode.start_file) mode.start_file = absolute_start_file(*mode.start_file, std::filesystem::current_path().string());
 
     ReceiverRadio radio;
-    run_main_window(program_path, mode, *preferences, radio);
+    player::QuarvelPanelRadio panel_radio(radio.controller());
+    run_main_window(program_path, mode, *preferences, radio, panel_radio);
     return 0;
 }
 

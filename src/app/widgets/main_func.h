@@ -11,6 +11,7 @@
 #include "app/main_window_preferences.h"
 #include "app/start_mode.h"
 #include "app/window_seams.h"
+#include "player/panel_interfaces.h"
 
 namespace brellix::app {
 
@@ -35,11 +36,12 @@ struct MainWindowRun {
     std::function<void(const std::string&)> show_crash_report;
 };
 
-// The main-window start mode: application, window, event loop, receiver
-// shut-down; any failure in there goes to the crash report with the receiver
-// shut down first.
+// The main-window start mode: application, window with the player panel beside
+// the image, event loop, receiver shut-down; any failure in there goes to the
+// crash report with the receiver shut down first. `panel_radio` is the same
+// receiver's setters that the player panel calls itself.
 void run_main_window(const std::string& program_path, const StartMode& mode, PreferenceStore& preferences,
-                     RadioControl& radio, const MainWindowRun& run = {});
+                     RadioControl& radio, player::PanelRadio& panel_radio, const MainWindowRun& run = {});
 
 // The batch start mode: the import tasks run in the batch window until it
 // closes; returns the exit status (0 only when every task completed).

@@ -218,7 +218,7 @@ void build_main_box(MainLayout& l, QWidget* window, QBoxLayout* root) {
     l.logbook_widget_space = panel_space("logbook_widget_space", l.main_view, -1);
     main_view->addWidget(l.logbook_widget_space);
 
-    // Until the player panel is wired in, its place is held at its width.
+    // The player panel's place, held at its width until the panel is put there.
     l.player_widget = new QWidget(l.main_box);
     l.player_widget->setObjectName("player_widget");
     l.player_widget->setFixedWidth(dp_int(350));
@@ -264,6 +264,14 @@ void remove_development_buttons(MainLayout& layout) {
         delete *button;
         *button = nullptr;
     }
+}
+
+void place_player_panel(MainLayout& layout, QWidget* panel) {
+    if (panel == nullptr || panel == layout.player_widget) return;
+    panel->setParent(layout.main_box);
+    delete layout.main_box->layout()->replaceWidget(layout.player_widget, panel);
+    delete layout.player_widget;
+    layout.player_widget = panel;
 }
 
 }  // namespace brellix::app

@@ -71,4 +71,8 @@ MainLayout build_main_layout(QWidget* window);
 // Drops the development build's two extra menu buttons ("SDR", "Notes").
 void remove_development_buttons(MainLayout& layout);
 
+// Puts the player panel's widget in place of the blank column that holds its
+// place; the layout owns it from then on.
+void place_player_panel(MainLayout& layout, QWidget* panel);
+
 }  // namespace brellix::app

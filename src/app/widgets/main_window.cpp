@@ -20,6 +20,7 @@
 #include "app/widgets/image_overlay.h"
 #include "view/widgets/popup_stack.h"
 #include "platform/debug.h"
+#include "player/carrier_waterfall.h"
 
 namespace brellix::app {
 
@@ -171,7 +172,9 @@ void MainWindow::init_late() {
     const auto started_at = std::chrono::steady_clock::now();
     RadioControl& radio = seams_.radio;
     radio.radio_startup();
-    radio.set_carrier_view_resolution_hz(dp(4));
+    // One analysis value per point of the carrier waterfall, which scales its
+    // points to the display itself.
+    radio.set_carrier_view_resolution_hz(player::CarrierWaterfall::kPointsPerHz);
     radio.set_sound_device(settings_.sound_device, settings_.sound_device_api);
     apply_balance();
     const auto demodulators = radio.get_demodulator_list();

@@ -98,6 +98,7 @@ private:
 };
 
 void MainWindow::install_player() {
+    place_player_panel(layout_, services_.player_widget);
     player_host_ = std::make_unique<PlayerHostImpl>(*this);
     WindowPlayerLink::Doors doors;
     doors.serial_opener = services_.serial_opener ? services_.serial_opener : std::make_shared<QtSerialLineOpener>();

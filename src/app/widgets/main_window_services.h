@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+class QWidget;
+
 #include "analysis/import_run.h"
 #include "app/cat_serial_port.h"
 #include "app/clip_recorder.h"
@@ -78,6 +80,9 @@ struct MainWindowServices {
     std::shared_ptr<SerialLineOpener> serial_opener;
     // The recording folder's checks; the file system's when none.
     std::shared_ptr<const ClipFolderAccess> clip_folders;
+    // The player panel's widget (the player seam's own), placed beside the image;
+    // the window owns it from then on. A blank column of its width when none.
+    QWidget* player_widget = nullptr;
 };
 
 }  // namespace brellix::app

@@ -21,9 +21,17 @@ void show_slider(QSlider* widget, const SliderControl& control) {
     widget->setEnabled(control.enabled);
 }
 
+// The window's keys (play, step, tune) act wherever the pointer last pressed:
+// no control of the panel takes the keyboard.
+void leave_keys_to_window(QWidget* widget) {
+    for (QWidget* child : widget->findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
+}
+
 void fill_row(ToggleRow* row, const std::vector<std::string>& names, const std::vector<bool>& down) {
-    if (row->count() == 0)
+    if (row->count() == 0) {
         for (const auto& name : names) row->add_button(QString::fromStdString(name));
+        leave_keys_to_window(row);
+    }
     row->set_down_where([&down](int i) { return i < static_cast<int>(down.size()) && down[static_cast<std::size_t>(i)]; });
 }
 
@@ -46,6 +54,7 @@ PlayerWidget::PlayerWidget(QWidget* parent)
     setFont(base);
     parts_ = build_player_layout(this, new BandpassWidget(*editor_),
                                  new CarrierWaterfallWidget(*carrier_, display_density()));
+    leave_keys_to_window(this);
     connect_input();
     panel_->set_on_changed([this] { refresh(); });
     refresh();

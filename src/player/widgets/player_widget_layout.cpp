@@ -104,11 +104,15 @@ void build_header_row(QVBoxLayout* column, QWidget* panel, PlayerWidgetParts& pa
 
 void build_zoom_and_width_row(QVBoxLayout* column, QWidget* panel, PlayerWidgetParts& parts) {
     QHBoxLayout* row = button_row(column, panel, kButtonRowDp);
+    // The row is shared by the shares alone, also where the buttons' captions
+    // would ask for more (at scaling 1 the gap before the presets went).
+    const auto share_only = [](QWidget* button) { button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); };
     const char* zoom_ids[] = {"btn_zoom_1", "btn_zoom_2", "btn_zoom_4"};
     const char* zoom_texts[] = {"x1", "x2", "x4"};
     for (std::size_t i = 0; i < 3; ++i) {
         parts.zoom_buttons[i] = new ToggleButton(zoom_texts[i], panel);
         parts.zoom_buttons[i]->setObjectName(zoom_ids[i]);
+        share_only(parts.zoom_buttons[i]);
         row->addWidget(parts.zoom_buttons[i], 85);
     }
     row->addStretch(100);
@@ -116,6 +120,7 @@ void build_zoom_and_width_row(QVBoxLayout* column, QWidget* panel, PlayerWidgetP
     for (std::size_t i = 0; i < 4; ++i) {
         parts.bandwidth_buttons[i] = new ToggleButton(width_texts[i], panel);
         parts.bandwidth_buttons[i]->setObjectName(QString("btn_bw_%1").arg(i));
+        share_only(parts.bandwidth_buttons[i]);
         row->addWidget(parts.bandwidth_buttons[i], 100);
     }
 }

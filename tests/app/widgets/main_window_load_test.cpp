@@ -11,7 +11,6 @@
 #include "analysis/import_test_support.h"
 #include "app/fake_window_seams.h"
 #include "app/memory_preferences.h"
-#include "app/parts_not_built.h"
 #include "app/widgets/image_overlay.h"
 #include "app/widgets/main_window.h"
 #include "view/widgets/popup_stack.h"

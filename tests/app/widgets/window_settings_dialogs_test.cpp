@@ -1,11 +1,11 @@
 // The window's analysis and settings dialogs: "Analysis", "More" with contrast,
 // manual tuning and the clock compensation, and "Setup" down to the preferences
-// file. The window's own player link plays; a recording receiver shows where.
+// file. The window's own player link plays manual tuning on the real receiver,
+// heard on the capture device.
 
 #include <QLabel>
 #include <QLineEdit>
 
-#include "analysis/import_test_support.h"
 #include "app/widgets/preference_file.h"
 #include "app/widgets/window_analysis_dialogs.h"
 #include "dialogs/widgets/analysis_menu_dialogs.h"
@@ -17,6 +17,7 @@
 #include "support/temp_dir.h"
 #include "view/widgets/toggle_row.h"
 #include "app/widgets/analysis_window_fixture.h"
+#include "app/widgets/hosted_panel_fixture.h"
 
 namespace brellix::app {
 namespace {
@@ -24,25 +25,13 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// The receiver's playback starts, as the player link asks for them.
-struct RecordingRadio : test::FakeRadio {
-    std::vector<PlaybackRequest> starts;
-    void start_playback(const PlaybackRequest& request) override {
-        FakeRadio::start_playback(request);
-        starts.push_back(request);
-    }
-};
-
 struct WindowSettingsDialogsTest : AnalysisWindowTest {
     std::unique_ptr<WindowAnalysisDialogs> dialogs;
-    RecordingRadio radio;
     std::vector<std::string> opened;
-    int loads = 0;
 
     void add_services(MainWindowServices& s) override {
         dialogs = std::make_unique<WindowAnalysisDialogs>(s.dialog_host);
         fakes.analysis_dialogs = dialogs.get();
-        fakes.radio = &radio;
         s.open_generic = [this](const std::string& path) {
             opened.push_back(fs::path(path).filename().string());
             return true;
@@ -122,29 +111,43 @@ TEST_F(WindowSettingsDialogsTest, TheCompensationDialogShowsWhatThePlayerApplies
     EXPECT_EQ(clock.mode(), "OFF");
 }
 
-TEST_F(WindowSettingsDialogsTest, ManualTuningToACarrierOfAnImportStartsPlaybackThere) {
-    test::TempDir dir;
-    test::write_quiet_recording(dir / "band.wav", utc_time(2024, 3, 1, 20, 0), 60);
-    auto configuration = test::import_parameters("f10k", dir.path().string());
-    configuration["time_interval_ms"] = 2500;
-    window->set_on_loaded([this] { ++loads; });
-    window->import_callback("OK", configuration);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return loads == 1; }, 60000));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return window->popups().empty(); }, 5000));
+// Manual tuning as the program runs it: the real receiver heard on the capture
+// device, the player panel beside the image.
+struct ManualTuningHeardTest : HostedPanelWindowTest {
+    std::unique_ptr<WindowAnalysisDialogs> dialogs;
+    void add_services(MainWindowServices& s) override {
+        HostedPanelWindowTest::add_services(s);
+        dialogs = std::make_unique<WindowAnalysisDialogs>(s.dialog_host);
+        fakes.analysis_dialogs = dialogs.get();
+    }
+};
 
-    more("row_1");  // "Manual Tuning"
-    auto* tuning = topmost<dialogs::ManualTuningDialog>();
+TEST_F(ManualTuningHeardTest, ManualTuningToACarrierOfAnImportStartsPlaybackThere) {
+    load_stations();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->popups().empty(); }, 5000));
+    window->on_button_more();
+    auto* menu = dynamic_cast<dialogs::MenuDialog*>(window->popups().topmost()->content());
+    ASSERT_NE(menu, nullptr);
+    QTest::mouseClick(menu->findChild<QPushButton*>("row_1"), Qt::LeftButton);  // "Manual Tuning"
+    auto* tuning = dynamic_cast<dialogs::ManualTuningDialog*>(window->popups().topmost()->content());
     ASSERT_NE(tuning, nullptr);
     auto* frequency = tuning->findChild<QLineEdit*>("frequency");
-    frequency->setText("1000");  // the recording's carrier
+    frequency->setText("1020");  // the carrier of the station with the 700 Hz tone
     QTest::keyClick(frequency, Qt::Key_Return);
     EXPECT_TRUE(window->popups().empty());
-    ASSERT_EQ(radio.starts.size(), 1u);
-    EXPECT_EQ(radio.starts[0].frequency_hz, 1000e3);
-    EXPECT_EQ(radio.starts[0].file_index, 0);
-    EXPECT_EQ(radio.starts[0].frame_offset, 0);
-    EXPECT_EQ(window->settings().manual_tuning_frequency_khz, 1000.0);
-    EXPECT_EQ(window->coordinates_player().frequency_khz(), 1000.0);
+    EXPECT_EQ(window->settings().manual_tuning_frequency_khz, 1020.0);
+    EXPECT_EQ(window->coordinates_player().frequency_khz(), 1020.0);
+    // Nothing played before: playback starts with the data.
+    EXPECT_EQ(window->coordinates_player().date(), kStationsStart);
+    ASSERT_TRUE(receiver->is_radio_playing());
+
+    const auto audio = listen(3s);
+    ASSERT_GE(audio.size(), 16384u);
+    EXPECT_GT(tone(audio, 700.0), 0.05);
+    for (const Station& other : kStations) {
+        if (other.khz == 1020) continue;
+        EXPECT_LT(tone(audio, other.tone_hz), 0.03 * tone(audio, 700.0)) << other.khz;
+    }
 }
 
 struct WindowSetupTest : ::testing::Test {

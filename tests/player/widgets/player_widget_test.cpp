@@ -88,6 +88,12 @@ TEST_F(PlayerWidgetTest, EveryControlInItsPlaceAtScalingOneAndTwo) {
         EXPECT_LE(std::abs(demodulators->button(0)->width() - demodulators->button(5)->width()), 1);
         EXPECT_TRUE(child<ToggleButton>(*widget, "btn_zoom_1")->is_down());
         EXPECT_FALSE(child<ToggleButton>(*widget, "btn_zoom_2")->is_down());
+        // The zoom row by its shares (0.85 per zoom button, 1 for the gap and per
+        // preset), whatever the captions ask for.
+        QWidget* zoom_4 = child<QWidget>(*widget, "btn_zoom_4");
+        const int gap = child<QWidget>(*widget, "btn_bw_0")->x() - (zoom_4->x() + zoom_4->width());
+        EXPECT_NEAR(gap, dp(350 * 100 / 755.0), dp(1) + 1);
+        EXPECT_NEAR(zoom_4->width(), dp(350 * 85 / 755.0), dp(1) + 1);
         EXPECT_EQ(child<QSlider>(*widget, "slider_output_highpass")->value(), 80);  // 100 Hz
         EXPECT_FALSE(child<QSlider>(*widget, "slider_phase")->isEnabled());
         EXPECT_FALSE(child<QWidget>(*widget, "btn_phase_inv")->isEnabled());

@@ -8,6 +8,7 @@
 #include "app/widgets/main_func.h"
 #include "app/widgets/main_window.h"
 #include "app/widgets/crash_notifier.h"
+#include "player/player_fakes.h"
 
 namespace {
 class NoPreferences : public brellix::app::PreferenceStore {
@@ -30,6 +31,7 @@ int main(int, char** argv) {
     using namespace brellix::app;
     NoPreferences preferences;
     CountingRadio radio;
+    brellix::player::test::FakePanelRadio panel_radio;
     MainWindowRun run;
     run.services = [] {
         MainWindowServices services = default_window_services();
@@ -46,6 +48,6 @@ int main(int, char** argv) {
             notifier.close();
         });
     };
-    run_main_window(argv[0], StartMode{}, preferences, radio, run);
+    run_main_window(argv[0], StartMode{}, preferences, radio, panel_radio, run);
     return 0;
 }
