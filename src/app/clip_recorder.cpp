@@ -106,28 +106,21 @@ void ClipRecorder::wait_for_completion(int tries_left, bool forced, std::uint64_
     });
 }
 
-void ClipRecorder::ask_for_name() {
+// The first time the cursor stands where the proposal's time begins; when the name
+// input opens again after a refused name, it keeps the input's default place.
+void ClipRecorder::ask_for_name(bool place_cursor) {
     state_ = State::naming;
     StringInputRequest request;
     request.title = "Save recording";
     request.abort_text = "Discard";
     request.commit_text = "Save";
     request.input = clip_name_proposal(*recording_filepath_);
-    request.cursor_pos = std::pair{clip_name_cursor_column(request.input), 0};
+    if (place_cursor) request.cursor_pos = std::pair{clip_name_cursor_column(request.input), 0};
     request.callback = [this](std::optional<std::string> name) { on_save_recording(name); };
     host_.show_string_input(std::move(request));
 }
 
-void ClipRecorder::reopen_name_input() {
-    state_ = State::naming;
-    StringInputRequest request;
-    request.title = "Save recording";
-    request.abort_text = "Discard";
-    request.commit_text = "Save";
-    request.input = clip_name_proposal(*recording_filepath_);
-    request.callback = [this](std::optional<std::string> name) { on_save_recording(name); };
-    host_.show_string_input(std::move(request));
-}
+void ClipRecorder::reopen_name_input() { ask_for_name(false); }
 
 void ClipRecorder::on_save_recording(const std::optional<std::string>& save_file_name) {
     if (state_ != State::naming || !recording_filepath_) return;

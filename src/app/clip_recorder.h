@@ -54,7 +54,7 @@ public:
 
 private:
     void wait_for_completion(int tries_left, bool forced, std::uint64_t generation);
-    void ask_for_name();
+    void ask_for_name(bool place_cursor = true);
     void reopen_name_input();
     void save_converted(const std::string& new_path);
     void poll_conversion(const std::string& new_path);
