@@ -118,24 +118,30 @@ public:
         return std::chrono::duration<double>(foreground_planning_).count();
     }
 
+    // Whoever waits for the measured plans wants them now: the quiet time is skipped.
     void wait_for_background() {
         std::unique_lock lock(table_mutex_);
+        ++background_awaited_;
+        background_wanted_.notify_all();
         background_idle_.wait(lock, [&] { return pending_.empty() && !background_busy_; });
+        --background_awaited_;
     }
 
-    // The end of the process: the idle planner is stopped and joined, and when no
-    // worker runs any more (none could then still use a plan) every plan and
-    // FFTW's own tables are freed. A planner still measuring, or any other worker
-    // still running, leaves everything as it is.
+    // The end of the process: the planner not measuring is stopped and joined
+    // (requests waiting for quiet are dropped; they are measured again in a later
+    // run), and when no worker runs any more (none could then still use a plan)
+    // every plan and FFTW's own tables are freed. A planner still measuring, or
+    // any other worker still running, leaves everything as it is.
     void release_at_exit() {
         std::unique_ptr<Worker> planner;
         {
             std::lock_guard lock(table_mutex_);
-            if (background_busy_ || !pending_.empty()) return;
+            if (background_busy_) return;
             planner = std::move(planner_);
+            // Under the lock, so that it cannot begin a measurement meanwhile.
+            if (planner) planner->request_stop();
         }
         if (planner) {
-            planner->request_stop();
             planner->join();  // it only waits for work: the stop ends it at once
             planner.reset();
         }
@@ -237,8 +243,10 @@ private:
         ~ForegroundWait() {
             {
                 std::lock_guard lock(cache_.table_mutex_);
-                if (--cache_.foreground_waiting_ == 0)
-                    cache_.foreground_planning_ += std::chrono::steady_clock::now() - cache_.waiting_since_;
+                if (--cache_.foreground_waiting_ == 0) {
+                    cache_.last_foreground_plan_ = std::chrono::steady_clock::now();
+                    cache_.foreground_planning_ += cache_.last_foreground_plan_ - cache_.waiting_since_;
+                }
             }
             cache_.background_wanted_.notify_all();
         }
@@ -331,7 +339,7 @@ private:
                 std::unique_lock lock(table_mutex_);
                 const bool wanted =
                     background_wanted_.wait(lock, stop, [&] { return !pending_.empty() && foreground_waiting_ == 0; });
-                if (!wanted || stop.stop_requested()) {
+                if (!wanted || !wait_for_quiet(lock, stop)) {
                     drop_pending();
                     return;
                 }
@@ -386,6 +394,26 @@ private:
         }
     }
 
+    // A measurement holds the planner for up to seconds, and a thread that needs
+    // a plan of a new size meanwhile, even an estimated stand-in, waits for it.
+    // Threads that start up (the receiver's stages at the first playback, an
+    // import's workers) ask for their sizes one after another, so measuring
+    // begins only once no thread has needed a new plan for a while. False when
+    // stopped. Call under the table lock.
+    bool wait_for_quiet(std::unique_lock<std::mutex>& lock, const std::stop_token& stop) {
+        while (background_awaited_ == 0) {
+            if (foreground_waiting_ > 0) {
+                background_wanted_.wait(lock, stop, [&] { return foreground_waiting_ == 0 || background_awaited_ > 0; });
+            } else {
+                const auto quiet_from = last_foreground_plan_ + kQuietBeforeMeasuring;
+                if (std::chrono::steady_clock::now() >= quiet_from) return true;
+                background_wanted_.wait_until(lock, stop, quiet_from, [&] { return background_awaited_ > 0; });
+            }
+            if (stop.stop_requested()) return false;
+        }
+        return !stop.stop_requested();
+    }
+
     static std::string exported_wisdom(Precision precision) {
         char* text = precision == Precision::double_precision ? fftw_export_wisdom_to_string()
                                                               : fftwf_export_wisdom_to_string();
@@ -438,6 +466,10 @@ private:
     bool background_busy_ = false;
     int foreground_waiting_ = 0;
     std::chrono::steady_clock::time_point waiting_since_;
+    // When a thread last finished making a plan; measuring waits for quiet after it.
+    std::chrono::steady_clock::time_point last_foreground_plan_;
+    static constexpr std::chrono::seconds kQuietBeforeMeasuring{1};
+    int background_awaited_ = 0;  // threads in wait_for_background
     std::chrono::steady_clock::duration foreground_planning_{};
     std::condition_variable_any background_wanted_;
     std::condition_variable background_idle_;

@@ -28,7 +28,9 @@ enum class FftPlanning { estimate, measure, patient };
 // no limit. With `measure_in_background`, a transform whose measured plan is not
 // made yet (nor known from the wisdom) runs at once on an estimated plan while a
 // background thread measures the real one, which every later transform of that
-// size then uses; prepare_fft_plans always waits for the measured plan.
+// size then uses; prepare_fft_plans always waits for the measured plan. Measuring
+// begins once no thread has needed a new plan for a second: a measurement holds
+// the planner, and threads that start up need several sizes one after another.
 // Defaults: measure, 60 s, 2^20 points, in the background.
 void set_fft_planning(FftPlanning planning, double time_limit_seconds = 60.0,
                       std::size_t largest_measured_size = std::size_t{1} << 20, bool measure_in_background = true);
@@ -38,7 +40,8 @@ void set_fft_planning(FftPlanning planning, double time_limit_seconds = 60.0,
 // do not read, or that another FFTW build wrote, are ignored.
 void use_fft_wisdom_folder(const std::filesystem::path& folder);
 
-// Returns once the background planner has nothing left to measure.
+// Returns once the background planner has nothing left to measure (it measures
+// at once then, without waiting for quiet).
 void wait_for_background_fft_planning();
 
 // Wall-clock seconds, since the process started, during which at least one thread

@@ -160,6 +160,26 @@ TEST(FftWisdom, MeasuredPlansAreKeptWhileTransformsRunAtOnceAndBadWisdomIsIgnore
     std::filesystem::remove_all(folder);
 }
 
+// Nobody waits for the measured plans here: the planner, which waits for a quiet
+// spell after the last new plan, still measures a burst of new sizes on its own.
+TEST(FftWisdom, MeasuredPlansComeWithoutAnyoneWaitingForThem) {
+    const auto folder = own_temp_folder("brellix-fft-wisdom-quiet");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    use_fft_wisdom_folder(folder);
+    set_fft_planning(FftPlanning::measure, 1.0);
+
+    for (const std::size_t n : {1122, 1134, 1144}) expect_impulse_transform(impulse_transform(n));
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!std::filesystem::exists(folder / "fftw-wisdom-double") && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(std::filesystem::exists(folder / "fftw-wisdom-double"));
+
+    wait_for_background_fft_planning();
+    use_fft_wisdom_folder({});
+    std::filesystem::remove_all(folder);
+}
+
 // The program's end stops the background planner; an import started after that
 // (a test's own end, say) neither waits for it forever nor stays on estimated plans.
 TEST(FftWisdom, APlannerStoppedByTheProgramsEndIsStartedAgainWhenNeeded) {
