@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 namespace brellix {
@@ -26,6 +27,29 @@ Image Image::clone() const {
     copy.format_ = format_;
     copy.pixels_ = pixels_;
     return copy;
+}
+
+Image Image::with_room(int width, int height, int room_rows, PixelFormat format) {
+    Image image(0, 0, colors::black, format);
+    image.width_ = std::max(0, width);
+    image.reserve_rows(std::max(height, room_rows));
+    image.height_ = std::max(0, height);
+    image.pixels_.resize(static_cast<std::size_t>(image.width_) * static_cast<std::size_t>(image.height_) *
+                         static_cast<std::size_t>(image.channels()));
+    return image;
+}
+
+void Image::reserve_rows(int rows) {
+    pixels_.reserve(static_cast<std::size_t>(std::max(0, rows)) * static_cast<std::size_t>(width_) *
+                    static_cast<std::size_t>(channels()));
+}
+
+void Image::append_rows(const Image& below) {
+    if (below.height_ == 0) return;
+    if (below.width_ != width_ || below.format_ != format_)
+        throw std::invalid_argument("rows of another width or pixel format cannot be added");
+    pixels_.insert(pixels_.end(), below.pixels_.begin(), below.pixels_.end());
+    height_ += below.height_;
 }
 
 std::span<std::uint8_t> Image::row(int y) {

@@ -48,6 +48,9 @@ public:
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
     Image clone() const;
+    // A black width x height image with room for `room_rows` rows in all: rows
+    // added below later (append_rows) move no pixels.
+    static Image with_room(int width, int height, int room_rows, PixelFormat format = PixelFormat::rgb);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -89,6 +92,11 @@ public:
     void paste(const Image& source, int x, int y);
     // Lays `source` over this image at (x, y) by the source's alpha.
     void composite(const Image& source, int x, int y);
+    // Room for `rows` rows in all (see with_room).
+    void reserve_rows(int rows);
+    // Adds the rows of `below` under the image; both of the same width and format
+    // (std::invalid_argument otherwise), an image of no rows adds nothing.
+    void append_rows(const Image& below);
 
 private:
     std::size_t offset(int x, int y) const {

@@ -24,7 +24,7 @@ std::optional<Contrast> contrast_of(const AnalysisInfo10K& analysis) {
 }
 
 OverviewJobResult job_result(std::uint64_t generation, OverviewImages images) {
-    OverviewJobResult result{generation, images.zoom_y, {}};
+    OverviewJobResult result{generation, images.zoom_y, {}, std::nullopt};
     for (Image& image : images.images) result.images.push_back(std::make_shared<const Image>(std::move(image)));
     return result;
 }
@@ -47,6 +47,7 @@ bool OverviewImageMaker::create_images_start(OverviewJobPool& pool, std::shared_
     ++generation_;
     jobs_.clear();
     levels_to_stack_.clear();
+    later_levels_.clear();
     pool_ = &pool;
     on_ready_ = on_ready;
     zoom_levels_y_.clear();
@@ -144,39 +145,51 @@ void OverviewImageMaker::start_hires(OverviewJobPool& pool, std::shared_ptr<cons
                 jobs_.push_back({pool.submit([generation = generation_, data_container, member, channels,
                                               colouring = *contrast, visible, zoom_y, copies, first, end] {
                     const LevelRows rows(((*data_container).*member).data, channels, colouring.scale, zoom_y, copies);
-                    OverviewJobResult result{generation, zoom_y, {}, true};
-                    result.images.push_back(std::make_shared<const Image>(draw_hires_band(
-                        rows, *colouring.colors, zoom_y, *visible, first, end,
-                        static_cast<int>(channels) * kOverviewChannelWidth)));
-                    return result;
+                    // The top band has room for the whole level: the stacking adds the other under it.
+                    const int room = first == 0 ? hires_image_height(rows, zoom_y) : 0;
+                    return OverviewJobResult{generation, zoom_y, {},
+                                             draw_hires_band(rows, *colouring.colors, zoom_y, *visible, first, end,
+                                                             static_cast<int>(channels) * kOverviewChannelWidth, room)};
                 }, on_ready), zoom_y, JobKind::band});
             }
             levels_to_stack_.push_back(zoom_y);
             continue;
         }
-        jobs_.push_back({pool.submit([generation = generation_, data_container, member, channels, colouring = *contrast,
-                                      visible, zoom_y, copies, stretched = copies_] {
+        std::function<OverviewJobResult()> job = [generation = generation_, data_container, member, channels,
+                                                  colouring = *contrast, visible, zoom_y, copies, stretched = copies_] {
             const AnalysisInfo10K& rows_of = (*data_container).*member;
             const LevelRows rows(rows_of.data, channels, colouring.scale, zoom_y, copies);
             return job_result(generation, draw_overview_hires(channels, rows, *colouring.colors, zoom_y, *visible,
                                                               stretched));
-        }, on_ready), zoom_y, JobKind::level});
+        };
+        if (levels_to_stack_.empty())
+            jobs_.push_back({pool.submit(std::move(job), on_ready), zoom_y, JobKind::level});
+        else
+            later_levels_.push_back({zoom_y, std::move(job)});
     }
 }
 
 void OverviewImageMaker::stack_finished_bands() {
     std::erase_if(levels_to_stack_, [this](int zoom_y) {
-        std::vector<SharedImage> bands;
-        for (const Job& job : jobs_) {
-            if (job.kind != JobKind::band || job.zoom_y != zoom_y) continue;
-            if (job.result->poll() != PoolJobState::done) return false;
-            bands.push_back(job.result->value().images.front());
-        }
-        jobs_.push_back({pool_->submit([generation = generation_, zoom_y, bands = std::move(bands)] {
-            return OverviewJobResult{generation, zoom_y, {std::make_shared<const Image>(stack_bands(bands))}, false};
+        for (const Job& job : jobs_)
+            if (job.kind == JobKind::band && job.zoom_y == zoom_y && job.result->poll() != PoolJobState::done)
+                return false;
+        // The bands move out of their results into the stacking job, their one
+        // owner (held by a shared pointer only because a pool job is copyable).
+        auto bands = std::make_shared<std::vector<Image>>();
+        for (const Job& job : jobs_)
+            if (job.kind == JobKind::band && job.zoom_y == zoom_y) bands->push_back(*job.result->take_value().band);
+        jobs_.push_back({pool_->submit([generation = generation_, zoom_y, bands] {
+            auto level = std::make_shared<const Image>(stack_bands(std::move(*bands)));
+            return OverviewJobResult{generation, zoom_y, {std::move(level)}, std::nullopt};
         }, on_ready_), zoom_y, JobKind::stack});
         return true;
     });
+    if (!levels_to_stack_.empty()) return;
+    // Queued behind the stacking job, the other levels never keep it waiting.
+    for (auto& [zoom_y, job] : later_levels_)
+        jobs_.push_back({pool_->submit(std::move(job), on_ready_), zoom_y, JobKind::level});
+    later_levels_.clear();
 }
 
 OverviewPollResult OverviewImageMaker::poll() {
@@ -191,8 +204,8 @@ OverviewPollResult OverviewImageMaker::poll() {
             case PoolJobState::failed: return OverviewError{failure_message(job.result->failure())};
         }
     }
-    // A stacking job still to come counts as one more.
-    const std::size_t all = jobs_.size() + levels_to_stack_.size();
+    // A stacking job still to come counts as one more, so does a level held back.
+    const std::size_t all = jobs_.size() + levels_to_stack_.size() + later_levels_.size();
     if (done < all) return OverviewWait{static_cast<double>(done) / static_cast<double>(all)};
 
     OverviewDone result;

@@ -8,7 +8,9 @@
 // reads the analysis rows through the shared read-only data set, computes the
 // value rows of its own level and draws its three images. The level shown first
 // of a large analysis is drawn by two jobs, each its own band of rows, and a
-// third job stacks the bands: jobs share no image they write. A new start drops the
+// third job, given the bands by move, stacks them: jobs share no image they
+// write. The other levels are submitted behind the stacking job, so that the
+// pool's few workers never keep the first level waiting. A new start drops the
 // build before it: its jobs run on in the pool, but every job carries the
 // generation of its build, and results of another generation are never stored.
 
@@ -17,6 +19,7 @@
 #include <map>
 #include <mutex>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,13 +37,13 @@ namespace brellix {
 using SharedImage = std::shared_ptr<const Image>;
 
 // What one job hands back: its build, its vertical level and its images
-// (horizontal zoom 1, 2, 3, or 1 alone; a band job: its band of the x1 image).
+// (horizontal zoom 1, 2, 3, or 1 alone), or a band job its band of the x1 image.
 struct OverviewJobResult {
     std::uint64_t generation = 0;
     int zoom_y = 0;
     std::vector<SharedImage> images;
-    // A band of a level, to be stacked with the level's other band.
-    bool band = false;
+    // A band of a level, moved on to the job that stacks the level's bands.
+    std::optional<Image> band;
 };
 
 // Where the jobs run: the program's rendering pool, or a fake in tests.
@@ -115,7 +118,8 @@ private:
     void add_images(const OverviewJobResult& result, OverviewImageTable& table) const;
     // The images of every finished level into `table`.
     void collect_finished(OverviewImageTable& table) const;
-    // Submits the stacking job of every level whose bands are all drawn.
+    // Submits the stacking job of every level whose bands are all drawn, and
+    // then the levels held back behind it.
     void stack_finished_bands();
 
     enum class JobKind { level, band, stack };
@@ -131,6 +135,8 @@ private:
     std::vector<Job> jobs_;
     // Levels drawn in bands whose stacking job is still to come.
     std::vector<int> levels_to_stack_;
+    // The jobs of the other levels while the first one's bands are drawn.
+    std::vector<std::pair<int, std::function<OverviewJobResult()>>> later_levels_;
     OverviewJobPool* pool_ = nullptr;
     WakeUp on_ready_;
     std::vector<int> zoom_levels_y_;  // ascending

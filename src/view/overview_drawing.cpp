@@ -1,6 +1,7 @@
 #include "view/overview_drawing.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/constants.h"
 
@@ -106,22 +107,20 @@ void draw_hires_rows(const ValueRowSource& rows, const ColorTable& colors, int z
 }  // namespace
 
 Image draw_hires_band(const ValueRowSource& rows, const ColorTable& colors, int zoom_y, const std::vector<bool>& visible,
-                      std::size_t first, std::size_t end, int width) {
+                      std::size_t first, std::size_t end, int width, int room_rows) {
     const int top = hires_row_top(rows, zoom_y, first);
-    Image band(width, hires_row_top(rows, zoom_y, end) - top, colors::black);
+    Image band = Image::with_room(width, hires_row_top(rows, zoom_y, end) - top, room_rows);
     draw_hires_rows(rows, colors, zoom_y, visible, first, end, band, top);
     return band;
 }
 
-Image stack_bands(const std::vector<std::shared_ptr<const Image>>& bands) {
+Image stack_bands(std::vector<Image> bands) {
+    if (bands.empty()) return {};
     int height = 0;
-    for (const auto& band : bands) height += band->height();
-    Image image(bands.empty() ? 0 : bands.front()->width(), height, colors::black);
-    int y = 0;
-    for (const auto& band : bands) {
-        image.paste(*band, 0, y);
-        y += band->height();
-    }
+    for (const Image& band : bands) height += band.height();
+    Image image = std::move(bands.front());
+    image.reserve_rows(height);  // nothing to do when the top band was drawn with the room
+    for (std::size_t i = 1; i < bands.size(); ++i) image.append_rows(bands[i]);
     return image;
 }
 

@@ -46,12 +46,15 @@ OverviewImages draw_overview_hires(std::size_t num_channels, const ValueRowSourc
 // an image of its own: the level image's height; the pixel row where value row k
 // begins (its gap band first, when it starts a block; k = the row count gives
 // the height); the value rows [first, end) as the pixel rows of the level image
-// from row first's top to row end's top; and the bands stacked into the image.
+// from row first's top to row end's top, in an image with room for `room_rows`
+// rows; and the bands stacked, top first, into the image. The top band drawn
+// with room for the whole level becomes the level image: the bands below are
+// copied under it, and nothing else is allocated or moved.
 int hires_image_height(const ValueRowSource& rows, int zoom_y);
 int hires_row_top(const ValueRowSource& rows, int zoom_y, std::size_t k);
 Image draw_hires_band(const ValueRowSource& rows, const ColorTable& colors, int zoom_y, const std::vector<bool>& visible,
-                      std::size_t first, std::size_t end, int width);
-Image stack_bands(const std::vector<std::shared_ptr<const Image>>& bands);
+                      std::size_t first, std::size_t end, int width, int room_rows = 0);
+Image stack_bands(std::vector<Image> bands);
 
 // The legacy analysis: `zoom_y` pixel rows per analysis row, no gap bands; a
 // change of the UTC hour gets two lines (the last pixel row of the previous row

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -129,6 +130,32 @@ TEST(Image, MovingHandsThePixelsOver) {
     const Image copy = moved.clone();
     EXPECT_NE(copy.bytes().data(), moved.bytes().data());
     EXPECT_EQ(copy.pixel(1, 1), colors::white);
+}
+
+TEST(Image, RowsAddedBelowAnImageWithRoomMoveNoPixels) {
+    Image top = Image::with_room(3, 2, 5);
+    EXPECT_EQ(top.height(), 2);
+    EXPECT_EQ(top.pixel(2, 1), colors::black);
+    top.set_pixel(2, 1, colors::white);
+    const auto* data = top.bytes().data();
+    Image below(3, 3, kGrey);
+    below.set_pixel(0, 2, colors::red);
+    top.append_rows(below);
+    top.append_rows(Image(3, 0));  // no rows: nothing
+    EXPECT_EQ(top.bytes().data(), data);
+    ASSERT_EQ(top.height(), 5);
+    EXPECT_EQ(top.pixel(2, 1), colors::white);
+    EXPECT_EQ(top.pixel(1, 2), kGrey);
+    EXPECT_EQ(top.pixel(0, 4), colors::red);
+
+    // Without room the rows are added all the same (the pixels move).
+    Image plain(3, 1, colors::white);
+    plain.append_rows(below);
+    EXPECT_EQ(plain.height(), 4);
+    EXPECT_EQ(plain.pixel(0, 3), colors::red);
+
+    EXPECT_THROW(plain.append_rows(Image(2, 1)), std::invalid_argument);
+    EXPECT_THROW(plain.append_rows(Image(3, 1, colors::black, PixelFormat::rgba)), std::invalid_argument);
 }
 
 TEST(BicubicResize, WholeFactorsKeepSourceColumnsAndFlatRuns) {

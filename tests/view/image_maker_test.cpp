@@ -186,21 +186,25 @@ TEST(OverviewBuild, TheFirstLevelDrawnInTwoBandsEqualsItsImageDrawnWhole) {
     OverviewImageMaker maker;
     ASSERT_TRUE(maker.create_images_start(pool, dc, "analysis_10k", {}, StretchedCopies::left_out));
     ASSERT_EQ(maker.zoom_y_levels(), (std::vector<int>{1, 2, 4, 8}));
-    ASSERT_EQ(pool.jobs.size(), 5u);  // level 1 in two bands
+    // Level 1 in two bands; the other levels wait until its stacking job is queued.
+    ASSERT_EQ(pool.jobs.size(), 2u);
+    EXPECT_DOUBLE_EQ(as<OverviewWait>(maker.poll()).fraction, 0.0);
     pool.finish(0);
     EXPECT_FALSE(maker.ready_images().contains({1, 1}));  // half a level is not shown
+    EXPECT_DOUBLE_EQ(as<OverviewWait>(maker.poll()).fraction, 1.0 / 6.0);
+    ASSERT_EQ(pool.jobs.size(), 2u);
     pool.finish(1);
-    // Each band is an image of its own; a poll hands both to a job that stacks them.
-    const SharedImage upper = pool.jobs[0].result->value().images.front();
-    const SharedImage lower = pool.jobs[1].result->value().images.front();
-    EXPECT_NE(upper, lower);
+    // Each band is an image of its own; a poll moves both into a job that stacks
+    // them, queued before the other levels.
+    const int upper = pool.jobs[0].result->value().band->height();
+    const int lower = pool.jobs[1].result->value().band->height();
     EXPECT_FALSE(maker.ready_images().contains({1, 1}));
     EXPECT_DOUBLE_EQ(as<OverviewWait>(maker.poll()).fraction, 2.0 / 6.0);
     ASSERT_EQ(pool.jobs.size(), 6u);
-    pool.finish(5);
+    pool.finish(2);
     ASSERT_TRUE(maker.ready_images().contains({1, 1}));
-    EXPECT_EQ(maker.ready_images().at({1, 1})->height(), upper->height() + lower->height());
-    for (std::size_t i = 2; i < 5; ++i) pool.finish(i);
+    EXPECT_EQ(maker.ready_images().at({1, 1})->height(), upper + lower);
+    for (std::size_t i = 3; i < 6; ++i) pool.finish(i);
     const auto done = as<OverviewDone>(maker.poll());
     ASSERT_EQ(done.table.size(), 4u);  // x1 images only
     const ColorTable colors = make_color_table(highlight_threshold(0, 30, 40));
