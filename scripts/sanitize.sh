@@ -14,7 +14,10 @@ configure_and_build() {
   local folder="$1" flags="$2"
   shift 2
   # Benchmarks print figures and test nothing: the sanitizer builds leave them out.
+  # -O1 -g1 (line tables only) is what the sanitizers' reports need: full debug
+  # information nearly doubled the build's time for no better stack trace.
   cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRELLIX_BUILD_BENCHMARKS=OFF \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" \
     ${CMAKE_COMPILER_LAUNCHER:+-DCMAKE_CXX_COMPILER_LAUNCHER=$CMAKE_COMPILER_LAUNCHER} \
