@@ -151,17 +151,21 @@ TEST_F(LineWorkerTest, CancelDropsTheWaitingJobsAndStopEndsTheOneUnderWay) {
         ProcessingBlock block(" E", false, out);
         for (std::size_t i = 0; i < 20; ++i) block.set_job(JobMessage::data_message(job_in({first_}, i, 0)));
         block.cancel();
-        block.quit();
+        // The end is sent as a job here, not by quit(): quit drops what comes back
+        // while it waits, so a slow line could take the end with it.
+        block.set_job(JobMessage::end_message());
         // At most the line under way when cancel came; the end comes back last.
         std::size_t lines = 0;
         std::optional<LineMessage> last;
-        while (auto message = out->try_get()) {
+        while (auto message = out->get(10s)) {
             lines += message->is_data() ? 1 : 0;
             last = std::move(message);
+            if (last->is_end()) break;
         }
         EXPECT_LE(lines, 1u);
         ASSERT_TRUE(last);
         EXPECT_TRUE(last->is_end());
+        block.quit();
     }
     ProcessingBlock block(" F", false, out);
     for (std::size_t i = 0; i < 20; ++i) block.set_job(JobMessage::data_message(job_in({first_}, i, 0)));
