@@ -28,12 +28,7 @@ std::string imported_fast_clock_band(const fs::path& folder) {
     band.noise_rms = 1e-4;
     for (int k = 0; k < 21; ++k) band.carriers.push_back({909000.0 + 9000.0 * k, 0.01, 0.37 * k});
     write_band_recording(folder / "band.wav", band);
-    nlohmann::ordered_json parameters = test::import_parameters("f10k", folder.string());
-    parameters["time_interval_ms"] = 1000;
-    Generator generator(std::move(parameters), 2);
-    if (!generator.start().ok()) return {};
-    const PollResult imported = test::poll_to_end(generator);
-    return imported.tag() == "DONE" ? imported.data_file_path : std::string();
+    return test::import_a_row_a_second(folder);
 }
 
 using ProgramCompensationTest = ProgramWindowTest;
