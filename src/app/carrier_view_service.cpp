@@ -36,6 +36,8 @@ private:
     const carrierview::GenerationTasks& tasks_;
 };
 
+// Before a window is attached there is nothing to generate from: never busy, and
+// no workers whose number could change.
 class NoGenerator final : public CarrierViewGenerator {
 public:
     bool is_busy() const override { return false; }

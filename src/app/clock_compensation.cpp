@@ -105,6 +105,7 @@ void ClockCompensation::on_data_loaded() {
     ++generation_;
     if (job_cancelled_) *job_cancelled_ = true;
     job_.reset();
+    estimate_arrived_ = nullptr;
     close_progress(progress_);
     poll_timer_.cancel();
     builtin_.reset();
@@ -186,13 +187,23 @@ void ClockCompensation::poll_estimate(std::uint64_t generation) {
     finish_estimate(*result ? result->value() : Outcome<ClockOffsetPair>::failure(result->message()));
 }
 
+bool ClockCompensation::when_estimated(std::function<void(const std::optional<ClockOffsetPair>&)> arrived) {
+    if (!job_) return false;
+    estimate_arrived_ = std::move(arrived);
+    return true;
+}
+
 void ClockCompensation::finish_estimate(const Outcome<ClockOffsetPair>& result) {
+    auto arrived = std::move(estimate_arrived_);
+    estimate_arrived_ = nullptr;
     if (!result) {
         host_.message_box("Built-in frequency calibration failed:", result.message());
+        if (arrived) arrived(std::nullopt);
         return;
     }
     builtin_ = result.value();
     if (mode_ == Mode::BUILTIN) restart_if_playing();
+    if (arrived) arrived(builtin_);
 }
 
 }  // namespace brellix::app

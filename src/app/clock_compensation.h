@@ -74,6 +74,11 @@ public:
     // when there is nothing to measure.
     bool calibrate_frequency_builtin();
 
+    // `arrived` hears the end of the estimate under way once: its pair, or none
+    // when it failed. False (and nothing kept) when no estimate runs. A later
+    // call replaces an earlier one; a new data file drops it.
+    bool when_estimated(std::function<void(const std::optional<ClockOffsetPair>&)> arrived);
+
 private:
     void poll_estimate(std::uint64_t generation);
     void finish_estimate(const Outcome<ClockOffsetPair>& result);
@@ -88,6 +93,7 @@ private:
     std::string mode_ = "OFF";
     std::optional<ClockOffsetPair> builtin_;
     std::unique_ptr<BackgroundCall<Outcome<ClockOffsetPair>>> job_;
+    std::function<void(const std::optional<ClockOffsetPair>&)> estimate_arrived_;
     // Tells a retired estimate to stop after its block.
     std::shared_ptr<std::atomic<bool>> job_cancelled_;
     std::unique_ptr<ProgressPopup> progress_;

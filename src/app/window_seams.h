@@ -88,7 +88,7 @@ public:
 };
 
 // ---- Loading a data file, the import and the analysis menus ----
-// Each show_* answers false when there is no such dialog (yet): the window then
+// Each show_* answers false when there is no such dialog: the window then
 // says "Feature not implemented".
 
 // A validation error of a dialog, shown by the window; the dialog stays open.
@@ -132,6 +132,10 @@ using ClockOffsets = std::pair<double, double>;
 using CompensationCommand = std::function<std::optional<ClockOffsets>(
     const std::optional<std::string>& command, const std::optional<std::string>& mode,
     const std::optional<ClockOffsets>& values)>;
+// Asks to hear the end of the built-in estimate under way (its offsets, none when
+// it failed); false when none runs.
+using CompensationWatch =
+    std::function<bool(std::function<void(const std::optional<ClockOffsets>& offsets)> arrived)>;
 
 class AnalysisDialogs {
 public:
@@ -146,10 +150,11 @@ public:
     virtual bool show_contrast_settings(AnalysisInterface10kLowRes& analysis_interface,
                                         std::function<void(bool save)> success, DialogErrorCallback error) = 0;
     virtual bool show_manual_tuning(Callback callback, DialogErrorCallback error, const ManualTuningRequest& request) = 0;
-    // `current_mode` is a SdrSamplingRateOffsetCompensationMode text.
+    // `current_mode` is a SdrSamplingRateOffsetCompensationMode text; `watch`
+    // brings the built-in offsets that are still to come when the dialog asks.
     virtual bool show_sdr_compensation(CompensationCommand command_callback, DialogErrorCallback error,
                                        bool passive_possible, const std::optional<std::string>& file_compensation,
-                                       std::string_view current_mode) = 0;
+                                       std::string_view current_mode, CompensationWatch watch) = 0;
 };
 
 // The carrier-view generator of a loaded analysis.

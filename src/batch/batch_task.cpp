@@ -1,6 +1,7 @@
 #include "batch/batch_task.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "analysis/import_constants.h"
 #include "analysis/import_parameter_rules.h"
@@ -114,8 +115,10 @@ std::optional<std::string> apply_calibration(const std::string& value, Json& con
     } else if (method == "passive") {
         configuration["calibration_method"] = CalibrationMethod::PASSIVE;
     } else if (method == "known_1") {
+        // Any finite factor, as the method dialog takes it; not-a-number and the
+        // infinities are no decimal number.
         const std::optional<double> deviation = parse_real(parts[2]);
-        if (!deviation) return "calibration_sdr_clock_deviation not a number: " + parts[2];
+        if (!deviation || !std::isfinite(*deviation)) return "calibration_sdr_clock_deviation not a number: " + parts[2];
         configuration["calibration_method"] = CalibrationMethod::KNOWN_1;
         configuration["calibration_reference1_hz"] = whole_number(parts[1]);
         configuration["calibration_sdr_clock_deviation"] = *deviation;

@@ -39,7 +39,7 @@ std::vector<MenuRow> more_options_rows(bool all_channels_mode, bool have_calibra
         {"Generate SDR Sampling Rate Offset Analysis", have_calibration_data, "sdr_clock_compensation_analysis", {}},
         {"Generate Noise Map", all_channels_mode, "noise_map", {}},
         {"Show Current Recording in Explorer", true, "show_recording", {}},
-        // Never offered yet: the export of the analysis as one picture.
+        // Always disabled: the program offers no export of the analysis as one picture.
         {"Save Analysis as Image", false, "save_image", {}},
     };
 }

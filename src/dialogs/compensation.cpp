@@ -35,8 +35,8 @@ std::string offset_text(double offset) { return fixed_text(offset, 4); }
 
 CompensationModel::CompensationModel(CompensationCommand command, CompensationError error, bool passive_possible,
                                      const std::optional<std::string>& file_compensation,
-                                     std::string_view current_mode)
-    : command_(std::move(command)), error_(std::move(error)) {
+                                     std::string_view current_mode, CompensationWatch watch)
+    : command_(std::move(command)), error_(std::move(error)), watch_(std::move(watch)) {
     buttons_[0] = {file_compensation && *file_compensation == CalibrationMethod::SDR_HW ? "Compensation by SDR hardware"
                                                                                        : "No Compensation"};
     buttons_[1] = {file_compensation_label(file_compensation), file_compensation_usable(file_compensation)};
@@ -55,15 +55,39 @@ void CompensationModel::show_offsets(const std::optional<OffsetPair>& offsets) {
 
 void CompensationModel::on_button(std::size_t index) {
     if (index >= kModes.size()) return;
+    ++presses_;
+    estimate_running_ = false;
+    status_text_.clear();
     for (std::size_t i = 0; i < buttons_.size(); ++i) buttons_[i].down = i == index;
     const auto offsets = command_ ? command_(std::string(kCompensationExecute), std::string(kModes[index]), std::nullopt)
                                   : std::nullopt;
     show_offsets(offsets);
+    if (kModes[index] == Mode::BUILTIN && !offsets) await_estimate();
     // Without offsets there is nothing to edit or to freeze.
     const bool manual = kModes[index] == Mode::MANUAL;
     set_enabled_ = manual && offsets.has_value();
     inputs_editable_ = set_enabled_;
     freeze_enabled_ = kModes[index] == Mode::FILE && offsets.has_value();
+}
+
+void CompensationModel::await_estimate() {
+    if (!watch_) return;
+    const std::uint64_t press = presses_;
+    const bool running = watch_([self = std::weak_ptr<CompensationModel*>(self_), press](const auto& offsets) {
+        if (const auto model = self.lock()) (*model)->estimate_arrived(press, offsets);
+    });
+    if (!running) return;
+    estimate_running_ = true;
+    status_text_ = std::string(kEstimateRunningText);
+}
+
+void CompensationModel::estimate_arrived(std::uint64_t press, const std::optional<OffsetPair>& offsets) {
+    // Another mode pressed meanwhile has its own answer on show.
+    if (press != presses_ || !estimate_running_) return;
+    estimate_running_ = false;
+    show_offsets(offsets);
+    status_text_ = offsets ? std::string() : std::string(kEstimateFailedText);
+    if (on_change_) on_change_();
 }
 
 std::optional<OffsetPair> CompensationModel::check_texts(const std::string& absolute, const std::string& linear) const {

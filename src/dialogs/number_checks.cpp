@@ -33,10 +33,6 @@ std::optional<double> parse_finite_real(std::string_view text) {
     return value;
 }
 
-std::optional<double> parse_clock_deviation(std::string_view text) {
-    const auto value = parse_finite_real(text);
-    if (!value || *value < kClockDeviationMin || *value > kClockDeviationMax) return std::nullopt;
-    return value;
-}
+std::optional<double> parse_clock_deviation(std::string_view text) { return parse_finite_real(text); }
 
 }  // namespace brellix::dialogs

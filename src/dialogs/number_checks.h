@@ -1,7 +1,6 @@
 #pragma once
 // The number checks the dialogs share on top of the program's number grammar
-// (platform/number_text.h): lists and values that must be finite, and the clock
-// deviation's range.
+// (platform/number_text.h): lists and values that must be finite.
 
 #include <optional>
 #include <string_view>
@@ -19,10 +18,11 @@ Outcome<std::vector<double>> extract_csv_finite_real(std::string_view text, std:
 // A real number text (blanks around allowed) that is finite.
 std::optional<double> parse_finite_real(std::string_view text);
 
-// The SDR clock deviation of a one-carrier calibration: a finite real from 0.9 to
-// 1.1, both ends included.
-inline constexpr double kClockDeviationMin = 0.9;
-inline constexpr double kClockDeviationMax = 1.1;
+// The SDR clock deviation of a one-carrier calibration: any finite real, as batch
+// mode takes it. The message names 0.9 to 1.1, the plausible factors, but a value
+// beyond them still gives a defined line (only a deviation that puts 0 Hz onto
+// the reference gives none, and the calibration says so for that job), so
+// nothing is refused for its size.
 std::optional<double> parse_clock_deviation(std::string_view text);
 
 }  // namespace brellix::dialogs

@@ -43,4 +43,16 @@ inline PollResult poll_to_end(Generator& generator) {
     }
 }
 
+// Imports the recordings in `folder` with the 10 kHz method and a row a second
+// (short recordings give enough rows); the data file's path, or nothing when the
+// import failed.
+inline std::string import_a_row_a_second(const std::filesystem::path& folder) {
+    nlohmann::ordered_json parameters = import_parameters("f10k", folder.string());
+    parameters["time_interval_ms"] = 1000;
+    Generator generator(std::move(parameters), 2);
+    if (!generator.start().ok()) return {};
+    const PollResult imported = poll_to_end(generator);
+    return imported.tag() == "DONE" ? imported.data_file_path : std::string();
+}
+
 }  // namespace brellix::test

@@ -269,6 +269,8 @@ TEST_F(CompensationTest, BuiltinWithoutDataToMeasureSaysSoAndStaysUnset) {
                                                                   "Not enough data available for calibration"}));
     EXPECT_FALSE(clock->builtin());
     EXPECT_EQ(clock->get_frequency_offset_hz(1000.0, kStart), 0.0);
+    // No estimate runs, so there is no end to hear of.
+    EXPECT_FALSE(clock->when_estimated([](const std::optional<ClockOffsetPair>&) { ADD_FAILURE(); }));
 }
 
 TEST_F(CompensationTest, BuiltinIsMeasuredOnceOffTheGuiThreadAndThenRestartsPlayback) {
@@ -280,11 +282,13 @@ TEST_F(CompensationTest, BuiltinIsMeasuredOnceOffTheGuiThreadAndThenRestartsPlay
     host.dc->append_file(std::nullopt, kStart + 5s, 0);
     radio.playing = true;
 
+    std::vector<std::optional<ClockOffsetPair>> arrivals;
     // The calling thread stands for the GUI thread: a plan made there would throw.
     std::thread gui_thread([&] {
         forbid_fft_planning_on_this_thread();
         EXPECT_EQ(clock->on_sdr_sampling_rate_offset_compensation_execute("execute", "BUILTIN"), std::nullopt);
         EXPECT_TRUE(clock->estimate_running());
+        EXPECT_TRUE(clock->when_estimated([&](const std::optional<ClockOffsetPair>& pair) { arrivals.push_back(pair); }));
         EXPECT_EQ(host.progress_open, 1);
         for (int i = 0; i < 600 && clock->estimate_running(); ++i) {
             std::this_thread::sleep_for(50ms);
@@ -298,6 +302,8 @@ TEST_F(CompensationTest, BuiltinIsMeasuredOnceOffTheGuiThreadAndThenRestartsPlay
     EXPECT_NEAR(clock->builtin()->linear_hz_per_mhz, 2.0, 0.5);
     EXPECT_NEAR(clock->builtin()->absolute_hz, 0.0, 0.6);
     EXPECT_EQ(restarts, 1);
+    // What waited for the estimate heard its pair once.
+    EXPECT_EQ(arrivals, (std::vector<std::optional<ClockOffsetPair>>{clock->builtin()}));
 
     // Chosen again: the stored estimate, nothing read.
     const auto again = clock->on_sdr_sampling_rate_offset_compensation_execute("execute", "BUILTIN");
@@ -316,6 +322,7 @@ TEST_F(CompensationTest, ANewFileRetiresAnEstimateUnderWay) {
     host.dc->append_file(std::nullopt, kStart + 5s, 0);
     clock->on_sdr_sampling_rate_offset_compensation_execute("execute", "BUILTIN");
     ASSERT_TRUE(clock->estimate_running());
+    ASSERT_TRUE(clock->when_estimated([](const std::optional<ClockOffsetPair>&) { ADD_FAILURE(); }));
     clock->on_data_loaded();
     EXPECT_FALSE(clock->estimate_running());
     EXPECT_EQ(host.progress_open, 0);

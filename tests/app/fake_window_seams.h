@@ -114,7 +114,7 @@ public:
     }
     bool show_manual_tuning(Callback, DialogErrorCallback, const ManualTuningRequest&) override { return false; }
     bool show_sdr_compensation(CompensationCommand, DialogErrorCallback, bool, const std::optional<std::string>&,
-                               std::string_view) override {
+                               std::string_view, CompensationWatch) override {
         return false;
     }
 };

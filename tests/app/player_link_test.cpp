@@ -2,6 +2,8 @@
 // the window, the receiver and the panel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/player_fakes.h"
 #include "app/window_player_link.h"
 #include "support/fake_scheduler.h"
@@ -227,10 +229,15 @@ TEST_F(LinkTest, ThePanelsCommandsChangeTheWindowsValues) {
     EXPECT_TRUE(std::holds_alternative<std::monostate>(callback("no-such-command", {})));
 
     host.position.set(999.0, kStart + 1s);
+    ASSERT_FALSE(radio.playing);
+    host.calls.clear();
     callback("property-demodulator", std::string("USB"));
     EXPECT_EQ(settings.demodulator, "USB");
     ASSERT_EQ(radio.starts.size(), 1u);
     EXPECT_EQ(last_start().demodulator, "USB");
+    // Also while stopped a demodulator change is a playback start at the play
+    // position, and like every start it brings the play marker into view.
+    EXPECT_NE(std::find(host.calls.begin(), host.calls.end(), "marker scroll"), host.calls.end());
     callback("change_date", kStart + 3s);
     EXPECT_EQ(last_start().frame_offset, 6000000);
 

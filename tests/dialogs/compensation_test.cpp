@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace brellix::dialogs {
 namespace {
 
@@ -169,6 +171,85 @@ TEST(Compensation, AModeWithoutOffsetsShowsNothingToSetOrFreeze) {
     EXPECT_FALSE(empty.freeze_enabled());
     empty.on_freeze();
     EXPECT_TRUE(silent.errors.empty());
+}
+
+// The window's estimate under way: the arrival the dialog left to be told.
+struct RunningEstimate {
+    bool running = true;
+    CompensationArrival arrived;
+    CompensationWatch watch() {
+        return [this](CompensationArrival arrival) {
+            if (!running) return false;
+            arrived = std::move(arrival);
+            return true;
+        };
+    }
+};
+
+TEST(Compensation, TheBuiltInPairStillToComeIsAwaitedAndShownWhenItArrives) {
+    FakeWindow window;
+    window.builtin.reset();
+    RunningEstimate estimate;
+    CompensationModel model(window.command(), window.error(), true, std::string("Passive"), "OFF", estimate.watch());
+    int changes = 0;
+    model.set_on_change([&changes] { ++changes; });
+    EXPECT_EQ(model.status_text(), "");
+    model.on_button(2);
+    EXPECT_TRUE(model.estimate_running());
+    EXPECT_EQ(model.status_text(), "The built-in estimate is running...");
+    EXPECT_EQ(model.absolute_text(), "");
+    ASSERT_TRUE(estimate.arrived);
+
+    estimate.arrived(OffsetPair{-0.123456, 2.0});
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(model.estimate_running());
+    EXPECT_EQ(model.status_text(), "");
+    EXPECT_EQ(model.absolute_text(), "-0.1235");
+    EXPECT_EQ(model.linear_text(), "2.0000");
+    EXPECT_FALSE(model.set_enabled());
+    EXPECT_FALSE(model.inputs_editable());
+    // Told twice, it is taken once.
+    estimate.arrived(OffsetPair{9.0, 9.0});
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(model.absolute_text(), "-0.1235");
+}
+
+TEST(Compensation, AFailedEstimateSaysSoAndALateOneForAnotherModeIsDropped) {
+    FakeWindow window;
+    window.builtin.reset();
+    RunningEstimate estimate;
+    CompensationModel model(window.command(), window.error(), true, std::string("Known_1"), "BUILTIN", estimate.watch());
+    EXPECT_TRUE(model.estimate_running());
+    estimate.arrived(std::nullopt);
+    EXPECT_EQ(model.status_text(), "The built-in estimate failed.");
+    EXPECT_EQ(model.absolute_text(), "");
+
+    // Pressed again, then another mode before the pair comes: the other mode's pair stays.
+    model.on_button(2);
+    ASSERT_TRUE(model.estimate_running());
+    const CompensationArrival late = estimate.arrived;
+    model.on_button(1);
+    EXPECT_FALSE(model.estimate_running());
+    EXPECT_EQ(model.status_text(), "");
+    late(OffsetPair{7.0, 7.0});
+    EXPECT_EQ(model.absolute_text(), "12.3457");
+
+    // Without an estimate under way there is nothing to await.
+    estimate.running = false;
+    model.on_button(2);
+    EXPECT_FALSE(model.estimate_running());
+    EXPECT_EQ(model.status_text(), "");
+}
+
+TEST(Compensation, AnArrivalAfterTheDialogIsGoneReachesNothing) {
+    FakeWindow window;
+    window.builtin.reset();
+    RunningEstimate estimate;
+    auto model = std::make_unique<CompensationModel>(window.command(), window.error(), true, std::nullopt, "BUILTIN",
+                                                     estimate.watch());
+    ASSERT_TRUE(estimate.arrived);
+    model.reset();
+    estimate.arrived(OffsetPair{1.0, 1.0});
 }
 
 TEST(Compensation, CloseSendsNoCommand) {

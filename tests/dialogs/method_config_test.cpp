@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "analysis/import_constants.h"
+#include "batch/batch_task.h"
 #include "platform/json_writer.h"
 
 namespace brellix::dialogs {
@@ -211,13 +212,14 @@ TEST(MethodConfig, ValidationTable) {
          "Calibration reference #1 must be integer value"},
         {"f9k", "One reference carrier", {{"cal_value1", "460000"}, {"cal_value2", "1,0"}},
          "SDR Clock Deviation must be real value (0.9--1.1"},
-        // The range the message names holds, ends included; nothing non-finite passes.
+        // Any finite deviation is taken, although the message names 0.9 to 1.1;
+        // nothing non-finite passes.
         {"fmw", "One reference carrier", {{"cal_value1", "460000"}, {"cal_value2", "0.9"}}, ""},
         {"fmw", "One reference carrier", {{"cal_value1", "460000"}, {"cal_value2", "1.1"}}, ""},
-        {"fmw", "One reference carrier", {{"cal_value1", "460000"}, {"cal_value2", "1.25"}},
-         "SDR Clock Deviation must be real value (0.9--1.1"},
-        {"f10k", "One reference carrier", {{"cal_value1", "460000"}, {"cal_value2", "0"}},
-         "SDR Clock Deviation must be real value (0.9--1.1"},
+        {"fmw", "One reference carrier", {{"cal_value1", "460000"}, {"cal_value2", "1.25"}}, ""},
+        {"f10k", "One reference carrier", {{"cal_value1", "460000"}, {"cal_value2", "0"}}, ""},
+        {"f10k", "One reference carrier", {{"cal_value1", "460000"}, {"cal_value2", "5"}}, ""},
+        {"f10k", "One reference carrier", {{"cal_value1", "460000"}, {"cal_value2", "-0.5"}}, ""},
         {"f10k", "One reference carrier", {{"cal_value1", "460000"}, {"cal_value2", "nan"}},
          "SDR Clock Deviation must be real value (0.9--1.1"},
         {"f10k", "One reference carrier", {{"cal_value1", "460000"}, {"cal_value2", "inf"}},
@@ -278,6 +280,35 @@ TEST(MethodConfig, AFailedSaveLeavesTheCallersSetAndKeepsWhatPassed) {
     EXPECT_EQ(parameters["calibration_method"], "Known_1");
     EXPECT_EQ(parameters["calibration_reference1_hz"], 500000);
     EXPECT_EQ(parameters["title"], "Night");
+}
+
+TEST(MethodConfig, AClockDeviationIsStoredAsBatchModeStoresIt) {
+    for (const char* typed : {"1.25", "0", "5", "-0.5", "0.95"}) {
+        SCOPED_TRACE(typed);
+        Json parameters = defaults_of("f10k");
+        MethodConfig config(spec("f10k"), parameters);
+        config.press(ToggleRowKind::Calibration, index_of(config, ToggleRowKind::Calibration, "One reference carrier"));
+        EXPECT_FALSE(config.save(texts_with(config, {{"cal_value1", "460000"}, {"cal_value2", typed}})));
+        const BatchTask batch = parse_batch_task(std::string("-import=f10k,calibration=known_1:460000:") + typed,
+                                                 Json::object(), [](std::string_view) { return nullptr; });
+        ASSERT_TRUE(batch.configuration);
+        EXPECT_EQ(parameters["calibration_sdr_clock_deviation"], (*batch.configuration)["calibration_sdr_clock_deviation"]);
+        EXPECT_EQ(parameters["calibration_sdr_clock_deviation"], std::stod(typed));
+    }
+    // Neither takes what is no finite number.
+    for (const char* typed : {"nan", "inf", "-infinity", "abc"}) {
+        SCOPED_TRACE(typed);
+        Json parameters = defaults_of("f10k");
+        MethodConfig config(spec("f10k"), parameters);
+        config.press(ToggleRowKind::Calibration, index_of(config, ToggleRowKind::Calibration, "One reference carrier"));
+        EXPECT_EQ(config.save(texts_with(config, {{"cal_value1", "460000"}, {"cal_value2", typed}})).value_or(""),
+                  "SDR Clock Deviation must be real value (0.9--1.1");
+        const BatchTask batch = parse_batch_task(std::string("-import=f10k,calibration=known_1:460000:") + typed,
+                                                 Json::object(), [](std::string_view) { return nullptr; });
+        EXPECT_FALSE(batch.configuration);
+        ASSERT_FALSE(batch.log_lines.empty());
+        EXPECT_EQ(batch.log_lines.back(), std::string("calibration_sdr_clock_deviation not a number: ") + typed);
+    }
 }
 
 TEST(MethodConfig, AFailedCalibrationKeepsTheReferenceForALaterSave) {

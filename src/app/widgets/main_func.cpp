@@ -7,21 +7,14 @@
 #include <iostream>
 
 #include "view/display_density.h"
-#include "app/carrier_view_service.h"
 #include "app/receiver_radio.h"
-#include "app/receiving_locations.h"
 #include "app/user_stores_at_start.h"
 #include "app/start_file.h"
 #include "app/widgets/application.h"
-#include "app/widgets/database_window_link.h"
-#include "app/widgets/hosted_player_panel.h"
-#include "app/widgets/logbook_window_link.h"
 #include "app/widgets/main_window.h"
 #include "app/widgets/preference_file.h"
+#include "app/widgets/program_window.h"
 #include "app/widgets/termination_request.h"
-#include "app/widgets/window_analysis_dialogs.h"
-#include "app/widgets/window_choosers.h"
-#include "app/widgets/window_import_dialog.h"
 #include "batch/widgets/batch_window.h"
 #include "player/panel_radio.h"
 #include "export/export_image.h"
@@ -80,30 +73,8 @@ void run_main_window(const std::string& program_path, const StartMode& mode, Pre
         services.scheduler = &scheduler;
         services.option_nostart = mode.nostart;
         services.load_file_path = mode.start_file;
-        ReceivingLocations locations;
-        // The station database panel and the logbook share the window makes hear
-        // of channel changes; the logbook share answers for the log editor.
-        DatabaseSidePanel database_side_panel;
-        SidePanelsWithLogbook side_panels(database_side_panel);
-        HostedPlayerPanel player_panel(panel_radio);
-        services.player_widget = player_panel.widget();
-        LogEditorSeam log_editor;
-        ChooserFileBrowser file_browser(services.dialog_host);
-        WindowImportDialog import_dialog(services.dialog_host);
-        WindowAnalysisDialogs analysis_dialogs(services.dialog_host);
-        CarrierViewService carrier_views;
-        MainWindow window(std::move(services), WindowSeams{.radio = radio,
-                                                           .locations = locations,
-                                                           .side_panels = side_panels,
-                                                           .player_panel = player_panel.seam(),
-                                                           .log_editor = log_editor,
-                                                           .file_browser = file_browser,
-                                                           .import_dialog = import_dialog,
-                                                           .analysis_dialogs = analysis_dialogs,
-                                                           .carrier_views = carrier_views});
-        side_panels.bind(&window.logbook());
-        database_side_panel.bind(&window.database());
-        log_editor.bind(&window.logbook());
+        ProgramWindow program(std::move(services), radio, panel_radio);
+        MainWindow& window = program.window();
         TerminationRequest termination([&window] { window.close(); });
         if (run.on_window) run.on_window(window);
         window.show();

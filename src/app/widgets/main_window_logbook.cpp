@@ -35,8 +35,10 @@ void MainWindow::install_logbook() {
                     : std::pair<std::optional<UtcTime>, std::optional<UtcTime>>{};
     };
     facts.restart_player = [this](double frequency_khz, UtcTime date) { restart_player(frequency_khz, date); };
-    // The player panel's phasing controls take a log's phasing once the panel is wired in.
-    facts.set_player_phasing = [](const nlohmann::ordered_json&, const nlohmann::ordered_json&) {};
+    // The player panel's phasing controls take a log's phasing and pass it to the receiver.
+    facts.set_player_phasing = [this](const nlohmann::ordered_json& phase, const nlohmann::ordered_json& balance) {
+        seams_.player_panel.set_phasing(phase, balance);
+    };
     facts.calibration_method = [this] {
         const DataContainer* loaded = loaded_data();
         return loaded ? loaded->calibration.calibration_method : std::nullopt;

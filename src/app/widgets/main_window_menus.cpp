@@ -62,7 +62,14 @@ public:
                 return ClockOffsets{in_force->absolute_hz, in_force->linear_hz_per_mhz};
             },
             w_.error_callback(), passive_possible, data_set->calibration.calibration_method,
-            w_.player_->clock().mode());
+            w_.player_->clock().mode(),
+            [this](std::function<void(const std::optional<ClockOffsets>&)> arrived) {
+                return w_.player_->clock().when_estimated(
+                    [arrived = std::move(arrived)](const std::optional<ClockOffsetPair>& pair) {
+                        arrived(pair ? std::optional<ClockOffsets>({pair->absolute_hz, pair->linear_hz_per_mhz})
+                                     : std::nullopt);
+                    });
+            });
         if (!shown) w_.feature_not_implemented();
     }
     void restart_player(double frequency_khz, UtcTime date) override {

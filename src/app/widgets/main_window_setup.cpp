@@ -20,8 +20,7 @@ public:
         if (CarrierViewGenerator* generator = w_.load_flow_->carrier_view_generator())
             generator->set_max_threads(static_cast<int>(max_threads));
     }
-    // The CAT port comes with the player link: until then a new port name is only kept.
-    void open_cat_serial_port() override {}
+    void open_cat_serial_port() override { w_.player_->open_cat_serial_port(); }
     void set_window_minimum_size() override { w_.set_window_minimum_size(); }
     void set_player_frequency_resolution(const std::string& resolution) override {
         w_.seams_.player_panel.set_frequency_resolution(resolution);

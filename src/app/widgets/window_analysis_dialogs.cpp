@@ -62,20 +62,29 @@ bool WindowAnalysisDialogs::show_manual_tuning(Callback callback, DialogErrorCal
 bool WindowAnalysisDialogs::show_sdr_compensation(CompensationCommand command_callback, DialogErrorCallback error,
                                                   bool passive_possible,
                                                   const std::optional<std::string>& file_compensation,
-                                                  std::string_view current_mode) {
+                                                  std::string_view current_mode, CompensationWatch watch) {
+    const auto to_dialog = [](const std::optional<ClockOffsets>& offsets) -> std::optional<dialogs::OffsetPair> {
+        if (!offsets) return std::nullopt;
+        return dialogs::OffsetPair{offsets->first, offsets->second};
+    };
     dialogs::CompensationCommand command =
-        [command_callback = std::move(command_callback)](
+        [command_callback = std::move(command_callback), to_dialog](
             const std::optional<std::string>& name, const std::optional<std::string>& mode,
             const std::optional<dialogs::OffsetPair>& values) -> std::optional<dialogs::OffsetPair> {
         if (!command_callback) return std::nullopt;
         std::optional<ClockOffsets> manual;
         if (values) manual = ClockOffsets{values->absolute_hz, values->linear_hz_per_mhz};
-        const auto offsets = command_callback(name, mode, manual);
-        if (!offsets) return std::nullopt;
-        return dialogs::OffsetPair{offsets->first, offsets->second};
+        return to_dialog(command_callback(name, mode, manual));
     };
+    dialogs::CompensationWatch dialog_watch;
+    if (watch)
+        dialog_watch = [watch = std::move(watch), to_dialog](dialogs::CompensationArrival arrived) {
+            return watch([arrived = std::move(arrived), to_dialog](const std::optional<ClockOffsets>& offsets) {
+                arrived(to_dialog(offsets));
+            });
+        };
     dialogs::show_compensation(*host_, std::move(command), std::move(error), passive_possible, file_compensation,
-                               current_mode);
+                               current_mode, std::move(dialog_watch));
     return true;
 }
 

@@ -24,8 +24,8 @@ public:
                                 DialogErrorCallback error) override;
     bool show_manual_tuning(Callback callback, DialogErrorCallback error, const ManualTuningRequest& request) override;
     bool show_sdr_compensation(CompensationCommand command_callback, DialogErrorCallback error, bool passive_possible,
-                               const std::optional<std::string>& file_compensation,
-                               std::string_view current_mode) override;
+                               const std::optional<std::string>& file_compensation, std::string_view current_mode,
+                               CompensationWatch watch) override;
 
 private:
     std::shared_ptr<DialogHost> host_;

@@ -1,7 +1,7 @@
 #pragma once
-// The window's doors to the program's choosers: the Load button's file browser,
-// and the Import button's choice of recordings (through the file browser and
-// its multi-file list) until the import dialog takes that over.
+// The Load button's door to the program's file browser: one data file picked.
+// (The Import button's recordings are picked in the import dialog,
+// window_import_dialog.h.)
 
 #include <memory>
 
@@ -18,18 +18,6 @@ public:
     explicit ChooserFileBrowser(std::shared_ptr<DialogHost> host) : host_(std::move(host)) {}
     bool show_dialog(const FileBrowserRequest& request,
                      std::function<void(const std::string& path, const std::string& folder)> callback) override;
-
-private:
-    std::shared_ptr<DialogHost> host_;
-};
-
-class BrowserImportDialog final : public ImportDialog {
-public:
-    explicit BrowserImportDialog(std::shared_ptr<DialogHost> host) : host_(std::move(host)) {}
-    bool show_dialog(const nlohmann::ordered_json& import_path, const std::string& import_method,
-                     nlohmann::ordered_json& parameters,
-                     std::function<void(const std::string& command, nlohmann::ordered_json configuration)> callback,
-                     DialogErrorCallback error_callback, const std::string& qth_uuid) override;
 
 private:
     std::shared_ptr<DialogHost> host_;

@@ -14,7 +14,7 @@ namespace brellix::dialogs {
 
 CompensationDialog::CompensationDialog(CompensationCommand command, CompensationError error, bool passive_possible,
                                        const std::optional<std::string>& file_compensation,
-                                       std::string_view current_mode) {
+                                       std::string_view current_mode, CompensationWatch watch) {
     setObjectName("sdr_compensation");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(5, 5, 5, 5);
@@ -51,14 +51,17 @@ CompensationDialog::CompensationDialog(CompensationCommand command, Compensation
     connect(set_, &QPushButton::pressed, this, [this] { on_set(); });
     connect(freeze_, &QPushButton::pressed, this, [this] { on_freeze(); });
     layout->addWidget(row);
-    layout->addStretch(1);
+    status_ = make_label("", this, Qt::AlignCenter);
+    status_->setObjectName("label_compensation_status");
+    layout->addWidget(status_, 1);
     auto* close = make_button("Close", this, "button_close");
     close->setFixedHeight(dp_int(35));
     connect(close, &QPushButton::pressed, this, [this] { on_close(); });
     layout->addWidget(close);
 
     model_ = std::make_unique<CompensationModel>(std::move(command), std::move(error), passive_possible,
-                                                 file_compensation, current_mode);
+                                                 file_compensation, current_mode, std::move(watch));
+    model_->set_on_change([this] { show_model(); });
     show_model();
 }
 
@@ -75,6 +78,7 @@ void CompensationDialog::show_model() {
     linear_->setReadOnly(!model_->inputs_editable());
     set_->setEnabled(model_->set_enabled());
     freeze_->setEnabled(model_->freeze_enabled());
+    status_->setText(qt_text(model_->status_text()));
 }
 
 void CompensationDialog::on_button(std::size_t index) {
@@ -99,9 +103,9 @@ void CompensationDialog::on_close() {
 
 CompensationDialog* show_compensation(DialogHost& host, CompensationCommand command, CompensationError error,
                                       bool passive_possible, const std::optional<std::string>& file_compensation,
-                                      std::string_view current_mode) {
-    auto* content =
-        new CompensationDialog(std::move(command), std::move(error), passive_possible, file_compensation, current_mode);
+                                      std::string_view current_mode, CompensationWatch watch) {
+    auto* content = new CompensationDialog(std::move(command), std::move(error), passive_possible, file_compensation,
+                                           current_mode, std::move(watch));
     DialogOptions options;
     options.title = "SDR Sampling Rate Offset Compensation";
     options.size = DialogSize::fixed_dp(680, 315);

@@ -3,12 +3,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <fcntl.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include "app/cat_serial_port.h"
+#include "app/widgets/pty_pair.h"
 #include "app/widgets/qt_serial_line.h"
 
 namespace brellix::app {
@@ -16,38 +14,8 @@ namespace {
 
 const UtcTime kDate = utc_time(2024, 1, 31, 21, 5, 9);
 
-struct PtyPair {
-    int master = -1;
-    int slave = -1;
-    std::string slave_name;
-    PtyPair() {
-        char name[256] = {};
-        termios raw{};
-        cfmakeraw(&raw);
-        if (openpty(&master, &slave, name, &raw, nullptr) != 0) return;
-        slave_name = name;
-        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-    }
-    ~PtyPair() {
-        close_master();
-        if (slave >= 0) ::close(slave);
-    }
-    void close_master() {
-        if (master >= 0) ::close(master);
-        master = -1;
-    }
-    void send(std::string_view bytes) const { ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
-    std::string received() const {
-        std::string out;
-        char buffer[256];
-        ssize_t got;
-        while ((got = ::read(master, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(got));
-        return out;
-    }
-};
-
 struct CatPtyTest : ::testing::Test {
-    PtyPair pty;
+    test::PtyPair pty;
     Coordinates position;
     bool playing = true;
     std::vector<std::string> errors;

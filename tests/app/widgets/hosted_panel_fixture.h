@@ -59,12 +59,7 @@ inline std::string imported_stations(const std::filesystem::path& folder) {
                                  sum += std::polar(0.2, 2 * pi * ((kToneChannelKhz + 1) * 1000 - kStationsCentreHz) * t);
                                  return sum;
                              });
-    nlohmann::ordered_json parameters = test::import_parameters("f10k", folder.string());
-    parameters["time_interval_ms"] = 1000;
-    Generator generator(std::move(parameters), 2);
-    if (!generator.start().ok()) return {};
-    const PollResult imported = test::poll_to_end(generator);
-    return imported.tag() == "DONE" ? imported.data_file_path : std::string();
+    return test::import_a_row_a_second(folder);
 }
 
 struct HostedPanelWindowTest : AnalysisWindowTest {
