@@ -31,16 +31,33 @@ void DatabaseHosting::on_show_database_widget() {
         open(path);
         return;
     }
+    start_download(path);
+}
+
+void DatabaseHosting::on_download_requested() {
+    if (state_ != State::Open) return;
+    start_download(seams_.turtle_path());
+}
+
+void DatabaseHosting::start_download(const fs::path& path) {
     const std::string email = seams_.mwlist_email();
     const std::string omid = seams_.mwlist_omid();
     if (!have_mwlist_access(email, omid)) {
         seams_.message_box("Error", "MWLIST access not defined (go to Setup)");
         return;
     }
+    // An open panel goes: the new list is read by a new one.
+    hide_database_widget();
     state_ = State::Downloading;
     pending_path_ = path;
     seams_.open_wait_popup();
     seams_.start_download(stations::station_list_url(seams_.service, omid, email), path);
+}
+
+void DatabaseHosting::on_download_cancelled() {
+    if (state_ != State::Downloading) return;
+    seams_.close_wait_popup();
+    state_ = State::Closed;
 }
 
 void DatabaseHosting::on_download_finished(bool success) {

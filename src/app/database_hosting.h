@@ -5,8 +5,8 @@
 // panel's callbacks do.
 //
 // The download runs off the GUI thread (platform/background_call.h) while a modal
-// wait popup shows "Updating MWLIST database..."; its result comes back to
-// on_download_finished on the GUI thread.
+// wait popup shows "Updating MWLIST database..." with "Cancel"; its result comes
+// back to on_download_finished on the GUI thread.
 
 #include <chrono>
 #include <filesystem>
@@ -40,6 +40,7 @@ struct DatabaseHostingSeams {
     std::function<std::string()> mwlist_omid;
     HttpService service;
     std::function<void(const std::string& title, const std::string& text)> message_box;
+    // The popup's "Cancel" calls on_download_cancelled.
     std::function<void()> open_wait_popup;
     std::function<void()> close_wait_popup;
     // Starts the download of `url` into `dest` off the GUI thread; the host calls
@@ -62,10 +63,17 @@ public:
 
     // The "Database" toggle: opens (downloading first when due) or closes.
     void on_show_database_widget();
+    // The open panel's "Download Station List" (offered when the list could not
+    // be read): the panel closes, the list is downloaded whatever its age, and a
+    // new panel opens on the new list.
+    void on_download_requested();
     void on_download_finished(bool success);
+    // The wait popup's "Cancel": the download is dropped, nothing opens.
+    void on_download_cancelled();
     void hide_database_widget();
 
 private:
+    void start_download(const std::filesystem::path& turtle_path);
     void open(const std::filesystem::path& turtle_path);
 
     DatabaseHostingSeams seams_;

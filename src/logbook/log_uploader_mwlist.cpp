@@ -66,6 +66,7 @@ bool do_upload(const LogEntry& log, const std::string& mwlist_email, const std::
     request.body = form_encode_fields(form);
     request.connect_timeout = options.service.connect_timeout;
     request.read_timeout = options.service.read_timeout;
+    request.total_timeout = options.service.total_timeout;
     const Outcome<HttpReply> reply = http_post(request);
     // A refusal by the service (an error status) is a failed upload, offered again.
     if (!reply || reply.value().status < 200 || reply.value().status > 299) {

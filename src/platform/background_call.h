@@ -1,7 +1,7 @@
 #pragma once
 // How the window makes a call that blocks for seconds (the update check, the
-// station-list download, the MWLIST upload: network requests with time-outs of up
-// to half a minute) without blocking itself.
+// station-list download, the MWLIST upload: network requests with deadlines of up
+// to two minutes) without blocking itself.
 //
 // The one rule: such a call never runs on the GUI thread, and the GUI thread never
 // runs a nested event loop to wait for it. It runs as a named worker
@@ -13,8 +13,10 @@
 // still repaints and its timers run. A failure that escapes the call becomes a
 // failed result carrying the crash report; it never takes the window down.
 //
-// Dropping a BackgroundCall does not wait for it: the worker finishes on its own
-// and its result is dropped (the program's end joins it).
+// Dropping a BackgroundCall does not wait for it: its worker is asked to stop,
+// finishes on its own and its result is dropped (the program's end joins it). A
+// network request on that worker ends at once then (platform/http_client.h), so
+// a wait popup's "Cancel" is dropping the call.
 
 #include <functional>
 #include <optional>

@@ -2,10 +2,15 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <stdexcept>
 #include <string>
+#include <variant>
+
+#include "platform/worker.h"
 
 namespace brellix {
 
@@ -27,14 +32,21 @@ struct HeaderListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
+struct MultiHandleDeleter {
+    void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
+};
+struct UrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+// The longest sleep of a transfer's loop: how late it notices a silent server.
+constexpr std::chrono::milliseconds kLoopTick{50};
+
 struct Transfer {
-    CURL* handle = nullptr;
     std::string body;
-    std::chrono::milliseconds read_timeout{};
     std::size_t max_body_bytes = 0;
     bool too_long = false;
     Clock::time_point last_activity = Clock::now();
-    curl_off_t last_received = 0;
 };
 
 std::size_t collect_body(char* data, std::size_t size, std::size_t count, void* user) {
@@ -48,25 +60,11 @@ std::size_t collect_body(char* data, std::size_t size, std::size_t count, void* 
     return size * count;
 }
 
-// libcurl has no read time-out of its own: the progress callback, called at
-// least about once a second, ends a transfer that has been silent too long.
-// The connection phase is governed by the connect time-out instead.
-int watch_silence(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
-    auto* transfer = static_cast<Transfer*>(user);
-    const auto now = Clock::now();
-    curl_off_t request_sent_at = 0;
-    curl_easy_getinfo(transfer->handle, CURLINFO_PRETRANSFER_TIME_T, &request_sent_at);
-    if (request_sent_at == 0 || received != transfer->last_received) {
-        transfer->last_received = received;
-        transfer->last_activity = now;
-        return 0;
-    }
-    return now - transfer->last_activity > transfer->read_timeout ? 1 : 0;
+// Header lines are bytes from the server as well.
+std::size_t note_header(char*, std::size_t size, std::size_t count, void* user) {
+    static_cast<Transfer*>(user)->last_activity = Clock::now();
+    return size * count;
 }
-
-}  // namespace
-
-namespace {
 
 std::optional<std::string>& extra_certificates() {
     static std::optional<std::string> pem_file;
@@ -80,30 +78,40 @@ struct TransferSpec {
     const std::string* post_body = nullptr;  // null: GET
     std::chrono::milliseconds connect_timeout;
     std::chrono::milliseconds read_timeout;
+    std::chrono::milliseconds total_timeout;
     std::size_t max_body_bytes;
 };
 
-Outcome<HttpReply> perform(const TransferSpec& spec) {
-    initialise_curl_once();
-    std::unique_ptr<CURL, CurlHandleDeleter> handle(curl_easy_init());
-    if (!handle) throw std::runtime_error("cannot create a libcurl handle");
+std::string duration_text(std::chrono::milliseconds duration) {
+    if (duration.count() % 1000 == 0) return std::to_string(duration.count() / 1000) + " s";
+    return std::to_string(duration.count()) + " ms";
+}
 
-    std::unique_ptr<curl_slist, HeaderListDeleter> headers;
-    for (const auto& header : spec.headers) {
-        curl_slist* extended = curl_slist_append(headers.get(), header.c_str());
-        if (extended == nullptr) throw std::runtime_error("cannot build the request headers");
-        headers.release();
-        headers.reset(extended);
-    }
+std::string lower_case(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
 
-    Transfer transfer;
-    transfer.handle = handle.get();
-    transfer.read_timeout = spec.read_timeout;
-    transfer.max_body_bytes = spec.max_body_bytes;
-    const bool secure = spec.url.rfind("https://", 0) == 0;
+// The scheme and host of an absolute URL, lower case; nothing when it has none.
+std::optional<std::pair<std::string, std::string>> scheme_and_host(const std::string& url) {
+    std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return std::nullopt;
+    char* scheme = nullptr;
+    char* host = nullptr;
+    std::optional<std::pair<std::string, std::string>> parts;
+    if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK)
+        parts.emplace(lower_case(scheme), lower_case(host));
+    curl_free(scheme);
+    curl_free(host);
+    return parts;
+}
 
-    CURL* h = handle.get();
-    curl_easy_setopt(h, CURLOPT_URL, spec.url.c_str());
+// The request's options on a fresh handle; redirects are left to the caller.
+void set_request_options(CURL* h, const TransferSpec& spec, const std::string& url, curl_slist* headers,
+                         Transfer& transfer) {
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     if (spec.post_body != nullptr) {
         curl_easy_setopt(h, CURLOPT_POST, 1L);
         curl_easy_setopt(h, CURLOPT_POSTFIELDS, spec.post_body->data());
@@ -111,11 +119,9 @@ Outcome<HttpReply> perform(const TransferSpec& spec) {
     } else {
         curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     }
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 30L);
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     // The system's certificate folder stays in use beside the extra file.
@@ -124,21 +130,101 @@ Outcome<HttpReply> perform(const TransferSpec& spec) {
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(spec.connect_timeout.count()));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect_body);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &watch_silence);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &note_header);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+}
 
-    const CURLcode code = curl_easy_perform(h);
-    if (code != CURLE_OK) {
-        if (code == CURLE_ABORTED_BY_CALLBACK) return Outcome<HttpReply>::failure("No reply within the time-out");
+// Runs the transfer of `h` to its end: libcurl's result, or the limit of our
+// own that ended it (a stop request, the total deadline, the server's silence).
+// The multi interface lets the loop wake at once on a stop request and check the
+// limits between its short waits.
+std::variant<CURLcode, std::string> run_transfer(CURL* h, const TransferSpec& spec, Transfer& transfer,
+                                                 Clock::time_point deadline, const std::stop_token& stop) {
+    std::unique_ptr<CURLM, MultiHandleDeleter> multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), h) != CURLM_OK)
+        throw std::runtime_error("cannot start a libcurl transfer");
+    struct Detach {
+        CURLM* multi;
+        CURL* easy;
+        ~Detach() { curl_multi_remove_handle(multi, easy); }
+    } detach{multi.get(), h};
+    const std::stop_callback wake_on_stop(stop, [m = multi.get()] { curl_multi_wakeup(m); });
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) return std::string("libcurl failed");
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued))
+            if (message->msg == CURLMSG_DONE && message->easy_handle == h) return message->data.result;
+        if (stop.stop_requested()) return std::string(kHttpCancelled);
+        const auto now = Clock::now();
+        if (now >= deadline) return "No complete reply within " + duration_text(spec.total_timeout);
+        // The silence counts from the request on: connecting has its own limit.
+        curl_off_t request_sent_at = 0;
+        curl_easy_getinfo(h, CURLINFO_PRETRANSFER_TIME_T, &request_sent_at);
+        if (request_sent_at == 0) transfer.last_activity = now;
+        else if (now - transfer.last_activity > spec.read_timeout) return std::string("No reply within the time-out");
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+        const int wait_ms = static_cast<int>(std::clamp(left, std::chrono::milliseconds(1), kLoopTick).count());
+        if (curl_multi_poll(multi.get(), nullptr, 0, wait_ms, nullptr) != CURLM_OK) return std::string("libcurl failed");
+    }
+}
+
+// One request without redirects: the reply as it came (a redirect too), or why
+// there is none. `location` receives the absolute address a redirect names.
+Outcome<HttpReply> perform_once(const TransferSpec& spec, const std::string& url, Clock::time_point deadline,
+                                const std::stop_token& stop, std::string& location) {
+    std::unique_ptr<CURL, CurlHandleDeleter> handle(curl_easy_init());
+    if (!handle) throw std::runtime_error("cannot create a libcurl handle");
+    std::unique_ptr<curl_slist, HeaderListDeleter> headers;
+    for (const auto& header : spec.headers) {
+        curl_slist* extended = curl_slist_append(headers.get(), header.c_str());
+        if (extended == nullptr) throw std::runtime_error("cannot build the request headers");
+        headers.release();
+        headers.reset(extended);
+    }
+    Transfer transfer;
+    transfer.max_body_bytes = spec.max_body_bytes;
+    CURL* h = handle.get();
+    set_request_options(h, spec, url, headers.get(), transfer);
+
+    const auto ended = run_transfer(h, spec, transfer, deadline, stop);
+    if (const auto* limit = std::get_if<std::string>(&ended)) return Outcome<HttpReply>::failure(*limit);
+    if (const CURLcode result = std::get<CURLcode>(ended); result != CURLE_OK) {
         if (transfer.too_long)
             return Outcome<HttpReply>::failure("Reply longer than " + std::to_string(spec.max_body_bytes) + " bytes");
-        return Outcome<HttpReply>::failure(curl_easy_strerror(code));
+        return Outcome<HttpReply>::failure(curl_easy_strerror(result));
     }
     HttpReply reply;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply.status);
+    char* redirect = nullptr;
+    if (curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect != nullptr) location = redirect;
     reply.body = std::move(transfer.body);
     return Outcome<HttpReply>::success(std::move(reply));
+}
+
+Outcome<HttpReply> perform(const TransferSpec& spec) {
+    initialise_curl_once();
+    const auto deadline = Clock::now() + spec.total_timeout;
+    // The caller's worker, if any: its stop request ends the call.
+    const std::stop_token stop = this_worker_stop_token();
+    const auto origin = scheme_and_host(spec.url);
+    std::string url = spec.url;
+    for (int redirects = 0;; ++redirects) {
+        // A stopped worker makes no new connection.
+        if (stop.stop_requested()) return Outcome<HttpReply>::failure(std::string(kHttpCancelled));
+        std::string location;
+        Outcome<HttpReply> reply = perform_once(spec, url, deadline, stop, location);
+        if (!reply || reply.value().status < 300 || reply.value().status > 399) return reply;
+        const std::string status = "HTTP status " + std::to_string(reply.value().status);
+        if (spec.post_body != nullptr) return Outcome<HttpReply>::failure(status + ": an upload follows no redirect");
+        const auto target = location.empty() ? std::nullopt : scheme_and_host(location);
+        if (!target || !origin || target->first != "https" || target->second != origin->second)
+            return Outcome<HttpReply>::failure(status + ": a redirect only to the same host over HTTPS is followed");
+        if (redirects == kHttpMaxRedirects)
+            return Outcome<HttpReply>::failure(status + ": more than " + std::to_string(kHttpMaxRedirects) +
+                                               " redirects");
+        url = location;
+    }
 }
 
 bool is_kept_in_forms(unsigned char c) {
@@ -150,7 +236,7 @@ bool is_kept_in_forms(unsigned char c) {
 
 Outcome<HttpReply> http_get(const HttpGetRequest& request) {
     return perform({request.url, request.headers, nullptr, request.connect_timeout, request.read_timeout,
-                    request.max_body_bytes});
+                    request.total_timeout, request.max_body_bytes});
 }
 
 Outcome<HttpReply> http_post(const HttpPostRequest& request) {
@@ -158,7 +244,7 @@ Outcome<HttpReply> http_post(const HttpPostRequest& request) {
     headers.insert(headers.begin(), "Content-Type: " + request.content_type);
     headers.push_back("Expect:");  // no wait for a "100 Continue" before the body
     return perform({request.url, headers, &request.body, request.connect_timeout, request.read_timeout,
-                    request.max_body_bytes});
+                    request.total_timeout, request.max_body_bytes});
 }
 
 std::string HttpService::url(std::string_view path, const std::vector<std::pair<std::string, std::string>>& query) const {

@@ -1,8 +1,17 @@
 #pragma once
-// Blocking HTTP(S) GET and POST over libcurl, with separate connect and read
-// time-outs, certificate checks on and redirects followed (never from HTTPS down
-// to HTTP). A call blocks until the reply or a time-out, so the window never makes
-// one on its own thread: see platform/background_call.h.
+// Blocking HTTP(S) GET and POST over libcurl, with certificate checks on and
+// three limits on the wait: one for making the connection, one for each silence
+// of the server, and a total deadline for the whole call however the server
+// trickles its bytes. A call blocks until the reply, a limit or a stop request,
+// so the window never makes one on its own thread: see platform/background_call.h.
+//
+// Redirects: a GET follows a redirect only to the same host over HTTPS, at most
+// kHttpMaxRedirects times; a POST follows none (the form would reach whoever the
+// reply names). A redirect not followed is a failure naming its status.
+//
+// A call made on a worker (platform/worker.h) ends at once, as the failure
+// kHttpCancelled, when the worker is asked to stop: its owner dropped it (a wait
+// popup's "Cancel") or the program ends. So no one ever waits for the network.
 
 #include <chrono>
 #include <cstddef>
@@ -18,6 +27,10 @@ namespace brellix {
 
 // The longest reply body a request takes unless it sets its own limit.
 inline constexpr std::size_t kHttpReplyMaxBytes = std::size_t{64} << 20;
+// Redirects a GET follows at most (each to the same host over HTTPS).
+inline constexpr int kHttpMaxRedirects = 5;
+// The failure of a call ended by a stop request.
+inline constexpr std::string_view kHttpCancelled = "Cancelled";
 
 struct HttpGetRequest {
     std::string url;
@@ -25,6 +38,8 @@ struct HttpGetRequest {
     std::chrono::milliseconds connect_timeout{10000};
     // Longest wait for the next bytes of the reply once connected.
     std::chrono::milliseconds read_timeout{10000};
+    // The whole call (connection, redirects, request and reply) ends by then.
+    std::chrono::milliseconds total_timeout{60000};
     // A longer reply body ends the transfer as a failure: a peer cannot make the
     // program hold more than this.
     std::size_t max_body_bytes = kHttpReplyMaxBytes;
@@ -37,6 +52,7 @@ struct HttpPostRequest {
     std::string body;
     std::chrono::milliseconds connect_timeout{10000};
     std::chrono::milliseconds read_timeout{10000};
+    std::chrono::milliseconds total_timeout{60000};
     std::size_t max_body_bytes = kHttpReplyMaxBytes;
 };
 
@@ -45,8 +61,9 @@ struct HttpReply {
     std::string body;  // the bytes as received
 };
 
-// A failure (no connection, time-out, certificate, protocol) comes back as a
-// message; an error status is a reply like any other.
+// A failure (no connection, time-out, certificate, protocol, a redirect not
+// followed, a stop request) comes back as a message; an error status is a reply
+// like any other.
 Outcome<HttpReply> http_get(const HttpGetRequest& request);
 Outcome<HttpReply> http_post(const HttpPostRequest& request);
 
@@ -57,6 +74,8 @@ struct HttpService {
     std::string base_url;  // "https://host[:port]", no "/" at the end
     std::chrono::milliseconds connect_timeout{10000};
     std::chrono::milliseconds read_timeout{10000};
+    // The deadline of each request to the service, however its server trickles.
+    std::chrono::milliseconds total_timeout{60000};
 
     // base_url followed by `path` ("/x.php") and, when there are fields, "?" and
     // the form-encoded fields.

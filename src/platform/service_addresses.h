@@ -17,11 +17,12 @@ inline constexpr std::string_view kMakerHomepage = "https://www.brellix.example/
 inline constexpr std::string_view kSupportEmailAddress = "support@brellix.example";
 
 // MWLIST: the station list is fetched from it and logs are posted to it. Its
-// replies may take long, the connection may not.
+// replies may take long, the connection may not; no request to it lasts more
+// than two minutes (a station list of some megabytes over a slow line).
 inline constexpr std::string_view kMwlistBaseUrl = "https://www.mwlist.org";
 inline HttpService mwlist_service() {
     using namespace std::chrono_literals;
-    return HttpService{std::string(kMwlistBaseUrl), 3050ms, 31000ms};
+    return HttpService{std::string(kMwlistBaseUrl), 3050ms, 31000ms, 120s};
 }
 
 }  // namespace brellix

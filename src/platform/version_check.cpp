@@ -51,11 +51,13 @@ UpdateCheckResult get_version_unguarded(const UpdateCheckSettings& settings) {
     request.headers = {"User-Agent: " + get_user_agent_string()};
     request.connect_timeout = settings.connect_timeout;
     request.read_timeout = settings.read_timeout;
+    request.total_timeout = settings.total_timeout;
     // The reply is one line with a number: anything much longer is not one.
     request.max_body_bytes = kVersionReplyMaxBytes;
 
     const auto reply = http_get(request);
     if (!reply) return version_result(0);
+    if (reply.value().status < 200 || reply.value().status > 299) return version_result(0);
     const auto build = parse_version_reply(reply.value().body);
     if (!build) return version_result(0);
     debug_print("Download successful, available version is", *build);

@@ -28,6 +28,8 @@ struct UpdateCheckSettings {
     std::string host = std::string(kMakerWebHost);  // may carry ":port"
     std::chrono::milliseconds connect_timeout{10000};
     std::chrono::milliseconds read_timeout{10000};
+    // The whole check ends by then, however slowly the host answers.
+    std::chrono::milliseconds total_timeout{20000};
     // The system the version file is chosen for; this system when not given.
     std::optional<std::string> os_name;
     std::optional<std::string> machine_type;
@@ -40,7 +42,9 @@ std::string version_file_path(std::string_view os_name, std::string_view machine
 // sign, digits with single "_" between them); nothing when there is none.
 std::optional<std::int64_t> parse_version_reply(std::string_view body);
 
-// A failed or unreadable reply gives ("VERSION", 0); a failure before the request
+// A failed or unreadable reply, and a reply whose status is no success (2xx),
+// give ("VERSION", 0): an error page that happens to begin with a number names
+// no build. A failure before the request
 // gives ("ERROR", "Crash in process get_version\n" + trace lines). Never throws.
 UpdateCheckResult get_version(const UpdateCheckSettings& settings = {});
 

@@ -22,6 +22,8 @@ namespace {
 
 std::atomic<unsigned> cpu_count_override{0};
 
+thread_local std::stop_token current_worker_stop;
+
 void name_current_thread([[maybe_unused]] const std::string& name) {
 #if defined(__linux__)
     // The kernel keeps 15 characters; the name only helps debuggers and top.
@@ -143,6 +145,7 @@ private:
 
 void run_wrapped(Worker::State& state, std::function<void(std::stop_token)>& body) {
     name_current_thread(state.name);
+    current_worker_stop = state.stop.get_token();
     std::string report;
     try {
         body(state.stop.get_token());
@@ -255,6 +258,8 @@ void Worker::join() {
     }
     if (thread_.joinable()) thread_.join();
 }
+
+std::stop_token this_worker_stop_token() { return current_worker_stop; }
 
 std::size_t running_worker_count() { return WorkerRegistry::instance().running(); }
 

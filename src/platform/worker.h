@@ -93,6 +93,12 @@ private:
     std::thread thread_;
 };
 
+// The stop token of the worker whose body runs on the calling thread; on any
+// other thread a token that never fires. A blocking call deep inside a body that
+// is handed no token (a network request) takes this one, so a stop request ends
+// it as well.
+std::stop_token this_worker_stop_token();
+
 // Workers that have not ended yet, those left behind by their owners included.
 std::size_t running_worker_count();
 

@@ -21,16 +21,22 @@ long long tenth_hertz_steps(double khz) {
     return std::abs(steps) < 9e18 ? static_cast<long long>(steps) : 0;  // no carrier is that far off
 }
 
-std::shared_ptr<const TurtleContainer>& run_slot() {
-    static std::shared_ptr<const TurtleContainer> store;
-    return store;
+RunStationList& run_slot() {
+    static RunStationList list;
+    return list;
 }
 
 }  // namespace
 
+std::string station_list_problem_text(const std::string& reason) {
+    return "The station list could not be read (" + reason + ").";
+}
+
 DatabasePanel::DatabasePanel(std::shared_ptr<const TurtleContainer> store, const std::vector<CountryInfo>& countries,
-                             DatabasePanelCallbacks callbacks)
+                             DatabasePanelCallbacks callbacks, std::string store_problem)
     : store_(std::move(store)),
+      list_problem_(store_ ? std::string() : station_list_problem_text(store_problem.empty() ? "no list loaded"
+                                                                                               : store_problem)),
       callbacks_(std::move(callbacks)),
       regions_by_name_(region_table(countries)),
       selection_(region_names(regions_by_name_), callbacks_.read_active_locations
@@ -144,11 +150,15 @@ std::optional<ScrollRequest> DatabasePanel::take_scroll_request() { return std::
 
 bool DatabasePanel::take_rows_rebuilt() { return std::exchange(rows_rebuilt_, false); }
 
-std::shared_ptr<const TurtleContainer> station_list_of_the_run(const std::filesystem::path& turtle_path) {
-    if (!run_slot()) run_slot() = turtle_container(turtle_path);
+RunStationList station_list_of_the_run(const std::filesystem::path& turtle_path) {
+    if (run_slot().store) return run_slot();
+    auto loaded = read_turtle_container(turtle_path);
+    // A failure is not kept: the next panel reads the file again.
+    if (!loaded) return RunStationList{nullptr, loaded.message()};
+    run_slot() = RunStationList{std::move(loaded).value(), {}};
     return run_slot();
 }
 
-void forget_station_list_of_the_run_for_testing() { run_slot().reset(); }
+void forget_station_list_of_the_run_for_testing() { run_slot() = {}; }
 
 }  // namespace brellix::stations

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/utc_time.h"
@@ -50,12 +51,17 @@ struct ScrollRequest {
     std::size_t row = 0;  // IntoView: the row to show with 50 dp around it
 };
 
+// What the panel says in place of the list when the station list could not be
+// loaded, from the loader's reason ("line 3: channel is no integer").
+std::string station_list_problem_text(const std::string& reason);
+inline constexpr std::string_view kDownloadStationListCaption = "Download Station List";
+
 class DatabasePanel {
 public:
-    // `store` is the station list (null when it could not be loaded); `countries`
-    // gives the regions.
+    // `store` is the station list (null when it could not be loaded, and then
+    // `store_problem` says why); `countries` gives the regions.
     DatabasePanel(std::shared_ptr<const TurtleContainer> store, const std::vector<CountryInfo>& countries,
-                  DatabasePanelCallbacks callbacks);
+                  DatabasePanelCallbacks callbacks, std::string store_problem = {});
 
     // The window's reports.
     void on_frequency_changed(std::optional<int> frequency_khz);
@@ -80,6 +86,9 @@ public:
     std::optional<std::size_t> selected_index() const { return selected_index_; }
     bool auto_scroll() const { return auto_scroll_; }
     int frequency_khz() const { return frequency_khz_; }
+    // Without a station list: the text shown in place of the list (the panel then
+    // offers the download); empty while a list is loaded.
+    const std::string& list_problem() const { return list_problem_; }
     // The scroll the list owes since the last call, taken once.
     std::optional<ScrollRequest> take_scroll_request();
     // A change of the rows themselves (a rebuild) since the last call, taken once.
@@ -91,6 +100,7 @@ private:
     void after_region_press();
 
     std::shared_ptr<const TurtleContainer> store_;
+    std::string list_problem_;
     DatabasePanelCallbacks callbacks_;
     RegionTable regions_by_name_;
     RegionSelection selection_;
@@ -110,7 +120,11 @@ private:
 // The station list of the program run: parsed by the first panel that asks, reused
 // by every later one (a list downloaded meanwhile is read at the next start). A
 // failed load keeps nothing, so the next panel tries again.
-std::shared_ptr<const TurtleContainer> station_list_of_the_run(const std::filesystem::path& turtle_path);
+struct RunStationList {
+    std::shared_ptr<const TurtleContainer> store;  // null when the file cannot be used
+    std::string problem;                           // then why: the loader's reason
+};
+RunStationList station_list_of_the_run(const std::filesystem::path& turtle_path);
 void forget_station_list_of_the_run_for_testing();
 
 }  // namespace brellix::stations

@@ -194,8 +194,9 @@ bool is_turtle_whitespace(char byte) {
 Status TurtleContainer::parse(std::string_view bytes) {
     turtle_list_.clear();
     by_freq_norm_.clear();
-    if (bytes.empty()) return failed("no line");
-    if (next_line(bytes).substr(0, kTurtleHeader.size()) != kTurtleHeader) return failed("no station list header");
+    if (bytes.empty()) return failed("the file is empty");
+    if (next_line(bytes).substr(0, kTurtleHeader.size()) != kTurtleHeader)
+        return failed("line 1 is not the station list's header");
     std::vector<TurtleDataset> rows;
     for (std::size_t number = 2; !bytes.empty(); ++number) {
         const std::string_view line = trimmed(next_line(bytes));
@@ -233,11 +234,17 @@ const std::vector<const TurtleDataset*>& TurtleContainer::get_entries(int freque
     return found == by_freq_norm_.end() ? none : found->second;
 }
 
-std::shared_ptr<const TurtleContainer> turtle_container(const std::filesystem::path& path) {
+Outcome<std::shared_ptr<const TurtleContainer>> read_turtle_container(const std::filesystem::path& path) {
     auto store = std::make_shared<TurtleContainer>();
-    if (!store->load(path)) return nullptr;
+    if (const Status loaded = store->load(path); !loaded)
+        return Outcome<std::shared_ptr<const TurtleContainer>>::failure(loaded.message());
     debug_print("Loaded turtle file from " + path.string());
-    return store;
+    return Outcome<std::shared_ptr<const TurtleContainer>>::success(std::move(store));
+}
+
+std::shared_ptr<const TurtleContainer> turtle_container(const std::filesystem::path& path) {
+    auto store = read_turtle_container(path);
+    return store ? std::move(store).value() : nullptr;
 }
 
 }  // namespace brellix::stations

@@ -51,7 +51,7 @@ public:
     TurtleContainer& operator=(const TurtleContainer&) = delete;
 
     // Reads and parses the file; on failure the store stays empty and the answer
-    // says why (for tests and debugging; nothing of it reaches the user).
+    // says why ("line 3: channel is no integer"; the panel shows it).
     Status load(const std::filesystem::path& path);
     // Parses the bytes of a whole file, header first.
     Status parse(std::string_view bytes);
@@ -69,6 +69,8 @@ private:
 // A freshly loaded store, or null when the file cannot be used. Every call reads
 // the file again; keeping the store is the caller's business.
 std::shared_ptr<const TurtleContainer> turtle_container(const std::filesystem::path& path);
+// The same, with the reason when the file cannot be used.
+Outcome<std::shared_ptr<const TurtleContainer>> read_turtle_container(const std::filesystem::path& path);
 
 // Whitespace of the station list: 0x09-0x0D, 0x1C-0x20, 0x85 and 0xA0.
 bool is_turtle_whitespace(char byte);

@@ -24,25 +24,27 @@ std::string with_lf_line_ends(const std::string& body) {
     return text;
 }
 
-// One attempt: the reason it failed, or nothing when the list was stored.
-std::string attempt(const std::string& url, const std::filesystem::path& dest_path, const DownloadOptions& options) {
+// One attempt: true when the list was stored.
+bool attempt(const std::string& url, const std::filesystem::path& dest_path, const DownloadOptions& options) {
     HttpGetRequest request;
     request.url = url;
     request.headers = {"User-Agent: " + get_user_agent_string()};
     request.connect_timeout = options.connect_timeout;
     request.read_timeout = options.read_timeout;
+    request.total_timeout = options.total_timeout;
     const auto reply = http_get(request);
-    if (!reply) return reply.message();
-    if (reply.value().status < 200 || reply.value().status > 299)
-        return "HTTP status " + std::to_string(reply.value().status);
-    // Any other page (an error text, a login form) must not replace a good list.
-    if (reply.value().body.compare(0, kTurtleHeader.size(), kTurtleHeader) != 0) return "the reply is no station list";
+    if (!reply || reply.value().status < 200 || reply.value().status > 299) return false;
+    const std::string text = with_lf_line_ends(reply.value().body);
+    // Only a list the panel can load replaces the stored one: any other page (an
+    // error text, a login form, a list with a bad row) would leave the user with
+    // no list at all.
+    if (!TurtleContainer().parse(text)) return false;
     try {
-        replace_file_atomically(dest_path, with_lf_line_ends(reply.value().body));
-    } catch (const std::exception& failure) {
-        return failure.what();
+        replace_file_atomically(dest_path, text);
+    } catch (const std::exception&) {
+        return false;
     }
-    return {};
+    return true;
 }
 
 }  // namespace
@@ -56,15 +58,13 @@ bool download(const std::string& url, const std::filesystem::path& dest_path, co
         if (options.debug_line) options.debug_line(line);
         else debug_print(line);
     };
+    // These four lines are the only ones: why an attempt failed is not told.
     const std::string shown = "Downloading " + without_query(url);
     debug(shown + " ...");
-    std::string failure = attempt(url, dest_path, options);
-    if (!failure.empty()) {
-        debug("First attempt failed: " + failure);
-        failure = attempt(url, dest_path, options);
+    if (!attempt(url, dest_path, options)) {
+        const bool second_failed = !attempt(url, dest_path, options);
         debug(shown + " failed once.");
-        if (!failure.empty()) {
-            debug("Second attempt failed: " + failure);
+        if (second_failed) {
             debug(shown + " failed twice.");
             return false;
         }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/temp_dir.h"
 
 namespace brellix::app {
@@ -100,6 +102,42 @@ TEST(ActiveLocations, StoredValueReadSafely) {
               (std::vector<std::string>{"Europe", "Africa"}));
     EXPECT_EQ(active_locations_from("Europe"), std::vector<std::string>{"All"});
     EXPECT_EQ(active_locations_value({"Europe"}).dump(), "[\"Europe\"]");
+}
+
+// The open panel offers the download when its list could not be read: the panel
+// goes, the list is fetched whatever its age, and a new panel reads it.
+TEST_F(DatabaseHostingTest, TheDownloadAskedForByTheOpenPanelReplacesItsList) {
+    list_aged(24h);
+    DatabaseHosting hosting(seams());
+    hosting.on_download_requested();  // no panel, no offer
+    EXPECT_TRUE(log.empty());
+    hosting.on_show_database_widget();
+    hosting.on_download_requested();
+    EXPECT_EQ(hosting.state(), DatabaseHosting::State::Downloading);
+    hosting.on_download_finished(true);
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "panel", "panel closed", "wait",
+                       "download https://mwlist.test/get_turtle.php?omid=42&email=dx%2Bmw%40example.org -> turtle.txt",
+                       "wait closed", "panel"}));
+    EXPECT_TRUE(hosting.toggle_down());
+
+    // Without MWLIST access the panel stays and says why nothing happens.
+    log.clear();
+    email.clear();
+    hosting.on_download_requested();
+    EXPECT_EQ(log, std::vector<std::string>{"Error: MWLIST access not defined (go to Setup)"});
+    EXPECT_EQ(hosting.state(), DatabaseHosting::State::Open);
+}
+
+TEST_F(DatabaseHostingTest, CancellingTheWaitOpensNothingAndALateResultIsIgnored) {
+    DatabaseHosting hosting(seams());
+    hosting.on_show_database_widget();
+    hosting.on_download_cancelled();
+    EXPECT_EQ(hosting.state(), DatabaseHosting::State::Closed);
+    hosting.on_download_finished(true);
+    EXPECT_EQ(log.back(), "wait closed");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "panel"), 0);
+    EXPECT_FALSE(hosting.toggle_down());
 }
 
 }  // namespace

@@ -113,5 +113,30 @@ TEST_F(MwlistUpload, TheDryRunSendsNothingAndMasksTheAccessData) {
     EXPECT_EQ(shown, "omid=*** email=*** freq=999.0 uid=98765 datetime=31-01-2000 18:05:00 details=5+5 & more");
 }
 
+// A redirect, to another host or to the same one, is a failed upload: the form
+// with the access data goes nowhere else, and nothing counts as posted.
+TEST_F(MwlistUpload, ARedirectIsAFailedUploadAndTheFormGoesNowhereElse) {
+    LoopbackHttpsServer other({Step::answer("OK")});
+    for (const int status : {301, 302, 303, 307, 308}) {
+        LoopbackHttpsServer redirecting({Step::redirect(status, other.base_url() + "/logpost5.php")});
+        EXPECT_FALSE(do_upload(uploaded_log(), "dx@example.org", "4711", options(redirecting.base_url()))) << status;
+        EXPECT_EQ(redirecting.requests().size(), 1u);
+        LoopbackHttpsServer same({Step::redirect(status, "/logpost6.php"), Step::answer("OK")});
+        EXPECT_FALSE(do_upload(uploaded_log(), "dx@example.org", "4711", options(same.base_url()))) << status;
+        EXPECT_EQ(same.requests().size(), 1u);
+    }
+    EXPECT_EQ(other.connections(), 0);
+}
+
+// A server trickling its reply holds the upload no longer than the service's deadline.
+TEST_F(MwlistUpload, ATricklingServerEndsAtTheServicesDeadline) {
+    LoopbackHttpsServer trickling({Step::trickle(200, 50ms)});
+    MwlistUploadOptions slow = options(trickling.base_url());
+    slow.service.total_timeout = 500ms;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(do_upload(uploaded_log(), "a@b", "7", slow));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+}
+
 }  // namespace
 }  // namespace brellix

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/background_call.h"
 #include "platform/service_addresses.h"
+#include "platform/worker.h"
 #include "support/loopback_https_server.h"
 #include "support/test_certificates.h"
 
@@ -43,6 +47,7 @@ TEST(HttpService, UrlKeepsTheQueryOrderAndMwlistDefaultsToHttps) {
     EXPECT_EQ(mwlist.base_url.rfind("https://", 0), 0u);
     EXPECT_EQ(mwlist.connect_timeout, 3050ms);
     EXPECT_EQ(mwlist.read_timeout, 31s);
+    EXPECT_EQ(mwlist.total_timeout, 120s);
 }
 
 class HttpsClient : public ::testing::Test {
@@ -104,6 +109,97 @@ TEST_F(HttpsClient, ASilentServerEndsTheCallAfterTheReadTimeout) {
     EXPECT_FALSE(reply);
     EXPECT_EQ(reply.message(), "No reply within the time-out");
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+}
+
+// A GET follows a redirect only to the same host over HTTPS, and only a few times.
+TEST_F(HttpsClient, AGetFollowsRedirectsOnlyToTheSameHostOverHttps) {
+    trust_test_authority();
+    LoopbackHttpsServer same({Step::redirect(302, "/second"), Step::answer("list")});
+    const auto followed = http_get(get(same.base_url() + "/first"));
+    ASSERT_TRUE(followed) << followed.message();
+    EXPECT_EQ(followed.value().status, 200);
+    EXPECT_EQ(followed.value().body, "list");
+    ASSERT_EQ(same.requests().size(), 2u);
+    EXPECT_EQ(same.requests()[1].target(), "/second");
+
+    // Another host (a name, not the address asked) gets nothing.
+    LoopbackHttpsServer other({Step::answer("secret")});
+    for (const int status : {301, 302, 303, 307, 308}) {
+        LoopbackHttpsServer elsewhere({Step::redirect(status, "https://localhost:" + std::to_string(other.port()) + "/x")});
+        const auto refused = http_get(get(elsewhere.base_url() + "/first"));
+        ASSERT_FALSE(refused) << status;
+        EXPECT_EQ(refused.message(), "HTTP status " + std::to_string(status) +
+                                         ": a redirect only to the same host over HTTPS is followed");
+    }
+    EXPECT_EQ(other.connections(), 0);
+
+    // The same host without TLS is no better.
+    LoopbackHttpsServer plain({Step::answer("plain")}, /*tls=*/false);
+    LoopbackHttpsServer down({Step::redirect(301, plain.base_url() + "/x")});
+    EXPECT_FALSE(http_get(get(down.base_url() + "/first")));
+    EXPECT_EQ(plain.connections(), 0);
+
+    // A server that redirects to itself for ever is left after a few rounds.
+    LoopbackHttpsServer circle({Step::redirect(302, "/again")});
+    const auto endless = http_get(get(circle.base_url() + "/first"));
+    ASSERT_FALSE(endless);
+    EXPECT_EQ(endless.message(), "HTTP status 302: more than " + std::to_string(kHttpMaxRedirects) + " redirects");
+    EXPECT_EQ(circle.connections(), kHttpMaxRedirects + 1);
+}
+
+// An upload follows no redirect at all: the form would go wherever the reply says.
+TEST_F(HttpsClient, APostFollowsNoRedirectAndNamesTheStatus) {
+    trust_test_authority();
+    LoopbackHttpsServer other({Step::answer("OK")});
+    for (const int status : {301, 302, 303, 307, 308}) {
+        LoopbackHttpsServer redirecting({Step::redirect(status, other.base_url() + "/logpost5.php")});
+        HttpPostRequest request;
+        request.url = redirecting.base_url() + "/logpost5.php";
+        request.body = "omid=42&email=dx%40example.org";
+        const auto reply = http_post(request);
+        ASSERT_FALSE(reply) << status;
+        EXPECT_EQ(reply.message(), "HTTP status " + std::to_string(status) + ": an upload follows no redirect");
+        EXPECT_EQ(redirecting.requests().size(), 1u);
+    }
+    EXPECT_EQ(other.connections(), 0);
+}
+
+// A server that sends a byte now and then never trips the silence limit; the
+// total deadline ends the call all the same.
+TEST_F(HttpsClient, ATricklingServerEndsAtTheTotalDeadline) {
+    trust_test_authority();
+    LoopbackHttpsServer trickling({Step::trickle(100, 50ms)});
+    auto request = get(trickling.base_url() + "/slow");
+    request.read_timeout = 2s;
+    request.total_timeout = 600ms;
+    const auto started = std::chrono::steady_clock::now();
+    const auto reply = http_get(request);
+    const auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_FALSE(reply);
+    EXPECT_EQ(reply.message(), "No complete reply within 600 ms");
+    EXPECT_GE(took, 600ms);
+    EXPECT_LT(took, 3s);
+}
+
+// A call on a worker ends as soon as the worker is asked to stop, whatever its
+// time-outs: a wait popup's "Cancel" and the program's end wait for no server.
+TEST_F(HttpsClient, AStopRequestEndsTheCallOfAWorkerAtOnce) {
+    trust_test_authority();
+    LoopbackHttpsServer silent({Step::hang()});
+    auto request = get(silent.base_url() + "/slow");
+    request.read_timeout = 30s;
+    request.total_timeout = 60s;
+    auto answer = std::make_shared<std::optional<Outcome<HttpReply>>>();
+    Worker worker("http_get", [request, answer] { *answer = http_get(request); });
+    for (int i = 0; i < 500 && silent.requests().empty(); ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(silent.requests().size(), 1u);
+    const auto started = std::chrono::steady_clock::now();
+    worker.request_stop();
+    ASSERT_TRUE(worker.join_for(3s));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+    ASSERT_TRUE(answer->has_value());
+    EXPECT_FALSE(**answer);
+    EXPECT_EQ((*answer)->message(), kHttpCancelled);
 }
 
 // The result of a blocking call comes back through its queue and wakes its owner.

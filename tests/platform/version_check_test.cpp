@@ -7,6 +7,7 @@
 #include "platform/os_platform.h"
 #include "platform/version.h"
 #include "support/loopback_http_server.h"
+#include "support/loopback_https_server.h"
 #include "support/loopback_version_server.h"
 
 namespace brellix {
@@ -97,9 +98,31 @@ TEST(VersionCheck, AnOverlongReplyIsCutOff) {
     ASSERT_TRUE(http_get(request));
 }
 
-TEST(VersionCheck, AnErrorStatusWithANumberCounts) {
-    LoopbackHttpServer server(LoopbackHttpServer::reply_with("1600\n", 500));
-    EXPECT_EQ(get_version(loopback(server.host())).build, 1600);
+// Only a success status carries a build number: an error page that begins with
+// a number names none, and a redirect leads nowhere.
+TEST(VersionCheck, AReplyWithoutASuccessStatusIsAFailedCheck) {
+    for (const int status : {500, 404, 403, 302}) {
+        LoopbackHttpServer server(LoopbackHttpServer::reply_with("9999\n", status));
+        const auto result = get_version(loopback(server.host()));
+        EXPECT_EQ(result.kind, "VERSION") << status;
+        EXPECT_EQ(result.build, 0) << status;
+        EXPECT_EQ(server.requests().size(), 1u) << status;
+    }
+    LoopbackHttpServer created(LoopbackHttpServer::reply_with("1600\n", 203));
+    EXPECT_EQ(get_version(loopback(created.host())).build, 1600);
+}
+
+// A server trickling its reply cannot hold the check past its total deadline.
+TEST(VersionCheck, ATricklingServerEndsAtTheTotalDeadline) {
+    test::LoopbackHttpsServer trickling({test::LoopbackHttpsServer::Step::trickle(200, 50ms)}, /*tls=*/false);
+    auto settings = loopback("127.0.0.1:" + std::to_string(trickling.port()));
+    settings.read_timeout = 2s;
+    settings.total_timeout = 500ms;
+    const auto started = std::chrono::steady_clock::now();
+    const auto result = get_version(settings);
+    EXPECT_EQ(result.kind, "VERSION");
+    EXPECT_EQ(result.build, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
 }
 
 TEST(VersionCheck, ClosedPortAndSilentServerGiveZero) {

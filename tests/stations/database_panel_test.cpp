@@ -6,6 +6,7 @@
 #include "stations/station_listing.h"
 #include "stations/table_file.h"
 #include "support/station_list_fixture.h"
+#include "support/temp_dir.h"
 
 namespace brellix::stations {
 namespace {
@@ -208,10 +209,41 @@ TEST(StationRows, TextWidthsAndDetails) {
 
 TEST(StationListOfTheRun, LoadedOnceAndTriedAgainAfterAFailure) {
     forget_station_list_of_the_run_for_testing();
-    EXPECT_EQ(station_list_of_the_run("/nonexistent/turtle.txt"), nullptr);
-    const auto first = station_list_of_the_run(test::station_list_fixture());
+    EXPECT_EQ(station_list_of_the_run("/nonexistent/turtle.txt").store, nullptr);
+    const auto first = station_list_of_the_run(test::station_list_fixture()).store;
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(station_list_of_the_run("/nonexistent/turtle.txt"), first);
+    EXPECT_EQ(station_list_of_the_run("/nonexistent/turtle.txt").store, first);
+    forget_station_list_of_the_run_for_testing();
+}
+
+// One bad row refuses the whole list; the panel then says which
+// line and why in place of the list.
+TEST(StationListOfTheRun, AListThatCannotBeReadSaysWhichLineAndWhy) {
+    test::TempDir folder;
+    const std::string header = std::string(kTurtleHeader) + "\n";
+    const std::string good = "MW 531  D  Radio Nord\n";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {header + good + std::string(30, '\0') + "\n", "line 3: channel is no integer"},
+        {header + "\n" + good + "MW      D  Radio Sud\n", "line 4: channel is no integer"},
+        {header + good + std::string("MW 531  D  Radio Nord").append(35, ' ') + "531.x\n",
+         "line 3: exact frequency is no number"},
+        {"Tag kHz.\n" + good, "line 1 is not the station list's header"},
+        {"", "the file is empty"},
+    };
+    for (const auto& [bytes, reason] : cases) {
+        forget_station_list_of_the_run_for_testing();
+        test::write_file(folder / "turtle.txt", bytes);
+        const RunStationList list = station_list_of_the_run(folder / "turtle.txt");
+        EXPECT_EQ(list.store, nullptr) << reason;
+        EXPECT_EQ(list.problem, reason);
+        const DatabasePanel panel(list.store, {}, {}, list.problem);
+        EXPECT_EQ(panel.list_problem(), "The station list could not be read (" + reason + ").");
+    }
+    forget_station_list_of_the_run_for_testing();
+    const RunStationList loaded = station_list_of_the_run(test::station_list_fixture());
+    ASSERT_NE(loaded.store, nullptr);
+    EXPECT_TRUE(loaded.problem.empty());
+    EXPECT_TRUE(DatabasePanel(loaded.store, {}, {}).list_problem().empty());
     forget_station_list_of_the_run_for_testing();
 }
 

@@ -38,13 +38,6 @@ protected:
         options.debug_line = [this](const std::string& line) { debug_lines.push_back(line); };
         return download(station_list_url(service, "0042", "dx+mw@example.org"), destination(), options);
     }
-    // The fixed progress lines, without the lines that say why an attempt failed.
-    std::vector<std::string> progress() const {
-        std::vector<std::string> lines;
-        for (const auto& line : debug_lines)
-            if (line.rfind("Downloading ", 0) == 0) lines.push_back(line);
-        return lines;
-    }
 
     test::TempDir folder;
     std::vector<std::string> debug_lines;
@@ -68,7 +61,7 @@ TEST_F(StationListDownload, SecondAttemptFollowsAFailedFirstAtOnce) {
     ASSERT_TRUE(fetch(server));
     EXPECT_EQ(server.connections(), 2);
     const std::string shown = "Downloading " + server.base_url() + "/get_turtle.php";
-    EXPECT_EQ(progress(), (std::vector<std::string>{shown + " ...", shown + " failed once.", shown + " successful."}));
+    EXPECT_EQ(debug_lines, (std::vector<std::string>{shown + " ...", shown + " failed once.", shown + " successful."}));
 }
 
 TEST_F(StationListDownload, FailuresKeepTheOldListAndNeverShowTheQuery) {
@@ -77,6 +70,7 @@ TEST_F(StationListDownload, FailuresKeepTheOldListAndNeverShowTheQuery) {
         {Step::answer("<html><body>Please log in</body></html>", 200, "text/html")},
         {Step::answer("")},
         {Step::close()},
+        {Step::redirect(302, "https://localhost/get_turtle.php")},
     };
     for (const auto& script : scripts) {
         debug_lines.clear();
@@ -85,7 +79,9 @@ TEST_F(StationListDownload, FailuresKeepTheOldListAndNeverShowTheQuery) {
         EXPECT_EQ(server.connections(), 2);
         EXPECT_EQ(stored(), kOldList);
         const std::string shown = "Downloading " + server.base_url() + "/get_turtle.php";
-        EXPECT_EQ(progress(), (std::vector<std::string>{shown + " ...", shown + " failed once.", shown + " failed twice."}));
+        // The four progress lines and no others: no line says why an attempt failed.
+        EXPECT_EQ(debug_lines,
+                  (std::vector<std::string>{shown + " ...", shown + " failed once.", shown + " failed twice."}));
         for (const auto& line : debug_lines) {
             EXPECT_EQ(line.find("0042"), std::string::npos) << line;
             EXPECT_EQ(line.find("example.org"), std::string::npos) << line;
@@ -94,11 +90,42 @@ TEST_F(StationListDownload, FailuresKeepTheOldListAndNeverShowTheQuery) {
 }
 
 TEST_F(StationListDownload, EveryHighByteIsStoredUnchanged) {
+    // A row with every high byte in its remarks (from column 126), and lone CRs.
     std::string high;
     for (int c = 0x80; c <= 0xFF; ++c) high += static_cast<char>(c);
-    LoopbackHttpsServer server({Step::answer(std::string(kTurtleHeader) + "\r\n" + high + "\r\nlone\rcr\r\n")});
+    const std::string row = "MW 531" + std::string(120, ' ') + high;
+    LoopbackHttpsServer server(
+        {Step::answer(std::string(kTurtleHeader) + "\r\n" + row + "\r\nMW 540\rMW 549\r\n")});
     ASSERT_TRUE(fetch(server));
-    EXPECT_EQ(stored(), std::string(kTurtleHeader) + "\n" + high + "\nlone\rcr\n");
+    EXPECT_EQ(stored(), std::string(kTurtleHeader) + "\n" + row + "\nMW 540\rMW 549\n");
+}
+
+// A reply the station list's reader refuses is no station list, header or not:
+// stored, it would leave the panel without any list.
+TEST_F(StationListDownload, AReplyThatDoesNotLoadIsAFailedDownloadAndTheOldListStays) {
+    const std::string header = std::string(kTurtleHeader) + "\n";
+    const std::vector<std::string> bodies = {
+        header + "MW XYZ  D  Radio Nord\n",                      // a channel that is no number
+        header + "MW 531  D  Radio Nord\n" + std::string(40, '\0') + "\n",  // a line of NUL bytes
+        header + "MW 531  D  Radio Nord\nMW      D  Radio Sud\n",  // a row without a channel
+    };
+    for (const auto& body : bodies) {
+        debug_lines.clear();
+        LoopbackHttpsServer server({Step::answer(body)});
+        EXPECT_FALSE(fetch(server));
+        EXPECT_EQ(server.connections(), 2);
+        EXPECT_EQ(stored(), kOldList);
+        EXPECT_NE(turtle_container(destination()), nullptr);
+    }
+}
+
+// The station list follows a redirect on its own host over HTTPS.
+TEST_F(StationListDownload, ARedirectOnTheSameHostIsFollowed) {
+    LoopbackHttpsServer server({Step::redirect(302, "/lists/turtle.txt"), Step::answer(kList)});
+    ASSERT_TRUE(fetch(server));
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(server.requests()[1].target(), "/lists/turtle.txt");
+    EXPECT_EQ(stored(), std::string(kTurtleHeader) + " exact\nMW 531  D  Radio Nord\n");
 }
 
 TEST_F(StationListDownload, SilentServerRefusedPortAndMissingFolderFail) {

@@ -50,15 +50,16 @@ struct LoopbackHttpsServer::Connection {
 
     long read(char* buffer, int size) const { return ssl ? SSL_read(ssl, buffer, size) : ::read(fd, buffer, size); }
     bool pending() const { return ssl != nullptr && SSL_pending(ssl) > 0; }
-    void write(const std::string& bytes) const {
+    bool write(const std::string& bytes) const {
         std::size_t sent = 0;
         while (sent < bytes.size()) {
             const int chunk = static_cast<int>(bytes.size() - sent);
             const long n = ssl ? SSL_write(ssl, bytes.data() + sent, chunk)
                                : ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) return;
+            if (n <= 0) return false;
             sent += static_cast<std::size_t>(n);
         }
+        return true;
     }
     void close() {
         if (ssl) {
@@ -79,6 +80,19 @@ LoopbackHttpsServer::Step LoopbackHttpsServer::Step::answer(const std::string& b
     return {Kind::Answer, "HTTP/1.1 " + std::to_string(status) + (status / 100 == 2 ? " OK" : " Error") +
                               "\r\nContent-Type: " + content_type + "\r\nContent-Length: " +
                               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body};
+}
+
+LoopbackHttpsServer::Step LoopbackHttpsServer::Step::redirect(int status, const std::string& location) {
+    return {Kind::Answer, "HTTP/1.1 " + std::to_string(status) + " Redirect\r\nLocation: " + location +
+                              "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"};
+}
+
+LoopbackHttpsServer::Step LoopbackHttpsServer::Step::trickle(int bytes, std::chrono::milliseconds interval) {
+    Step step{Kind::Trickle, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                                 std::to_string(bytes) + "\r\nConnection: close\r\n\r\n"};
+    step.trickled = bytes;
+    step.interval = interval;
+    return step;
 }
 
 std::string LoopbackHttpsServer::Request::target() const {
@@ -202,6 +216,16 @@ void LoopbackHttpsServer::handle(int fd, std::vector<Connection>& held) {
         case Step::Kind::Answer: connection.write(step.bytes); connection.close(); break;
         case Step::Kind::Hang: held.push_back(connection); break;
         case Step::Kind::Close: connection.close(); break;
+        case Step::Kind::Trickle: {
+            bool open = connection.write(step.bytes);
+            for (int i = 0; open && i < step.trickled; ++i) {
+                pollfd stop{stop_pipe_[0], POLLIN, 0};
+                if (::poll(&stop, 1, static_cast<int>(step.interval.count())) != 0) break;  // the server ends
+                open = connection.write("1");
+            }
+            connection.close();
+            break;
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 // last step repeats. With TLS it shows the certificate of test_certificates(),
 // which a client trusts only once it is given the test authority.
 
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,8 +16,13 @@ namespace brellix::test {
 class LoopbackHttpsServer {
 public:
     struct Step {
-        enum class Kind { Answer, Hang, Close } kind = Kind::Answer;
+        enum class Kind { Answer, Hang, Close, Trickle } kind = Kind::Answer;
         std::string bytes;  // Answer: sent as they stand, then the connection closes
+        // Trickle: after `bytes` (the reply head), one byte of the body every
+        // `interval`, at most `trickled` of them, until the client hangs up or the
+        // server ends; the reply never completes.
+        int trickled = 0;
+        std::chrono::milliseconds interval{0};
 
         // An HTTP/1.1 reply with the given status and body (Content-Length set).
         static Step answer(const std::string& body, int status = 200, const std::string& content_type = "text/plain");
@@ -24,6 +30,10 @@ public:
         static Step hang() { return {Kind::Hang, {}}; }
         // Reads the request and closes the connection without a word.
         static Step close() { return {Kind::Close, {}}; }
+        // A redirect of the given status (301, 302, 303, 307, 308) to `location`.
+        static Step redirect(int status, const std::string& location);
+        // A 200 reply announcing a body of `bytes` bytes and sending one every `interval`.
+        static Step trickle(int bytes, std::chrono::milliseconds interval);
     };
 
     struct Request {

@@ -24,7 +24,9 @@ DatabaseHostingSeams DatabasePanelHost::seams() {
     seams.mwlist_omid = window_.mwlist_omid;
     seams.service = window_.service;
     seams.message_box = window_.message_box;
-    seams.open_wait_popup = [this] { wait_popup_ = window_.load_popup("Updating MWLIST database..."); };
+    seams.open_wait_popup = [this] {
+        wait_popup_ = window_.load_popup("Updating MWLIST database...", [this] { cancel_download(); });
+    };
     seams.close_wait_popup = [this] {
         if (wait_popup_) wait_popup_->close();
         wait_popup_.reset();
@@ -34,6 +36,7 @@ DatabaseHostingSeams DatabasePanelHost::seams() {
         stations::DownloadOptions options;
         options.connect_timeout = window_.service.connect_timeout;
         options.read_timeout = window_.service.read_timeout;
+        options.total_timeout = window_.service.total_timeout;
         download_ = std::make_unique<BackgroundCall<bool>>(
             "turtle_download", [url, dest, options] { return stations::download(url, dest, options); },
             wake_up_->hook());
@@ -52,6 +55,13 @@ void DatabasePanelHost::collect_download() {
     hosting_.on_download_finished(*result && result->value());
 }
 
+void DatabasePanelHost::cancel_download() {
+    // Dropping the call asks its worker to stop, which ends the request at once;
+    // whatever it would have answered is not collected.
+    download_.reset();
+    hosting_.on_download_cancelled();
+}
+
 void DatabasePanelHost::open_panel(const std::filesystem::path& turtle_path) {
     if (window_.do_layout_database_logbook) window_.do_layout_database_logbook(1);
     stations::DatabaseWidgetCallbacks callbacks;
@@ -59,6 +69,11 @@ void DatabasePanelHost::open_panel(const std::filesystem::path& turtle_path) {
     callbacks.write_active_locations = window_.write_active_locations;
     callbacks.add_log = window_.show_log_editor;
     callbacks.message = window_.message_box;
+    // The press comes from a button of the panel that the download closes: it is
+    // handled once the press is over.
+    callbacks.download_station_list = [this] {
+        QMetaObject::invokeMethod(this, [this] { hosting_.on_download_requested(); }, Qt::QueuedConnection);
+    };
     panel_ = new stations::DatabaseWidget(std::move(callbacks), turtle_path, window_.database_widget_space);
     // First in its row; a logbook panel beside it shares the width equally.
     static_cast<QBoxLayout*>(window_.database_widget_space->layout())->insertWidget(0, panel_, 1);

@@ -1,8 +1,9 @@
 #pragma once
 // Hosts the station database panel in the main window: the "Database" toggle, the
-// wait popup while the station list downloads on a worker, the panel in its row
-// of 250 dp, and the window's reports (channel, play time, measured carrier)
-// passed on to an open panel. The decisions are DatabaseHosting's.
+// wait popup while the station list downloads on a worker (its "Cancel" drops the
+// download, which ends the request at once), the panel in its row of 250 dp, and
+// the window's reports (channel, play time, measured carrier) passed on to an
+// open panel. The decisions are DatabaseHosting's.
 
 #include <QObject>
 #include <QPointer>
@@ -31,7 +32,8 @@ struct DatabasePanelWindow {
     std::function<std::filesystem::path()> turtle_path;
     HttpService service;
     std::function<UtcTime()> now;
-    std::function<std::unique_ptr<ProgressPopup>(const std::string& text)> load_popup;
+    // A modal progress popup whose "Cancel" calls `cancel`.
+    std::function<std::unique_ptr<ProgressPopup>(const std::string& text, std::function<void()> cancel)> load_popup;
     std::function<void(const std::string& title, const std::string& text)> message_box;
     std::function<std::string()> mwlist_email;
     std::function<std::string()> mwlist_omid;
@@ -66,6 +68,7 @@ private:
     void open_panel(const std::filesystem::path& turtle_path);
     void close_panel();
     void collect_download();
+    void cancel_download();
 
     DatabasePanelWindow window_;
     DatabaseHosting hosting_;

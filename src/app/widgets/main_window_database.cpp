@@ -30,7 +30,9 @@ void MainWindow::install_database() {
     facts.turtle_path = [] { return std::filesystem::path(get_turtle_path()); };
     facts.service = services_.mwlist_service;
     facts.now = [] { return std::chrono::time_point_cast<Microseconds>(std::chrono::system_clock::now()); };
-    facts.load_popup = [this](const std::string& text) { return load_popup(text); };
+    facts.load_popup = [this](const std::string& text, std::function<void()> cancel) {
+        return load_popup(text, std::move(cancel));
+    };
     facts.message_box = [this](const std::string& title, const std::string& text) { message_box(title, text); };
     facts.mwlist_email = [this] { return settings_.mwlist_email; };
     facts.mwlist_omid = [this] { return settings_.mwlist_omid; };

@@ -81,6 +81,9 @@ void MainWindow::install_logbook() {
     facts.window_width = [this] { return width(); };
     facts.now = [] { return std::chrono::time_point_cast<Microseconds>(std::chrono::system_clock::now()); };
     facts.clip_folder = [] { return std::filesystem::path(get_logbook_recordings_path()); };
+    // Logs go to the MWLIST host the station list comes from; a development build
+    // only prints them.
+    facts.upload_options = MwlistUploadOptions{services_.mwlist_service, services_.release_build};
     logbook_ = std::make_unique<LogbookWindowPart>(std::move(facts));
     QObject::connect(layout_.button_logbook, &QPushButton::clicked, this,
                      [this] { logbook_->panel_hosting().on_show_logbook_widget(); });

@@ -70,7 +70,7 @@ struct MainWindowServices {
         export_noise_map;
     // Shows where a file lies in the file manager.
     std::function<bool(const std::string&)> open_file_browser;
-    // Where the station list is downloaded from.
+    // Where the station list is downloaded from and logs are published to.
     HttpService mwlist_service = brellix::mwlist_service();
     // Runs on the emergency path after the window has stopped and before the crash
     // report shows (the program ends when the crash report is closed).

@@ -2,7 +2,8 @@
 // The window's MWLIST uploader: the blocking upload runs on a worker
 // (platform/background_call.h) while a wait popup holds the window, so the
 // window keeps painting but nothing can be pressed twice or closed under the
-// upload. The outcome comes back on the GUI thread.
+// upload. The outcome comes back on the GUI thread. The popup's "Cancel" ends the
+// request at once and counts as a failed upload.
 
 #include <QObject>
 #include <QPointer>
@@ -28,6 +29,8 @@ public:
 
 private:
     void collect();
+    void cancel_upload();
+    void finish(bool uploaded);
 
     PopupStack& popups_;
     MwlistUploadOptions options_;

@@ -83,8 +83,10 @@ DatabaseWidget::DatabaseWidget(DatabaseWidgetCallbacks callbacks, const std::fil
     // Without a country table the panel still lists every station under "All".
     const CountryContainer* countries = countries_or_report(callbacks);
     static const std::vector<CountryInfo> no_countries;
-    panel_ = std::make_unique<DatabasePanel>(station_list_of_the_run(turtle_path),
-                                             countries ? countries->get_list() : no_countries, std::move(callbacks));
+    download_station_list_ = callbacks.download_station_list;
+    RunStationList list = station_list_of_the_run(turtle_path);
+    panel_ = std::make_unique<DatabasePanel>(std::move(list.store), countries ? countries->get_list() : no_countries,
+                                             std::move(callbacks), std::move(list.problem));
     build_layout();
     refresh();
 }
@@ -137,6 +139,11 @@ QWidget* DatabaseWidget::build_list_column() {
                           static_cast<QObject*>(scrlv_->horizontalScrollBar())})
         part->installEventFilter(this);
     layout->addWidget(scrlv_, 1);
+    // A list that could not be read: why, and the download, in the list's place.
+    if (!panel_->list_problem().empty()) {
+        scrlv_->hide();
+        layout->addWidget(build_problem_box(column), 1);
+    }
     layout->addWidget(strip(column, 0, 3));
     layout->addSpacing(1);
 
@@ -165,6 +172,33 @@ QWidget* DatabaseWidget::build_list_column() {
     layout->addWidget(bar);
     layout->addSpacing(3);
     return column;
+}
+
+QWidget* DatabaseWidget::build_problem_box(QWidget* parent) {
+    auto* box = new QWidget(parent);
+    box->setObjectName("list_problem_box");
+    paint_background(box, kPanelGrey);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(dp_int(10), dp_int(10), dp_int(10), dp_int(10));
+    layout->setSpacing(dp_int(10));
+    auto* text = new QLabel(qt_text(panel_->list_problem()), box);
+    text->setObjectName("list_problem");
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignCenter);
+    layout->addStretch(1);
+    layout->addWidget(text);
+    auto* download = new QPushButton(qt_text(std::string(kDownloadStationListCaption)), box);
+    download->setObjectName("btn_download_list");
+    download->setFixedSize(dp_int(200), dp_int(30));
+    download->setFocusPolicy(Qt::NoFocus);
+    download->setEnabled(static_cast<bool>(download_station_list_));
+    connect(download, &QPushButton::clicked, this, [this] {
+        if (download_station_list_) download_station_list_();
+    });
+    layout->addWidget(download, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return box;
 }
 
 void DatabaseWidget::install_location_buttons() {

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,8 @@ struct DatabaseWidgetCallbacks : DatabasePanelCallbacks {
     // A problem the window shows in its message box (title, text): the country
     // table that cannot be read.
     std::function<void(const std::string& title, const std::string& text)> message;
+    // "Download Station List", offered in place of a list that could not be read.
+    std::function<void()> download_station_list;
 };
 
 class DatabaseWidget : public QWidget {
@@ -50,12 +53,14 @@ protected:
 private:
     void build_layout();
     QWidget* build_list_column();
+    QWidget* build_problem_box(QWidget* parent);
     void install_location_buttons();
     void rebuild_rows();
     void refresh();
     void on_row_clicked(ClickableDatabaseLabel* row, bool open);
 
     std::unique_ptr<DatabasePanel> panel_;
+    std::function<void()> download_station_list_;
     QVBoxLayout* location_button_space_ = nullptr;
     std::vector<QPushButton*> location_buttons_;  // the regions, then "All"
     QScrollArea* scrlv_ = nullptr;

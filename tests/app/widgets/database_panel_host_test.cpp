@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "platform/worker.h"
 #include "stations/database_panel.h"
 #include "stations/widgets/clickable_database_label.h"
 #include "stations/widgets/database_widget.h"
@@ -56,8 +57,9 @@ protected:
         window.turtle_path = [this] { return folder / "turtle.txt"; };
         window.service = HttpService{base_url, 2s, 2s};
         window.now = [] { return std::chrono::time_point_cast<Microseconds>(std::chrono::system_clock::now()); };
-        window.load_popup = [this](const std::string& text) {
+        window.load_popup = [this](const std::string& text, std::function<void()> cancel) {
             log.push_back("popup " + text);
+            cancel_popup = std::move(cancel);
             return std::make_unique<FakeProgressPopup>(log, text);
         };
         window.message_box = [this](const std::string& title, const std::string& text) {
@@ -82,6 +84,7 @@ protected:
     std::vector<std::string> log;
     std::vector<stations::StationLogProposal> logs;
     bool toggle = false;
+    std::function<void()> cancel_popup;  // the wait popup's "Cancel"
 };
 
 std::string fixture_list() {
@@ -127,6 +130,29 @@ TEST_F(DatabasePanelHostTest, FailedDownloadReportsAndOpensNothing) {
     EXPECT_FALSE(host->is_open());
     EXPECT_EQ(server.connections(), 2);
     EXPECT_FALSE(toggle);
+}
+
+// The wait popup's "Cancel" against a server that never answers: the popup
+// closes at once, nothing opens and no message comes; the request ends with it.
+TEST_F(DatabasePanelHostTest, CancellingTheWaitEndsTheDownloadAtOnce) {
+    LoopbackHttpsServer server({Step::hang()});
+    auto host = make_host(server.base_url());
+    host->on_show_database_widget();
+    wait_until([&] { return !server.requests().empty(); });
+    ASSERT_EQ(server.requests().size(), 1u);
+    ASSERT_TRUE(cancel_popup);
+    const auto started = std::chrono::steady_clock::now();
+    cancel_popup();
+    EXPECT_EQ(log, (std::vector<std::string>{"popup Updating MWLIST database...", "popup closed"}));
+    EXPECT_FALSE(host->is_open());
+    EXPECT_FALSE(toggle);
+    // The dropped download's worker ends with its request, long before any time-out.
+    wait_until([] { return running_worker_count() == 0; });
+    EXPECT_EQ(running_worker_count(), 0u);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+    QTest::qWait(50);
+    EXPECT_EQ(log.size(), 2u);
+    EXPECT_EQ(server.connections(), 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // a missing station list and opens the panel on the played channel, a station
 // begins a log in the window's log editor, the player's reports reach the panel,
 // and the panel comes back at start beside the logbook panel in a wide window.
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,7 +36,10 @@ using test::LoopbackHttpsServer;
 
 struct MainWindowDatabase : AnalysisWindowTest {
     test::TempDir home;
-    LoopbackHttpsServer server{{LoopbackHttpsServer::Step::answer(test::read_file(test::station_list_fixture()))}};
+    // The MWLIST stand-in: the first request gets the station list, any later one
+    // (a log upload) no answer at all.
+    LoopbackHttpsServer server{{LoopbackHttpsServer::Step::answer(test::read_file(test::station_list_fixture())),
+                                LoopbackHttpsServer::Step::hang()}};
     // The player's reports go through the program's side panel to the hosted panel.
     DatabaseSidePanel link;
 
@@ -46,7 +50,8 @@ struct MainWindowDatabase : AnalysisWindowTest {
         reset_logbook_container_for_testing();
         reset_qth_container_for_testing();
         (void)get_qth_container().add_qth_entry("Home", "");
-        s.mwlist_service = HttpService{server.base_url(), 2s, 2s};
+        // The silence limit is long: only a cancel ends a silent upload soon.
+        s.mwlist_service = HttpService{server.base_url(), 2s, 30s};
         store.entries["mwlist_email"] = "dx@example.org";
         store.entries["mwlist_omid"] = "42";
         fakes.side_panels = &link;
@@ -143,6 +148,73 @@ TEST_F(MainWindowDatabase, AStaleListWithoutMwlistAccessIsToldAndNothingOpens) {
     EXPECT_FALSE(toggle()->isChecked());
     EXPECT_EQ(panel(), nullptr);
     EXPECT_TRUE(server.requests().empty());
+}
+
+// A fresh list that the reader refuses (a line of NUL bytes): the panel says
+// why in place of the list and offers the download, which brings a list that
+// a new panel lists.
+TEST_F(MainWindowDatabase, AListThatCannotBeReadIsToldAndDownloadedAgain) {
+    show_analysis(carriers_analysis(600));
+    window->restart_player(1395, at(18, 10));
+    write_list(24h);
+    const std::string good = test::read_file(get_turtle_path());
+    const std::string header = good.substr(0, good.find('\n') + 1);
+    test::write_file(get_turtle_path(), header + std::string(30, '\0') + "\n" + good.substr(header.size()));
+    QTest::mouseClick(toggle(), Qt::LeftButton);
+    ASSERT_NE(panel(), nullptr);
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_TRUE(panel()->row_labels().empty());
+    auto* problem = panel()->findChild<QLabel*>("list_problem");
+    ASSERT_NE(problem, nullptr);
+    EXPECT_TRUE(problem->isVisible());
+    EXPECT_EQ(problem->text().toStdString(), "The station list could not be read (line 2: channel is no integer).");
+
+    QTest::mouseClick(panel()->findChild<QPushButton*>("btn_download_list"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return panel() != nullptr && !panel()->row_labels().empty(); }, 10000));
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_NE(stations::turtle_container(get_turtle_path()), nullptr);
+    EXPECT_EQ(panel()->findChild<QLabel*>("list_problem"), nullptr);
+    EXPECT_EQ(panel()->row_labels().size(), 6u);
+    EXPECT_TRUE(toggle()->isChecked());
+    EXPECT_TRUE(window->popups().empty());
+}
+
+// A log from a station, published to MWLIST: the server never answers, and the
+// wait popup's "Cancel" ends the wait at once with the upload's failure box.
+TEST_F(MainWindowDatabase, TheUploadsWaitPopupCancelsAServerThatNeverAnswers) {
+    window->settings().log_enable_mwlist_upload = true;
+    ASSERT_TRUE(get_qth_container().add_qth_entry("MW Home", "4711"));
+    show_analysis(carriers_analysis(600));
+    window->restart_player(1395, at(18, 10));
+    QTest::mouseClick(toggle(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->database().is_open(); }, 10000));
+    window->logbook().editor_hosting().log_rx_qth_name("MW Home");
+    QTest::mouseClick(panel()->row_labels()[0], Qt::LeftButton);
+    QTest::mouseClick(panel()->findChild<QPushButton*>("btn_add_log"), Qt::LeftButton);
+    LogWidget* editor = window->logbook().editor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->findChild<QCheckBox*>("sw_mwlist")->isChecked());
+    // The analysis gives this channel an SNR of -20, which the form refuses as no number.
+    auto* snr = editor->findChild<QLineEdit*>("ti_snr");
+    snr->selectAll();
+    QTest::keyClicks(snr, "20");
+    QTest::mouseClick(editor->findChild<QPushButton*>("btn_save"), Qt::LeftButton);
+    ASSERT_EQ(window->message_box_popup(), nullptr)
+        << window->message_box_popup()->findChild<QLabel*>("message_box_text")->text().toStdString();
+
+    // The form reached the server, which keeps silent.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server.requests().size() == 2; }, 10000));
+    EXPECT_EQ(server.requests()[1].target(), "/logpost5.php");
+    auto* cancel = window->findChild<QPushButton*>("upload_cancel");
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_TRUE(cancel->isVisible());
+    const auto started = std::chrono::steady_clock::now();
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->message_box_popup() != nullptr; }, 1000));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+    EXPECT_EQ(window->message_box_popup()->options().title, "Error while uploading log");
+    EXPECT_EQ(window->message_box_popup()->findChild<QLabel*>("message_box_text")->text(),
+              "Uploading the log to MWLIST failed. Try again?");
 }
 
 // Both panels were open at the last close and the window is wide.

@@ -9,7 +9,9 @@
 #include <QTest>
 
 #include "stations/widgets/clickable_database_label.h"
+#include "stations/turtle_container.h"
 #include "support/station_list_fixture.h"
+#include "support/temp_dir.h"
 
 namespace brellix::stations {
 namespace {
@@ -108,6 +110,38 @@ TEST_F(DatabaseWidgetTest, WithoutAStationListTheListIsEmpty) {
     widget.on_frequency_changed(1395);
     EXPECT_TRUE(widget.row_labels().empty());
     EXPECT_FALSE(widget.findChild<QPushButton*>("btn_add_log")->isEnabled());
+}
+
+// A list refused for one bad line: the panel says so in the list's place, with
+// the line, and offers the download.
+TEST_F(DatabaseWidgetTest, AListThatCannotBeReadIsToldAndTheDownloadOffered) {
+    test::TempDir folder;
+    test::write_file(folder / "turtle.txt",
+                     std::string(kTurtleHeader) + "\nMW 531  D  Radio Nord\n" + std::string(30, '\0') + "\n");
+    int downloads = 0;
+    DatabaseWidgetCallbacks callbacks;
+    callbacks.download_station_list = [&downloads] { ++downloads; };
+    DatabaseWidget widget(std::move(callbacks), folder / "turtle.txt");
+    widget.resize(900, 250);
+    widget.show();
+    widget.on_frequency_changed(531);
+    EXPECT_TRUE(widget.row_labels().empty());
+    auto* text = widget.findChild<QLabel*>("list_problem");
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_EQ(text->text().toStdString(), "The station list could not be read (line 3: channel is no integer).");
+    auto* download = widget.findChild<QPushButton*>("btn_download_list");
+    ASSERT_NE(download, nullptr);
+    EXPECT_EQ(download->text().toStdString(), "Download Station List");
+    EXPECT_FALSE(widget.findChild<QWidget*>("scrlv")->isVisible());
+    QTest::mouseClick(download, Qt::LeftButton);
+    EXPECT_EQ(downloads, 1);
+    QDir().mkpath(BRELLIX_TEST_OUTPUT_DIR);
+    widget.grab().save(QString(BRELLIX_TEST_OUTPUT_DIR) + "/database_widget_unreadable_list.png");
+
+    // A readable list shows no such text.
+    auto listed = make_widget();
+    EXPECT_EQ(listed->findChild<QLabel*>("list_problem"), nullptr);
 }
 
 }  // namespace
