@@ -58,7 +58,9 @@ struct ProgramWindowTest : ::testing::Test {
     }
     void TearDown() override {
         program.reset();
-        if (receiver) EXPECT_TRUE(receiver->radio_shutdown().first);
+        if (receiver) {
+            EXPECT_TRUE(receiver->radio_shutdown().first);
+        }
         reset_logbook_container_for_testing();
         reset_qth_container_for_testing();
         set_user_folder_environment_for_testing(std::nullopt);
