@@ -93,6 +93,16 @@ PixelSize AnalysisView::image_size() const {
     return {shown_->width(), shown_->height()};
 }
 
+bool AnalysisView::resize_view(PixelSize size) {
+    const ImagePosition before = position_;
+    // Positions count from the lower edge: the upper edge moves by the change.
+    const int height_change = size.height - view_size_.height;
+    view_size_ = size;
+    if (!shown_) return false;
+    position_.y += height_change;
+    return clamp() != before;
+}
+
 ImagePosition AnalysisView::clamp() {
     if (shown_) position_ = clamp_image_position(position_, view_size_, image_size());
     return position_;

@@ -77,6 +77,10 @@ public:
 
     // ---- the image on show and its place ----
     void set_view_size(PixelSize size) { view_size_ = size; }
+    // The view grows or shrinks (a panel below it, the window's size): the image
+    // on show keeps its place under the view's upper edge, as far as clamp()
+    // allows. True when the image moved.
+    bool resize_view(PixelSize size);
     PixelSize view_size() const { return view_size_; }
     // Shows the image of the zoom pair from the table of the mode: at the old
     // image's place (keep_pos), at new_pos, or at the home position. Nothing is

@@ -48,6 +48,8 @@ void LoadFlow::read_step(const std::string& path, const std::shared_ptr<Progress
     parts_.history.reset();
     parts_.view.drop_tables();
     parts_.view.hide_image();
+    // The player panel shows nothing of the old file from here on.
+    parts_.player_panel.clear_for_new_file();
     host_.show_view(false, false);
     host_.set_title("Brellix");
     host_.set_data_buttons_enabled(false);

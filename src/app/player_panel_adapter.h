@@ -65,6 +65,7 @@ public:
     void radio_date_data(UtcTime date) override { panel_.radio_date_data(date); }
     void set_spike_counter_text(const std::string& text) override { panel_.set_spike_counter_text(text); }
     double get_carrier_offset_hz() const override { return panel_.get_carrier_offset_hz(); }
+    void clear_for_new_file() override { panel_.clear_for_new_file(); }
 
     // ---- loading and the pointer
     void set_analysis_name(const std::string& analysis_name) override { panel_.set_analysis_name(analysis_name); }

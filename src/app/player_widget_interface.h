@@ -88,6 +88,9 @@ public:
     virtual void radio_carrier_data(double points_per_hz, const std::vector<double>& levels_db) = 0;
     virtual void radio_date_data(UtcTime date) = 0;
     virtual void set_spike_counter_text(const std::string& text) = 0;
+    // Another data file is loaded: the read-outs and live displays of the old one
+    // go; the settings stay.
+    virtual void clear_for_new_file() = 0;
 
     // The carrier offset the user set, in Hz.
     virtual double get_carrier_offset_hz() const = 0;

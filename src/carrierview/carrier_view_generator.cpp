@@ -113,11 +113,14 @@ PollResult Generator::poll_result() {
             }
             continue;
         }
-        // A crash report, or a message no worker sends while it has jobs.
-        std::string text = message->is_error() ? message->error()->text : std::string("Unknown result");
         shutdown_processes(true);
+        if (!message->is_error()) {
+            // A message no worker sends while it has jobs: the generation stays
+            // busy until it is cancelled.
+            return PollResult::of(Kind::ERROR, key_, "Unknown result");
+        }
         busy_ = false;
-        return PollResult::of(Kind::ERROR, key_, std::move(text));
+        return PollResult::of(Kind::ERROR, key_, message->error()->text);
     }
 }
 

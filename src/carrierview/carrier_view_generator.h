@@ -120,6 +120,7 @@ public:
     std::size_t worker_count() const { return blocks_.size(); }
     // Jobs dealt to each worker of the running generation.
     const std::vector<std::size_t>& jobs_per_worker() const { return jobs_per_worker_; }
+    const LineQueue& output_queue() const { return queue_processor_out_; }
 
 private:
     void start_processes(bool background);

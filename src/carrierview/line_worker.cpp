@@ -1,12 +1,15 @@
 #include "carrierview/line_worker.h"
 
 #include <algorithm>
+#include <exception>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <utility>
 
 #include "carrierview/line_computer.h"
 #include "platform/debug.h"
+#include "platform/failure_trace.h"
 #include "platform/osapi_process.h"
 #include "recording/sdr_data_file.h"
 
@@ -42,7 +45,8 @@ public:
             file_->seek(0);
         }
         std::int64_t& left = in_second_ ? second_left_ : first_left_;
-        if (left <= 0) return 0;
+        // The line wants more frames than its recordings hold.
+        if (left <= 0) throw BRLXReadBeyondFileEndException("the recording " + current_filepath_ + " ends before the line");
         const auto frames = std::min<std::int64_t>(left, static_cast<std::int64_t>(destination.size()));
         const std::size_t rows = file_->read_into(
             std::span(reinterpret_cast<float*>(destination.data()), 2 * static_cast<std::size_t>(frames)), frames);
@@ -60,6 +64,12 @@ private:
         if (!file_) throw std::runtime_error("no reader for the recording " + path);
     }
 
+public:
+    // The recording read last, or being opened.
+    const std::string& current_path() const { return current_filepath_; }
+
+private:
+
     const ReaderFactory& open_reader_;
     const CarrierViewJob* job_ = nullptr;
     std::string current_filepath_;
@@ -69,7 +79,30 @@ private:
     bool in_second_ = false;
 };
 
+// What went wrong with a recording, in words for the user's box.
+std::string failure_in_words(const std::string& path, std::exception_ptr failure) {
+    std::error_code error;
+    if (!path.empty() && !std::filesystem::exists(path, error)) return "It was not found.";
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BRLXFileOpenFailedException&) {
+        return "It could not be opened.";
+    } catch (const BRLXSeekBeyondFileEndException&) {
+    } catch (const BRLXReadBeyondFileEndException&) {
+    } catch (const BRLXFileReadFailedException&) {
+        // A regular file that reads short is shorter than its header says.
+    } catch (...) {
+        return "It could not be read.";
+    }
+    return "It ends before the samples that the data file names:\nthe recording may have been cut short or replaced.";
+}
+
 }  // namespace
+
+std::string recording_failure_text(const std::string& path, std::exception_ptr failure) {
+    return "The carrier view could not be made from the recording\n" + std::filesystem::path(path).filename().string() +
+           "\n" + failure_in_words(path, failure);
+}
 
 ReaderFactory recording_reader_factory() {
     return [](const std::string& path, const std::string& format) { return get_data_file(path, format); };
@@ -90,8 +123,16 @@ void _worker_func(const std::string& idstring, bool background, MessageQueue<Job
             return;
         }
         const CarrierViewJob& job = *request->data();
-        samples.begin(job);
-        std::optional<SpectrumLine> line = computer.compute(job, samples, stop);
+        std::optional<SpectrumLine> line;
+        try {
+            samples.begin(job);
+            line = computer.compute(job, samples, stop);
+        } catch (...) {
+            // The user gets words for the box; the trace goes to the debug output.
+            debug_print(crash_report_text(kLineWorkerName, std::current_exception()));
+            queue_out.put(LineMessage::error_message(recording_failure_text(samples.current_path(), std::current_exception())));
+            return;
+        }
         if (!line) return;
         queue_out.put(LineMessage::data_message(LineResult{job.index, std::move(*line)}));
     }

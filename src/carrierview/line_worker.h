@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,10 +38,15 @@ using LineQueue = QueueHandle<LineMessage>;
 using ReaderFactory = std::function<std::unique_ptr<SampleReader>(const std::string& path, const std::string& format)>;
 ReaderFactory recording_reader_factory();
 
+// The box text of a line that failed on the recording at `path`: the recording's
+// name and what went wrong, in words.
+std::string recording_failure_text(const std::string& path, std::exception_ptr failure);
+
 // The job loop of one worker: sets its priority (idle in the background, below
 // normal otherwise), computes a line per job and ends at the first other message
-// or at a stop request (the line under way is then dropped). A failure escapes to
-// the crash wrapper.
+// or at a stop request (the line under way is then dropped). A failure with a
+// recording ends the worker with one error message naming it; anything else
+// escapes to the crash wrapper.
 void _worker_func(const std::string& idstring, bool background, MessageQueue<JobMessage>& queue_in,
                   MessageQueue<LineMessage>& queue_out, const ReaderFactory& open_reader, std::stop_token stop);
 

@@ -143,6 +143,11 @@ void BandpassEditor::fftdata(std::span<const double> levels_db) {
     changed();
 }
 
+void BandpassEditor::clear_spectrum() {
+    trace_.clear(trace_area(width_, height_, border_, zoom_));
+    changed();
+}
+
 EditorRect BandpassEditor::pass_band_rect() const {
     const double scale = zoom_ / hz_per_pixel_dem();
     return {width_ / 2 + (center_ - bandwidth_ / 2) * scale, 0.0, bandwidth_ * scale, height_};

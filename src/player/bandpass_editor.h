@@ -61,6 +61,7 @@ public:
     void on_zoom(std::optional<int> zoom) override;
     void set_player_parameters(FrequencyParameters parameters) override;
     void fftdata(std::span<const double> levels_db) override;
+    void clear_spectrum() override;
 
     // The editor's size in pixels (its layout step).
     void layout(double width, double height);

@@ -70,6 +70,12 @@ void CarrierWaterfall::reset() {
     line_count_ = 0;
 }
 
+void CarrierWaterfall::clear() {
+    if (!built_) return;
+    reset();
+    changed();
+}
+
 std::span<const double> CarrierWaterfall::stored_line(int age) const {
     return std::span<const double>(lines_).subspan(
         static_cast<std::size_t>(ring_row(age)) * static_cast<std::size_t>(stored_width_),

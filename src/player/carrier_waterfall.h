@@ -48,6 +48,7 @@ public:
     void set_demodulator(const std::string& demodulator) override;
     void set_carrier_offset(double offset_hz) override;
     void reset() override;
+    void clear() override;
     void carrier_data(double points_per_hz, std::span<const double> levels_db) override;
 
     // Builds the line store and the scale for a size in points, once; later

@@ -87,6 +87,8 @@ public:
     virtual void set_player_parameters(FrequencyParameters parameters) = 0;
     // One audio spectrum row, levels in dB, the carrier in the middle.
     virtual void fftdata(std::span<const double> levels_db) = 0;
+    // Another file: the spectrum of the old one goes.
+    virtual void clear_spectrum() = 0;
 };
 
 // The live carrier waterfall as the panel drives it.
@@ -98,6 +100,8 @@ public:
     virtual void set_demodulator(const std::string& demodulator) = 0;
     virtual void set_carrier_offset(double offset_hz) = 0;
     virtual void reset() = 0;
+    // Another file: the old lines go from the picture at once.
+    virtual void clear() = 0;
     virtual void carrier_data(double points_per_hz, std::span<const double> levels_db) = 0;
 };
 

@@ -159,6 +159,22 @@ void PlayerPanel::set_spike_counter_text(const std::string& text) {
     display_.spike_counter = text;
 }
 
+void PlayerPanel::clear_for_new_file() {
+    const ChangeScope scope(*this);
+    loop_.end_loop();
+    loop_.seed_date(std::nullopt);
+    channel_khz_.reset();
+    carrier_offset_hz_ = 0.0;
+    display_.frequency.clear();
+    display_.lock_mark.clear();
+    display_.time.clear();
+    // The filter's setting in place of the old file's count.
+    display_.spike_counter = spike_filter_text(spikefilter_.value.value());
+    editor_.clear_spectrum();
+    update_carrier_view(0.0);
+    carrier_.clear();
+}
+
 // ---- phasing
 
 void PlayerPanel::enable_phasing(bool enable) {

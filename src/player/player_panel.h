@@ -91,6 +91,10 @@ public:
     void radio_date_data(UtcTime date);
     void set_spike_counter_text(const std::string& text);
     double get_carrier_offset_hz() const { return carrier_offset_hz_; }
+    // Another data file: the read-outs, the spectrum, the carrier lines, the
+    // channel, the play date and the loop of the old one go; the settings stay.
+    // Nothing reaches the receiver or the window.
+    void clear_for_new_file();
 
     // ---- user input, forwarded by the widget
     void press_demodulator(int index);

@@ -41,6 +41,12 @@ void SpectrumTrace::take(std::span<const double> levels, const Area& area) {
     }
 }
 
+void SpectrumTrace::clear(const Area& area) {
+    average_.clear();
+    floor_db_ = 0.0;
+    shrink(area);
+}
+
 void SpectrumTrace::shrink(const Area& area) {
     points_.assign(2, {area.width / 2, area.border});
     ++generation_;

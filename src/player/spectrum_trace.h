@@ -31,6 +31,8 @@ public:
     void take(std::span<const double> levels_db, const Area& area);
     // A new layout: the trace shrinks to one point at the bottom centre.
     void shrink(const Area& area);
+    // Another recording: the trace shrinks and the old levels' smoothing goes.
+    void clear(const Area& area);
 
     void set_show_hints(bool show) { show_hints_ = show; }
     bool show_hints() const { return show_hints_; }

@@ -71,6 +71,25 @@ TEST_F(AnalysisViewTest, ClampKeepsAHundredPixelsOfTheImageInView) {
     }
 }
 
+// The view grows and shrinks at its lower edge (a panel below it, the window's
+// size): the image keeps its place under the upper edge, as far as clamp allows.
+TEST_F(AnalysisViewTest, AResizedViewKeepsTheImageUnderItsUpperEdge) {
+    take_levels({1}, {1});
+    view.show();  // home: the image's top at the view's top, its lower edge at 500
+    EXPECT_TRUE(view.resize_view({1000, 350}));
+    EXPECT_EQ(view.image_position(), (ImagePosition{0, 250}));  // still 0 px below the top
+    EXPECT_TRUE(view.resize_view({1000, 600}));
+    EXPECT_EQ(view.image_position(), (ImagePosition{0, 500}));
+    // Narrower: the left edge stays; nothing moves.
+    EXPECT_FALSE(view.resize_view({700, 600}));
+    EXPECT_EQ(view.image_position(), (ImagePosition{0, 500}));
+    // An image at the lower edge would leave the view: 100 pixels of it stay.
+    view.set_image_position({0, 0});
+    EXPECT_FALSE(view.resize_view({700, 150}));
+    EXPECT_EQ(view.image_position(), (ImagePosition{0, 0}));  // 0 - 450, clamped to 100 - 100
+    EXPECT_EQ(view.view_size().height, 150);
+}
+
 TEST_F(AnalysisViewTest, AZoomStepToALevelStillBeingDrawnShowsItAtItsPlaceWhenItArrives) {
     take_levels({1}, {1, 2});
     view.show(false, ImagePosition{0, 0});

@@ -51,6 +51,14 @@ public:
     void radio_date_data(UtcTime date) override { date_ = date; }
     void set_spike_counter_text(const std::string& text) override { spike_counter_ = text; }
     double get_carrier_offset_hz() const override { return carrier_offset_hz_; }
+    void clear_for_new_file() override {
+        date_.reset();
+        frequency_khz_.reset();
+        carrier_offset_hz_ = 0.0;
+        pll_locked_ = false;
+        fft_levels_.clear();
+        spike_counter_.clear();
+    }
 
     bool started() const { return started_; }
     const std::optional<UtcTime>& date() const { return date_; }

@@ -74,7 +74,9 @@ struct RecordingHost : LoadFlowHost {
 
 struct RecordingPanel : test::FakePlayerPanel {
     std::string analysis;
+    int cleared = 0;
     void set_analysis_name(const std::string& name) override { analysis = name; }
+    void clear_for_new_file() override { ++cleared; }
 };
 
 struct LoadFlowTest : ::testing::Test {
@@ -116,6 +118,7 @@ TEST_F(LoadFlowTest, ALoadReadsAfterItsPopupAndShowsTheFirstPairAsSoonAsItIsDraw
     EXPECT_EQ(view.data_set()->load_path, path.string());
     EXPECT_EQ(settings.csv_folder, dir.path().string());
     EXPECT_EQ(panel.analysis, "analysis_10k");
+    EXPECT_EQ(panel.cleared, 1);  // nothing of the file before stays on the player panel
     // 400 rows: levels 1, 2, 4 and 8 in one job each, smallest first; level 8
     // (400 lines) is the first with enough lines to be shown first.
     ASSERT_EQ(host.pool.jobs.size(), 4u);

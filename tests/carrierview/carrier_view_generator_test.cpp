@@ -180,7 +180,7 @@ TEST_F(GeneratorTest, CancelEndsTheWorkersAndPollsAnswerQuittingUntilTheNextStar
     EXPECT_EQ(poll_until_done(g).kind, PollResult::Kind::DONE);
 }
 
-TEST_F(GeneratorTest, AWorkerThatFailsEndsTheGenerationAtOnceWithItsCrashText) {
+TEST_F(GeneratorTest, AWorkerThatFailsEndsTheGenerationAtOnceWithItsText) {
     override_cpu_count(2);
     nlohmann::ordered_json storage = nlohmann::ordered_json::object();
     GeneratorOptions options;
@@ -193,8 +193,7 @@ TEST_F(GeneratorTest, AWorkerThatFailsEndsTheGenerationAtOnceWithItsCrashText) {
     const auto started = std::chrono::steady_clock::now();
     const PollResult result = poll_until_done(g);
     ASSERT_EQ(result.kind, PollResult::Kind::ERROR);
-    EXPECT_EQ(result.text.rfind("Crash in process _worker_func\n", 0), 0u) << result.text;
-    EXPECT_NE(result.text.find("cannot open the recording b.wav"), std::string::npos) << result.text;
+    EXPECT_EQ(result.text, "The carrier view could not be made from the recording\nb.wav\nIt could not be opened.");
     // The 90 jobs dealt to the other worker (1.8 s) were not waited for.
     EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
     EXPECT_FALSE(g.is_busy());
@@ -211,6 +210,29 @@ TEST_F(GeneratorTest, ARangeWithoutReadableStepsEndsEmpty) {
     EXPECT_EQ(result.text, kEmptyPlanText);
     EXPECT_FALSE(g.is_busy());
     EXPECT_TRUE(storage.empty());
+}
+
+// A message of another kind than a line or a failure ends the
+// workers and answers "Unknown result", but the generator stays busy.
+TEST_F(GeneratorTest, AMessageOfAnotherKindAnswersUnknownResultAndStaysBusy) {
+    override_cpu_count(2);
+    nlohmann::ordered_json storage = nlohmann::ordered_json::object();
+    GeneratorOptions options;
+    options.open_reader = [](const std::string& path, const std::string& format) -> std::unique_ptr<SampleReader> {
+        return std::make_unique<SlowReader>(get_data_file(path, format));
+    };
+    Generator g = generator(storage, options);
+    g.start(request(1));  // 180 jobs at 20 ms a read: none is through yet
+    ASSERT_TRUE(g.output_queue());
+    g.output_queue()->put(LineMessage::end_message());
+    const PollResult result = g.poll_result();
+    EXPECT_EQ(result.kind, PollResult::Kind::ERROR);
+    EXPECT_EQ(result.text, "Unknown result");
+    EXPECT_TRUE(g.is_busy());
+    EXPECT_EQ(g.worker_count(), 0u);
+    EXPECT_TRUE(storage.empty());
+    g.cancel();
+    EXPECT_FALSE(g.is_busy());
 }
 
 }  // namespace

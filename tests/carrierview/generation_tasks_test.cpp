@@ -307,11 +307,12 @@ TEST_F(GenerationTasksTest, CancellingTheRunningRequestStartsTheNextAndPollsItOn
 TEST_F(GenerationTasksTest, AFailedGenerationIsReportedAndTheNextStarts) {
     tasks.on_carrier_view_generator(request(999, true));
     tasks.on_carrier_view_generator(request(1008, true));
-    engine->script = {PollResult::of(Kind::ERROR, {}, "Crash in process _worker_func\nstd::runtime_error: read failed\n")};
+    const std::string failure = "The carrier view could not be made from the recording\nb.wav\nIt could not be opened.";
+    engine->script = {PollResult::of(Kind::ERROR, {}, failure)};
     host.clock.advance(100ms);
     ASSERT_EQ(host.boxes.size(), 1u);
     EXPECT_EQ(host.boxes[0].title, "Carrier view generation failed");
-    EXPECT_EQ(host.boxes[0].text.rfind("Crash in process _worker_func\n", 0), 0u);
+    EXPECT_EQ(host.boxes[0].text, failure);
     EXPECT_EQ(engine->started.size(), 2u);
     EXPECT_EQ(tasks.task_frequencies(), (std::vector<double>{1008}));
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <atomic>
 #include <cmath>
 #include <numbers>
@@ -109,7 +111,7 @@ TEST_F(LineWorkerTest, LinesOfOneAndOfTwoRecordingsComeBackByIndexAndTheReaderIs
     EXPECT_TRUE(block.ended());
 }
 
-TEST_F(LineWorkerTest, AFailureBecomesOneCrashReportAndNoLine) {
+TEST_F(LineWorkerTest, AFailureBecomesOneMessageNamingTheRecordingAndNoLine) {
     auto out = make_queue<LineMessage>();
     ProcessingBlock block(" B", true, out);
     FileInfo missing = first_;
@@ -119,7 +121,9 @@ TEST_F(LineWorkerTest, AFailureBecomesOneCrashReportAndNoLine) {
     const auto messages = collect(*out, 2);
     ASSERT_EQ(messages.size(), 1u);
     ASSERT_TRUE(messages[0].is_error());
-    EXPECT_EQ(messages[0].error_text().rfind("Crash in process _worker_func\n", 0), 0u) << messages[0].error_text();
+    // Words for the box, not the trace.
+    EXPECT_EQ(messages[0].error_text(),
+              "The carrier view could not be made from the recording\nmissing.wav\nIt was not found.");
     block.quit();  // returns at once: the worker has ended
     EXPECT_TRUE(out->empty());
 }
@@ -130,7 +134,12 @@ TEST_F(LineWorkerTest, AShortRecordingWithoutSuccessorFailsTheLine) {
     block.set_job(JobMessage::data_message(job_in({first_}, 0, 48000)));  // 24000 of 48000 frames left
     const auto messages = collect(*out, 1);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].is_error());
+    ASSERT_TRUE(messages[0].is_error());
+    EXPECT_EQ(messages[0].error_text(),
+              "The carrier view could not be made from the recording\n" +
+                  std::filesystem::path(*first_.path).filename().string() +
+                  "\nIt ends before the samples that the data file names:\n"
+                  "the recording may have been cut short or replaced.");
 }
 
 TEST_F(LineWorkerTest, AnyOtherRequestComesBackAndEndsTheWorker) {

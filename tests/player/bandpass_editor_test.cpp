@@ -58,6 +58,20 @@ TEST_F(BandpassEditorTest, LayoutAndStartValues) {
     EXPECT_EQ(editor.trace().points().size(), 2u);
 }
 
+// Another file: the trace lies flat again and the next spectrum is not averaged
+// with the old file's.
+TEST_F(BandpassEditorTest, ClearingTheSpectrumFlattensTheTraceAndForgetsItsLevels) {
+    editor.fftdata(std::vector<double>(500, -40.0));
+    ASSERT_GT(editor.trace().points().size(), 2u);
+    int changes = 0;
+    editor.set_on_changed([&] { ++changes; });
+    editor.clear_spectrum();
+    EXPECT_EQ(editor.trace().points().size(), 2u);
+    EXPECT_EQ(changes, 1);
+    editor.fftdata(std::vector<double>(500, -90.0));
+    EXPECT_EQ(editor.trace().smoothed(), std::vector<double>(500, -90.0));
+}
+
 TEST_F(BandpassEditorTest, MappingDefaultsFamiliesAndLimits) {
     editor.set_demodulator("USB");
     auto parameters = tune();

@@ -194,6 +194,20 @@ TEST_F(CarrierWaterfallTest, ResetClearsTheLinesAndOnlyTheNextLineShowsIt) {
     EXPECT_EQ(unbuilt.marker_x(), std::nullopt);
 }
 
+// Another file: the old lines leave the picture at once, not with the next line.
+TEST_F(CarrierWaterfallTest, ClearEmptiesThePictureAtOnce) {
+    waterfall.carrier_data(4.0, std::vector<double>(6000, -80.0));
+    waterfall.carrier_data(4.0, std::vector<double>(6000, -60.0));
+    (void)waterfall.take_all_rows_changed();
+    int changes = 0;
+    waterfall.set_on_changed([&] { ++changes; });
+    waterfall.clear();
+    EXPECT_EQ(waterfall.line_count(), 0);
+    EXPECT_EQ(waterfall.stored_line(1)[2002], 0.0);
+    EXPECT_TRUE(waterfall.take_all_rows_changed());
+    EXPECT_EQ(changes, 1);
+}
+
 TEST_F(CarrierWaterfallTest, MarkerFollowsOffsetAndView) {
     EXPECT_EQ(waterfall.marker_x(), 175.0 - 8);
     EXPECT_TRUE(waterfall.marker_user_settable());

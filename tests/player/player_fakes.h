@@ -57,6 +57,7 @@ public:
     void on_zoom(std::optional<int> zoom) override { calls.push_back("zoom " + std::to_string(zoom.value_or(0))); }
     void set_player_parameters(FrequencyParameters) override { calls.push_back("parameters"); }
     void fftdata(std::span<const double> levels) override { calls.push_back("fft " + std::to_string(levels.size())); }
+    void clear_spectrum() override { calls.push_back("clear spectrum"); }
 
     std::function<void(int, int)> listener;
     BandpassCallbacks callbacks;
@@ -71,6 +72,7 @@ public:
     void set_demodulator(const std::string& d) override { calls.push_back("demodulator " + d); }
     void set_carrier_offset(double v) override { calls.push_back("offset " + real_text(v)); }
     void reset() override { calls.push_back("reset"); }
+    void clear() override { calls.push_back("clear"); }
     void carrier_data(double ppz, std::span<const double> levels) override {
         calls.push_back("data " + real_text(ppz) + " " + std::to_string(levels.size()));
     }

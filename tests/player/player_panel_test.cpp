@@ -360,5 +360,43 @@ TEST_F(PlayerPanelTest, LoopJumpShowsTheRestartDateNotTheReportedOne) {
     EXPECT_EQ(window.commands.back(), "play_pause");
 }
 
+// Another data file: the read-outs and live displays of the old one go, the
+// settings stay, and nothing reaches the receiver or the window.
+TEST_F(PlayerPanelTest, ANewFileClearsTheReadOutsAndKeepsTheSettings) {
+    const UtcTime noon = utc_time(2024, 1, 15, 12, 0, 0);
+    panel.set_volume(0.5, false);
+    panel.set_spikefilter(0.5);
+    panel.set_demodulator("SAM");
+    tune(999);
+    panel.set_frequency(std::nullopt, -12.3, true);
+    panel.radio_date_data(noon);
+    panel.press_time_skip(3, false);  // "+5s" loop
+    panel.set_spike_counter_text("17");
+    ASSERT_EQ(panel.display().lock_mark, "PLL lock");
+    ASSERT_EQ(panel.loop_marked_button(), 3);
+    take_all();
+
+    panel.clear_for_new_file();
+    EXPECT_EQ(panel.display().frequency, "");
+    EXPECT_EQ(panel.display().lock_mark, "");
+    EXPECT_EQ(panel.display().time, "");
+    EXPECT_EQ(panel.display().spike_counter, "50%");  // the filter's setting, no count
+    EXPECT_EQ(panel.channel_khz(), std::nullopt);
+    EXPECT_EQ(panel.date(), std::nullopt);
+    EXPECT_EQ(panel.loop_marked_button(), std::nullopt);
+    EXPECT_EQ(panel.get_carrier_offset_hz(), 0.0);
+    EXPECT_EQ(editor.calls, (Calls{"clear spectrum"}));
+    EXPECT_EQ(carrier.calls, (Calls{"offset 0.0", "clear"}));
+    EXPECT_TRUE(radio.calls.empty());
+    EXPECT_TRUE(window.commands.empty());
+    // The settings stay.
+    EXPECT_EQ(panel.demodulator(), "SAM");
+    EXPECT_EQ(panel.slider(PanelSlider::volume).value.value(), 0.5);
+    EXPECT_EQ(panel.slider(PanelSlider::spikefilter).value.value(), 0.5);
+    // No skip before the next play date.
+    panel.press_time_skip(4, true);
+    EXPECT_TRUE(window.commands.empty());
+}
+
 }  // namespace
 }  // namespace brellix::player

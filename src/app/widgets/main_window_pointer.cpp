@@ -131,6 +131,9 @@ void MainWindow::on_touch_move(const TouchEvent& touch) {
     if (!image) return;
     set_image_position({static_cast<int>(std::lround(image->x)), static_cast<int>(std::lround(image->y))});
     align_content();
+    // The hover watch saw this move before the image moved: the read-out and
+    // the crosshair follow the moved image now.
+    on_mouse_pos(touch.pos);
 }
 
 void MainWindow::on_touch_up(const TouchEvent& touch) {
@@ -138,7 +141,10 @@ void MainWindow::on_touch_up(const TouchEvent& touch) {
     switch (pointer_press_.release(in_view)) {
         case ReleaseAction::click: play_at(to_image_container(touch.pos)); break;
         // The marker shown during the drag is now where it stands.
-        case ReleaseAction::drag_end: layout_.image_overlay->update_player_marker(); break;
+        case ReleaseAction::drag_end:
+            layout_.image_overlay->update_player_marker();
+            on_mouse_pos(touch.pos);
+            break;
         case ReleaseAction::nothing: break;
     }
 }

@@ -267,8 +267,9 @@ void MainWindow::install_pointer_seam() {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == layout_.image_container_abs && event->type() == QEvent::Resize) {
-        view_.set_view_size(image_view_size());
-        // More of the image may be seen now: its tiles are asked for.
+        // What was in view stays in view; more of the image may be seen now:
+        // its tiles are asked for.
+        view_.resize_view(image_view_size());
         if (tiles_) refresh_pieces();
     }
     if (pointer_event(watched, event)) return true;

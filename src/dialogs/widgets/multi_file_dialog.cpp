@@ -1,5 +1,6 @@
 #include "dialogs/widgets/multi_file_dialog.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -8,6 +9,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/osapi_fontname.h"
 #include "view/display_density.h"
@@ -111,13 +113,15 @@ QWidget* MultiFileDialog::build_list() {
     rows->setContentsMargins(margin, margin, margin, margin);
     rows->setSpacing(3);
     const QFont font = font_from_file(get_fixed_font_name(), dp_int(15), true);
+    // At least 17 dp, and tall enough for the font's descent: underscores sit there.
+    const int line_height = std::max(dp_int(17), QFontMetrics(font).height());
     const auto& entries = selection_.entries();
     lines_.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         auto* line = new RecordingLine(qt_text(line_text(entries[i])), entries[i].error,
                                        [this, i] { on_label_clicked(i); }, list);
         line->setFont(font);
-        line->setFixedHeight(dp_int(17));
+        line->setFixedHeight(line_height);
         rows->addWidget(line);
         lines_.push_back(line);
     }

@@ -25,7 +25,14 @@ void SkipButton::mousePressEvent(QMouseEvent* event) {
 void SkipButton::set_loop_marked(bool marked) {
     if (marked == marked_) return;
     marked_ = marked;
-    setStyleSheet(marked ? "QPushButton { background-color: #5d7fa8; color: white; }" : QString());
+    if (marked) {
+        setStyleSheet("QPushButton { background-color: #5d7fa8; color: white; }");
+        return;
+    }
+    setStyleSheet(QString());
+    // Clearing the sheet leaves the button the application's font: it takes the
+    // panel's again.
+    setFont(QFont());
 }
 
 SwitchButton::SwitchButton(QWidget* parent) : QPushButton("OFF", parent) {

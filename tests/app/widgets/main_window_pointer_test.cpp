@@ -435,6 +435,28 @@ TEST_F(PointerTest, TheReadOutFollowsThePointer) {
     EXPECT_EQ(overlay().state().crosshair_v().from, kHiddenPoint);
 }
 
+// The hover watch sees a move before the drag moves the image: the read-out and
+// the crosshair follow the moved image at once, not one move later.
+TEST_F(PointerTest, TheReadOutFollowsTheImageADragMoves) {
+    show_analysis(carriers_analysis(600));
+    const double x = column_centre(700);
+    const double y = middle_y();
+    const ImagePosition before = window->image_position();
+    QTest::mouseMove(view(), at_view(x, y));
+    ASSERT_EQ(label("label_status_frequency"), "700 kHz");
+    QTest::mousePress(view(), Qt::LeftButton, {}, at_view(x, y));
+    for (int dx = 1; dx <= 7; ++dx) QTest::mouseMove(view(), at_view(x - dx, y));
+    ASSERT_TRUE(window->pointer_press().dragging());
+    ASSERT_EQ(window->image_position().x, before.x - 7);
+    // The grabbed channel stays under the pointer, its column centre 7 px left.
+    EXPECT_EQ(label("label_status_frequency"), "700 kHz");
+    EXPECT_EQ(overlay().state().crosshair_v().from.x, x - 7);
+    QTest::mouseRelease(view(), Qt::LeftButton, {}, at_view(x - 7, y));
+    EXPECT_EQ(label("label_status_frequency"), "700 kHz");
+    EXPECT_EQ(overlay().state().crosshair_v().from.x, x - 7);
+    EXPECT_EQ(window->coordinates_mouse().frequency_khz(), 700);
+}
+
 TEST_F(PointerTest, TheBandpassAndLogEditorsTakeThePointerFirst) {
     show_analysis(carriers_analysis(600));
     panel.window = window.get();

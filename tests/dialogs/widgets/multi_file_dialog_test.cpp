@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QFontMetrics>
+#include <QImage>
 #include <QPushButton>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
@@ -75,6 +78,46 @@ TEST_F(MultiFileDialogTest, AFolderWithoutRecordingsSaysSo) {
     QTest::mouseClick(dialog->findChild<QPushButton*>("btn_cancel"), Qt::LeftButton);
     EXPECT_TRUE(host.popups().empty());
     EXPECT_FALSE(answer.has_value());
+}
+
+// Recording names nearly always have underscores: the line is tall enough for
+// the font's descent, so they are drawn.
+TEST_F(MultiFileDialogTest, ALineShowsTheUnderscoresOfItsRecordingName) {
+    BandRecording recording;
+    recording.sampling_rate_hz = 48000;
+    recording.center_frequency_hz = 1000000;
+    recording.start = utc_time(2024, 3, 1, 20, 0);
+    recording.frames = 48000;
+    write_band_recording(dir / "demo_band_1.wav", recording);
+    MultiFileDialog* dialog = open(dir.path());
+    ASSERT_EQ(dialog->lines().size(), 1u);
+    RecordingLine* line = dialog->lines()[0];
+    EXPECT_GE(line->height(), QFontMetrics(line->font()).height());
+
+    const QImage image = line->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QString text = line->text();
+    const int underscore = text.indexOf("demo_band") + 4;
+    ASSERT_EQ(text[underscore], u'_');
+    const QRgb ground = image.pixel(image.width() - 1, 0);
+    const auto ink_in = [&](int from_x, int to_x) {
+        int ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = from_x; x < to_x; ++x) {
+                const QRgb c = image.pixel(x, y);
+                if (std::abs(qRed(c) - qRed(ground)) + std::abs(qGreen(c) - qGreen(ground)) +
+                        std::abs(qBlue(c) - qBlue(ground)) >
+                    150)
+                    ++ink;
+            }
+        return ink;
+    };
+    const QFontMetrics metrics(line->font());
+    const int left = metrics.horizontalAdvance(text.left(underscore));
+    const int right = metrics.horizontalAdvance(text.left(underscore + 1));
+    // The underscore's own cell, less a pixel at each side for its neighbours.
+    EXPECT_GE(ink_in(left + 1, right - 1), right - left - 3) << "no underscore between \"demo\" and \"band\"";
+    // The letters before it are drawn too.
+    EXPECT_GT(ink_in(metrics.horizontalAdvance(text.left(underscore - 4)), left), 10);
 }
 
 }  // namespace

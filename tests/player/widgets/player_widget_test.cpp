@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QSlider>
 #include <QTest>
+#include <cstdlib>
+#include <functional>
 
 #include "player/player_fakes.h"
 #include "player/widgets/panel_buttons.h"
@@ -115,6 +117,54 @@ TEST_F(PlayerWidgetTest, EveryControlInItsPlaceAtScalingOneAndTwo) {
         save(*widget, QString("player_panel_scaling_%1.png").arg(density));
         radio.calls.clear();
         window.commands.clear();
+    }
+}
+
+// The rows a button's caption covers: those with pixels far from its face.
+int caption_rows(const QImage& button) {
+    const QRgb face = button.pixel(button.width() / 2, 4);
+    int first = -1, last = -1;
+    for (int y = 3; y < button.height() - 3; ++y)
+        for (int x = 3; x < button.width() - 3; ++x) {
+            const QRgb c = button.pixel(x, y);
+            if (std::abs(qRed(c) - qRed(face)) + std::abs(qGreen(c) - qGreen(face)) + std::abs(qBlue(c) - qBlue(face)) >
+                150) {
+                if (first < 0) first = y;
+                last = y;
+                break;
+            }
+        }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// The marked look of a loop comes and goes; the caption keeps the panel's font,
+// whether a second right click, a skip or a new channel ends the loop.
+TEST_F(PlayerWidgetTest, ATimeSkipCaptionKeepsThePanelFontAfterItsLoop) {
+    for (const double density : {1.0, 2.0}) {
+        SCOPED_TRACE(density);
+        auto widget = make_panel(density);
+        window.on_change_date = [&](UtcTime date) { widget->panel().radio_date_data(date); };
+        widget->panel().set_frequency(999);
+        widget->panel().radio_date_data(utc_time(2024, 1, 15, 12, 0, 0));
+        auto* plus5 = child<SkipButton>(*widget, "timeskip_p1");
+        auto* minus5 = child<SkipButton>(*widget, "timeskip_n1");
+        const int caption = caption_rows(plus5->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        ASSERT_GT(caption, 0);
+        const std::function<void()> loop_enders[] = {
+            [&] { QTest::mouseClick(plus5, Qt::RightButton); },
+            [&] { QTest::mouseClick(child<SkipButton>(*widget, "timeskip_p2"), Qt::LeftButton); },
+            [&] { widget->panel().set_frequency(1008); },
+        };
+        for (const auto& end_loop : loop_enders) {
+            QTest::mouseClick(plus5, Qt::RightButton);
+            ASSERT_TRUE(plus5->loop_marked());
+            end_loop();
+            QApplication::processEvents();
+            ASSERT_FALSE(plus5->loop_marked());
+            EXPECT_EQ(plus5->font().pixelSize(), dp_int(14));
+            EXPECT_EQ(plus5->font(), minus5->font());
+            EXPECT_EQ(caption_rows(plus5->grab().toImage().convertToFormat(QImage::Format_RGB32)), caption);
+        }
     }
 }
 
