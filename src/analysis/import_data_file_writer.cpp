@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "analysis/import_constants.h"
 #include "model/brx_vocabulary.h"
@@ -296,6 +297,9 @@ void write_data_file(AtomicFileWriter& file, const DataFileContent& content) {
     } catch (const DataFileWriteError&) {
         throw;
     } catch (const std::exception& error) {
+        // The stream only went bad: the file's writer knows why (a full disk).
+        if (const int cause = file.write_error(); cause != 0)
+            throw DataFileWriteError(std::string(std::strerror(cause)) + " (writing " + file.target().string() + ")");
         throw DataFileWriteError(error.what());
     }
 }

@@ -8,6 +8,7 @@
 #include <sndfile.h>
 
 #include "app/player_text.h"
+#include "platform/atomic_file.h"
 
 namespace brellix::app {
 
@@ -75,23 +76,30 @@ Status convert_clip(const std::string& wav_path, const std::string& new_path, st
     out_info.channels = in_info.channels;
     out_info.format = target_format(format);
     if (!sf_format_check(&out_info)) return failed("this libsndfile cannot write " + std::string(format));
-    Status copied = succeeded();
-    {
-        SndfileHandle out(sf_open(new_path.c_str(), SFM_WRITE, &out_info));
-        if (!out) return failed(sf_strerror(nullptr));
-        if (format == "MP3") {
-            int mode = SF_BITRATE_MODE_VARIABLE;
-            double level = kMp3CompressionLevel;
-            sf_command(out.get(), SFC_SET_BITRATE_MODE, &mode, sizeof(mode));
-            sf_command(out.get(), SFC_SET_COMPRESSION_LEVEL, &level, sizeof(level));
+    try {
+        // Written to a new temporary file beside the target (created exclusively,
+        // never through a symbolic link), which takes the name only while it is
+        // free: an existing file of that name is never touched. Destroyed without
+        // a commit, the writer removes its temporary file.
+        AtomicFileWriter writer(new_path);
+        Status copied = succeeded();
+        {
+            SndfileHandle out(sf_open_fd(writer.fd(), SFM_WRITE, &out_info, SF_FALSE));
+            if (!out) return failed(sf_strerror(nullptr));
+            if (format == "MP3") {
+                int mode = SF_BITRATE_MODE_VARIABLE;
+                double level = kMp3CompressionLevel;
+                sf_command(out.get(), SFC_SET_BITRATE_MODE, &mode, sizeof(mode));
+                sf_command(out.get(), SFC_SET_COMPRESSION_LEVEL, &level, sizeof(level));
+            }
+            copied = copy_frames(in.get(), out.get(), in_info.channels);
         }
-        copied = copy_frames(in.get(), out.get(), in_info.channels);
+        if (!copied) return copied;
+        if (!writer.commit_as_new(new_path)) return failed(new_path + " already exists");
+        return succeeded();
+    } catch (const std::exception& failure) {
+        return failed(failure.what());
     }
-    if (!copied) {
-        std::error_code ignored;
-        std::filesystem::remove(new_path, ignored);
-    }
-    return copied;
 }
 
 }  // namespace brellix::app

@@ -28,7 +28,9 @@ std::string clip_extension(std::string_view recording_file_format);
 bool mp3_supported();
 
 // Writes the WAV clip at `wav_path` as `format` ("FLAC" or "MP3") to `new_path`,
-// at the clip's rate and channel count. A failure leaves no half-written file.
+// at the clip's rate and channel count. The new file takes its name only while
+// nothing has it: a file (or symbolic link) of that name makes it fail and stays
+// untouched. A failure leaves no half-written file.
 Status convert_clip(const std::string& wav_path, const std::string& new_path, std::string_view format);
 
 }  // namespace brellix::app

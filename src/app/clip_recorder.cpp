@@ -1,9 +1,11 @@
 #include "app/clip_recorder.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <unistd.h>
 
 #include "app/clip_files.h"
+#include "platform/atomic_file.h"
 #include "platform/constants.h"
 
 namespace brellix::app {
@@ -56,6 +58,7 @@ bool ClipRecorder::recorder(bool recorder_on) {
         if (state_ != State::recording) return false;
         state_ = State::stopping;
         play_.recording_complete_flag = false;
+        play_.recorded_clip_path.clear();
         // While paused no block comes to fade out: the clip is closed at once.
         const bool playing = radio_.is_radio_playing();
         radio_.stop_recording(!playing);
@@ -90,6 +93,9 @@ void ClipRecorder::wait_for_completion(int tries_left, bool forced, std::uint64_
     }
     poll_.poll_radio_data();
     if (play_.recording_complete_flag) {
+        // The clip took its name only now, as it closed: the one asked for when
+        // that was free, else a numbered one (an earlier clip keeps its name).
+        if (!play_.recorded_clip_path.empty()) recording_filepath_ = play_.recorded_clip_path;
         ask_for_name();
         return;
     }
@@ -140,19 +146,21 @@ void ClipRecorder::on_save_recording(const std::optional<std::string>& save_file
     }
     const std::string new_path = (fs::path(clip).parent_path() / (name + clip_extension(settings_.recording_file_format))).string();
     if (new_path == clip) return;
-    std::error_code error;
-    if (fs::exists(new_path, error)) {
+    const auto already_exists = [&] {
         reopen_name_input();
         host_.message_box("Recording already exists",
                           "The recording " + new_path + " already exists.\nTry again with a different name.");
-        return;
-    }
+    };
+    // A symbolic link of the name counts as taken too: nothing is written through it.
+    std::error_code error;
+    if (fs::symlink_status(new_path, error).type() != fs::file_type::not_found) return already_exists();
     if (settings_.recording_file_format == "FLAC" || settings_.recording_file_format == "MP3") {
         save_converted(new_path);
         return;
     }
-    fs::rename(clip, new_path, error);
-    if (error) {
+    // Renamed only while the name is free: never over a file made meanwhile.
+    if (const int failure = rename_without_replacing(clip, new_path); failure != 0) {
+        if (failure == EEXIST) return already_exists();
         host_.message_box("Error", "Could not audio file to " + quoted(new_path) + ".");
         return;
     }

@@ -5,6 +5,7 @@
 #include "app/overview_budget.h"
 #include "model/data_loader.h"
 #include "platform/debug.h"
+#include "platform/preference_keys.h"
 
 namespace brellix::app {
 
@@ -97,7 +98,8 @@ std::unique_ptr<InfoData> LoadFlow::read_sidecar(const std::string& path) {
         info = std::make_unique<InfoData>();
         info->info_file_path = info_path;
         host_.message_box(message_box_request(
-            "Error", "The viewing state in " + info_path + " could not be read; the file opens without it."));
+            "Error", "The viewing state in " + info_path + " could not be read (" + error.what() +
+                         "); the file opens without it."));
     }
     return info;
 }
@@ -252,7 +254,7 @@ void LoadFlow::make_carrier_view_generator() {
     AnalysisView& view = parts_.view;
     carrier_view_generator_ = parts_.carrier_views.create_generator(
         view.data_set(), view.geometry().get(), view.info()->get_carrierview_datastorage(view.analysis_name()));
-    carrier_view_generator_->set_max_threads(static_cast<int>(parts_.settings.max_threads));
+    carrier_view_generator_->set_max_threads(preference_key::worker_limit(parts_.settings.max_threads));
 }
 
 void LoadFlow::info_data_update() {

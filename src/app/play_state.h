@@ -1,6 +1,8 @@
 #pragma once
 // The playback's state that the start, the receiver poll and the recorder share.
 
+#include <string>
+
 namespace brellix::app {
 
 struct PlayState {
@@ -10,8 +12,9 @@ struct PlayState {
     double frequency_offset_hz = 0.0;
     // Seconds field of the play date that last moved the marker; never reset.
     int radio_data_last_time_second = -1;
-    // The output stage reported the clip file complete.
+    // The output stage reported the clip file complete, and where it went.
     bool recording_complete_flag = false;
+    std::string recorded_clip_path;
 };
 
 }  // namespace brellix::app

@@ -6,22 +6,37 @@ namespace brellix::app {
 
 PlayerParameterStore::PlayerParameterStore(const nlohmann::ordered_json& stored) {
     if (!stored.is_object()) return;
-    for (const auto& [key, value] : stored.items()) {
-        index_[key] = entries_.size();
-        entries_.emplace_back(key, std::make_shared<nlohmann::ordered_json>(value));
-    }
+    // The keys of an object are unique.
+    for (const auto& [key, value] : stored.get_ref<const nlohmann::ordered_json::object_t&>()) add(key, value);
 }
 
-FrequencyParameters PlayerParameterStore::entry(const std::string& key) {
-    if (const auto found = index_.find(key); found != index_.end()) return entries_[found->second].second;
-    index_[key] = entries_.size();
-    entries_.emplace_back(key, std::make_shared<nlohmann::ordered_json>(nlohmann::ordered_json::object()));
+std::size_t PlayerParameterStore::place_of(std::string_view key) const {
+    return index_.find(
+        key, KeyIndex::hash_of(key), [this](std::size_t at) -> const std::string& { return entries_[at].first; },
+        entries_.size());
+}
+
+FrequencyParameters& PlayerParameterStore::add(std::string key, nlohmann::ordered_json mapping) {
+    const std::uint32_t hash = KeyIndex::hash_of(key);
+    entries_.emplace_back(std::move(key), std::make_shared<nlohmann::ordered_json>(std::move(mapping)));
+    index_.add(hash, entries_.size() - 1);
     return entries_.back().second;
 }
 
+FrequencyParameters PlayerParameterStore::entry(const std::string& key) {
+    if (const std::size_t place = place_of(key); place < entries_.size()) return entries_[place].second;
+    return add(key, nlohmann::ordered_json::object());
+}
+
 nlohmann::ordered_json PlayerParameterStore::to_json() const {
+    // The keys are unique, so the members go to the object's list directly:
+    // inserting into the ordered object one key at a time would scan it each time
+    // (a program end with many frequencies froze for seconds).
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
-    for (const auto& [key, mapping] : entries_) out[key] = *mapping;
+    auto& list = static_cast<nlohmann::ordered_json::object_t::Container&>(
+        out.get_ref<nlohmann::ordered_json::object_t&>());
+    list.reserve(entries_.size());
+    for (const auto& [key, mapping] : entries_) list.emplace_back(key, *mapping);
     return out;
 }
 

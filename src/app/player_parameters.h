@@ -5,8 +5,8 @@
 // state. When the player moves to another frequency, send_player_parameters
 // hands that frequency's settings to the player panel and its band-pass editor.
 
-#include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,6 +15,7 @@
 #include "app/main_window_preferences.h"
 #include "app/player_host.h"
 #include "app/player_widget_interface.h"
+#include "platform/key_index.h"
 
 namespace brellix::app {
 
@@ -26,15 +27,20 @@ public:
     // From the preference (an object of frequency key -> mapping); anything else
     // starts empty.
     explicit PlayerParameterStore(const nlohmann::ordered_json& stored);
-    bool contains(const std::string& key) const { return index_.contains(key); }
+    bool contains(const std::string& key) const { return place_of(key) < entries_.size(); }
     // The mapping of a key, made empty on first use.
     FrequencyParameters entry(const std::string& key);
     // Every mapping as the preference stores it, in the order of first use.
     nlohmann::ordered_json to_json() const;
 
 private:
+    // The entry's place, or entries_.size() when there is none.
+    std::size_t place_of(std::string_view key) const;
+    // Appends a new key's entry.
+    FrequencyParameters& add(std::string key, nlohmann::ordered_json mapping);
+
     std::vector<std::pair<std::string, FrequencyParameters>> entries_;
-    std::map<std::string, std::size_t, std::less<>> index_;
+    KeyIndex index_;  // the keys of entries_
 };
 
 class PlayerParameters {

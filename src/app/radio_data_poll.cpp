@@ -46,6 +46,7 @@ bool RadioDataPoll::handle(InfoMessage& message, bool& spectrum_taken) {
                 host_.set_status_bar_info_text(m.text, true);
             } else if constexpr (std::is_same_v<M, RecordingCompleteInfo>) {
                 state_.recording_complete_flag = true;
+                state_.recorded_clip_path = m.path;
             } else if constexpr (std::is_same_v<M, ProcessCrash>) {
                 host_.emergency_shutdown(m.text);
             }

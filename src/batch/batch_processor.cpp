@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ctime>
 #include <exception>
+#include <limits>
 
 #include "platform/failure_trace.h"
 #include "platform/preference_keys.h"
@@ -61,11 +62,19 @@ void BatchProcessor::on_start() {
     add_text("Batch processing started.");
     // A limit of another type than a whole number counts as none.
     const auto stored_limit = environment_.read_preference(preference_key::max_threads);
-    max_threads_ = stored_limit && stored_limit->is_number_integer() ? static_cast<int>(stored_limit->get<std::int64_t>())
-                                                                     : static_cast<int>(preference_key::max_threads_default);
+    // The limit is logged as stored (a whole number of any size); the import gets
+    // it as an int that means the same.
+    std::int64_t limit = preference_key::max_threads_default;
+    if (stored_limit && stored_limit->is_number_unsigned())
+        limit = stored_limit->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+                    ? std::numeric_limits<std::int64_t>::max()
+                    : stored_limit->get<std::int64_t>();
+    else if (stored_limit && stored_limit->is_number_integer())
+        limit = stored_limit->get<std::int64_t>();
+    max_threads_ = preference_key::worker_limit(limit);
     const unsigned threads = environment_.hardware_threads != 0 ? environment_.hardware_threads : cpu_count();
     add_text("Number of available hardware threads: " + std::to_string(threads));
-    add_text("User configured thread limit: " + (max_threads_ == 0 ? std::string("none") : std::to_string(max_threads_)));
+    add_text("User configured thread limit: " + (limit == 0 ? std::string("none") : std::to_string(limit)));
     for (const std::string& note : environment_.start_notes) add_text(note);
     for (std::size_t i = 0; i < commandline_.size(); ++i)
         add_text("  Command line task #" + std::to_string(i + 1) + ": " + commandline_[i]);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "analysis/import_constants.h"
+#include "platform/json_object_builder.h"
 
 namespace brellix::dialogs {
 
@@ -11,8 +12,24 @@ void complete_import_parameters(Json& parameters) {
     for (const auto& [method, defaults] : DefaultParameters().items()) {
         Json& set = parameters[method];
         if (!set.is_object()) set = Json::object();
-        for (const auto& [key, value] : defaults.items())
-            if (!set.contains(key)) set[key] = value;
+        // One pass over the set marks the default keys it has (a search of the set
+        // per default key would pass over a large set once for each).
+        std::vector<bool> present(defaults.size(), false);
+        std::size_t found = 0;
+        for (const auto& member : set.get_ref<const Json::object_t&>()) {
+            std::size_t index = 0;
+            for (auto it = defaults.begin(); it != defaults.end(); ++it, ++index)
+                if (!present[index] && it.key() == member.first) {
+                    present[index] = true;
+                    ++found;
+                    break;
+                }
+            if (found == present.size()) break;
+        }
+        auto& list = static_cast<Json::object_t::Container&>(set.get_ref<Json::object_t&>());
+        std::size_t index = 0;
+        for (auto it = defaults.begin(); it != defaults.end(); ++it, ++index)
+            if (!present[index]) list.emplace_back(it.key(), *it);  // known to be new
     }
 }
 
@@ -21,14 +38,20 @@ void prune_import_parameters(Json& parameters) {
     for (const auto& [method, defaults] : DefaultParameters().items()) {
         const auto found = parameters.find(method);
         if (found == parameters.end() || !found->is_object()) continue;
-        Json& set = *found;
-        std::vector<std::string> keys;
-        for (const auto& [key, value] : set.items()) keys.push_back(key);
-        for (const std::string& key : keys) {
+        // The kept members are gathered in one pass (their keys are unique, as in
+        // any object): erasing from the ordered object one key at a time would scan
+        // it each time, quadratic in its size.
+        Json kept = Json::object();
+        auto& kept_list = static_cast<Json::object_t::Container&>(kept.get_ref<Json::object_t&>());
+        for (auto& [key, value] : found->get_ref<Json::object_t&>()) {
             const auto default_value = defaults.find(key);
-            if (default_value == defaults.end() || set[key] == *default_value) set.erase(key);
+            if (default_value == defaults.end() || value == *default_value) continue;
+            if (std::find(DoNotSaveParameterKeys.begin(), DoNotSaveParameterKeys.end(), key) !=
+                DoNotSaveParameterKeys.end())
+                continue;
+            kept_list.emplace_back(key, std::move(value));
         }
-        for (const std::string_view key : DoNotSaveParameterKeys) set.erase(std::string(key));
+        *found = std::move(kept);
     }
 }
 
@@ -49,17 +72,18 @@ Json import_source_json(const ImportSource& source) {
 
 Json build_import_configuration(const Json& parameters, std::string_view method, const Json& import_path,
                                 const ImportLocation& location) {
-    Json configuration = Json::object();
+    // Through an index of the keys, so that a set of many keys stays linear.
+    JsonObjectBuilder configuration;
     const std::string code(method);
-    if (parameters.contains(code) && parameters[code].is_object())
-        for (const auto& [key, value] : parameters[code].items()) configuration[key] = value;
-    configuration["advanced_settings"] = parameters.value("advanced_settings", import_advanced_settings());
-    configuration["command"] = code;
-    configuration["import_path"] = import_path;
-    configuration["qth_name"] = location.name;
-    configuration["qth_locator"] = location.locator;
-    configuration["qth_uuid"] = location.uuid;
-    return configuration;
+    if (const auto set = parameters.find(code); set != parameters.end() && set->is_object())
+        for (const auto& [key, value] : set->items()) configuration.set(key, value);
+    configuration.set("advanced_settings", parameters.value("advanced_settings", import_advanced_settings()));
+    configuration.set("command", code);
+    configuration.set("import_path", import_path);
+    configuration.set("qth_name", location.name);
+    configuration.set("qth_locator", location.locator);
+    configuration.set("qth_uuid", location.uuid);
+    return configuration.take();
 }
 
 }  // namespace brellix::dialogs

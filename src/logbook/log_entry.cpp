@@ -1,6 +1,8 @@
 #include "logbook/log_entry.h"
 
+#include <array>
 #include <cmath>
+#include <iterator>
 #include <exception>
 
 #include "platform/helpers.h"
@@ -65,15 +67,21 @@ constexpr OptionalKey kOptionalTexts[] = {
     {"recording", &LogEntry::recording},
 };
 
-constexpr std::string_view kOtherKnownKeys[] = {"date", "frequency_khz", "station", "country",
-                                                "language", "qth", "phasing", "upload"};
+// Every key the program knows, with its place among the known members read: the
+// keys below, then those of kOptionalTexts.
+enum KnownKey : std::size_t {
+    k_date, k_frequency, k_station, k_country, k_language, k_qth, k_phasing, k_upload, k_first_optional
+};
+constexpr std::string_view kKnownKeys[] = {"date",     "frequency_khz", "station", "country",
+                                           "language", "qth",           "phasing", "upload"};
+constexpr std::size_t kKnownCount = std::size(kKnownKeys) + std::size(kOptionalTexts);
 
-bool known_key(std::string_view key) {
-    for (const auto& optional : kOptionalTexts)
-        if (key == optional.key) return true;
-    for (const auto known : kOtherKnownKeys)
-        if (key == known) return true;
-    return false;
+std::size_t known_key_place(std::string_view key) {
+    for (std::size_t i = 0; i < std::size(kKnownKeys); ++i)
+        if (key == kKnownKeys[i]) return i;
+    for (std::size_t i = 0; i < std::size(kOptionalTexts); ++i)
+        if (key == kOptionalTexts[i].key) return k_first_optional + i;
+    return kKnownCount;
 }
 
 LogReadResult failure(const char* key) { return LogReadResult{false, key}; }
@@ -81,46 +89,52 @@ LogReadResult failure(const char* key) { return LogReadResult{false, key}; }
 LogReadResult read_steps(LogEntry& entry, const Json& json_entry, const char*& step) {
     step = "date";
     if (!json_entry.is_object()) return failure(step);
-    const auto date = json_entry.find("date");
-    if (date == json_entry.end() || !date->is_string()) return failure(step);
+    // One pass over the members: the known ones by their place, the others kept in
+    // their order (their keys are unique, as in any object read). Looking each
+    // known key up in the object would pass over a log of many members once per key.
+    std::array<const Json*, kKnownCount> known{};
+    Json others = Json::object();
+    auto& other_list = static_cast<Json::object_t::Container&>(others.get_ref<Json::object_t&>());
+    for (const auto& [key, value] : json_entry.get_ref<const Json::object_t&>()) {
+        const std::size_t place = known_key_place(key);
+        if (place < kKnownCount) known[place] = &value;
+        else other_list.emplace_back(key, value);
+    }
+
+    const Json* date = known[k_date];
+    if (date == nullptr || !date->is_string()) return failure(step);
     entry.date = string_to_date_m(date->get_ref<const std::string&>());
 
     step = "frequency_khz";
-    const auto frequency = json_entry.find("frequency_khz");
-    if (frequency == json_entry.end()) return failure(step);
-    const std::optional<double> khz = read_frequency(*frequency);
+    if (known[k_frequency] == nullptr) return failure(step);
+    const std::optional<double> khz = read_frequency(*known[k_frequency]);
     if (!khz) return failure(step);
     entry.set_frequency_khz(*khz);
 
-    constexpr std::pair<const char*, LogText LogEntry::*> required[] = {
-        {"station", &LogEntry::station},
-        {"country", &LogEntry::itu_country},
-        {"language", &LogEntry::language},
-        {"qth", &LogEntry::qth},
+    constexpr std::pair<KnownKey, LogText LogEntry::*> required[] = {
+        {k_station, &LogEntry::station},
+        {k_country, &LogEntry::itu_country},
+        {k_language, &LogEntry::language},
+        {k_qth, &LogEntry::qth},
     };
-    for (const auto& [key, field] : required) {
-        step = key;
-        const auto value = json_entry.find(key);
-        if (value == json_entry.end()) return failure(step);
-        entry.*field = LogText::from_json(*value);
+    for (const auto& [place, field] : required) {
+        step = kKnownKeys[place].data();
+        if (known[place] == nullptr) return failure(step);
+        entry.*field = LogText::from_json(*known[place]);
     }
 
-    for (const auto& optional : kOptionalTexts) {
-        const auto value = json_entry.find(optional.key);
-        if (value != json_entry.end()) entry.*(optional.field) = LogText::from_json(*value);
-    }
-    if (const auto phasing = json_entry.find("phasing"); phasing != json_entry.end()) {
+    for (std::size_t i = 0; i < std::size(kOptionalTexts); ++i)
+        if (const Json* value = known[k_first_optional + i]) entry.*(kOptionalTexts[i].field) = LogText::from_json(*value);
+    if (const Json* phasing = known[k_phasing]) {
         if (phasing->is_null()) entry.phasing.reset();
         else entry.phasing = *phasing;
     }
-    if (const auto upload = json_entry.find("upload"); upload != json_entry.end()) {
+    if (const Json* upload = known[k_upload]) {
         step = "upload not an array";
         if (!upload->is_array()) return failure(step);
         entry.upload = *upload;
     }
-    entry.other_members = Json::object();
-    for (const auto& [key, value] : json_entry.items())
-        if (!known_key(key)) entry.other_members[key] = value;
+    entry.other_members = std::move(others);
     return LogReadResult{true, ""};
 }
 
@@ -167,9 +181,19 @@ Json create_json_entry(const LogEntry& entry) {
             object["phasing"] = phasing;
     }
     if (!entry.upload.is_array() || !entry.upload.empty()) object["upload"] = entry.upload;
-    if (entry.other_members.is_object())
-        for (const auto& [key, value] : entry.other_members.items())
-            if (!object.contains(key)) object[key] = value;
+    if (!entry.other_members.is_object() || entry.other_members.empty()) return object;
+    // The members the program does not know follow in their order (their keys are
+    // unique); one of a known name never replaces the program's own. Appended to
+    // the member list directly, each checked against the few known members only:
+    // inserting into the ordered object would scan the whole of it each time.
+    auto& list = static_cast<Json::object_t::Container&>(object.get_ref<Json::object_t&>());
+    const std::size_t known_count = list.size();
+    list.reserve(known_count + entry.other_members.size());
+    for (const auto& [key, value] : entry.other_members.get_ref<const Json::object_t&>()) {
+        bool taken = false;
+        for (std::size_t i = 0; i < known_count && !taken; ++i) taken = list[i].first == key;
+        if (!taken) list.emplace_back(key, value);
+    }
     return object;
 }
 

@@ -1,6 +1,7 @@
 #include "logbook/logbook_container.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <fstream>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "logbook/logbook_file.h"
 #include "platform/atomic_file.h"
 #include "platform/osapi_directories.h"
+#include "platform/unreadable_file.h"
 
 namespace brellix {
 
@@ -51,7 +53,10 @@ LogbookLoadState LogbookContainer::load_log_list() {
     std::ifstream in(logbook_path_, std::ios::binary);
     if (!in) return {false, "Failed to open " + path_text};
     const auto size = fs::file_size(logbook_path_, error);
-    if (error || size > kMaxLogbookFileBytes) return {false, "Failed to read " + path_text};
+    if (error) return {false, "Failed to read " + path_text};
+    // Larger than any logbook: refused unread, so it takes no memory.
+    if (size > kMaxLogbookFileBytes)
+        return {false, "Failed to read " + path_text + " (" + file_read_failure_text(EFBIG, kMaxLogbookFileBytes) + ")"};
     std::ostringstream bytes;
     bytes << in.rdbuf();
     if (in.bad()) return {false, "Failed to read " + path_text};

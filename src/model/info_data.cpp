@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 
+#include "model/data_container.h"
 #include "platform/debug.h"
 #include "platform/helpers.h"
 #include "platform/json_file.h"
@@ -45,22 +47,30 @@ void normalise_carrier_view_entry(Json& entry) {
     entry["time_end"] = date_to_string(dates.time_end);
 }
 
+// Tells what was dropped: on the debug output, and in `notes` when given.
+void note(std::vector<std::string>* notes, std::string line) {
+    debug_print(line);
+    if (notes != nullptr) notes->push_back(std::move(line));
+}
+
 // The carrier-view entries that pass the date check, their dates rewritten. A bad
 // entry is dropped: kept, it would fail every later load and be written back as
 // broken by every save.
-Json checked_carrier_views(const Json& storage) {
-    JsonObjectBuilder kept;
+Json checked_carrier_views(const Json& storage, std::vector<std::string>* notes = nullptr) {
+    // The keys of a mapping are unique: the kept entries go to the list directly.
+    Json kept = Json::object();
+    auto& kept_list = static_cast<Json::object_t::Container&>(kept.get_ref<Json::object_t&>());
     for (const auto& [key, entry] : storage.items()) {
         Json checked = entry;
         try {
             normalise_carrier_view_entry(checked);
         } catch (const SidecarError& e) {
-            debug_print("InfoData: carrier view", key, "dropped:", e.what());
+            note(notes, "InfoData: carrier view " + key + " dropped: " + e.what());
             continue;
         }
-        kept.set(key, std::move(checked));
+        kept_list.emplace_back(key, std::move(checked));
     }
-    return kept.take();
+    return kept;
 }
 
 // A text the program writes as a frequency key: an integer or a real.
@@ -81,29 +91,47 @@ bool is_phasing_entry(const Json& entry) {
     return true;
 }
 
-void note_dropped(std::size_t dropped, std::string_view what) {
-    if (dropped != 0) debug_print("InfoData:", dropped, "unusable element(s) of", what, "dropped");
+void note_dropped(std::vector<std::string>& notes, std::size_t dropped, std::string_view what) {
+    if (dropped != 0)
+        note(&notes, "InfoData: " + std::to_string(dropped) + " unusable element(s) of " + std::string(what) + " dropped");
 }
 
 // The bookmarks that are frequencies; the others are dropped, or every save
 // would write them back.
-Json checked_bookmarks(const Json& list) {
+Json checked_bookmarks(const Json& list, std::vector<std::string>& notes) {
     Json kept = Json::array();
     for (const Json& bookmark : list)
         if (is_finite_number(bookmark)) kept.push_back(bookmark);
-    note_dropped(list.size() - kept.size(), "bookmark_list");
+    note_dropped(notes, list.size() - kept.size(), "bookmark_list");
     return kept;
 }
 
 // The members of a frequency-keyed mapping whose key is a frequency and whose
 // value passes `usable`.
 template <typename Check>
-Json checked_by_frequency(const Json& mapping, std::string_view what, Check usable) {
-    JsonObjectBuilder kept;
-    for (const auto& [key, value] : mapping.items())
-        if (is_frequency_key(key) && usable(value)) kept.set(key, value);
-    note_dropped(mapping.size() - kept.size(), what);
-    return kept.take();
+Json checked_by_frequency(const Json& mapping, std::string_view what, Check usable, std::vector<std::string>& notes) {
+    // The keys of a mapping are unique: the kept members go to the list directly.
+    Json kept = Json::object();
+    auto& kept_list = static_cast<Json::object_t::Container&>(kept.get_ref<Json::object_t&>());
+    for (const auto& [key, value] : mapping.get_ref<const Json::object_t&>())
+        if (is_frequency_key(key) && usable(value)) kept_list.emplace_back(key, value);
+    note_dropped(notes, mapping.size() - kept.size(), what);
+    return kept;
+}
+
+// The names of the list that some analysis has (analysis_10k, ..., the legacy
+// analysis_10k_lowres), each once. Any other name belongs to no analysis the
+// program can show: kept, every save would write it back with a member of its own.
+std::vector<std::string> checked_analysis_names(const Json& list, std::vector<std::string>& notes) {
+    std::vector<std::string> names;
+    std::unordered_set<std::string> seen;
+    for (const Json& name : list) {
+        if (!name.is_string()) fault("an analysis name is not a text");
+        const std::string& text = name.get_ref<const std::string&>();
+        if (analysis_step_khz(text) != 0 && seen.insert(text).second) names.push_back(text);
+    }
+    note_dropped(notes, list.size() - names.size(), "analysis_list");
+    return names;
 }
 
 }  // namespace
@@ -204,10 +232,11 @@ void InfoData::load(const std::string& path) {
 }
 
 void InfoData::load_from(const std::string& path) {
+    load_notes_.clear();
     Json top;
     try {
         // A byte-order mark, as editors add one, does no harm here.
-        top = read_json_file(path, JsonReadOptions{.allow_byte_order_mark = true});
+        top = read_json_file(path, JsonReadOptions{.allow_byte_order_mark = true}, kMaxSidecarBytes);
     } catch (const std::exception& e) {
         fault(std::string("cannot read the sidecar: ") + e.what());
     }
@@ -224,16 +253,11 @@ void InfoData::load_from(const std::string& path) {
     }
     if (const auto it = top.find("analysis_list"); it != top.end()) {
         if (!it->is_array()) fault("analysis_list is not a list");
-        std::vector<std::string> names;
-        for (const Json& name : *it) {
-            if (!name.is_string()) fault("an analysis name is not a text");
-            names.push_back(name.get<std::string>());
-        }
-        analysis_list = std::move(names);
+        analysis_list = checked_analysis_names(*it, load_notes_);
     }
     if (const auto it = top.find("phasing_data"); it != top.end()) {
         if (!it->is_object()) fault("phasing_data is not a mapping");
-        phasing_data = checked_by_frequency(*it, "phasing_data", is_phasing_entry);
+        phasing_data = checked_by_frequency(*it, "phasing_data", is_phasing_entry, load_notes_);
     }
 
     // The members by name: a long analysis list in a file of many members stays linear.
@@ -248,7 +272,7 @@ void InfoData::load_from(const std::string& path) {
         if (!source.is_object()) fault("the member " + name + " is not a mapping");
         if (const auto m = source.find("bookmark_list"); m != source.end()) {
             if (!m->is_array()) fault("bookmark_list is not a list");
-            record.bookmark_list = checked_bookmarks(*m);
+            record.bookmark_list = checked_bookmarks(*m, load_notes_);
         }
         if (const auto m = source.find("player_frequency"); m != source.end()) {
             if (!m->is_null() && !m->is_number()) fault("player_frequency is not a number");
@@ -258,11 +282,11 @@ void InfoData::load_from(const std::string& path) {
             record.player_date = date_from_text(*m, "player_date");
         if (const auto m = source.find("carrierview_datastorage"); m != source.end()) {
             if (!m->is_object()) fault("carrierview_datastorage is not a mapping");
-            record.carrier_view_datastorage = checked_carrier_views(*m);
+            record.carrier_view_datastorage = checked_carrier_views(*m, &load_notes_);
         }
         if (const auto m = source.find("fsam_offset_list"); m != source.end()) {
             if (!m->is_object()) fault("fsam_offset_list is not a mapping");
-            record.fsam_offset_list = checked_by_frequency(*m, "fsam_offset_list", is_finite_number);
+            record.fsam_offset_list = checked_by_frequency(*m, "fsam_offset_list", is_finite_number, load_notes_);
         }
     }
 }
@@ -271,10 +295,12 @@ void InfoData::save() {
     if (!info_file_path) fault("the sidecar has no path");
     const std::string& path = *info_file_path;
 
-    Json top = Json::object();
-    if (active_analysis) top["selected_analysis"] = *active_analysis;
-    top["analysis_list"] = analysis_list;
-    top["phasing_data"] = phasing_data;
+    // Through an index of the keys: a member per analysis inserted into the ordered
+    // object one at a time would scan it each time (quadratic in a long list).
+    JsonObjectBuilder top;
+    if (active_analysis) top.set("selected_analysis", *active_analysis);
+    top.set("analysis_list", analysis_list);
+    top.set("phasing_data", phasing_data);
     const AnalysisDependentData empty_record;
     for (const std::string& name : analysis_list) {
         const auto found = analysis_dependent_data.find(name);
@@ -287,8 +313,9 @@ void InfoData::save() {
         member["carrierview_datastorage"] = record.carrier_view_datastorage.is_object()
                                                 ? checked_carrier_views(record.carrier_view_datastorage)
                                                 : Json::object();
-        top[name] = std::move(member);
+        top.set(name, std::move(member));
     }
+    const Json document = top.take();
 
     std::error_code ec;
     if (load_failed_ && std::filesystem::exists(path, ec)) {
@@ -302,7 +329,7 @@ void InfoData::save() {
     }
     load_failed_ = false;
     try {
-        write_json_file(path, top);
+        write_json_file(path, document);
     } catch (const std::exception& e) {
         fault(std::string("cannot write the sidecar: ") + e.what());
     }

@@ -7,6 +7,7 @@
 // entries) are JSON values, so integers and reals keep their kind: 1000 and
 // 1000.0 are different frequency keys and are written back as they were given.
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -49,6 +50,11 @@ struct AnalysisDependentData {
     nlohmann::ordered_json fsam_offset_list = nlohmann::ordered_json::object();  // frequency key -> Hz
     nlohmann::ordered_json carrier_view_datastorage = nlohmann::ordered_json::object();  // key -> entry
 };
+
+// The largest sidecar that is read: above what any real one holds (its bulk is
+// stored carrier views, each a picture of at most 128 MiB of Base64 text), so a
+// larger file is refused (SidecarError) without being read into memory.
+inline constexpr std::uintmax_t kMaxSidecarBytes = std::uintmax_t{1} << 30;
 
 class InfoData {
 public:
@@ -96,6 +102,10 @@ public:
     void save();
 
     bool load_failed() const { return load_failed_; }
+    // What the last load dropped as unusable (analysis names that no analysis
+    // has, bookmarks, phasing entries, offsets or carrier views that cannot be
+    // used), one line each; the same lines go to the debug output.
+    const std::vector<std::string>& load_notes() const { return load_notes_; }
     // Where save put the sidecar that load could not read, once it has done so.
     const std::optional<std::string>& unreadable_copy_path() const { return unreadable_copy_path_; }
 
@@ -104,6 +114,7 @@ private:
 
     bool load_failed_ = false;
     std::optional<std::string> unreadable_copy_path_;
+    std::vector<std::string> load_notes_;
 };
 
 }  // namespace brellix

@@ -172,6 +172,8 @@ void AtomicFileWriter::write(std::string_view bytes) { stream_->write(bytes.data
 
 int AtomicFileWriter::fd() const { return buffer_->fd(); }
 
+int AtomicFileWriter::write_error() const { return buffer_->error(); }
+
 void AtomicFileWriter::fail(int error, const std::string& what) {
     buffer_->close_quietly();
     ::unlink(temporary_path_.c_str());
@@ -183,12 +185,12 @@ void AtomicFileWriter::complete_temporary() {
     if (committed_) throw std::logic_error("AtomicFileWriter used after commit");
     if (buffer_->fd() < 0) return;  // completed by an earlier attempt
     stream_->flush();
-    if (!buffer_->drain()) fail(buffer_->error(), "cannot write " + temporary_path_.string());
+    if (!buffer_->drain()) fail(buffer_->error(), "cannot write " + target_.string());
     struct stat existing {};
     if (::lstat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
         (void)::fchmod(buffer_->fd(), existing.st_mode & 07777);
-    if (::fsync(buffer_->fd()) != 0) fail(errno, "cannot write " + temporary_path_.string());
-    if (!buffer_->close()) fail(buffer_->error(), "cannot write " + temporary_path_.string());
+    if (::fsync(buffer_->fd()) != 0) fail(errno, "cannot write " + target_.string());
+    if (!buffer_->close()) fail(buffer_->error(), "cannot write " + target_.string());
 }
 
 void AtomicFileWriter::sync_folder() const {
@@ -210,15 +212,10 @@ void AtomicFileWriter::commit() {
 bool AtomicFileWriter::commit_as_new(const std::filesystem::path& target) {
     target_ = target;
     complete_temporary();
-    int result = ::renameat2(AT_FDCWD, temporary_path_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE);
-    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
-        // A file system without the flag: a hard link is created only where no name is.
-        result = ::link(temporary_path_.c_str(), target_.c_str());
-        if (result == 0) ::unlink(temporary_path_.c_str());
-    }
-    if (result != 0) {
-        if (errno == EEXIST) return false;
-        fail(errno, "cannot write " + target_.string());
+    const int error = rename_without_replacing(temporary_path_, target_);
+    if (error != 0) {
+        if (error == EEXIST) return false;
+        fail(error, "cannot write " + target_.string());
     }
     committed_ = true;
     sync_folder();
@@ -236,6 +233,15 @@ void replace_private_file_atomically(const std::filesystem::path& path, std::str
     if (::lstat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) && (existing.st_mode & 077) != 0)
         (void)::chmod(path.c_str(), existing.st_mode & 0700);
     replace_file_atomically(path, text, 0600);
+}
+
+int rename_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without the flag: a hard link is created only where no name is.
+    if (::link(from.c_str(), to.c_str()) != 0) return errno;
+    ::unlink(from.c_str());
+    return 0;
 }
 
 bool is_atomic_writer_temporary_name(std::string_view file_name) { return process_of_temporary_name(file_name) >= 0; }

@@ -54,6 +54,9 @@ public:
     const std::filesystem::path& temporary_path() const { return temporary_path_; }
     // The temporary file's descriptor (-1 after commit); for writers that need one.
     int fd() const;
+    // The errno value of the first failed write through stream() or write(), else
+    // 0: a stream only goes bad, this says why (a full disk: ENOSPC).
+    int write_error() const;
 
 private:
     class Buffer;
@@ -76,6 +79,11 @@ void replace_file_atomically(const std::filesystem::path& path, std::string_view
 // older one with wider access is narrowed to its owner first (a symbolic link at
 // the name is replaced, its target untouched).
 void replace_private_file_atomically(const std::filesystem::path& path, std::string_view text);
+
+// Renames `from` to `to` only when no file (nor symbolic link) has the name `to`;
+// 0, or the errno value of the failure (EEXIST when the name is taken). Never
+// replaces anything, whatever another process does meanwhile.
+int rename_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // True for a name that AtomicFileWriter gives its temporary files.
 bool is_atomic_writer_temporary_name(std::string_view file_name);

@@ -1,13 +1,12 @@
 #include "platform/json_file.h"
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <system_error>
 
 #include "platform/atomic_file.h"
 #include "platform/json_writer.h"
+#include "platform/unreadable_file.h"
 
 namespace brellix {
 
@@ -19,13 +18,14 @@ namespace {
 
 }  // namespace
 
-nlohmann::ordered_json read_json_file(const std::filesystem::path& path, JsonReadOptions options) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw_errno("cannot open " + path.string(), errno != 0 ? errno : EIO);
-    std::ostringstream content;
-    content << file.rdbuf();
-    if (file.bad()) throw_errno("cannot read " + path.string(), EIO);
-    return parse_json_text(content.view(), options);
+nlohmann::ordered_json read_json_file(const std::filesystem::path& path, JsonReadOptions options,
+                                      std::uintmax_t max_bytes) {
+    std::string content;
+    if (const int reason = read_file_bytes(path, content, max_bytes); reason != 0)
+        throw_errno("cannot read " + path.string() + (reason == EFBIG ? " (over " + std::to_string(max_bytes >> 20) + " MiB)"
+                                                                        : std::string()),
+                    reason);
+    return parse_json_text(content, options);
 }
 
 void write_json_file(const std::filesystem::path& path, const nlohmann::ordered_json& value, mode_t new_file_mode) {

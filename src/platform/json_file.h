@@ -2,6 +2,7 @@
 // Whole JSON files: read into a document tree, and replaced atomically through
 // AtomicFileWriter, so a failed write never leaves a half-written file behind.
 
+#include <cstdint>
 #include <filesystem>
 #include <sys/types.h>
 
@@ -12,9 +13,11 @@
 
 namespace brellix {
 
-// Throws std::system_error when the file cannot be read, JsonParseError when its
-// text is not valid.
-nlohmann::ordered_json read_json_file(const std::filesystem::path& path, JsonReadOptions options = {});
+// Throws std::system_error when the file cannot be read or holds more than
+// `max_bytes` bytes (EFBIG: it is not read, so it takes no memory), JsonParseError
+// when its text is not valid.
+nlohmann::ordered_json read_json_file(const std::filesystem::path& path, JsonReadOptions options = {},
+                                      std::uintmax_t max_bytes = std::uintmax_t{64} << 20);
 
 // Writes json_text(value). Throws std::system_error on failure; the old file is
 // then unchanged. A new file gets `new_file_mode` less the umask, a replaced one

@@ -4,17 +4,21 @@
 // ordered_json finds a key by scanning its members, so filling an object with
 // operator[] costs time in the square of its size: a file with a few hundred
 // thousand members would take minutes. The builder keeps an index of the keys
-// and appends to the member list directly. A repeated key keeps its first place
-// and takes the last value, as every reader of our files (and Python) does.
+// (KeyIndex) and appends to the member list directly. A repeated key keeps its
+// first place and takes the last value, as every reader of our files (and Python)
+// does. The many small objects of a document are searched by scanning: the index
+// is made only once an object has more than a few members.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/key_index.h"
 
 namespace brellix {
 
@@ -32,13 +36,12 @@ public:
     Json take();
 
 private:
-    struct KeyHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
-    };
+    // The place in members_ of the key, or members_.size() when there is none.
+    std::size_t place_of(std::string_view key, std::uint32_t hash) const;
+    bool indexed() const { return index_.size() != 0; }
+
     std::vector<std::pair<std::string, Json>> members_;
-    // Key -> place in members_.
-    std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> index_;
+    KeyIndex index_;  // empty while the object is searched by scanning
 };
 
 }  // namespace brellix

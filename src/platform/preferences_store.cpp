@@ -1,11 +1,11 @@
 #include "platform/preferences_store.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/atomic_file.h"
+#include "platform/key_index.h"
 #include "platform/osapi_directories.h"
 #include "platform/python_literal.h"
 #include "platform/unreadable_file.h"
@@ -29,9 +29,15 @@ bool is_identifier_char(char c) { return is_identifier_start(c) || (c >= '0' && 
 class IndexedEntries {
 public:
     void set(std::string key, Value value) {
-        const auto [place, added] = index_.try_emplace(key, entries_.size());
-        if (added) entries_.emplace_back(std::move(key), std::move(value));
-        else entries_[place->second].second = std::move(value);
+        const std::uint32_t hash = KeyIndex::hash_of(key);
+        const std::size_t place = index_.find(
+            key, hash, [this](std::size_t at) -> const std::string& { return entries_[at].first; }, entries_.size());
+        if (place < entries_.size()) {
+            entries_[place].second = std::move(value);
+            return;
+        }
+        entries_.emplace_back(std::move(key), std::move(value));
+        index_.add(hash, entries_.size() - 1);
     }
     void clear() {
         entries_.clear();
@@ -41,7 +47,7 @@ public:
 
 private:
     Entries entries_;
-    std::unordered_map<std::string, std::size_t> index_;
+    KeyIndex index_;
 };
 
 void set_entry(Entries& entries, std::string key, Value value) {
@@ -238,7 +244,7 @@ void PreferencesStore::load() {
     std::string content;
     if (const int reason = read_file_bytes(path_, content); reason != 0) {
         writable_ = false;
-        problem_ = store_file_problem(StoreFileProblem::Kind::unreadable, path_, std::strerror(reason));
+        problem_ = store_file_problem(StoreFileProblem::Kind::unreadable, path_, file_read_failure_text(reason));
         return;
     }
     PreferencesReading reading = read_preferences_text(content);

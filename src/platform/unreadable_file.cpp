@@ -1,22 +1,39 @@
 #include "platform/unreadable_file.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace brellix {
 
 namespace fs = std::filesystem;
 
-int read_file_bytes(const fs::path& path, std::string& content) {
+int read_file_bytes(const fs::path& path, std::string& content, std::uintmax_t max_bytes) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        if (static_cast<std::uintmax_t>(status.st_size) > max_bytes) {
+            ::close(fd);
+            return EFBIG;
+        }
+        content.reserve(static_cast<std::size_t>(status.st_size));
+    }
     char buffer[65536];
     int reason = 0;
     while (true) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0) {
+            // A file that grows while it is read, or a device, stops at the limit too.
+            if (content.size() + static_cast<std::size_t>(n) > max_bytes) {
+                content.clear();
+                content.shrink_to_fit();
+                reason = EFBIG;
+                break;
+            }
             content.append(buffer, static_cast<std::size_t>(n));
         } else if (n == 0) {
             break;
@@ -27,6 +44,15 @@ int read_file_bytes(const fs::path& path, std::string& content) {
     }
     ::close(fd);
     return reason;
+}
+
+std::string file_read_failure_text(int reason, std::uintmax_t max_bytes) {
+    std::string text = std::strerror(reason);
+    if (reason == EFBIG) {
+        const std::uintmax_t mib = max_bytes >> 20;
+        text += ": over " + (mib << 20 == max_bytes ? std::to_string(mib) + " MiB" : std::to_string(max_bytes) + " bytes");
+    }
+    return text;
 }
 
 std::optional<fs::path> move_unreadable_file_aside(const fs::path& path) {

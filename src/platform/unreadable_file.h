@@ -3,15 +3,28 @@
 // name beside it ("<name>.unreadable", then "<name>.unreadable-2", ...) so the
 // user keeps it, and the program starts afresh.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 namespace brellix {
 
+// The largest store of the user's settings that is read (preferences, receiving
+// locations): far above what any real one holds (a few kilobytes to a few
+// megabytes), so a file beyond it is no such store, and reading it whole would
+// take as much memory as it is large.
+inline constexpr std::uintmax_t kMaxUserStoreBytes = std::uintmax_t{64} << 20;
+
 // Reads a whole file into `content`; 0, or the errno value of the failure (a
-// folder of the name gives EISDIR).
-int read_file_bytes(const std::filesystem::path& path, std::string& content);
+// folder of the name gives EISDIR). A file of more than `max_bytes` bytes (or a
+// device that never ends) is not read: EFBIG, `content` left empty.
+int read_file_bytes(const std::filesystem::path& path, std::string& content,
+                    std::uintmax_t max_bytes = kMaxUserStoreBytes);
+
+// The reason of a read_file_bytes failure for a message: the system's text, and
+// for a file over the limit the limit too ("File too large: over 64 MiB").
+std::string file_read_failure_text(int reason, std::uintmax_t max_bytes = kMaxUserStoreBytes);
 
 // The new path, or nothing when the file could not be moved.
 std::optional<std::filesystem::path> move_unreadable_file_aside(const std::filesystem::path& path);

@@ -189,6 +189,9 @@ struct SpikeCounterInfo {
 };
 struct RecordingCompleteInfo {
     int request_id = 0;
+    // Where the clip went: the name asked for when it was free, else a numbered
+    // one beside it (see Recorder).
+    std::string path;
 };
 struct ProcessInfo {
     int request_id = 0;

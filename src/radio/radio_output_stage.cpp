@@ -135,7 +135,7 @@ void RadioOutputStage::process_request_data(AudioDataMessage& m) {
     if (recorder_.recording()) {
         std::optional<std::span<const double>> right;
         if (m.right) right = std::span<const double>(*m.right);
-        if (recorder_.write(left, right)) queue_info_->put(RecordingCompleteInfo{request_id_});
+        if (recorder_.write(left, right)) queue_info_->put(RecordingCompleteInfo{request_id_, recorder_.clip_path()});
     }
 
     if (!stream_open_) sound_device_start();
@@ -240,7 +240,7 @@ void RadioOutputStage::open_recording(const std::string& filepath) {
 
 void RadioOutputStage::process_request_recording_stop(const RecordingStopMessage& message) {
     pending_recording_.reset();
-    if (recorder_.stop(message.force)) queue_info_->put(RecordingCompleteInfo{request_id_});
+    if (recorder_.stop(message.force)) queue_info_->put(RecordingCompleteInfo{request_id_, recorder_.clip_path()});
 }
 
 void RadioOutputStage::dump(std::string_view stage, std::span<const double> data) {

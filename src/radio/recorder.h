@@ -3,6 +3,13 @@
 // channel or two in binaural mode; the first block written is faded in and the
 // block after a gentle stop is faded out and closes the file. Also the diagnostic
 // dump of single channel blocks as 64-bit float WAV files.
+//
+// A clip never replaces a file and never writes through a symbolic link: it is
+// recorded into a new private temporary file in its folder (AtomicFileWriter:
+// created exclusively, O_NOFOLLOW) and, once closed, renamed to its name only when
+// nothing has that name, else to the first free one of "name-2.wav",
+// "name-3.wav", ... (rename without replacing). A clip kept earlier under the
+// same name (the same frequency and second) stays as it was.
 
 #include <filesystem>
 #include <memory>
@@ -15,6 +22,8 @@ struct sf_private_tag;
 
 namespace brellix {
 
+class AtomicFileWriter;
+
 class Recorder {
 public:
     Recorder();
@@ -22,8 +31,8 @@ public:
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
-    // Opens (replacing an open recording without a fade-out). False when the file
-    // cannot be created; then nothing records.
+    // Opens a clip meant for `path` (an open recording is closed first, without a
+    // fade-out). False when the file cannot be created; then nothing records.
     bool start(const std::string& path, int sample_rate, int channels);
 
     // force: close now; otherwise the next block written is faded out and closes
@@ -34,13 +43,21 @@ public:
     // closed the file (a gentle stop was waiting).
     bool write(std::span<const double> left, std::optional<std::span<const double>> right);
 
-    // Closes an open file without a fade (program end): its header is complete.
+    // Closes an open file without a fade (program end): its header is complete and
+    // it takes its name. Throws std::runtime_error when it cannot be completed (the
+    // temporary file is then removed).
     void close();
 
     bool recording() const { return file_ != nullptr; }
+    // Where the last clip closed went: the path asked for when that name was
+    // free, else a numbered one beside it; empty before the first.
+    const std::string& clip_path() const { return clip_path_; }
 
 private:
     sf_private_tag* file_ = nullptr;
+    std::unique_ptr<AtomicFileWriter> writer_;
+    std::filesystem::path wanted_path_;
+    std::string clip_path_;
     int channels_ = 1;
     bool open_flag_ = false;
     bool close_flag_ = false;
@@ -48,7 +65,8 @@ private:
 };
 
 // Writes `data` as a one-channel 64-bit float WAV file, replacing a file of that
-// name; throws std::runtime_error when it cannot.
+// name atomically (a symbolic link there is replaced, never followed); throws
+// std::runtime_error when it cannot.
 void write_dump_file(const std::filesystem::path& path, std::span<const double> data, int sample_rate);
 
 }  // namespace brellix

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <random>
 #include <sstream>
+
+#include <sched.h>
+#include <sys/mount.h>
 
 #include "analysis/import_data_file_writer.h"
 #include "analysis/import_output_file.h"
@@ -218,6 +222,36 @@ TEST_F(DataFileWriter, ResultsThatDoNotFitAreRefusedAndTheOldFileStays) {
     EXPECT_EQ(test::read_file(path), "old");
     // Only the data file is in the folder: no temporary file stays behind.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+// A full disk during the write: the failure names the cause and the file, not only
+// "writing the JSON text failed". A real full file system: a small tmpfs mounted in
+// a mount namespace of a forked copy (skipped where namespaces are not allowed).
+TEST_F(DataFileWriter, AFullDiskIsNamedWithTheFile) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir / "small");
+    const std::string path = (dir / "small" / "x_f10k.brx").string();
+    for (auto& r : results) std::get<AnalysisRowRecord>(*r).levels[0].second.signal.resize(20000, -90.0);
+    for (auto& r : results) std::get<AnalysisRowRecord>(*r).levels[0].second.noise.resize(20000, -120.0);
+    parameters["num_channels_10k"] = 20000;
+    const DataFileContent content{parameters, files, results, 1492};
+    const int code = test::run_forked([&] {
+        if (::unshare(CLONE_NEWNS) != 0) return 77;
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
+        if (::mount("tmpfs", (dir / "small").c_str(), "tmpfs", 0, "size=64k") != 0) return 77;
+        try {
+            write_data_file(path, content);
+        } catch (const DataFileWriteError& error) {
+            const std::string expected = "No space left on device (writing " + path + ")";
+            if (error.what() == expected && std::filesystem::is_empty(dir / "small")) return 0;
+            std::fprintf(stderr, "message: %s\n", error.what());
+            return 1;
+        }
+        std::fprintf(stderr, "no failure\n");
+        return 1;
+    });
+    if (code == 77) GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(code, 0);
 }
 
 TEST_F(DataFileWriter, ANameNearTheLengthLimitIsWritten) {

@@ -30,10 +30,10 @@ constexpr int kRate = 24000;
 constexpr int kBlock = 1200;
 
 // A clip as the output stage records it: a 1 kHz tone, 10 blocks, a gentle stop
-// and the block that fades out and closes it.
-void record_clip(const fs::path& path, int blocks = 10) {
+// and the block that fades out and closes it. Answers where the clip went.
+std::string record_clip(const fs::path& path, int blocks = 10) {
     Recorder recorder;
-    ASSERT_TRUE(recorder.start(path.string(), kRate, 1));
+    EXPECT_TRUE(recorder.start(path.string(), kRate, 1));
     std::vector<double> block(kBlock);
     for (int b = 0; b <= blocks; ++b) {
         for (int i = 0; i < kBlock; ++i)
@@ -41,7 +41,12 @@ void record_clip(const fs::path& path, int blocks = 10) {
         if (b == blocks) recorder.stop(false);
         recorder.write(block, std::nullopt);
     }
-    ASSERT_FALSE(recorder.recording());
+    EXPECT_FALSE(recorder.recording());
+    return recorder.clip_path();
+}
+
+std::size_t entries_in(const fs::path& folder) {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
 
 struct ClipInfo {
@@ -103,6 +108,25 @@ TEST(ClipFiles, FlacAndMp3KeepTheClipsLength) {
     EXPECT_EQ(mp3.info.samplerate, kRate);
 }
 
+// A conversion writes a new temporary file that takes the name only while it is
+// free: a file of the name stays as it is, a symbolic link's target is never
+// written, and nothing is left behind.
+TEST(ClipFiles, AConversionNeverReplacesAFileNorWritesThroughALink) {
+    brellix::test::TempDir dir;
+    record_clip(dir / "clip.wav");
+    brellix::test::write_file(dir / "taken.flac", std::string(100000, 'k'));
+    EXPECT_FALSE(convert_clip((dir / "clip.wav").string(), (dir / "taken.flac").string(), "FLAC"));
+    EXPECT_EQ(brellix::test::read_file(dir / "taken.flac"), std::string(100000, 'k'));
+
+    fs::create_directory(dir / "elsewhere");
+    brellix::test::write_file(dir / "elsewhere" / "victim", "victim");
+    fs::create_symlink(dir / "elsewhere" / "victim", dir / "link.flac");
+    EXPECT_FALSE(convert_clip((dir / "clip.wav").string(), (dir / "link.flac").string(), "FLAC"));
+    EXPECT_EQ(brellix::test::read_file(dir / "elsewhere" / "victim"), "victim");
+    EXPECT_TRUE(fs::is_symlink(dir / "link.flac"));
+    EXPECT_EQ(entries_in(dir.path()), 4u);  // clip.wav, taken.flac, link.flac, elsewhere: no temporary left
+}
+
 TEST(ClipFiles, AClipThatCannotBeReadLeavesNoFileBehind) {
     brellix::test::TempDir dir;
     std::ofstream(dir / "broken.wav") << "not a wav";
@@ -119,13 +143,15 @@ struct ReadOnlyFolders : ClipFolderAccess {
 // answers a stop with the file complete.
 struct ClipRadio : FakeRadio {
     bool confirm = true;
+    int blocks = 10;
+    std::string recorded;  // where the last clip went
     void start_recording(const std::string& path) override {
         FakeRadio::start_recording(path);
-        record_clip(path);
+        recorded = record_clip(path, blocks);
     }
     void stop_recording(bool force) override {
         FakeRadio::stop_recording(force);
-        if (confirm) queue->put(RecordingCompleteInfo{1});
+        if (confirm) queue->put(RecordingCompleteInfo{1, recorded});
     }
 };
 
@@ -246,7 +272,7 @@ TEST_F(RecorderTest, ALateConfirmationDuringTheWaitLeadsToTheName) {
     ASSERT_TRUE(recorder->recorder(true));
     recorder->recorder(false);
     scheduler.advance(300ms);
-    radio.queue->put(RecordingCompleteInfo{1});
+    radio.queue->put(RecordingCompleteInfo{1, radio.recorded});
     scheduler.advance(100ms);
     EXPECT_EQ(host.inputs.size(), 1u);
     EXPECT_EQ(radio.recording_stops, std::vector<bool>{false});
@@ -260,6 +286,67 @@ TEST_F(RecorderTest, ANewFileEndsTheWaitAndTheRecorderIsFreeAgain) {
     scheduler.advance(3000ms);
     EXPECT_TRUE(host.boxes.empty());
     EXPECT_EQ(recorder->state(), ClipRecorder::State::idle);
+}
+
+// The clip's name is fixed by frequency and second: a second clip from the same
+// player position must not truncate the first one kept under that name. It goes to
+// a numbered name, which the name input proposes.
+TEST_F(RecorderTest, ASecondClipFromTheSamePositionKeepsTheFirst) {
+    radio.blocks = 20;
+    ASSERT_TRUE(recorder->recorder(true));
+    recorder->recorder(false);
+    answer("0531kHz__20240131_210509");  // the proposal: kept as it is
+    const std::string first = brellix::test::read_file(clip_path());
+    ASSERT_EQ(read_clip(clip_path()).info.frames, 21 * kBlock);
+
+    radio.blocks = 3;
+    host.inputs.clear();
+    ASSERT_TRUE(recorder->recorder(true));
+    recorder->recorder(false);
+    ASSERT_EQ(host.inputs.size(), 1u);
+    EXPECT_EQ(host.inputs[0].input, "0531kHz__20240131_210509-2");
+    answer(host.inputs[0].input);
+    EXPECT_TRUE(brellix::test::read_file(clip_path()) == first) << "the first clip changed";
+    EXPECT_EQ(read_clip(dir / "0531kHz__20240131_210509-2.wav").info.frames, 4 * kBlock);
+    EXPECT_EQ(entries_in(dir.path()), 2u);
+
+    // Renamed to the first clip's name: refused, both stay.
+    host.inputs.clear();
+    ASSERT_TRUE(recorder->recorder(true));
+    recorder->recorder(false);
+    answer("0531kHz__20240131_210509");
+    EXPECT_EQ(host.boxes.back().first, "Recording already exists");
+    EXPECT_TRUE(brellix::test::read_file(clip_path()) == first) << "the first clip changed";
+    answer(std::nullopt);  // discarded: only the third clip goes
+    EXPECT_EQ(entries_in(dir.path()), 2u);
+    EXPECT_TRUE(brellix::test::read_file(clip_path()) == first) << "the first clip changed";
+}
+
+// A symbolic link planted at the clip's name is never written through: its target
+// keeps its content, the clip goes to a free name, and saving under the link's
+// name is refused.
+TEST_F(RecorderTest, ALinkPlantedAtTheClipsNameIsNeverWrittenThrough) {
+    fs::create_directory(dir / "elsewhere");
+    const fs::path victim = dir / "elsewhere" / "victim";
+    brellix::test::write_file(victim, std::string(100000, 'v'));
+    fs::create_symlink(victim, clip_path());
+    ASSERT_TRUE(recorder->recorder(true));
+    recorder->recorder(false);
+    EXPECT_EQ(brellix::test::read_file(victim), std::string(100000, 'v'));
+    EXPECT_TRUE(fs::is_symlink(clip_path()));
+    ASSERT_EQ(host.inputs.size(), 1u);
+    EXPECT_EQ(host.inputs[0].input, "0531kHz__20240131_210509-2");
+    EXPECT_EQ(read_clip(dir / "0531kHz__20240131_210509-2.wav").info.frames, 11 * kBlock);
+
+    // A link under the new name counts as taken, dangling or not.
+    fs::create_symlink(dir / "nowhere", dir / "dangling.wav");
+    answer("dangling");
+    EXPECT_EQ(host.boxes.back().first, "Recording already exists");
+    EXPECT_FALSE(fs::exists(dir / "nowhere"));
+    answer("kept");
+    EXPECT_TRUE(fs::is_regular_file(dir / "kept.wav"));
+    EXPECT_EQ(brellix::test::read_file(victim), std::string(100000, 'v'));
+    EXPECT_EQ(entries_in(dir.path()), 4u);  // the two links, kept.wav, elsewhere
 }
 
 TEST_F(RecorderTest, SavingRenamesConvertsDiscardsOrAsksAgain) {

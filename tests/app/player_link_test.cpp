@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/player_fakes.h"
+#include "app/player_parameters.h"
 #include "app/window_player_link.h"
 #include "support/fake_scheduler.h"
 
@@ -153,6 +154,33 @@ TEST_F(LinkTest, SettingsArePushedOncePerChannelAndKeptUnderTheFrequencyText) {
     link->store_into_settings();
     EXPECT_EQ(settings.player_parameters,
               (nlohmann::ordered_json{{"999", {{"center", 100}, {"bandwidth", 6000}}}, {"1549.31", nlohmann::ordered_json::object()}}));
+}
+
+// The store goes back into the preference through an index of its keys (inserting
+// into the ordered object key by key was quadratic): the stored frequencies in
+// their order, then the new ones in the order of first use, each with its mapping.
+TEST(PlayerParameterStore, StoredFrequenciesKeepTheirOrderAndNewOnesFollow) {
+    nlohmann::ordered_json stored = nlohmann::ordered_json::object();
+    std::vector<std::string> order;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string key = std::to_string(500 + (i * 7919) % 3000);
+        stored[key] = {{"center", i}};
+        order.push_back(key);
+    }
+    PlayerParameterStore store(stored);
+    (*store.entry("999"))["center"] = -1;  // a stored one: changed in place
+    (*store.entry("9999.5"))["bandwidth"] = 6000;
+    (void)store.entry("15110");
+    order.insert(order.end(), {"9999.5", "15110"});
+    const nlohmann::ordered_json back = store.to_json();
+    std::vector<std::string> keys;
+    for (const auto& item : back.items()) keys.push_back(item.key());
+    EXPECT_EQ(keys, order);
+    EXPECT_EQ(back["999"], (nlohmann::ordered_json{{"center", -1}}));
+    EXPECT_EQ(back["9999.5"], (nlohmann::ordered_json{{"bandwidth", 6000}}));
+    EXPECT_EQ(back["15110"], nlohmann::ordered_json::object());
+    EXPECT_EQ(back[order[17]], stored[order[17]]);
+    EXPECT_EQ(PlayerParameterStore(back).to_json(), back);
 }
 
 TEST_F(LinkTest, StoredSettingsComeBackForTheirChannel) {

@@ -101,13 +101,14 @@ TEST_F(PollTest, PllReportsMoveTheReadOutAndTheExactFrequency) {
 
 TEST_F(PollTest, NoticesRecordingEndsAndCrashesAreTakenWhateverTheirId) {
     queue->put(ProcessInfo{1, "Playback reached end of recording."});
-    queue->put(RecordingCompleteInfo{2});
+    queue->put(RecordingCompleteInfo{2, "/clips/a-2.wav"});
     queue->put(ProcessCrash{-1, "Crash in process radioOutputStage\ntrace"});
     queue->put(ProcessError{3, "after the crash"});
     poll.poll_radio_data();
     EXPECT_EQ(host.status_text, "Playback reached end of recording.");
     EXPECT_TRUE(host.status_long);
     EXPECT_TRUE(state.recording_complete_flag);
+    EXPECT_EQ(state.recorded_clip_path, "/clips/a-2.wav");
     EXPECT_EQ(host.crashes, std::vector<std::string>{"Crash in process radioOutputStage\ntrace"});
     EXPECT_EQ(host.boxes.size(), 1u);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <limits>
 #include <stdexcept>
 
 #include "batch/batch_task.h"
@@ -165,13 +166,37 @@ TEST_F(BatchLoop, ProgressLinesShowTheMarkOneLinePerPoll) {
 
 TEST_F(BatchLoop, ThreadLimitIsLoggedAsStored) {
     const std::pair<Json, const char*> cases[] = {
-        {0, "none"}, {3, "3"}, {-1, "-1"}, {"4", "none"}};
+        {0, "none"}, {3, "3"}, {-1, "-1"}, {"4", "none"},
+        // Beyond an int: logged as stored, not cut to 32 bits ("-1", "3").
+        {std::numeric_limits<std::int64_t>::max(), "9223372036854775807"}, {std::int64_t{4294967299}, "4294967299"}};
     for (const auto& [stored, shown] : cases) {
         ASSERT_TRUE(preferences.update("max_threads", stored));
         log.clear();
         start({"-import=f10k"});
         scheduler.advance(100ms);
         EXPECT_EQ(texts()[2], std::string("User configured thread limit: ") + shown);
+        processor.reset();
+    }
+}
+
+// The import gets the stored limit as an int that means the same: a limit beyond
+// an int limits nothing (it used to become -1 or 3), none stays none.
+TEST_F(BatchLoop, TheImportGetsALimitThatMeansWhatWasStored) {
+    const std::pair<Json, int> cases[] = {{3, 3},
+                                          {0, 0},
+                                          {-5, 0},
+                                          {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<int>::max()},
+                                          {std::int64_t{4294967299}, std::numeric_limits<int>::max()},
+                                          {std::uint64_t{18446744073709551615u}, std::numeric_limits<int>::max()}};
+    for (const auto& [stored, limit] : cases) {
+        ASSERT_TRUE(preferences.update("max_threads", stored));
+        scripts.assign(1, {});
+        scripts[0].polls = {PollResult::done("/rec/a.brx")};
+        imports_made = 0;
+        start({"-import=f10k,path=/rec"});
+        scheduler.advance(200ms);
+        ASSERT_EQ(imports_made, 1u) << stored;
+        EXPECT_EQ(scripts[0].max_threads, limit) << stored;
         processor.reset();
     }
 }

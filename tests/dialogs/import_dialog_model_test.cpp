@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "analysis/import_constants.h"
+#include "dialogs/import_parameters.h"
 #include "platform/json_writer.h"
 #include "stations/qth_container.h"
 #include "support/temp_dir.h"
@@ -114,6 +117,42 @@ TEST_F(ImportDialogModelTest, ConfirmBuildsTheConfigurationThenPrunes) {
     for (const char* method : {"f10k", "f9k", "fmw", "f1k", "ffm"}) EXPECT_EQ(parameters[method], Json::object());
     EXPECT_EQ(parameters["import_method"], "f5k");
     EXPECT_EQ(parameters["advanced_settings"], import_advanced_settings());
+}
+
+// Pruning gathers the kept keys in one pass (erasing them one by one from the
+// ordered object was quadratic): what differs from its default stays, in the set's
+// own order; unknown keys, keys equal to their default and keys never kept go.
+TEST(ImportParameters, PruneKeepsWhatDiffersInTheSetsOrder) {
+    const Json& defaults = DefaultParameters()["f10k"];
+    std::vector<std::string> default_keys;
+    for (const auto& [key, value] : defaults.items()) default_keys.push_back(key);
+    Json set = Json::object();
+    std::vector<std::string> kept;
+    // The default keys backwards, every second one changed, unknown keys between.
+    for (auto key = default_keys.rbegin(); key != default_keys.rend(); ++key) {
+        const Json& value = defaults[*key];
+        const bool change = (key - default_keys.rbegin()) % 2 == 0;
+        set[*key] = change ? Json("changed") : value;
+        set["unknown_" + *key] = 1;
+        const bool never_kept = std::find(DoNotSaveParameterKeys.begin(), DoNotSaveParameterKeys.end(), *key) !=
+                                DoNotSaveParameterKeys.end();
+        if (change && value != Json("changed") && !never_kept) kept.push_back(*key);
+    }
+    ASSERT_GE(kept.size(), 3u);
+    Json parameters = {{"f10k", set}, {"import_method", "f10k"}, {"advanced_settings", {{"a", 1}}}};
+    prune_import_parameters(parameters);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : parameters["f10k"].items()) {
+        keys.push_back(key);
+        EXPECT_EQ(value, "changed") << key;
+    }
+    EXPECT_EQ(keys, kept);
+    EXPECT_EQ(parameters["import_method"], "f10k");
+    EXPECT_EQ(parameters["advanced_settings"], Json({{"a", 1}}));
+    // Pruning again changes nothing.
+    const Json once = parameters;
+    prune_import_parameters(parameters);
+    EXPECT_EQ(json_text(parameters), json_text(once));
 }
 
 TEST_F(ImportDialogModelTest, AListSourceIsTheImportPath) {

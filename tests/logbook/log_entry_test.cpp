@@ -136,6 +136,49 @@ TEST(LogEntryStoredForm, ValuesOfOtherTypesAreKeptAndShownAsText) {
     EXPECT_EQ(create_json_entry(log)["station"], "Radio 42");
 }
 
+// The members the program does not know are read and written through an index of
+// their keys (a log of many of them was read and written in quadratic time): they
+// keep their order, stay after the known keys, and never replace a known one.
+TEST(LogEntryStoredForm, UnknownMembersKeepTheirOrderAndNeverReplaceKnownKeys) {
+    std::string text = R"({"zeta": 1, "date": "2024-03-05 21:30", "frequency_khz": 1422, "station": "A", )"
+                       R"("country": "D", "language": "L", "alpha": [1, 2], "qth": "Q", "mid": {"x": null})";
+    std::vector<std::string> expected_unknown = {"zeta", "alpha", "mid"};
+    for (int i = 0; i < 2000; ++i) {
+        // Keys in an order no sorting gives back.
+        const std::string key = "k" + std::to_string((i * 7919) % 2000);
+        text += ", \"" + key + "\": " + std::to_string(i);
+        expected_unknown.push_back(key);
+    }
+    text += "}";
+    LogEntry log;
+    ASSERT_TRUE(read_from_json(log, parse(text)).success);
+    EXPECT_EQ(keys_of(log.other_members), expected_unknown);
+    EXPECT_EQ(log.other_members["k0"], 0);
+    EXPECT_EQ(log.other_members["alpha"], Json::parse("[1, 2]"));
+
+    const Json written = create_json_entry(log);
+    std::vector<std::string> expected = {"date", "frequency_khz", "station", "country", "language", "qth"};
+    expected.insert(expected.end(), expected_unknown.begin(), expected_unknown.end());
+    EXPECT_EQ(keys_of(written), expected);
+    EXPECT_EQ(written["mid"], Json::parse(R"({"x": null})"));
+
+    // Read back: the same log, the same members in the same order.
+    LogEntry again;
+    ASSERT_TRUE(read_from_json(again, written).success);
+    EXPECT_EQ(json_text(create_json_entry(again)), json_text(written));
+
+    // An unknown member set by hand under a known name: the program's value stays.
+    log.other_members = Json::object();
+    log.other_members["station"] = "other";
+    log.other_members["extra"] = 1;
+    log.other_members["qth"] = "elsewhere";
+    const Json mixed = create_json_entry(log);
+    EXPECT_EQ(mixed["station"], "A");
+    EXPECT_EQ(mixed["qth"], "Q");
+    EXPECT_EQ(keys_of(mixed), (std::vector<std::string>{"date", "frequency_khz", "station", "country", "language",
+                                                        "qth", "extra"}));
+}
+
 TEST(LogEntryStoredForm, UploadMarksAreAddedOnce) {
     LogEntry log = minimal_log();
     log.add_upload("MWLIST");

@@ -96,6 +96,17 @@ TEST_F(LogbookStore, UnreadableFilesFailWithTheirMessageAndAreLeftAlone) {
     }
 }
 
+// A logbook larger than any real one is refused unread, and the message says why.
+TEST_F(LogbookStore, AFileLargerThanAnyLogbookIsRefusedWithTheReason) {
+    test::write_file(logbook(), "[]");
+    fs::resize_file(logbook(), kMaxLogbookFileBytes + 1);
+    LogbookContainer store = open();
+    EXPECT_FALSE(store.get_load_state().success);
+    EXPECT_EQ(store.get_load_state().error_string,
+              "Failed to read " + logbook().string() + " (File too large: over 256 MiB)");
+    EXPECT_EQ(fs::file_size(logbook()), kMaxLogbookFileBytes + 1);
+}
+
 TEST_F(LogbookStore, TheSingleStoreIsHandedOutOnlyAfterALoadThatWorked) {
     test::TempDir home;
     set_user_folder_environment_for_testing(UserFolderEnvironment{home.path().string(), "Linux"});

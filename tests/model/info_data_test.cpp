@@ -223,6 +223,46 @@ TEST(Sidecar, JunkInBookmarksPhasingAndOffsetsIsDroppedNeverWrittenBack) {
               R"("carrierview_datastorage": {}}})");
 }
 
+// A name in analysis_list that no analysis has, or a name listed twice, is dropped
+// with a note like the other junk: kept, it was written back with a member of its
+// own by every save, and a sidecar of many such names grew with each save.
+TEST(Sidecar, AnalysisNamesThatNoAnalysisHasAreDroppedWithANote) {
+    TempDir dir;
+    const auto path = dir / "set.bri";
+    test::write_file(path, R"({"selected_analysis": "analysis_9k", )"
+                           R"("analysis_list": ["analysis_10k", "junk", "analysis_9k", "analysis_10k", "phasing_data", "x"], )"
+                           R"("phasing_data": {}, "analysis_10k": {"bookmark_list": [1000, "x"]}, "junk": {"bookmark_list": [1]}, )"
+                           R"("analysis_9k": {"player_frequency": 999}})");
+    InfoData info;
+    ASSERT_NO_THROW(info.load(path.string()));  // "x" has no member: no matter, it is dropped
+    EXPECT_FALSE(info.load_failed());
+    EXPECT_EQ(info.analysis_list, (std::vector<std::string>{"analysis_10k", "analysis_9k"}));
+    EXPECT_EQ(info.load_notes(), (std::vector<std::string>{"InfoData: 4 unusable element(s) of analysis_list dropped",
+                                                          "InfoData: 1 unusable element(s) of bookmark_list dropped"}));
+    EXPECT_EQ(info.get_bookmark_list("analysis_10k"), Json::array({1000}));
+    EXPECT_EQ(info.get_player_data("analysis_9k").first, 999);
+    info.save();
+    const std::string saved = test::read_file(path);
+    EXPECT_EQ(saved, R"({"selected_analysis": "analysis_9k", "analysis_list": ["analysis_10k", "analysis_9k"], )"
+                     R"("phasing_data": {}, "analysis_10k": {"bookmark_list": [1000], "fsam_offset_list": {}, )"
+                     R"("carrierview_datastorage": {}}, "analysis_9k": {"player_frequency": 999, "bookmark_list": [], )"
+                     R"("fsam_offset_list": {}, "carrierview_datastorage": {}}})");
+    // Load and save again: nothing more to drop, and the file stays as it is.
+    InfoData again;
+    again.load(path.string());
+    EXPECT_TRUE(again.load_notes().empty());
+    again.save();
+    EXPECT_EQ(test::read_file(path), saved);
+
+    // Every name of an analysis counts, the legacy one too.
+    test::write_file(path, R"({"analysis_list": ["analysis_10k_lowres", "analysis_fm", "analysis_5k", "analysis_1k"], )"
+                           R"("analysis_10k_lowres": {}, "analysis_fm": {}, "analysis_5k": {}, "analysis_1k": {}})");
+    InfoData all;
+    all.load(path.string());
+    EXPECT_EQ(all.analysis_list.size(), 4u);
+    EXPECT_TRUE(all.load_notes().empty());
+}
+
 TEST(Sidecar, AKilledSaveLeavesACompleteFileAndTheNextSaveClearsItsTemporary) {
     TempDir dir;
     const auto path = dir / "set.bri";
@@ -298,6 +338,27 @@ TEST(Sidecar, UnreadableSidecarIsKeptAsideNotOverwritten) {
         info.save();  // once kept aside, later saves simply replace the new file
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 2);
     }
+}
+
+// A sidecar larger than any real one is refused unread (no memory taken), with
+// the reason; the next save keeps it aside like any unreadable sidecar.
+TEST(Sidecar, AFileLargerThanAnySidecarIsRefusedUnread) {
+    TempDir dir;
+    const auto path = dir / "set.bri";
+    test::write_file(path, R"({"analysis_list": []})");
+    std::filesystem::resize_file(path, kMaxSidecarBytes + 1);
+    InfoData info;
+    try {
+        info.load(path.string());
+        ADD_FAILURE() << "loaded";
+    } catch (const SidecarError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "cannot read the sidecar: cannot read " + path.string() + " (over 1024 MiB): File too large");
+    }
+    EXPECT_TRUE(info.load_failed());
+    info.save();
+    ASSERT_TRUE(info.unreadable_copy_path());
+    EXPECT_EQ(std::filesystem::file_size(*info.unreadable_copy_path()), kMaxSidecarBytes + 1);
 }
 
 TEST(Sidecar, ByteOrderMarkIsAccepted) {

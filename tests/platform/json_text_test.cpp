@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/json_file.h"
+#include "platform/json_object_builder.h"
 #include "platform/json_reader.h"
 #include "platform/json_writer.h"
 #include "platform/number_text.h"
@@ -137,6 +138,47 @@ TEST(JsonReader, KeepsKindsOrderAndNonFiniteTokens) {
 
 TEST(JsonReader, RepeatedMemberKeepsFirstPlaceAndLastValue) {
     EXPECT_EQ(json_text(parse_json_text(R"({"a": 1, "b": 2, "a": 3})")), R"({"a": 3, "b": 2})");
+}
+
+// The builder scans small objects and indexes larger ones (an open-addressing
+// table that grows): across both, a repeated key keeps its first place and takes
+// the last value, and find() sees every member.
+TEST(JsonObjectBuilder, RepeatedKeysKeepTheirFirstPlaceAtEverySize) {
+    for (const int members : {1, 7, 8, 9, 10, 64, 65, 1000, 20000}) {
+        SCOPED_TRACE(members);
+        JsonObjectBuilder builder;
+        std::vector<std::string> order;
+        for (int i = 0; i < members; ++i) {
+            const std::string key = "k" + std::to_string((i * 7919) % members);
+            builder.set(key, i);
+            order.push_back(key);
+            // Every third member repeats one set before it.
+            if (i % 3 == 2) builder.set(order[static_cast<std::size_t>(i / 2)], -i);
+        }
+        EXPECT_EQ(builder.size(), static_cast<std::size_t>(members));
+        for (int i = 0; i < members; ++i) ASSERT_NE(builder.find(order[static_cast<std::size_t>(i)]), nullptr) << i;
+        EXPECT_EQ(builder.find("absent"), nullptr);
+        const nlohmann::ordered_json object = builder.take();
+        EXPECT_EQ(builder.size(), 0u);
+        ASSERT_EQ(object.size(), static_cast<std::size_t>(members));
+        std::size_t at = 0;
+        for (const auto& [key, value] : object.items()) {
+            EXPECT_EQ(key, order[at]);
+            // The last value set for the key.
+            int expected = static_cast<int>(at);
+            for (int i = 0; i < members; ++i)
+                if (i % 3 == 2 && static_cast<std::size_t>(i / 2) == at) expected = -i;
+            if (members <= 1000) EXPECT_EQ(value, expected) << key;
+            ++at;
+        }
+    }
+    // Reused after take(): a fresh object.
+    JsonObjectBuilder builder;
+    for (int i = 0; i < 100; ++i) builder.set("a" + std::to_string(i), i);
+    (void)builder.take();
+    builder.set("x", 1);
+    builder.set("x", 2);
+    EXPECT_EQ(json_text(builder.take()), R"({"x": 2})");
 }
 
 TEST(JsonReader, RealsAreCorrectlyRounded) {

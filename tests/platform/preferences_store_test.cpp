@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <sys/stat.h>
 
 #include "platform/python_literal.h"
+#include "platform/unreadable_file.h"
 #include "support/damaged_files.h"
 #include "support/temp_dir.h"
 
@@ -336,6 +338,52 @@ TEST(PreferencesStore, AFileThatCannotBeReadOrIsReadOnlyIsNeverWrittenOver) {
             EXPECT_EQ(file_mode(file), 0444u);
         }
     }
+}
+
+// A store far larger than any real one (a 1 GiB sparse file) is refused unread,
+// so it takes no memory, with a message that says why; it is never written over.
+// A name that leads to a device that never ends is refused the same way.
+TEST(PreferencesStore, AFileLargerThanAnyPreferencesIsRefusedUnreadWithAMessage) {
+    test::TempDir folder;
+    const fs::path file = folder / "preferences.py";
+    test::write_file(file, "preferences['max_threads'] = 3\n");
+    fs::resize_file(file, std::uintmax_t{1} << 30);
+    PreferencesStore store(file);
+    ASSERT_TRUE(store.file_problem());
+    EXPECT_EQ(store.file_problem()->kind, StoreFileProblem::Kind::unreadable);
+    EXPECT_EQ(store.file_problem()->reason, "File too large: over 64 MiB");
+    EXPECT_EQ(store_problem_notice(UserStore::preferences, *store.file_problem()).text,
+              "The preferences file " + file.string() +
+                  " cannot be read (File too large: over 64 MiB).\nIt is left as it is; settings changed in this "
+                  "session are not saved.");
+    EXPECT_EQ(store.get("max_threads", 0), 0);
+    EXPECT_FALSE(store.update("max_threads", 2));
+    EXPECT_EQ(fs::file_size(file), std::uintmax_t{1} << 30);
+    EXPECT_EQ(test::folder_names(folder.path()), std::vector<std::string>{"preferences.py"});
+
+    fs::remove(file);
+    fs::create_symlink("/dev/zero", file);
+    PreferencesStore endless(file);
+    ASSERT_TRUE(endless.file_problem());
+    EXPECT_EQ(endless.file_problem()->reason, "File too large: over 64 MiB");
+}
+
+TEST(UnreadableFile, ReadingStopsAtTheLimit) {
+    test::TempDir folder;
+    const fs::path file = folder / "store";
+    test::write_file(file, "0123456789");
+    std::string content;
+    EXPECT_EQ(read_file_bytes(file, content, 10), 0);
+    EXPECT_EQ(content, "0123456789");
+    content.clear();
+    EXPECT_EQ(read_file_bytes(file, content, 9), EFBIG);
+    EXPECT_TRUE(content.empty());
+    EXPECT_EQ(read_file_bytes("/dev/zero", content, 100000), EFBIG);
+    EXPECT_TRUE(content.empty());
+    EXPECT_EQ(read_file_bytes(folder / "missing", content), ENOENT);
+    EXPECT_EQ(file_read_failure_text(EFBIG, 9), "File too large: over 9 bytes");
+    EXPECT_EQ(file_read_failure_text(EFBIG, std::uintmax_t{256} << 20), "File too large: over 256 MiB");
+    EXPECT_EQ(file_read_failure_text(ENOENT), "No such file or directory");
 }
 
 TEST(StoreFileProblemTexts, TheBatchLineAndTheWindowBoxSayWhatHappened) {

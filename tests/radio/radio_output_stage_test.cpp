@@ -129,7 +129,12 @@ TEST(RadioOutputStage, RecordingsReportAndAreClosedByTheEndMessage) {
     h.stage.handle(RecordingStopMessage{false});
     h.stage.handle(tone_block(2, false, 2));  // faded out and closed
     bool complete = false;
-    while (auto m = h.info->try_get()) complete |= std::holds_alternative<RecordingCompleteInfo>(*m);
+    while (auto m = h.info->try_get()) {
+        if (const auto* info = std::get_if<RecordingCompleteInfo>(&*m)) {
+            complete = true;
+            EXPECT_EQ(info->path, (dir / "gentle.wav").string());  // where the clip went
+        }
+    }
     EXPECT_TRUE(complete);
 
     h.stage.handle(RecordingStartMessage{(dir / "open_at_end.wav").string()});

@@ -82,6 +82,61 @@ TEST(Recorder, BinauralStereoOneBlockClipAndForcedStop) {
     EXPECT_FALSE(recorder.recording());
 }
 
+std::size_t entries_in(const std::filesystem::path& folder) {
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
+}
+
+// A clip is recorded into a new temporary file and takes its name only when it is
+// free: a file of that name (an earlier clip) is never truncated, a symbolic link
+// never written through; the clip goes to the first free numbered name.
+TEST(Recorder, AClipNeverReplacesAFileNorWritesThroughALink) {
+    namespace fs = std::filesystem;
+    test::TempDir dir;
+    const fs::path wanted = dir / "0531kHz__20240131_210509.wav";
+    test::write_file(wanted, std::string(100000, 'k'));
+    fs::create_directory(dir / "elsewhere");
+    const fs::path victim = dir / "elsewhere" / "victim";
+    test::write_file(victim, "victim");
+    fs::create_symlink(victim, dir / "0531kHz__20240131_210509-2.wav");
+
+    Recorder recorder;
+    ASSERT_TRUE(recorder.start(wanted.string(), 24000, 1));
+    const std::vector<double> block(1200, 0.5);
+    recorder.write(block, std::nullopt);
+    // While it records, the clip has a temporary name of its own.
+    EXPECT_EQ(entries_in(dir.path()), 4u);
+    EXPECT_EQ(test::read_file(wanted), std::string(100000, 'k'));
+    EXPECT_TRUE(recorder.clip_path().empty());
+    recorder.stop(false);
+    EXPECT_TRUE(recorder.write(block, std::nullopt));
+
+    EXPECT_EQ(test::read_file(wanted), std::string(100000, 'k'));
+    EXPECT_EQ(test::read_file(victim), "victim");
+    EXPECT_TRUE(fs::is_symlink(dir / "0531kHz__20240131_210509-2.wav"));
+    EXPECT_EQ(recorder.clip_path(), (dir / "0531kHz__20240131_210509-3.wav").string());
+    EXPECT_EQ(read_wav(recorder.clip_path()).info.frames, 2400);
+    EXPECT_EQ(entries_in(dir.path()), 4u);  // no temporary left behind
+
+    // A free name is taken as it is.
+    ASSERT_TRUE(recorder.start((dir / "free.wav").string(), 24000, 1));
+    recorder.write(block, std::nullopt);
+    recorder.close();
+    EXPECT_EQ(recorder.clip_path(), (dir / "free.wav").string());
+    EXPECT_EQ(read_wav(dir / "free.wav").info.frames, 1200);
+}
+
+TEST(Recorder, ADumpFileReplacesALinkWithoutWritingThroughIt) {
+    namespace fs = std::filesystem;
+    test::TempDir dir;
+    test::write_file(dir / "victim", "victim");
+    fs::create_symlink(dir / "victim", dir / "pre_000.wav");
+    write_dump_file(dir / "pre_000.wav", std::vector<double>{0.5, 0.25}, 24000);
+    EXPECT_EQ(test::read_file(dir / "victim"), "victim");
+    EXPECT_FALSE(fs::is_symlink(dir / "pre_000.wav"));
+    EXPECT_EQ(read_wav(dir / "pre_000.wav").samples, (std::vector<double>{0.5, 0.25}));
+}
+
 TEST(Recorder, DumpFilesAreDoubleWav) {
     test::TempDir dir;
     const std::vector<double> data{0.1, -0.123456789012, 0.3};

@@ -103,6 +103,21 @@ TEST_F(QthStore, AFileThatCannotBeReadOrIsReadOnlyIsNotSavedTo) {
     }
 }
 
+// A 1 GiB sparse qth.json took 1.1 GB of memory: a file larger than any list of
+// locations is refused unread, with the reason, and never saved over.
+TEST_F(QthStore, AFileLargerThanAnyLocationListIsRefusedUnread) {
+    test::TempDir here;
+    test::write_file(here / "qth.json", R"([{"uuid": "u1", "name": "Home"}])");
+    std::filesystem::resize_file(here / "qth.json", std::uintmax_t{1} << 30);
+    QthContainer store(here / "qth.json");
+    ASSERT_TRUE(store.file_problem());
+    EXPECT_EQ(store.file_problem()->kind, StoreFileProblem::Kind::unreadable);
+    EXPECT_EQ(store.file_problem()->reason, "File too large");
+    EXPECT_TRUE(store.qth_list().empty());
+    EXPECT_FALSE(store.add_qth_entry("Default"));
+    EXPECT_EQ(std::filesystem::file_size(here / "qth.json"), std::uintmax_t{1} << 30);
+}
+
 TEST_F(QthStore, TheFileIsPrivateAndAnEntryOfManyMembersLoadsInLinearTime) {
     // One record of 200000 members (a repeated one keeps its last value).
     std::string text = R"([{"uuid": "u1", "name": "first")";

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/widgets/main_window.h"
+#include "platform/preference_keys.h"
 #include "view/widgets/popup_stack.h"
 
 namespace brellix::app {
@@ -153,7 +154,7 @@ void MainWindow::import_callback(const std::string& /*command*/, nlohmann::order
         settings_.import_method = method->get<std::string>();
     if (const auto uuid = configuration.find("qth_uuid"); uuid != configuration.end() && uuid->is_string())
         settings_.import_qth_uuid = uuid->get<std::string>();
-    import_flow_->start(std::move(configuration), static_cast<int>(settings_.max_threads));
+    import_flow_->start(std::move(configuration), preference_key::worker_limit(settings_.max_threads));
 }
 
 void MainWindow::emergency_shutdown(const std::string& crash_report) {

@@ -3,6 +3,7 @@
 
 #include "app/widgets/main_window.h"
 #include "dialogs/widgets/setup_dialog.h"
+#include "platform/preference_keys.h"
 #include "stations/qth_container.h"
 #include "stations/widgets/qth_manager_dialog.h"
 
@@ -18,7 +19,7 @@ public:
     void apply_balance(double balance) override { w_.player_->set_balance(balance); }
     void set_carrier_view_max_threads(std::int64_t max_threads) override {
         if (CarrierViewGenerator* generator = w_.load_flow_->carrier_view_generator())
-            generator->set_max_threads(static_cast<int>(max_threads));
+            generator->set_max_threads(preference_key::worker_limit(max_threads));
     }
     void open_cat_serial_port() override { w_.player_->open_cat_serial_port(); }
     void set_window_minimum_size() override { w_.set_window_minimum_size(); }

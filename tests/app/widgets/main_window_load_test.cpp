@@ -548,8 +548,10 @@ TEST_F(MainWindowLoadTest, AViewingStateThatCannotBeWrittenOrReadIsToldAndTheFil
     QTest::mouseClick(window->message_box_popup()->findChild<QPushButton*>("message_box_button1"), Qt::LeftButton);
     shown = box();
     ASSERT_TRUE(shown);
-    EXPECT_EQ(std::get<1>(*shown),
-              "The viewing state in " + (dir / "other.bri").string() + " could not be read; the file opens without it.");
+    EXPECT_TRUE(std::get<1>(*shown).starts_with("The viewing state in " + (dir / "other.bri").string() +
+                                                " could not be read (cannot read the sidecar: "))
+        << std::get<1>(*shown);
+    EXPECT_TRUE(std::get<1>(*shown).ends_with("); the file opens without it.")) << std::get<1>(*shown);
 }
 
 TEST_F(MainWindowLoadTest, TheCarrierViewListCarriesOutTheChoice) {
