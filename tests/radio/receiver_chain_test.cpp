@@ -8,7 +8,11 @@
 #include <functional>
 #include <numbers>
 
+#include "recording/band_recording.h"
+#include "recording/sdr_wav_header.h"
 #include "signal/fft.h"
+#include "support/audio_measure.h"
+#include "support/temp_dir.h"
 
 #include "support/sequential_receiver.h"
 
@@ -267,6 +271,61 @@ TEST(ReceiverChain, BandwidthAndHighPassChangesMakeNoClick) {
         const double after = largest_step(all.subspan(before + 24000, 12000));
         const double change = largest_step(all.subspan(before - 1200, 6 * 1200));
         EXPECT_LE(change, 1.5 * std::max(settled, after));
+    }
+}
+
+// The demo set the run command writes: a click on any of its carriers plays a
+// steady tone of its own, not hiss. AM plays the carrier's tone; the carrier with
+// independent sidebands plays 600 Hz in USB, 1200 Hz in LSB and both in AM.
+// Measured: the tone's share of the played power between 200 and 3000 Hz.
+TEST(ReceiverChain, TheDemoCarriersPlayTheirOwnTones) {
+    test::TempDir folder;
+    write_demo_recordings(folder.path());
+    const std::string path = (folder.path() / "demo_band_1.wav").string();
+    FileInfo file;
+    file.path = path;
+    file.name = "demo_band_1.wav";
+    file.frames = kDemoSamplingRateHz * 90;
+    file.date = utc_time(2024, 1, 15, 22, 0, 0);
+    file.file_format = SdrWavHeader(path).format.value_or("");
+    file.accessible = true;
+    FileInfo closing;
+    closing.date = file.date + std::chrono::seconds(90);
+
+    struct Case {
+        double khz;
+        std::string demodulator;
+        std::vector<double> tones_hz;
+    };
+    const Case cases[] = {{930, "AM", {400}},  {1000, "AM", {1300}},      {1060, "AM", {700}},
+                          {1080, "AM", {1500}}, {1053, "AM", {800}},       {954, "AM", {600, 1200}},
+                          {954, "USB", {600}},  {954, "LSB", {1200}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.khz)) + " kHz " + c.demodulator);
+        SequentialReceiver rx;
+        if (c.demodulator == "USB") rx.radio().set_bandpass(1500.0, 2600.0);
+        else if (c.demodulator == "LSB") rx.radio().set_bandpass(-1500.0, 2600.0);
+        else rx.radio().set_bandpass(0.0, 6000.0);
+        rx.radio().start_playback({file, closing}, 0, kDemoSamplingRateHz, kDemoSamplingRateHz,
+                                  static_cast<double>(kDemoCenterFrequencyHz), c.khz * 1000, c.demodulator, 1);
+        ASSERT_EQ(rx.run_blocks(30), 30);
+        const auto audio = rx.left();
+        // The second half second: 0.5 s = 12000 samples at 24 kHz.
+        const std::span<const float> settled = std::span<const float>(audio).subspan(audio.size() / 2, 12000);
+        double tones = 0.0;
+        for (const double tone : c.tones_hz) tones += std::pow(test::tone_amplitude(settled, tone, 24000.0), 2) / 2;
+        double total = 0.0;
+        {
+            std::vector<std::complex<double>> spectrum(settled.begin(), settled.end());
+            spectrum.resize(16384);
+            fft_forward_in_place(spectrum.data(), spectrum.size());
+            for (std::size_t k = 1; k < spectrum.size() / 2; ++k) {
+                const double f = static_cast<double>(k) * 24000.0 / 16384.0;
+                if (f >= 200.0 && f <= 3000.0) total += 2 * std::norm(spectrum[k]) / (16384.0 * 12000.0);  // Parseval
+            }
+        }
+        EXPECT_GT(tones / total, 0.9) << "the tones' share of the audio";
+        EXPECT_GT(rms(settled), 0.1) << "the level control brings the tone up";
     }
 }
 
