@@ -212,6 +212,107 @@ TEST(ReceiverChain, FirstHundredMillisecondsAfterAStartAtTheSettledLevel) {
     }
 }
 
+// A start at a recording's first frame (a date at its start, before the data set
+// or in a gap: Part 13.201) has no recording before it for the first block's
+// history. It plays at once at the level it keeps, as a start in the middle
+// does, and does not swell: every block of the first second within 2 dB of the
+// settled level.
+TEST(ReceiverChain, AStartAtARecordingsFirstFramesPlaysAtTheSettledLevelAtOnce) {
+    struct Case {
+        std::string demodulator;
+        double cnr_db;  // of the carrier in 6 kHz; 0: clean
+        std::int64_t start;
+    };
+    std::vector<Case> cases;
+    for (const std::string d : {"AM", "SAM", "FM"})
+        for (const std::int64_t start : {std::int64_t{0}, kRate / 100, kRate}) cases.push_back({d, 0.0, start});
+    for (const std::int64_t start : {std::int64_t{0}, kRate / 100}) cases.push_back({"AM", 20.0, start});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.demodulator + (c.cnr_db > 0 ? " CNR " + std::to_string(static_cast<int>(c.cnr_db)) + " dB" : "") +
+                     " from frame " + std::to_string(c.start));
+        const bool fm = c.demodulator == "FM";
+        SynthBand band = listening_band(fm);
+        if (c.cnr_db > 0)
+            band.noise_rms = 0.1 * std::sqrt(static_cast<double>(kRate) / 6000.0 / std::pow(10.0, c.cnr_db / 10.0));
+        SequentialReceiver rx({{"band", band}});
+        tune(rx, {c.demodulator});
+        rx.play("band", c.start, kTuned, c.demodulator);
+        ASSERT_EQ(rx.run_blocks(60), 60);
+        const auto audio = rx.left();
+        const std::span<const float> all(audio);
+        const std::size_t block = audio.size() / 60;
+        const auto settled = all.subspan(40 * block, 20 * block);
+        const auto [first, second] = opening_levels_db(audio, 0, block, settled);
+        EXPECT_NEAR(first, 0.0, 2.0);
+        EXPECT_NEAR(second, 0.0, 2.0);
+        double farthest = 0.0;
+        for (std::size_t b = 2; b < 20; ++b)
+            farthest = std::max(farthest, std::abs(20 * std::log10(rms(all.subspan(b * block, block)) / rms(settled))));
+        EXPECT_LE(farthest, 2.0) << "dB from the settled level, blocks 2 to 19";
+    }
+}
+
+// The amplitude of a tone in played block `index` (1200 samples at 24 kHz). The
+// first block of a playback fades in from 0 by design: there the ramp is divided
+// out and only its last 20 ms are taken (a whole number of periods of 700 Hz,
+// 1 kHz and 9 kHz, as the whole block is).
+double tone_in_block(std::span<const float> audio, std::size_t index, double tone_hz, bool faded_in) {
+    constexpr std::size_t block = 1200, tail = 480;
+    std::vector<float> x(audio.begin() + static_cast<std::ptrdiff_t>(index * block),
+                         audio.begin() + static_cast<std::ptrdiff_t>((index + 1) * block));
+    if (faded_in) {
+        for (std::size_t i = block - tail; i < block; ++i)
+            x[i] = static_cast<float>(x[i] * static_cast<double>(block - 1) / static_cast<double>(i));
+        x.erase(x.begin(), x.end() - static_cast<std::ptrdiff_t>(tail));
+    }
+    return test::tone_amplitude(x, tone_hz, 24000.0);
+}
+
+// A neighbour eliminator locks on the start block before that block plays, on
+// its first start as after a seek to a place where the neighbour has another
+// phase: AM in a 20 kHz band, the wanted station 1 kHz at 50 %, a neighbour
+// 9 kHz above it 20 dB stronger (700 Hz at 50 %; exactly on its channel or some
+// hertz off it), the eliminator at 9 kHz. From the first block on the wanted tone
+// plays within 2 dB of its settled level, and the neighbour's tone and the 9 kHz
+// whistle of the two carriers stay 30 dB below it.
+TEST(ReceiverChain, TheNeighbourEliminatorLocksBeforeTheFirstBlockPlays) {
+    struct Case {
+        std::int64_t start;
+        double neighbour_off_hz;
+    };
+    for (const Case c : {Case{0, 0.0}, Case{kRate / 100, 0.0}, Case{kRate + 12345, 0.0}, Case{3 * kRate, 0.0},
+                         Case{0, 6.0}, Case{kRate + 12345, 15.0}}) {
+        SCOPED_TRACE("from frame " + std::to_string(c.start) + ", neighbour " +
+                     std::to_string(static_cast<int>(c.neighbour_off_hz)) + " Hz off");
+        SynthBand band;
+        band.rate = kRate;
+        band.frames = 6 * kRate;
+        band.stations = {{kTuned, 0.05, 0.5, 0.0, 1000.0}, {kTuned + 9000.0 + c.neighbour_off_hz, 0.5, 0.5, 0.0, 700.0}};
+        band.noise_rms = 0.0005;
+        SequentialReceiver rx({{"band", band}});
+        rx.radio().set_bandpass(0.0, 20000.0);
+        rx.radio().set_eliminator({{9000.0, 1500.0, 0.5}});
+        rx.play("band", c.start, kTuned, "AM");
+        ASSERT_EQ(rx.run_blocks(50), 50);
+        // A seek 1.2345 s on: the neighbour's phase there is not the old one's continuation.
+        rx.play("band", c.start + kRate + 2469, kTuned, "AM", 2);
+        ASSERT_GE(rx.run_blocks(10), 9);
+        const auto audio = rx.left();
+        const std::span<const float> all(audio);
+        double settled = 0.0;
+        for (std::size_t b = 30; b < 50; ++b) settled += tone_in_block(all, b, 1000.0, false) / 20.0;
+        const auto db = [&](double amplitude) { return 20 * std::log10(amplitude / settled); };
+        for (const std::size_t first : {std::size_t{0}, first_block_of(rx, 2)}) {
+            for (std::size_t b = first; b < first + 3; ++b) {
+                SCOPED_TRACE("block " + std::to_string(b) + " of a playback starting at block " + std::to_string(first));
+                EXPECT_NEAR(db(tone_in_block(all, b, 1000.0, b == first)), 0.0, 2.0);
+                EXPECT_LT(db(tone_in_block(all, b, 700.0, b == first)), -30.0);
+                EXPECT_LT(db(tone_in_block(all, b, 9000.0, b == first)), -30.0);
+            }
+        }
+    }
+}
+
 // A seek fades the old place out and the new one in, once, without a step.
 TEST(ReceiverChain, SeekFadesOnceWithoutAStepAndPlaysAtTheSettledLevel) {
     for (const Listening& l : kListenings) {
