@@ -27,6 +27,15 @@ std::size_t IfResampler::output_length(std::size_t input_length) const {
     return length;
 }
 
+std::size_t IfResampler::first_output_from(std::size_t input_begin, std::size_t input_length) const {
+    std::size_t begin = input_begin, length = input_length;
+    for (const Step& step : steps_) {
+        begin = step.resampler.outputs_within(begin, length).first;
+        length = step.resampler.output_length(length);
+    }
+    return begin;
+}
+
 std::pair<std::size_t, std::size_t> IfResampler::run_step(Step& step, std::span<const Sample> in,
                                                          std::span<Sample> out, Range same, std::size_t block,
                                                          bool continues) {

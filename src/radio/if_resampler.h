@@ -28,6 +28,9 @@ public:
     std::size_t output_length(std::size_t input_length) const;
     // `in`: the history followed by the new block; `out`: output_length(in.size()).
     void process(std::span<const Sample> in, std::span<Sample> out);
+    // The first output that depends on inputs from `input_begin` on alone, of an
+    // input of `input_length` samples.
+    std::size_t first_output_from(std::size_t input_begin, std::size_t input_length) const;
     // The next history is not the tail of the block before (a playback start).
     void reset() { have_previous_ = false; }
 

@@ -61,17 +61,38 @@ public:
     void process(std::span<const Complex> in, std::span<Complex> out);
     // Every entry starts tracking afresh.
     void reset();
+    // A playback start: the next block is not the continuation of the last one, so
+    // every entry finds its neighbour's phase on that block (its primed history and
+    // core) before it subtracts anything, and keeps its frequency and lock level.
+    // `mirrored`: the block's samples before this one are the mirror image of
+    // those after it (IqDataMessage::mirrored), 0 for none.
+    void restart(std::size_t mirrored = 0) {
+        acquire_next_ = true;
+        mirrored_ = mirrored;
+    }
 
     // The passive loop over `data`, its oscillator into `vco` (as long as `data`).
     void run_loop(std::span<const Complex> data, PassiveLoopState& state, double start_frequency,
                   std::span<Complex> vco) const;
 
 private:
+    // Locks the entry's loop on `data` (one whole block, mirrored up to sample
+    // `mirrored`) and leaves it at the block's core with the oscillator of the
+    // leading overlap in `vco`. Returns what the loop and the band filter take
+    // from the block: `data`, or a copy with the neighbour's own past in place of
+    // the mirrored samples.
+    std::span<const Complex> acquire(EliminatorEntry& entry, std::span<const Complex> data, std::size_t mirrored,
+                                     std::size_t overlap, std::span<Complex> vco);
+
     std::vector<EliminatorEntry> entries_;
+    bool acquire_next_ = false;
+    std::size_t mirrored_ = 0;
     int blocks_per_second_ = 20;
     std::size_t overlap_ = 0;
     std::vector<Complex> vco_;       // the joined oscillator of one block
     std::vector<Complex> filtered_;  // one block through an entry's band filter
+    std::vector<Complex> acquisition_vco_;
+    std::vector<Complex> extended_;  // a start block with the neighbour's past before the mirror point
 };
 
 }  // namespace brellix

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <numbers>
 #include <thread>
+#include <utility>
 
 #include "platform/debug.h"
 #include "platform/osapi_process.h"
@@ -252,7 +253,10 @@ void RadioInputStage::prime_history() {
     const auto overlap = static_cast<std::size_t>(s.plan.overlap_size_hf);
     fit_history(true);
     // The frames just before the start position, from its own recording, mixed by
-    // the oscillator that the first block continues; zeros where there are none.
+    // the oscillator that the first block continues; zeros where there are none
+    // (the first block's IF samples then mirror its first real ones, see
+    // mirror_missing_history).
+    missing_history_ = overlap;
     if (s.file_list_index >= static_cast<std::int64_t>(s.file_list.size())) return;
     const FileInfo& entry = s.file_list[s.file_list_index];
     const auto available = static_cast<std::size_t>(std::clamp<std::int64_t>(
@@ -275,6 +279,24 @@ void RadioInputStage::prime_history() {
     split_channels(block_, a, b);
     mix(a, phase);
     if (s.is_dual_channel) mix(b, phase + s.phase);
+    missing_history_ = overlap - available;
+}
+
+std::size_t RadioInputStage::mirror_missing_history(std::span<std::complex<double>> iq, std::size_t extended_length) {
+    // A start with less recording before it than a history (at or near a
+    // recording's first frame): the zeros in front would make the carrier start
+    // with a step, a transient that plays and sets the level control for seconds.
+    // Instead the IF samples before the first one made of recorded frames alone
+    // are that sample's neighbours after it, mirrored. After mixing the tuned
+    // station sits at 0 Hz, so its carrier, envelope and phase go on without a
+    // step. Mirroring the IF block (not the frames) keeps the mirror point on a
+    // sample, which the neighbour eliminator relies on.
+    const std::size_t missing = std::exchange(missing_history_, 0);
+    if (missing == 0) return 0;
+    const std::size_t point = resampler_a_.first_output_from(missing, extended_length);
+    if (point == 0 || 2 * point >= iq.size()) return 0;
+    for (std::size_t i = 0; i < point; ++i) iq[i] = iq[2 * point - i];
+    return point;
 }
 
 UtcTime RadioInputStage::block_date() const {
@@ -430,6 +452,7 @@ void RadioInputStage::process_channels(std::size_t n, UtcTime date) {
     } else {
         for (std::size_t k = 0; k < message.iq.size(); ++k) message.iq[k] = std::complex<double>(resampled_a_[k]);
     }
+    if (s.restart_flag) message.mirrored = mirror_missing_history(message.iq, overlap + n);
 
     // The first block of a playback waits for the second, so the processing stage
     // gets both back to back.

@@ -7,9 +7,12 @@
 // every block it plays or drops with one SoundDone.
 //
 // A playback's first block has the recording just before its place as history
-// (not silence), so everything downstream starts settled. A halt's stop block
-// still comes from the old place; a start that arrives meanwhile (a seek) waits
-// for it, and the pass that sends a stop block sends nothing after it.
+// (not silence), so everything downstream starts settled; a start at or near a
+// recording's first frame has the IF samples of its first frames, mirrored,
+// instead.
+// A halt's stop block still comes from the old place; a start that arrives
+// meanwhile (a seek) waits for it, and the pass that sends a stop block sends
+// nothing after it.
 //
 // One thread runs it: `run` polls its request queue every 10 ms and between polls
 // makes one player pass. Everything here is plain state of that thread.
@@ -117,8 +120,13 @@ private:
     bool look_up_entry();
     // Reads a block that runs into the next recording; false when the playback ends.
     bool read_across_recordings(UtcTime& date);
-    // The history in front of a playback's first block: the frames before it.
+    // The history in front of a playback's first block: the frames before it,
+    // zeros where the recording has none.
     void prime_history();
+    // A start block with zeros in its history: the IF samples up to the first one
+    // made of recorded frames alone become the mirror image of those after it.
+    // Returns that sample's index (0: nothing mirrored).
+    std::size_t mirror_missing_history(std::span<std::complex<double>> iq, std::size_t extended_length);
     bool stop_pending() const { return state_.player_enabled && state_.stop_request; }
     // The requests that waited for a stop block, in their order.
     void release_waiting_requests();
@@ -166,6 +174,7 @@ private:
     // by its block, mixed in place (one-channel blocks are read straight into it).
     std::vector<std::complex<float>> extended_a_, extended_b_;
     bool block_reading_ = true;
+    std::size_t missing_history_ = 0;  // zeros in the history of the start block to come
     std::vector<std::complex<float>> resampled_a_, resampled_b_;
     SampleBufferPool<std::complex<double>> iq_blocks_;
 };

@@ -91,6 +91,10 @@ struct IqDataMessage {
     bool stop = false;             // first block sent after a halt was taken
     bool disable = false;          // the disable flag of that halt
     SampleBuffer<std::complex<double>> iq;  // at sampling_rate_if_hz
+    // A first block with no recording before its start (at or near a recording's
+    // first frame): iq[0 … mirrored − 1] is the mirror image of the samples after
+    // iq[mirrored], iq[mirrored − k] = iq[mirrored + k]. 0 otherwise.
+    std::size_t mirrored = 0;
 };
 struct FftDataEnable {
     bool enabled = false;
@@ -123,6 +127,10 @@ struct AudioDataMessage {
     bool binaural = false;
     SampleBuffer<double> left;
     std::optional<SampleBuffer<double>> right;  // binaural modes only
+    // A first block whose IF history was partly a mirror image (IqDataMessage::
+    // mirrored): the sample of the mirror point (0 when it lies before the block).
+    // The samples before it stand in for recording that does not exist.
+    std::optional<std::size_t> mirrored;
 };
 struct VolumeMessage {
     double volume = 1.0;

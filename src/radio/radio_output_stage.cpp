@@ -115,11 +115,18 @@ void RadioOutputStage::process_request_data(AudioDataMessage& m) {
         queue_info_->put(SpikeCounterInfo{m.request_id, spike_count_});
     };
     blank(left);
+    // A start at a recording's first frames: the samples before the mirror point
+    // (and the few milliseconds the filters ring after it) stand in for recording
+    // that does not exist; the level is taken from the recording alone.
+    const std::size_t stand_in = m.restart && m.mirrored ? *m.mirrored + mirror_guard() : 0;
+    const auto levelled = [&](std::span<double> channel) {
+        return stand_in < channel.size() ? channel.subspan(stand_in) : channel;
+    };
     const double gain_pre = level_.volume_gain;
-    double gain = level_.agc(left, level_.volume_gain, m.restart);
+    double gain = level_.agc(levelled(left), level_.volume_gain, m.restart);
     if (m.right) {
         blank(*m.right);
-        const double gain_r = level_.agc(*m.right, level_.volume_gain, m.restart);
+        const double gain_r = level_.agc(levelled(*m.right), level_.volume_gain, m.restart);
         gain = std::min(gain, gain_r);
     }
     level_.volume_gain = gain;

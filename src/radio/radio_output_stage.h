@@ -73,6 +73,8 @@ private:
     void sound_device_start();
     void sound_device_stop();
     void shut_down();
+    // How long the filters ring after a mirror point in the audio: 5 ms.
+    std::size_t mirror_guard() const { return sample_rate_af_ > 0 ? static_cast<std::size_t>(sample_rate_af_) / 200 : 0; }
 
     InputQueue queue_out_;
     InfoQueue queue_info_;

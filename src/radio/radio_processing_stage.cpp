@@ -121,8 +121,10 @@ void RadioProcessingStage::activate_settings() {
     sync_am_.set_fixed(demodulator_ == Demodulator::FSAM);
 }
 
-void RadioProcessingStage::reset() {
+void RadioProcessingStage::reset(std::size_t mirrored) {
     sync_am_.reset();
+    // The loops keep their neighbours' frequencies but find the phases at the new place.
+    eliminator_.restart(mirrored);
     // Nothing sounded before a start: filters changed since apply at once.
     bandpass_.reset();
     notches_.reset();
@@ -152,7 +154,7 @@ SampleBuffer<double> RadioProcessingStage::to_audio_rate(std::span<const double>
 
 void RadioProcessingStage::process_request_data(IqDataMessage& message) {
     request_id_ = message.request_id;
-    if (message.restart) reset();
+    if (message.restart) reset(message.mirrored);
     const std::span<Complex> block(message.iq);
     if (demodulator_ == Demodulator::FM) demodulate_fm(block);
     else demodulate_am(message, block);
@@ -167,6 +169,12 @@ void RadioProcessingStage::process_request_data(IqDataMessage& message) {
     audio.fader = fader_;
     audio.binaural = binaural_mode_enabled_;
     audio.left = to_audio_rate(left_);
+    if (message.restart && message.mirrored > 0) {
+        // Audio sample j is IF sample overlap + j·factor.
+        const std::size_t factor = decimator_.factor();
+        const std::size_t past = message.mirrored > overlap_size_if_ ? message.mirrored - overlap_size_if_ : 0;
+        audio.mirrored = std::min(audio.left.size(), (past + factor - 1) / factor);
+    }
     if (demodulator_ != Demodulator::FM && detector_.two_channels()) audio.right = to_audio_rate(right_);
     queue_out_->put(std::move(audio));
     if (activate_settings_pending_) {

@@ -51,7 +51,8 @@ private:
     void process_config(ConfigMessage& message);
     void update_settings(const PlayerSettings& settings);
     void activate_settings();
-    void reset();
+    // A playback's first block; `mirrored` as its IqDataMessage says.
+    void reset(std::size_t mirrored);
     void process_request_data(IqDataMessage& message);
     // Both leave the block's audio at the IF rate in left_ (and right_).
     void demodulate_am(const IqDataMessage& message, std::span<Complex> block);

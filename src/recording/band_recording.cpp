@@ -1,6 +1,7 @@
 #include "recording/band_recording.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <complex>
@@ -70,14 +71,31 @@ std::int16_t quantised(double value) {
 
 }  // namespace
 
+std::vector<BandSideband> am_tone(double tone_hz, double depth, double phase) {
+    return {{tone_hz, depth / 2.0, phase}, {-tone_hz, depth / 2.0, -phase}};
+}
+
 std::int64_t write_band_recording(const std::filesystem::path& path, const BandRecording& spec) {
     const std::string head = wav_head(spec);
 
-    // Each carrier as a rotating phasor, exact at the start of every block.
-    const std::size_t n = spec.carriers.size();
+    // Each carrier and each of its sidebands as a rotating phasor, exact at the
+    // start of every block.
+    struct Component {
+        double frequency_hz;
+        double amplitude;
+        double phase;
+    };
+    std::vector<Component> components;
+    for (const BandCarrier& carrier : spec.carriers) {
+        components.push_back({carrier.frequency_hz, carrier.amplitude, carrier.phase});
+        for (const BandSideband& sideband : carrier.sidebands)
+            components.push_back({carrier.frequency_hz + sideband.offset_hz,
+                                  carrier.amplitude * sideband.relative_amplitude, carrier.phase + sideband.phase});
+    }
+    const std::size_t n = components.size();
     std::vector<double> cycles_per_frame(n);
     for (std::size_t c = 0; c < n; ++c)
-        cycles_per_frame[c] = (spec.carriers[c].frequency_hz * (1.0 + spec.clock_error) -
+        cycles_per_frame[c] = (components[c].frequency_hz * (1.0 + spec.clock_error) -
                                static_cast<double>(spec.center_frequency_hz)) /
                               static_cast<double>(spec.sampling_rate_hz);
     const std::vector<std::complex<float>> noise = noise_table(spec.noise_rms);
@@ -93,9 +111,9 @@ std::int64_t write_band_recording(const std::filesystem::path& path, const BandR
         for (std::size_t c = 0; c < n; ++c) {
             // Phase from the frame number, reduced to one turn first to keep precision.
             const double turns = std::fmod(cycles_per_frame[c] * static_cast<double>(frame0), 1.0);
-            const double phase = 2 * std::numbers::pi * turns + spec.carriers[c].phase;
-            re[c] = spec.carriers[c].amplitude * std::cos(phase);
-            im[c] = spec.carriers[c].amplitude * std::sin(phase);
+            const double phase = 2 * std::numbers::pi * turns + components[c].phase;
+            re[c] = components[c].amplitude * std::cos(phase);
+            im[c] = components[c].amplitude * std::sin(phase);
             step_re[c] = std::cos(2 * std::numbers::pi * cycles_per_frame[c]);
             step_im[c] = std::sin(2 * std::numbers::pi * cycles_per_frame[c]);
         }
@@ -139,10 +157,23 @@ double band_carrier_level_db(double amplitude, std::int64_t fft_frames) {
 }
 
 std::vector<BandCarrier> demo_carriers() {
-    const double carriers[][2] = {{930, 0.1}, {1000, 0.02}, {1060, 0.004}, {1080, 0.0008}, {954, 0.05}, {1053, 0.01}};
+    // kHz, amplitude, tone (Hz) and modulation depth.
+    const double carriers[][4] = {{930, 0.1, 400, 0.5},     {1000, 0.02, 1300, 0.7}, {1060, 0.004, 700, 0.4},
+                                  {1080, 0.0008, 1500, 0.8}, {954, 0.05, 0, 0.6},     {1053, 0.01, 800, 0.3}};
     std::vector<BandCarrier> result;
-    for (std::size_t i = 0; i < std::size(carriers); ++i)
-        result.push_back({carriers[i][0] * 1000, carriers[i][1], 0.9 * static_cast<double>(i)});
+    for (std::size_t i = 0; i < std::size(carriers); ++i) {
+        const auto [khz, amplitude, tone_hz, depth] = std::to_array(carriers[i]);
+        BandCarrier carrier{khz * 1000, amplitude, 0.9 * static_cast<double>(i), {}};
+        if (tone_hz > 0) {
+            carrier.sidebands = am_tone(tone_hz, depth, 0.4 * static_cast<double>(i));
+        } else {
+            // Independent sidebands: 600 Hz above the carrier, 1200 Hz below it
+            // (USB and LSB play different tones, AM both), each as strong as one
+            // sideband of an AM tone of that depth.
+            carrier.sidebands = {{600.0, depth / 2.0, 0.0}, {-1200.0, depth / 2.0, 1.0}};
+        }
+        result.push_back(std::move(carrier));
+    }
     return result;
 }
 

@@ -9,17 +9,37 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/utc_time.h"
 
 namespace brellix {
 
+// A sideband component of a carrier: `offset_hz` from it (negative: below),
+// `relative_amplitude` × the carrier's amplitude, `phase` radians against the
+// carrier's phase. The carrier's own level is left as it is.
+struct BandSideband {
+    double offset_hz = 0.0;
+    double relative_amplitude = 0.0;
+    double phase = 0.0;
+};
+
 struct BandCarrier {
+    BandCarrier() = default;
+    BandCarrier(double frequency, double amplitude_fs, double phase_radians = 0.0,
+                std::vector<BandSideband> components = {})
+        : frequency_hz(frequency), amplitude(amplitude_fs), phase(phase_radians), sidebands(std::move(components)) {}
+
     double frequency_hz = 0.0;  // nominal frequency of the carrier
     double amplitude = 0.0;     // full scale 1.0
     double phase = 0.0;         // radians at frame 0 of the signal
+    std::vector<BandSideband> sidebands;  // none: an unmodulated carrier
 };
+
+// Amplitude modulation by a steady tone, 1 + depth·cos(2π·tone·t + phase): the two
+// sidebands ±tone_hz at depth/2.
+std::vector<BandSideband> am_tone(double tone_hz, double depth, double phase = 0.0);
 
 struct BandRecording {
     std::int64_t sampling_rate_hz = 0;
@@ -60,7 +80,10 @@ double band_carrier_level_db(double amplitude, std::int64_t fft_frames);
 
 // The demo recording set: two parts of 90 s of 16-bit I/Q at 192 kHz around 1 MHz,
 // one after the other from 2024-01-15 22:00:00 UTC, with medium-wave carriers at
-// known levels (four on the 10 kHz raster, two only on the 9 kHz raster).
+// known levels (four on the 10 kHz raster, two only on the 9 kHz raster). Each
+// carrier is modulated by a steady tone of its own (30 to 80 %), so that a click
+// on it plays something recognisable; one has different tones in its two
+// sidebands. The tones lie far outside the bins that measure a carrier's level.
 inline constexpr std::int64_t kDemoSamplingRateHz = 192000;
 inline constexpr std::int64_t kDemoCenterFrequencyHz = 1000000;
 std::vector<BandCarrier> demo_carriers();

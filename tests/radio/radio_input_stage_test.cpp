@@ -109,8 +109,13 @@ TEST(RadioInputStage, StartSendsConfigThenHoldsTheFirstBlockUntilTheSecond) {
         EXPECT_EQ(blocks[i].date, kStart + Microseconds(50000 * static_cast<std::int64_t>(i)));
         EXPECT_EQ(blocks[i].iq.size(), 3600u);  // history + block, no resampling at 48 kHz
     }
-    // The history of the first block is zero, of the next the previous block's tail.
-    EXPECT_EQ(blocks[0].iq[0], std::complex<double>(0.0, 0.0));
+    // The first block starts at frame 0, with no recording before it: its history
+    // is the mirror image of the frames after it. The next block's history is the
+    // previous block's tail.
+    EXPECT_EQ(blocks[0].mirrored, 1200u);
+    EXPECT_EQ(blocks[0].iq[0], blocks[0].iq[2400]);
+    EXPECT_EQ(blocks[0].iq[1199], blocks[0].iq[1201]);
+    EXPECT_EQ(blocks[1].mirrored, 0u);
     EXPECT_EQ(blocks[1].iq[0], blocks[0].iq[1200 + 1200]);
 
     stage.player();  // nothing more while 3 are in flight
@@ -432,6 +437,55 @@ TEST(RadioInputStage, SeekSendsTheStopBlockFirstAndStartsWithTheFramesBeforeTheN
             std::complex<double>(samples[static_cast<std::size_t>(new_place + k)]) *
             std::polar(1.0, std::numbers::pi * 0.25 * static_cast<double>(k));
         ASSERT_LT(std::abs(first.iq[i] - expected), 2e-5) << i;
+    }
+}
+
+// A start with less recording before it than a history (at or near a
+// recording's first frame): the IF samples up to the first one made of recorded
+// frames alone mirror those after it, so the carrier does not start with a step.
+// From that sample on the block is what a recording with frames before the start
+// gives. Cases: no resampling and a 96 kHz recording (one step 1/2), started at
+// frame 0, a few frames in, and a whole history in.
+TEST(RadioInputStage, AStartNearARecordingsFirstFrameMirrorsTheMissingHistory) {
+    struct Case {
+        std::int64_t rate;
+        std::int64_t start;
+    };
+    for (const Case c : {Case{48000, 0}, Case{48000, 500}, Case{96000, 0}, Case{96000, 1000}, Case{96000, 2400}}) {
+        SCOPED_TRACE(std::to_string(c.rate) + " Hz from frame " + std::to_string(c.start));
+        const std::int64_t block = c.rate / 20, history = block / 2;
+        const auto samples = noise(static_cast<std::size_t>(4 * block), 21);
+        // The same frames with a whole history of other frames in front.
+        auto longer = noise(static_cast<std::size_t>(history), 22);
+        longer.insert(longer.end(), samples.begin(), samples.end());
+        const auto play = [&](const std::vector<std::complex<float>>& recording, std::int64_t start) {
+            StageRig rig;
+            rig.store.add("a.wav", single_channel(recording));
+            auto& stage = rig.make();
+            const auto frames = static_cast<std::int64_t>(recording.size());
+            rig.start(start_settings({entry("a.wav", frames, kStart), closing_entry(kStart)}, c.rate, 0.1, start));
+            stage.player();
+            return rig.take_data();
+        };
+        const auto mirrored = play(samples, c.start);
+        const auto whole = play(longer, c.start + history);
+        ASSERT_FALSE(mirrored.empty());
+        ASSERT_FALSE(whole.empty());
+        const auto& first = mirrored.front().iq;
+        const std::size_t point = mirrored.front().mirrored;
+        EXPECT_EQ(whole.front().mirrored, 0u);
+        if (c.start >= history) {
+            EXPECT_EQ(point, 0u);
+        } else {
+            // The first IF sample made of recorded frames alone: the frames missing,
+            // taken to the IF rate, plus the reach of the resampler's filter.
+            const std::size_t missing_if = static_cast<std::size_t>((history - c.start) * 48000 / c.rate);
+            EXPECT_GE(point, missing_if);
+            EXPECT_LE(point, missing_if + (c.rate == 48000 ? 0 : 24));
+            for (std::size_t k = 1; k <= point; ++k) ASSERT_EQ(first[point - k], first[point + k]) << k;
+        }
+        for (std::size_t i = point; i < first.size(); ++i)
+            ASSERT_LT(std::abs(first[i] - whole.front().iq[i]), 1e-5) << i;
     }
 }
 

@@ -93,6 +93,32 @@ TEST(RadioOutputStage, DropsUntilARestartThenPlaysAndAcknowledgesEachBlockOnce) 
     for (std::size_t i = 4800; i < frames.size(); ++i) ASSERT_EQ(frames[i], 0.0f);  // underrun: silence
 }
 
+// A start at a recording's first frame: the samples before the mirror point
+// (and 5 ms after it, where the filters ring) stand in for recording that does not
+// exist, and a burst there does not set the level: the next block plays its tone
+// at the level control's target. Without a mirror point the burst sets it.
+TEST(RadioOutputStage, TheLevelOfAMirroredStartIsTakenFromTheRecordingAlone) {
+    for (const bool mirrored : {true, false}) {
+        SCOPED_TRACE(mirrored ? "mirrored" : "not mirrored");
+        Harness h;
+        h.stage.handle(ConfigMessage{audio_settings()});
+        h.stage.handle(VolumeMessage{1.0});
+        AudioDataMessage first = tone_block(1, true, 0);
+        for (std::size_t i = 0; i < 120; ++i) first.left[i] *= 5.0;  // 2.0 at 1 kHz
+        if (mirrored) first.mirrored = 180;  // + 120 samples (5 ms)
+        h.stage.handle(std::move(first));
+        h.stage.handle(tone_block(1, false, 1));
+        EXPECT_EQ(h.backend->pump(2), 2);
+        const auto frames = h.backend->frames();
+        float peak = 0;
+        for (std::size_t i = 2400 + 2 * 600; i < 4800; i += 2) peak = std::max(peak, std::abs(frames[i]));
+        // (The band-pass still rings a little from the burst after the 5 ms.)
+        if (mirrored) EXPECT_GT(peak, 0.7f);
+        else EXPECT_LT(peak, 0.25f);
+        EXPECT_LE(peak, 0.8f + 1e-6f);
+    }
+}
+
 TEST(RadioOutputStage, StreamStopsAnswerWaitingBlocksUnplayed) {
     Harness h;
     h.stage.handle(ConfigMessage{audio_settings()});

@@ -8,7 +8,11 @@
 #include <functional>
 #include <numbers>
 
+#include "recording/band_recording.h"
+#include "recording/sdr_wav_header.h"
 #include "signal/fft.h"
+#include "support/audio_measure.h"
+#include "support/temp_dir.h"
 
 #include "support/sequential_receiver.h"
 
@@ -208,6 +212,107 @@ TEST(ReceiverChain, FirstHundredMillisecondsAfterAStartAtTheSettledLevel) {
     }
 }
 
+// A start at a recording's first frame (a date at its start, before the data set
+// or in a gap: Part 13.201) has no recording before it for the first block's
+// history. It plays at once at the level it keeps, as a start in the middle
+// does, and does not swell: every block of the first second within 2 dB of the
+// settled level.
+TEST(ReceiverChain, AStartAtARecordingsFirstFramesPlaysAtTheSettledLevelAtOnce) {
+    struct Case {
+        std::string demodulator;
+        double cnr_db;  // of the carrier in 6 kHz; 0: clean
+        std::int64_t start;
+    };
+    std::vector<Case> cases;
+    for (const std::string d : {"AM", "SAM", "FM"})
+        for (const std::int64_t start : {std::int64_t{0}, kRate / 100, kRate}) cases.push_back({d, 0.0, start});
+    for (const std::int64_t start : {std::int64_t{0}, kRate / 100}) cases.push_back({"AM", 20.0, start});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.demodulator + (c.cnr_db > 0 ? " CNR " + std::to_string(static_cast<int>(c.cnr_db)) + " dB" : "") +
+                     " from frame " + std::to_string(c.start));
+        const bool fm = c.demodulator == "FM";
+        SynthBand band = listening_band(fm);
+        if (c.cnr_db > 0)
+            band.noise_rms = 0.1 * std::sqrt(static_cast<double>(kRate) / 6000.0 / std::pow(10.0, c.cnr_db / 10.0));
+        SequentialReceiver rx({{"band", band}});
+        tune(rx, {c.demodulator});
+        rx.play("band", c.start, kTuned, c.demodulator);
+        ASSERT_EQ(rx.run_blocks(60), 60);
+        const auto audio = rx.left();
+        const std::span<const float> all(audio);
+        const std::size_t block = audio.size() / 60;
+        const auto settled = all.subspan(40 * block, 20 * block);
+        const auto [first, second] = opening_levels_db(audio, 0, block, settled);
+        EXPECT_NEAR(first, 0.0, 2.0);
+        EXPECT_NEAR(second, 0.0, 2.0);
+        double farthest = 0.0;
+        for (std::size_t b = 2; b < 20; ++b)
+            farthest = std::max(farthest, std::abs(20 * std::log10(rms(all.subspan(b * block, block)) / rms(settled))));
+        EXPECT_LE(farthest, 2.0) << "dB from the settled level, blocks 2 to 19";
+    }
+}
+
+// The amplitude of a tone in played block `index` (1200 samples at 24 kHz). The
+// first block of a playback fades in from 0 by design: there the ramp is divided
+// out and only its last 20 ms are taken (a whole number of periods of 700 Hz,
+// 1 kHz and 9 kHz, as the whole block is).
+double tone_in_block(std::span<const float> audio, std::size_t index, double tone_hz, bool faded_in) {
+    constexpr std::size_t block = 1200, tail = 480;
+    std::vector<float> x(audio.begin() + static_cast<std::ptrdiff_t>(index * block),
+                         audio.begin() + static_cast<std::ptrdiff_t>((index + 1) * block));
+    if (faded_in) {
+        for (std::size_t i = block - tail; i < block; ++i)
+            x[i] = static_cast<float>(x[i] * static_cast<double>(block - 1) / static_cast<double>(i));
+        x.erase(x.begin(), x.end() - static_cast<std::ptrdiff_t>(tail));
+    }
+    return test::tone_amplitude(x, tone_hz, 24000.0);
+}
+
+// A neighbour eliminator locks on the start block before that block plays, on
+// its first start as after a seek to a place where the neighbour has another
+// phase: AM in a 20 kHz band, the wanted station 1 kHz at 50 %, a neighbour
+// 9 kHz above it 20 dB stronger (700 Hz at 50 %; exactly on its channel or some
+// hertz off it), the eliminator at 9 kHz. From the first block on the wanted tone
+// plays within 2 dB of its settled level, and the neighbour's tone and the 9 kHz
+// whistle of the two carriers stay 30 dB below it.
+TEST(ReceiverChain, TheNeighbourEliminatorLocksBeforeTheFirstBlockPlays) {
+    struct Case {
+        std::int64_t start;
+        double neighbour_off_hz;
+    };
+    for (const Case c : {Case{0, 0.0}, Case{kRate / 100, 0.0}, Case{kRate + 12345, 0.0}, Case{3 * kRate, 0.0},
+                         Case{0, 6.0}, Case{kRate + 12345, 15.0}}) {
+        SCOPED_TRACE("from frame " + std::to_string(c.start) + ", neighbour " +
+                     std::to_string(static_cast<int>(c.neighbour_off_hz)) + " Hz off");
+        SynthBand band;
+        band.rate = kRate;
+        band.frames = 6 * kRate;
+        band.stations = {{kTuned, 0.05, 0.5, 0.0, 1000.0}, {kTuned + 9000.0 + c.neighbour_off_hz, 0.5, 0.5, 0.0, 700.0}};
+        band.noise_rms = 0.0005;
+        SequentialReceiver rx({{"band", band}});
+        rx.radio().set_bandpass(0.0, 20000.0);
+        rx.radio().set_eliminator({{9000.0, 1500.0, 0.5}});
+        rx.play("band", c.start, kTuned, "AM");
+        ASSERT_EQ(rx.run_blocks(50), 50);
+        // A seek 1.2345 s on: the neighbour's phase there is not the old one's continuation.
+        rx.play("band", c.start + kRate + 2469, kTuned, "AM", 2);
+        ASSERT_GE(rx.run_blocks(10), 9);
+        const auto audio = rx.left();
+        const std::span<const float> all(audio);
+        double settled = 0.0;
+        for (std::size_t b = 30; b < 50; ++b) settled += tone_in_block(all, b, 1000.0, false) / 20.0;
+        const auto db = [&](double amplitude) { return 20 * std::log10(amplitude / settled); };
+        for (const std::size_t first : {std::size_t{0}, first_block_of(rx, 2)}) {
+            for (std::size_t b = first; b < first + 3; ++b) {
+                SCOPED_TRACE("block " + std::to_string(b) + " of a playback starting at block " + std::to_string(first));
+                EXPECT_NEAR(db(tone_in_block(all, b, 1000.0, b == first)), 0.0, 2.0);
+                EXPECT_LT(db(tone_in_block(all, b, 700.0, b == first)), -30.0);
+                EXPECT_LT(db(tone_in_block(all, b, 9000.0, b == first)), -30.0);
+            }
+        }
+    }
+}
+
 // A seek fades the old place out and the new one in, once, without a step.
 TEST(ReceiverChain, SeekFadesOnceWithoutAStepAndPlaysAtTheSettledLevel) {
     for (const Listening& l : kListenings) {
@@ -267,6 +372,61 @@ TEST(ReceiverChain, BandwidthAndHighPassChangesMakeNoClick) {
         const double after = largest_step(all.subspan(before + 24000, 12000));
         const double change = largest_step(all.subspan(before - 1200, 6 * 1200));
         EXPECT_LE(change, 1.5 * std::max(settled, after));
+    }
+}
+
+// The demo set the run command writes: a click on any of its carriers plays a
+// steady tone of its own, not hiss. AM plays the carrier's tone; the carrier with
+// independent sidebands plays 600 Hz in USB, 1200 Hz in LSB and both in AM.
+// Measured: the tone's share of the played power between 200 and 3000 Hz.
+TEST(ReceiverChain, TheDemoCarriersPlayTheirOwnTones) {
+    test::TempDir folder;
+    write_demo_recordings(folder.path());
+    const std::string path = (folder.path() / "demo_band_1.wav").string();
+    FileInfo file;
+    file.path = path;
+    file.name = "demo_band_1.wav";
+    file.frames = kDemoSamplingRateHz * 90;
+    file.date = utc_time(2024, 1, 15, 22, 0, 0);
+    file.file_format = SdrWavHeader(path).format.value_or("");
+    file.accessible = true;
+    FileInfo closing;
+    closing.date = file.date + std::chrono::seconds(90);
+
+    struct Case {
+        double khz;
+        std::string demodulator;
+        std::vector<double> tones_hz;
+    };
+    const Case cases[] = {{930, "AM", {400}},  {1000, "AM", {1300}},      {1060, "AM", {700}},
+                          {1080, "AM", {1500}}, {1053, "AM", {800}},       {954, "AM", {600, 1200}},
+                          {954, "USB", {600}},  {954, "LSB", {1200}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.khz)) + " kHz " + c.demodulator);
+        SequentialReceiver rx;
+        if (c.demodulator == "USB") rx.radio().set_bandpass(1500.0, 2600.0);
+        else if (c.demodulator == "LSB") rx.radio().set_bandpass(-1500.0, 2600.0);
+        else rx.radio().set_bandpass(0.0, 6000.0);
+        rx.radio().start_playback({file, closing}, 0, kDemoSamplingRateHz, kDemoSamplingRateHz,
+                                  static_cast<double>(kDemoCenterFrequencyHz), c.khz * 1000, c.demodulator, 1);
+        ASSERT_EQ(rx.run_blocks(30), 30);
+        const auto audio = rx.left();
+        // The second half second: 0.5 s = 12000 samples at 24 kHz.
+        const std::span<const float> settled = std::span<const float>(audio).subspan(audio.size() / 2, 12000);
+        double tones = 0.0;
+        for (const double tone : c.tones_hz) tones += std::pow(test::tone_amplitude(settled, tone, 24000.0), 2) / 2;
+        double total = 0.0;
+        {
+            std::vector<std::complex<double>> spectrum(settled.begin(), settled.end());
+            spectrum.resize(16384);
+            fft_forward_in_place(spectrum.data(), spectrum.size());
+            for (std::size_t k = 1; k < spectrum.size() / 2; ++k) {
+                const double f = static_cast<double>(k) * 24000.0 / 16384.0;
+                if (f >= 200.0 && f <= 3000.0) total += 2 * std::norm(spectrum[k]) / (16384.0 * 12000.0);  // Parseval
+            }
+        }
+        EXPECT_GT(tones / total, 0.9) << "the tones' share of the audio";
+        EXPECT_GT(rms(settled), 0.1) << "the level control brings the tone up";
     }
 }
 
