@@ -168,7 +168,9 @@ TEST(JsonObjectBuilder, RepeatedKeysKeepTheirFirstPlaceAtEverySize) {
             int expected = static_cast<int>(at);
             for (int i = 0; i < members; ++i)
                 if (i % 3 == 2 && static_cast<std::size_t>(i / 2) == at) expected = -i;
-            if (members <= 1000) EXPECT_EQ(value, expected) << key;
+            if (members <= 1000) {
+                EXPECT_EQ(value, expected) << key;
+            }
             ++at;
         }
     }
