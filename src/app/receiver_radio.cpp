@@ -28,7 +28,7 @@ void FallbackAudioBackend::start(const AudioStreamParameters& parameters, AudioC
     } catch (const std::exception& error) {
         debug_print("Sound device not opened:", error.what());
         std::lock_guard lock(mutex_);
-        if (!failure_) failure_ = error.what();
+        failure_ = error.what();
     }
     fallback_->start(parameters, std::move(callback));
     std::lock_guard lock(mutex_);
@@ -55,11 +55,20 @@ void FallbackAudioBackend::terminate() {
     fallback_->terminate();
 }
 
+bool FallbackAudioBackend::degraded() const {
+    std::lock_guard lock(mutex_);
+    return active_ != nullptr && active_ == fallback_.get();
+}
+
+void FallbackAudioBackend::playing(int request_id) {
+    // The callback's thread: no lock; both outputs live as long as this object.
+    device_->playing(request_id);
+    fallback_->playing(request_id);
+}
+
 std::optional<std::string> FallbackAudioBackend::take_failure() {
     std::lock_guard lock(mutex_);
-    if (!failure_ || failure_told_) return std::nullopt;
-    failure_told_ = true;
-    return failure_;
+    return std::exchange(failure_, std::nullopt);
 }
 
 ReceiverRadio::ReceiverRadio() : ReceiverRadio(make_portaudio_backend(), make_null_backend()) {}

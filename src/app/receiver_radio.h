@@ -2,7 +2,9 @@
 // The receiver as the window drives it: the controller (quarvelRadio) with the
 // real stages, playing to the sound device. A sound device that cannot be
 // opened does not end playback or the receiver: the output goes on at real-time
-// pace without a device, and the failure is told once.
+// pace without a device, and the failure is told. The next playback start (or a
+// device chosen in Setup) looks at the devices again; a failure then is told
+// again, once for each such start.
 
 #include <memory>
 #include <mutex>
@@ -21,7 +23,8 @@ namespace brellix::app {
 std::pair<double, double> balance_gains(double balance);
 
 // Plays to `device`; when a start of it fails, plays to `fallback` instead and
-// keeps the failure for the owner to tell.
+// keeps the failure for the owner to tell. While on the fallback it is degraded:
+// the output stage tries the device again at the next playback start.
 class FallbackAudioBackend final : public AudioBackend {
 public:
     FallbackAudioBackend(std::unique_ptr<AudioBackend> device, std::unique_ptr<AudioBackend> fallback);
@@ -29,8 +32,12 @@ public:
     void stop() override;
     bool running() const override;
     void terminate() override;
+    void look_for_devices() override { device_->look_for_devices(); }
+    bool degraded() const override;
+    void playing(int request_id) override;
 
-    // The text of the first failed start, the first time it is asked; none after.
+    // The text of the last failed start, the first time it is asked after that
+    // start; none until another start fails.
     std::optional<std::string> take_failure();
 
 private:
@@ -38,8 +45,7 @@ private:
     std::unique_ptr<AudioBackend> fallback_;
     mutable std::mutex mutex_;
     AudioBackend* active_ = nullptr;
-    std::optional<std::string> failure_;
-    bool failure_told_ = false;
+    std::optional<std::string> failure_;  // not told yet
 };
 
 class ReceiverRadio final : public RadioControl {

@@ -31,27 +31,54 @@ void check(PaError error, const char* what) {
     if (error != paNoError) throw std::runtime_error(std::string(what) + ": " + Pa_GetErrorText(error));
 }
 
-class PortAudioBackend : public AudioBackend {
+class PortAudioLayer final : public SoundDeviceLayer {
 public:
-    ~PortAudioBackend() override { terminate(); }
+    ~PortAudioLayer() override {
+        stop_stream();
+        if (initialised_) Pa_Terminate();
+    }
 
-    void start(const AudioStreamParameters& parameters, AudioCallback callback) override {
-        stop();
-        if (!initialised_) {
-            check(Pa_Initialize(), "PortAudio initialisation failed");
-            initialised_ = true;
+    void initialize() override {
+        check(Pa_Initialize(), "PortAudio initialisation failed");
+        initialised_ = true;
+    }
+
+    void terminate() override {
+        if (!initialised_) return;
+        Pa_Terminate();
+        initialised_ = false;
+    }
+
+    std::vector<Device> devices() override {
+        std::vector<Device> found;
+        const PaDeviceIndex count = Pa_GetDeviceCount();
+        for (PaDeviceIndex i = 0; i < count; ++i) {
+            const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+            const PaHostApiInfo* api = info ? Pa_GetHostApiInfo(info->hostApi) : nullptr;
+            if (!info) {
+                found.emplace_back();
+                continue;
+            }
+            found.push_back({info->name ? info->name : "", api && api->name ? api->name : "", info->maxOutputChannels,
+                             info->defaultHighOutputLatency});
         }
-        callback_ = std::move(callback);
-        const PaDeviceIndex device = select_device(parameters);
-        if (device == paNoDevice) throw std::runtime_error("no sound output device");
+        return found;
+    }
+
+    int default_output_device() override {
+        const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
+        return device == paNoDevice ? -1 : device;
+    }
+
+    void start_stream(int device, int sample_rate, int frames_per_buffer, double suggested_latency,
+                      AudioCallback* callback) override {
         PaStreamParameters output{};
         output.device = device;
         output.channelCount = 2;
         output.sampleFormat = paFloat32;
-        output.suggestedLatency = Pa_GetDeviceInfo(device)->defaultHighOutputLatency;
-        check(Pa_OpenStream(&stream_, nullptr, &output, parameters.sample_rate,
-                            static_cast<unsigned long>(parameters.frames_per_buffer), paNoFlag, &PortAudioBackend::trampoline,
-                            this),
+        output.suggestedLatency = suggested_latency;
+        check(Pa_OpenStream(&stream_, nullptr, &output, sample_rate, static_cast<unsigned long>(frames_per_buffer),
+                            paNoFlag, &PortAudioLayer::trampoline, callback),
               "cannot open the sound output");
         const PaError started = Pa_StartStream(stream_);
         if (started != paNoError) {
@@ -61,46 +88,100 @@ public:
         }
     }
 
-    void stop() override {
+    void stop_stream() override {
         if (!stream_) return;
-        Pa_StopStream(stream_);
+        // Abort, not stop: Pa_StopStream waits until the device has played what it
+        // holds, which a sound server can take seconds to do.
+        Pa_AbortStream(stream_);
         Pa_CloseStream(stream_);
         stream_ = nullptr;
     }
 
-    bool running() const override { return stream_ != nullptr; }
-
-    void terminate() override {
-        stop();
-        if (initialised_) Pa_Terminate();
-        initialised_ = false;
-    }
-
 private:
-    // The first device with exactly two output channels whose name and host API
-    // name match exactly; otherwise the default output device.
-    static PaDeviceIndex select_device(const AudioStreamParameters& parameters) {
-        if (!parameters.device_name.empty()) {
-            const PaDeviceIndex count = Pa_GetDeviceCount();
-            for (PaDeviceIndex i = 0; i < count; ++i) {
-                const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
-                if (!info || info->maxOutputChannels != 2 || parameters.device_name != info->name) continue;
-                const PaHostApiInfo* api = Pa_GetHostApiInfo(info->hostApi);
-                if (api && parameters.api_name == api->name) return i;
-            }
-        }
-        return Pa_GetDefaultOutputDevice();
-    }
-
     static int trampoline(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
-                          PaStreamCallbackFlags status, void* self) {
-        auto* backend = static_cast<PortAudioBackend*>(self);
-        backend->callback_(std::span<float>(static_cast<float*>(output), frames * 2), status);
+                          PaStreamCallbackFlags status, void* callback) {
+        (*static_cast<AudioCallback*>(callback))(std::span<float>(static_cast<float*>(output), frames * 2), status);
         return paContinue;
     }
 
     bool initialised_ = false;
     PaStream* stream_ = nullptr;
+};
+
+class PortAudioBackend final : public AudioBackend {
+public:
+    explicit PortAudioBackend(std::unique_ptr<SoundDeviceLayer> layer) : layer_(std::move(layer)) {}
+    ~PortAudioBackend() override { terminate(); }
+
+    void start(const AudioStreamParameters& parameters, AudioCallback callback) override {
+        stop();
+        try {
+            // The device list is read at initialisation and stays as read: after a
+            // failure or a change of device it is read anew.
+            if (initialised_ && look_again_) release();
+            if (!initialised_) {
+                layer_->initialize();
+                initialised_ = true;
+            }
+            look_again_ = false;
+            callback_ = std::move(callback);
+            const std::vector<SoundDeviceLayer::Device> devices = layer_->devices();
+            const int device = select_device(parameters, devices, layer_->default_output_device());
+            if (device < 0) throw std::runtime_error("no sound output device");
+            layer_->start_stream(device, parameters.sample_rate, parameters.frames_per_buffer,
+                                 devices[static_cast<std::size_t>(device)].high_output_latency, &callback_);
+            streaming_ = true;
+        } catch (...) {
+            // No stream is open: the library goes, so that the next start (and the
+            // Setup dialog's list) finds the devices as they are then.
+            release();
+            throw;
+        }
+    }
+
+    void stop() override {
+        if (!streaming_) return;
+        layer_->stop_stream();
+        streaming_ = false;
+    }
+
+    bool running() const override { return streaming_; }
+
+    void terminate() override {
+        stop();
+        release();
+    }
+
+    void look_for_devices() override {
+        look_again_ = true;
+        if (!streaming_) release();
+    }
+
+private:
+    void release() {
+        if (initialised_) layer_->terminate();
+        initialised_ = false;
+    }
+
+    // The first device with exactly two output channels whose name and host API
+    // name match exactly; otherwise the default output device.
+    static int select_device(const AudioStreamParameters& parameters, const std::vector<SoundDeviceLayer::Device>& devices,
+                             int default_device) {
+        if (!parameters.device_name.empty()) {
+            for (std::size_t i = 0; i < devices.size(); ++i) {
+                const SoundDeviceLayer::Device& d = devices[i];
+                if (d.output_channels == 2 && d.name == parameters.device_name && d.api == parameters.api_name)
+                    return static_cast<int>(i);
+            }
+        }
+        if (default_device < 0 || static_cast<std::size_t>(default_device) >= devices.size()) return -1;
+        return default_device;
+    }
+
+    std::unique_ptr<SoundDeviceLayer> layer_;
+    bool initialised_ = false;
+    bool look_again_ = false;
+    std::atomic<bool> streaming_{false};
     AudioCallback callback_;
 };
 
@@ -143,7 +224,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AudioBackend> make_portaudio_backend() { return std::make_unique<PortAudioBackend>(); }
+std::unique_ptr<SoundDeviceLayer> make_portaudio_layer() { return std::make_unique<PortAudioLayer>(); }
+std::unique_ptr<AudioBackend> make_portaudio_backend(std::unique_ptr<SoundDeviceLayer> layer) {
+    return std::make_unique<PortAudioBackend>(std::move(layer));
+}
 std::unique_ptr<AudioBackend> make_null_backend() { return std::make_unique<NullBackend>(); }
 
 void CaptureAudioBackend::start(const AudioStreamParameters& parameters, AudioCallback callback) {

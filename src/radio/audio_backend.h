@@ -36,17 +36,61 @@ public:
     // Opens and starts a stream; a failure throws (std::runtime_error).
     virtual void start(const AudioStreamParameters& parameters, AudioCallback callback) = 0;
     // Stops and releases the stream; after it returns the callback runs no more.
+    // What the device still holds is dropped, not played out.
     virtual void stop() = 0;
     virtual bool running() const = 0;
     // Shuts the audio library down as a whole (program end).
     virtual void terminate() { stop(); }
+    // The devices may have changed (the user chose one): the next start reads
+    // the device list anew instead of the one read at an earlier start.
+    virtual void look_for_devices() {}
+    // True while the stream plays somewhere else than the device asked for (a
+    // fallback after a failed start): a new playback start tries the device again.
+    virtual bool degraded() const { return false; }
+    // Which playback the frames the callback just filled belong to (called on the
+    // callback's thread, right after it filled them; must not wait, lock or
+    // allocate). A device ignores it; the benchmarks time a playback's first sound
+    // with it.
+    virtual void playing(int /*request_id*/) {}
 };
 
 // Text of the status bits, for the debug output.
 std::string audio_status_text(AudioStatusFlags status);
 
-// The real sound device. The library is initialised at the first start.
-std::unique_ptr<AudioBackend> make_portaudio_backend();
+// The calls the sound device backend makes to the audio library: PortAudio's,
+// or a test's fake of the devices. Used from one thread at a time.
+class SoundDeviceLayer {
+public:
+    struct Device {
+        std::string name;
+        std::string api;  // the host API's name
+        int output_channels = 0;
+        double high_output_latency = 0.0;  // seconds: the device's default for robust playback
+    };
+    virtual ~SoundDeviceLayer() = default;
+    // Starts the library and reads the device list, which stays as read until
+    // terminate() (PortAudio's Pa_Initialize); a failure throws std::runtime_error.
+    virtual void initialize() = 0;
+    virtual void terminate() = 0;
+    virtual std::vector<Device> devices() = 0;  // indexed by device number
+    virtual int default_output_device() = 0;    // -1: none
+    // Opens and starts the one stream of the layer: interleaved stereo float
+    // frames, `callback` called on the library's thread once per buffer of
+    // `frames_per_buffer` frames until stop_stream() returns. Throws on failure.
+    virtual void start_stream(int device, int sample_rate, int frames_per_buffer, double suggested_latency,
+                              AudioCallback* callback) = 0;
+    // Stops at once (what the device holds is dropped) and closes the stream.
+    virtual void stop_stream() = 0;
+};
+
+// PortAudio itself.
+std::unique_ptr<SoundDeviceLayer> make_portaudio_layer();
+
+// The real sound device. The library is initialised at the first start; after a
+// failed start, and after look_for_devices() while no stream is open, it is shut
+// down, so that the next start (and any other reader of the device list) sees
+// the devices as they are then.
+std::unique_ptr<AudioBackend> make_portaudio_backend(std::unique_ptr<SoundDeviceLayer> layer = make_portaudio_layer());
 
 // No device: a worker thread calls the callback once per buffer duration.
 std::unique_ptr<AudioBackend> make_null_backend();

@@ -165,6 +165,9 @@ void quarvelRadio::start_playback(std::vector<FileInfo> file_list, std::int64_t 
                                   const std::string& demodulator, int request_id) {
     halt_player(false);
     request_id_ = request_id;
+    // Straight to the output stage: the old playback's queued sound gives way at
+    // once instead of playing out ahead of the new one.
+    queue_sound_out_in_->put(PlaybackCut{request_id});
     PlayerSettings& ps = player_settings_;
     ps.file_list = std::move(file_list);
     ps.file_index_start = file_index;

@@ -153,10 +153,18 @@ struct SoundDeviceMessage {
     std::string name;  // empty: the default device
     std::string api;
 };
+// A playback starts (sent by the controller at once, ahead of the start's way
+// through the other stages): the blocks of earlier playbacks still queued for the
+// sound device fade out in the next buffer or go unplayed, and those still to
+// come are dropped on arrival, so that this playback's first block is the next
+// one the device gets.
+struct PlaybackCut {
+    int request_id = 0;
+};
 
 using OutputMessage = std::variant<ConfigMessage, AudioDataMessage, VolumeMessage, BalanceMessage,
                                    SpikeFilterMessage, RecordingStartMessage, RecordingStopMessage,
-                                   TestWavDumpMessage, SoundDeviceMessage, StageEnd>;
+                                   TestWavDumpMessage, SoundDeviceMessage, PlaybackCut, StageEnd>;
 
 // ---- carrier-analyzer queue ---------------------------------------------------
 

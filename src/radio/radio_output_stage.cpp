@@ -13,8 +13,12 @@ namespace brellix {
 static_assert(DspBlock<AudioBandpass, double, double>);
 static_assert(DspBlock<SpikeBlanker, double, double>);
 
-RadioOutputStage::RadioOutputStage(InputQueue queue_out, InfoQueue queue_info, std::shared_ptr<AudioBackend> backend)
-    : queue_out_(std::move(queue_out)), queue_info_(std::move(queue_info)), backend_(std::move(backend)) {
+RadioOutputStage::RadioOutputStage(InputQueue queue_out, InfoQueue queue_info, std::shared_ptr<AudioBackend> backend,
+                                   std::chrono::milliseconds idle_close)
+    : queue_out_(std::move(queue_out)),
+      queue_info_(std::move(queue_info)),
+      backend_(std::move(backend)),
+      idle_close_(idle_close) {
     blanker_.set_dump_hook([this](std::string_view stage, std::span<const double> data) { dump(stage, data); });
 }
 
@@ -24,7 +28,7 @@ RadioOutputStage::~RadioOutputStage() {
 }
 
 void RadioOutputStage::run(const OutputQueue& queue_in, std::stop_token stop) {
-    const bool ended_by_message = run_stage_loop(*this, queue_in, stop, played_poll, [this] { forward_played(); });
+    const bool ended_by_message = run_stage_loop(*this, queue_in, stop, played_poll, [this] { tend_stream(); });
     if (!ended_by_message) shut_down();  // the program's end
 }
 
@@ -51,6 +55,7 @@ bool RadioOutputStage::handle(OutputMessage message) {
                 wav_dump_filecount_ = m.file_count;
                 wav_dump_fileidx_ = 0;
             } else if constexpr (std::is_same_v<M, SoundDeviceMessage>) process_request_sound_device(m);
+            else if constexpr (std::is_same_v<M, PlaybackCut>) process_cut(m);
         },
         message);
     return true;
@@ -80,10 +85,23 @@ void RadioOutputStage::process_config(const ConfigMessage& message) {
         bandpass_left_.set_filter(s.output_bandpass->sections, s.output_bandpass->initial_state);
         bandpass_right_.set_filter(s.output_bandpass->sections, s.output_bandpass->initial_state);
     }
-    if (restart) sound_device_start();
+    if (restart) {
+        // The stream opens anew with the next block, at the new rate or size.
+        sound_device_stop();
+        const auto frames = static_cast<std::size_t>(std::max(0, samples_per_block_af_));
+        for (DeviceEntry& entry : device_ring_.slots()) entry.frames.reserve(frames * 2);
+    }
 }
 
 void RadioOutputStage::process_request_data(AudioDataMessage& m) {
+    if (cut_id_) {
+        // A newer playback has started: this one's late blocks are not played.
+        if (m.request_id != *cut_id_) {
+            queue_out_->put(SoundDone{m.request_id});
+            return;
+        }
+        cut_id_.reset();
+    }
     request_id_ = m.request_id;
     binaural_mode_ = m.binaural;
     if (m.restart) {
@@ -145,7 +163,8 @@ void RadioOutputStage::process_request_data(AudioDataMessage& m) {
         if (recorder_.write(left, right)) queue_info_->put(RecordingCompleteInfo{request_id_, recorder_.clip_path()});
     }
 
-    if (!stream_open_) sound_device_start();
+    // A playback start on the fallback output tries the sound device again.
+    if (m.restart && stream_open_ && backend_->degraded()) sound_device_stop();
     DeviceEntry* slot = device_ring_.producer_slot();
     if (!slot) {
         // Never with at most 3 blocks in flight; answer rather than lose the block.
@@ -164,26 +183,96 @@ void RadioOutputStage::process_request_data(AudioDataMessage& m) {
             slot->frames[2 * i + 1] = static_cast<float>(r * balance_r_);
         }
         device_ring_.publish();
+        if (!first_queued_) first_queued_ = std::chrono::steady_clock::now();
     }
-    if (m.disable) {
-        level_.sound_enabled = false;
-        sound_device_stop();
+    idle_since_.reset();
+    // The stream opens with this block unless more of the playback's first
+    // blocks are on their way; a stop's last block opens it at once.
+    if (m.stop || m.disable) {
+        if (!stream_open_) sound_device_start();
+    } else {
+        open_when_primed(std::chrono::steady_clock::now());
+    }
+    // Sound is off until the next restart; the stream stays open until the fade
+    // of this last block has played (tend_stream).
+    if (m.disable) level_.sound_enabled = false;
+}
+
+void RadioOutputStage::open_when_primed(std::chrono::steady_clock::time_point now) {
+    if (stream_open_ || !first_queued_) return;
+    if (device_ring_.size() >= prime_blocks || now - *first_queued_ >= prime_wait) sound_device_start();
+}
+
+void RadioOutputStage::tend_stream(std::chrono::steady_clock::time_point now) {
+    forward_played();
+    open_when_primed(now);
+    if (!stream_open_ || level_.sound_enabled || !device_ring_.empty()) {
+        idle_since_.reset();
+        return;
+    }
+    if (!idle_since_) idle_since_ = now;
+    if (now - *idle_since_ >= idle_close_) sound_device_stop();
+}
+
+void RadioOutputStage::process_cut(const PlaybackCut& message) {
+    cut_id_ = message.request_id;
+    if (!stream_open_) {
+        // Nothing plays: what waits for the stream goes unplayed at once.
+        while (device_ring_.consumer_slot() != nullptr) {
+            device_ring_.release();
+            queue_out_->put(SoundDone{});
+        }
+        first_queued_.reset();
+        return;
+    }
+    cut_to_.store(message.request_id, std::memory_order_release);
+}
+
+void RadioOutputStage::note_played(const DeviceEntry& entry, bool played) {
+    if (PlayedEntry* slot = played_ring_.producer_slot()) {
+        slot->request_id = entry.request_id;
+        slot->date = entry.date;
+        slot->played = played;
+        played_ring_.publish();
     }
 }
 
 void RadioOutputStage::sound_callback(std::span<float> out, AudioStatusFlags status) {
     if (status) status_flags_.fetch_or(status, std::memory_order_relaxed);
-    if (DeviceEntry* entry = device_ring_.consumer_slot()) {
+    DeviceEntry* entry = device_ring_.consumer_slot();
+    int cut = cut_to_.load(std::memory_order_acquire);
+    if (cut != no_cut && entry != nullptr && entry->request_id != cut) {
+        // A newer playback waits behind this one's blocks: the first of them
+        // fades out over this buffer, the others go unplayed.
+        const int faded_id = entry->request_id;
+        const std::size_t n = std::min(out.size(), entry->frames.size());
+        const std::size_t frames = n / 2;
+        for (std::size_t i = 0; i < frames; ++i) {
+            const float gain = 1.0f - static_cast<float>(i + 1) / static_cast<float>(frames);
+            out[2 * i] = entry->frames[2 * i] * gain;
+            out[2 * i + 1] = entry->frames[2 * i + 1] * gain;
+        }
+        std::fill(out.begin() + static_cast<std::ptrdiff_t>(2 * frames), out.end(), 0.0f);
+        note_played(*entry, true);
+        device_ring_.release();
+        while ((entry = device_ring_.consumer_slot()) != nullptr && entry->request_id != cut) {
+            note_played(*entry, false);
+            device_ring_.release();
+        }
+        sound_blackout_.store(false, std::memory_order_release);
+        backend_->playing(faded_id);
+        return;
+    }
+    if (cut != no_cut && entry != nullptr) cut_to_.compare_exchange_strong(cut, no_cut, std::memory_order_acq_rel);
+    if (entry != nullptr) {
         const std::size_t n = std::min(out.size(), entry->frames.size());
         std::copy_n(entry->frames.begin(), n, out.begin());
         std::fill(out.begin() + static_cast<std::ptrdiff_t>(n), out.end(), 0.0f);
-        if (PlayedEntry* played = played_ring_.producer_slot()) {
-            played->request_id = entry->request_id;
-            played->date = entry->date;
-            played_ring_.publish();
-        }
+        note_played(*entry, true);
+        const int id = entry->request_id;
         device_ring_.release();
         sound_blackout_.store(false, std::memory_order_release);
+        backend_->playing(id);
         return;
     }
     if (!sound_blackout_.exchange(true, std::memory_order_acq_rel)) gap_started_.store(true, std::memory_order_release);
@@ -195,7 +284,7 @@ void RadioOutputStage::forward_played() {
         const PlayedEntry entry = *played;
         played_ring_.release();
         queue_out_->put(SoundDone{});
-        queue_info_->put(RadioInfo{entry.request_id, entry.date});
+        if (entry.played) queue_info_->put(RadioInfo{entry.request_id, entry.date});
     }
     if (gap_started_.exchange(false, std::memory_order_acq_rel)) debug_print("sound output interrupted");
     if (const AudioStatusFlags flags = status_flags_.exchange(0, std::memory_order_relaxed))
@@ -204,8 +293,8 @@ void RadioOutputStage::forward_played() {
 
 void RadioOutputStage::sound_device_start() {
     if (stream_open_) sound_device_stop();
-    const auto frames = static_cast<std::size_t>(std::max(0, samples_per_block_af_));
-    for (DeviceEntry& entry : device_ring_.slots()) entry.frames.reserve(frames * 2);
+    first_queued_.reset();
+    idle_since_.reset();
     backend_->start({sample_rate_af_, samples_per_block_af_, sound_device_name_, sound_device_api_},
                     [this](std::span<float> out, AudioStatusFlags status) { sound_callback(out, status); });
     stream_open_ = true;
@@ -219,13 +308,19 @@ void RadioOutputStage::sound_device_stop() {
         device_ring_.release();
         queue_out_->put(SoundDone{});
     }
+    cut_to_.store(no_cut, std::memory_order_release);
+    first_queued_.reset();
+    idle_since_.reset();
     stream_open_ = false;
 }
 
 void RadioOutputStage::process_request_sound_device(const SoundDeviceMessage& message) {
     sound_device_name_ = message.name;
     sound_device_api_ = message.api;
-    if (stream_open_) sound_device_start();
+    // The user chose a device: the device list is read anew, and a playback
+    // under way opens the stream again, on the choice, with its next blocks.
+    sound_device_stop();
+    backend_->look_for_devices();
 }
 
 void RadioOutputStage::process_request_recording_start(const RecordingStartMessage& message) {

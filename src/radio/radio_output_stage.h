@@ -9,6 +9,13 @@
 // of finished blocks, a ring of blocks it played, and a few atomics. The stage's
 // loop forwards the played blocks' "sound_done" and "radio_info" messages, polling
 // that ring every few milliseconds while it waits for its next message.
+//
+// The stream opens when a playback's first blocks wait in the device ring, so that
+// the device's first buffers (which a stream fills at once when it starts) carry
+// them rather than silence; it stays open through a stop, so that the stop's fade
+// plays out, and closes once nothing has played for `idle_close`. A new playback
+// (PlaybackCut) does not wait behind the old one's queued blocks: the next buffer
+// fades the old sound out and the rest of it goes unplayed.
 
 #include <atomic>
 #include <chrono>
@@ -32,8 +39,17 @@ class RadioOutputStage {
 public:
     // How often the loop forwards the callback's played blocks while idle.
     static constexpr std::chrono::milliseconds played_poll{5};
+    // Blocks that wait in the ring before the stream opens (a stream fills its
+    // first buffers at once): the input stage's blocks in flight.
+    static constexpr std::size_t prime_blocks = 3;
+    // The longest a playback's first block waits for the others before the stream opens.
+    static constexpr std::chrono::milliseconds prime_wait{20};
+    // How long the stream stays open with nothing to play (the device's latency
+    // and then some: a stop's fade-out must have played).
+    static constexpr std::chrono::milliseconds default_idle_close{1500};
 
-    RadioOutputStage(InputQueue queue_out, InfoQueue queue_info, std::shared_ptr<AudioBackend> backend);
+    RadioOutputStage(InputQueue queue_out, InfoQueue queue_info, std::shared_ptr<AudioBackend> backend,
+                     std::chrono::milliseconds idle_close = default_idle_close);
     ~RadioOutputStage();
     RadioOutputStage(const RadioOutputStage&) = delete;
     RadioOutputStage& operator=(const RadioOutputStage&) = delete;
@@ -44,6 +60,9 @@ public:
     // Sends "sound_done" and "radio_info" for the blocks the callback played, and
     // the debug lines the callback could not write itself.
     void forward_played();
+    // Between messages: forward_played, then opens a stream whose first blocks
+    // waited long enough and closes one that has been idle for `idle_close`.
+    void tend_stream(std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
 
     // The stream callback (public for the backends' adapters and tests).
     void sound_callback(std::span<float> interleaved, AudioStatusFlags status);
@@ -61,7 +80,9 @@ private:
     struct PlayedEntry {
         int request_id = 0;
         UtcTime date{};
+        bool played = true;  // false: skipped at a cut, answered unplayed
     };
+    static constexpr int no_cut = -1;
 
     void process_config(const ConfigMessage& message);
     void process_request_data(AudioDataMessage& message);
@@ -69,6 +90,10 @@ private:
     void process_request_recording_stop(const RecordingStopMessage& message);
     void open_recording(const std::string& filepath);
     void process_request_sound_device(const SoundDeviceMessage& message);
+    void process_cut(const PlaybackCut& message);
+    // Opens the stream once the blocks waiting in the ring can fill its first buffers.
+    void open_when_primed(std::chrono::steady_clock::time_point now);
+    void note_played(const DeviceEntry& entry, bool played);
     void dump(std::string_view stage, std::span<const double> data);
     void sound_device_start();
     void sound_device_stop();
@@ -86,6 +111,10 @@ private:
     std::string sound_device_name_;
     std::string sound_device_api_;
     bool stream_open_ = false;
+    std::chrono::milliseconds idle_close_;
+    std::optional<std::chrono::steady_clock::time_point> first_queued_;  // a block waits for the stream
+    std::optional<std::chrono::steady_clock::time_point> idle_since_;    // open, nothing queued, sound off
+    std::optional<int> cut_id_;  // blocks of other playbacks are dropped on arrival until this one's come
     bool binaural_mode_ = false;
     double volume_ = 0.0;
     double balance_l_ = 1.0;
@@ -108,6 +137,7 @@ private:
     std::atomic<bool> sound_blackout_{true};
     std::atomic<bool> gap_started_{false};
     std::atomic<AudioStatusFlags> status_flags_{0};
+    std::atomic<int> cut_to_{no_cut};  // the callback skips other playbacks' blocks until this one's
 };
 
 namespace radioOutputStage {

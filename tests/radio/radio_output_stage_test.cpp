@@ -32,11 +32,21 @@ AudioDataMessage tone_block(int id, bool restart = false, int index = 0) {
     return m;
 }
 
+using Clock = std::chrono::steady_clock;
+
 struct Harness {
     InputQueue mainloop = make_queue<InputRequest>();
     InfoQueue info = make_queue<InfoMessage>();
     std::shared_ptr<CaptureAudioBackend> backend = std::make_shared<CaptureAudioBackend>();
     RadioOutputStage stage{mainloop, info, backend};
+
+    // The ids of the blocks reported played, in order.
+    std::vector<int> played() {
+        std::vector<int> ids;
+        while (auto m = info->try_get())
+            if (auto* r = std::get_if<RadioInfo>(&*m)) ids.push_back(r->request_id);
+        return ids;
+    }
 
     int sound_done(std::optional<int> with_id = std::nullopt) {
         int count = 0;
@@ -54,9 +64,8 @@ TEST(RadioOutputStage, DropsUntilARestartThenPlaysAndAcknowledgesEachBlockOnce) 
     h.stage.handle(tone_block(3));  // no stream, no filter, sound off: dropped
     EXPECT_EQ(h.sound_done(3), 1);
     h.stage.handle(ConfigMessage{audio_settings()});
-    EXPECT_EQ(h.backend->starts(), 1);  // the first rate and block size open the stream
     h.stage.handle(ConfigMessage{audio_settings()});
-    EXPECT_EQ(h.backend->starts(), 1);  // the same ones do not
+    EXPECT_EQ(h.backend->starts(), 0);  // the stream waits for sound to play
     h.stage.handle(tone_block(4));
     EXPECT_EQ(h.sound_done(4), 1);  // still off without a restart
 
@@ -65,6 +74,12 @@ TEST(RadioOutputStage, DropsUntilARestartThenPlaysAndAcknowledgesEachBlockOnce) 
     h.stage.handle(tone_block(5, true, 0));
     h.stage.handle(tone_block(5, false, 1));
     EXPECT_EQ(h.stage.queued_blocks(), 2u);
+    // Two of the three blocks a start sends: the stream waits a little for the third,
+    // then opens with what is there.
+    h.stage.tend_stream(Clock::now());
+    EXPECT_EQ(h.backend->starts(), 0);
+    h.stage.tend_stream(Clock::now() + RadioOutputStage::prime_wait);
+    EXPECT_EQ(h.backend->starts(), 1);
     EXPECT_EQ(h.backend->pump(3), 3);  // two blocks, then silence
     h.stage.forward_played();
     EXPECT_EQ(h.sound_done(), 2);
@@ -108,6 +123,7 @@ TEST(RadioOutputStage, TheLevelOfAMirroredStartIsTakenFromTheRecordingAlone) {
         if (mirrored) first.mirrored = 180;  // + 120 samples (5 ms)
         h.stage.handle(std::move(first));
         h.stage.handle(tone_block(1, false, 1));
+        h.stage.handle(tone_block(1, false, 2));  // the stream opens on the third block
         EXPECT_EQ(h.backend->pump(2), 2);
         const auto frames = h.backend->frames();
         float peak = 0;
@@ -119,26 +135,80 @@ TEST(RadioOutputStage, TheLevelOfAMirroredStartIsTakenFromTheRecordingAlone) {
     }
 }
 
-TEST(RadioOutputStage, StreamStopsAnswerWaitingBlocksUnplayed) {
+TEST(RadioOutputStage, TheStreamOpensOnTheFirstBlocksAndCloses) {
     Harness h;
     h.stage.handle(ConfigMessage{audio_settings()});
     h.stage.handle(VolumeMessage{1.0});
     h.stage.handle(tone_block(1, true, 0));
     h.stage.handle(tone_block(1, false, 1));
-    // A new block size restarts the stream: both waiting blocks answered, not played.
+    EXPECT_FALSE(h.stage.stream_open());
+    // The third block of the start opens the stream: its first buffers carry sound.
+    h.stage.handle(tone_block(1, false, 2));
+    EXPECT_TRUE(h.stage.stream_open());
+    EXPECT_EQ(h.backend->starts(), 1);
+    // A new block size closes the stream: the waiting blocks are answered, not played.
     h.stage.handle(ConfigMessage{audio_settings(1000)});
-    EXPECT_EQ(h.backend->starts(), 2);
-    EXPECT_EQ(h.sound_done(), 2);
+    EXPECT_FALSE(h.stage.stream_open());
+    EXPECT_EQ(h.sound_done(), 3);
     EXPECT_TRUE(h.backend->frames().empty());
 
-    // A block with the disable flag is queued, then the stream stops and drains it.
-    auto last = tone_block(1, false, 2);
+    // The block of a stop opens the stream at once and plays, fading out; the
+    // stream stays open until it has been idle for a while.
+    auto last = tone_block(1, false, 3);
+    last.left.resize(1000);
     last.disable = true;
     h.stage.handle(std::move(last));
-    EXPECT_FALSE(h.stage.stream_open());
+    EXPECT_EQ(h.backend->starts(), 2);
+    EXPECT_EQ(h.backend->pump(2), 2);
+    h.stage.forward_played();
     EXPECT_EQ(h.sound_done(), 1);
-    h.stage.handle(tone_block(1, false, 3));  // sound off until the next restart
+    EXPECT_EQ(h.played(), std::vector<int>{1});
+    const auto now = Clock::now();
+    h.stage.tend_stream(now);
+    EXPECT_TRUE(h.stage.stream_open());
+    h.stage.tend_stream(now + RadioOutputStage::default_idle_close);
+    EXPECT_FALSE(h.stage.stream_open());
+    EXPECT_EQ(h.backend->stops(), 2);
+    h.stage.handle(tone_block(1, false, 4));  // sound off until the next restart
     EXPECT_EQ(h.sound_done(1), 1);
+}
+
+TEST(RadioOutputStage, ANewPlaybackDoesNotWaitBehindTheOldOnesQueuedBlocks) {
+    Harness h;
+    h.stage.handle(ConfigMessage{audio_settings()});
+    h.stage.handle(VolumeMessage{1.0});
+    for (int i = 0; i < 3; ++i) h.stage.handle(tone_block(1, i == 0, i));
+    EXPECT_EQ(h.backend->pump(1), 1);  // block 0 of playback 1
+    h.stage.handle(PlaybackCut{2});
+    auto late = tone_block(1, false, 3);  // the old playback's stop block comes later
+    late.stop = true;
+    h.stage.handle(std::move(late));
+    EXPECT_EQ(h.sound_done(1), 1);  // dropped on arrival
+    EXPECT_EQ(h.stage.queued_blocks(), 2u);
+
+    // The next buffer fades block 1 out; block 2 goes unplayed.
+    EXPECT_EQ(h.backend->pump(1), 1);
+    EXPECT_EQ(h.stage.queued_blocks(), 0u);
+    h.stage.forward_played();
+    EXPECT_EQ(h.sound_done(), 3);
+    EXPECT_EQ(h.played(), (std::vector<int>{1, 1}));
+    const auto frames = h.backend->frames();
+    ASSERT_EQ(frames.size(), 2u * 2400u);
+    const auto peak = [&](std::size_t from, std::size_t to) {
+        float p = 0;
+        for (std::size_t i = from; i < to; ++i) p = std::max(p, std::abs(frames[i]));
+        return p;
+    };
+    const float fade_start = peak(2400, 2640), fade_end = peak(4560, 4800);
+    EXPECT_GT(fade_start, 0.5f * peak(0, 2400));  // the level goes on at the start of the buffer
+    EXPECT_LT(fade_end, 0.15f * fade_start);      // and is close to silence at its end
+
+    // The new playback's first block is the next sound.
+    h.stage.handle(tone_block(2, true, 0));
+    EXPECT_EQ(h.backend->pump(1), 1);
+    h.stage.forward_played();
+    EXPECT_EQ(h.played(), std::vector<int>{2});
+    EXPECT_EQ(h.stage.queued_blocks(), 0u);
 }
 
 TEST(RadioOutputStage, RecordingsReportAndAreClosedByTheEndMessage) {
