@@ -153,16 +153,27 @@ void RadioOutputStage::process_request_data(AudioDataMessage& m) {
     level_.equalize_volume(left, fader, restart, m.stop, gain_pre, gain);
     if (m.right) level_.equalize_volume(*m.right, fader, m.restart, m.stop, gain_pre, gain);
 
+    std::optional<std::span<const double>> right;
+    if (m.right) right = std::span<const double>(*m.right);
+    write_clip(left, right);
+    queue_for_device(m, left);
+    // Sound is off until the next restart; the stream stays open until the fade
+    // of this last block has played (tend_stream).
+    if (m.disable) level_.sound_enabled = false;
+}
+
+void RadioOutputStage::write_clip(std::span<const double> left, std::optional<std::span<const double>> right) {
     if (pending_recording_ && sample_rate_af_ > 0) {
         open_recording(*pending_recording_);
         pending_recording_.reset();
     }
     if (recorder_.recording()) {
-        std::optional<std::span<const double>> right;
-        if (m.right) right = std::span<const double>(*m.right);
         if (recorder_.write(left, right)) queue_info_->put(RecordingCompleteInfo{request_id_, recorder_.clip_path()});
     }
+}
 
+// Puts the block in the sound device's ring and opens the stream when it is due.
+void RadioOutputStage::queue_for_device(const AudioDataMessage& m, std::span<const double> left) {
     // A playback start on the fallback output tries the sound device again.
     if (m.restart && stream_open_ && backend_->degraded()) sound_device_stop();
     DeviceEntry* slot = device_ring_.producer_slot();
@@ -193,9 +204,6 @@ void RadioOutputStage::process_request_data(AudioDataMessage& m) {
     } else {
         open_when_primed(std::chrono::steady_clock::now());
     }
-    // Sound is off until the next restart; the stream stays open until the fade
-    // of this last block has played (tend_stream).
-    if (m.disable) level_.sound_enabled = false;
 }
 
 void RadioOutputStage::open_when_primed(std::chrono::steady_clock::time_point now) {

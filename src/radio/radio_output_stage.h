@@ -86,6 +86,8 @@ private:
 
     void process_config(const ConfigMessage& message);
     void process_request_data(AudioDataMessage& message);
+    void write_clip(std::span<const double> left, std::optional<std::span<const double>> right);
+    void queue_for_device(const AudioDataMessage& m, std::span<const double> left);
     void process_request_recording_start(const RecordingStartMessage& message);
     void process_request_recording_stop(const RecordingStopMessage& message);
     void open_recording(const std::string& filepath);

@@ -213,7 +213,7 @@ TEST(ReceiverChain, FirstHundredMillisecondsAfterAStartAtTheSettledLevel) {
 }
 
 // A start at a recording's first frame (a date at its start, before the data set
-// or in a gap: Part 13.201) has no recording before it for the first block's
+// or in a gap) has no recording before it for the first block's
 // history. It plays at once at the level it keeps, as a start in the middle
 // does, and does not swell: every block of the first second within 2 dB of the
 // settled level.
