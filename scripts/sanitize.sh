@@ -29,6 +29,9 @@ run_asan() {
   local start=$SECONDS
   configure_and_build build-asan "-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
   local built=$SECONDS
+  # ALSA without its plugin modules (scripts/sanitizer/alsa.conf): those of a sound
+  # server leak and are gone before the leak report, which then cannot name them.
+  ALSA_CONFIG_PATH="$PWD/scripts/sanitizer/alsa.conf" \
   ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1" \
   LSAN_OPTIONS="suppressions=$PWD/scripts/sanitizer/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \

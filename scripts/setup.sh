@@ -4,16 +4,21 @@
 # (apt-get update and install); on a machine that has them all it touches
 # neither the network nor the apt lock.
 #
-#   scripts/setup.sh             install what is missing
-#   scripts/setup.sh --dry-run   only list what is missing (nothing installed)
+#   scripts/setup.sh               install what is missing
+#   scripts/setup.sh --dry-run     only list what is missing (nothing installed)
+#   scripts/setup.sh --benchmarks  also what the benchmarks need (scripts/test.sh,
+#                                  which builds them)
 set -euo pipefail
 
 dry_run=0
-case "${1:-}" in
-  --dry-run) dry_run=1 ;;
-  "") ;;
-  *) echo "usage: scripts/setup.sh [--dry-run]" >&2; exit 2 ;;
-esac
+benchmarks=0
+for argument in "$@"; do
+  case "$argument" in
+    --dry-run) dry_run=1 ;;
+    --benchmarks) benchmarks=1 ;;
+    *) echo "usage: scripts/setup.sh [--dry-run] [--benchmarks]" >&2; exit 2 ;;
+  esac
+done
 
 # Real package names: dpkg reports each of them installed.
 packages=(
@@ -27,6 +32,12 @@ packages=(
   libgl1-mesa-dev libegl1 libxkbcommon0 xvfb xauth
   ca-certificates python3 iso-codes openssl libssl-dev
 )
+# What only the benchmarks use: bench_playback_start plays through PortAudio and
+# ALSA's pulse plugin to a PulseAudio server of its own. No test needs them.
+benchmark_packages=(
+  pulseaudio libasound2-plugins
+)
+[ "$benchmarks" -eq 1 ] && packages+=("${benchmark_packages[@]}")
 
 # Every installed package, and every name an installed package provides (so a
 # name that is only provided, such as a virtual -dev name, counts as present).

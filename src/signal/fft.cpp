@@ -1,7 +1,6 @@
 #include "signal/fft.h"
 
 #include "platform/atomic_file.h"
-#include "platform/osapi_process.h"
 #include "platform/worker.h"
 
 #include <fftw3.h>
@@ -334,10 +333,6 @@ private:
     // place of its stand-in for every later transform, and keeps the wisdom. A
     // stop ends it while it waits; a measurement under way is finished first.
     void run_background(const std::stop_token& stop) {
-        // Background work: the window and the receiver come first. A busy
-        // measurement at normal priority took the CPU share of the whole program
-        // (its scheduling group) and with it the GUI thread's turn.
-        (void)osapi_process::set_priority(osapi_process::PRIO_IDLE);
         while (true) {
             Request request;
             {

@@ -40,4 +40,13 @@ out="$("$root/scripts/setup.sh" --dry-run)"
 "$root/scripts/setup.sh"
 expected=$'apt-get update\napt-get install -y --no-install-recommends xauth'
 [ "$(cat "$fake/apt.log")" = "$expected" ] || fail "apt calls: $(cat "$fake/apt.log")"
+# The benchmarks' packages only when asked for (the fake knows none of them).
+rm -f "$fake/apt.log" "$fake/absent"
+out="$("$root/scripts/setup.sh" --dry-run)"
+[ "$out" = "All packages are installed." ] || fail "dry run without --benchmarks: $out"
+out="$("$root/scripts/setup.sh" --benchmarks --dry-run)"
+[ "$out" = $'missing: pulseaudio\nmissing: libasound2-plugins' ] || fail "dry run with --benchmarks: $out"
+"$root/scripts/setup.sh" --benchmarks
+expected=$'apt-get update\napt-get install -y --no-install-recommends pulseaudio libasound2-plugins'
+[ "$(cat "$fake/apt.log")" = "$expected" ] || fail "apt calls with --benchmarks: $(cat "$fake/apt.log")"
 echo "setup script: apt only for what is missing"
