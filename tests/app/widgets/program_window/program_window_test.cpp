@@ -2,17 +2,24 @@
 // in view while panels open and the window is resized, the read-out follows a
 // drag, the player panel forgets a file that is loaded no more, the time-skip
 // captions keep the panel's font, the multi-file list shows underscores, and a
-// carrier view that fails on a cut-short recording says which and why.
+// carrier view that fails on a cut-short recording says which and why, and a
+// stored carrier view keeps its time strips beside its lines when the wheel zooms it.
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPushButton>
 #include <filesystem>
 #include <numbers>
 
 #include "app/widgets/hosted_panel_fixture.h"
+#include "carrierview/carrier_view_storage.h"
+#include "carrierview/carrier_view_texts.h"
+#include "carrierview/master_image.h"
+#include "model/info_data.h"
+#include "view/analysis_interface.h"
 #include "app/widgets/image_overlay.h"
 #include "app/widgets/program_window/program_window_fixture.h"
 #include "view/view_fixtures.h"
@@ -414,6 +421,171 @@ TEST_F(ProgramWindow, ACarrierViewThatFailsOnARecordingCutShortSaysWhichAndWhyIn
         ASSERT_NE(trace, std::string::npos) << output;
         EXPECT_NE(output.find("rec1.wav at byte", trace), std::string::npos) << output;
     }
+}
+
+// ---- a stored carrier view zoomed by the wheel ----
+
+// 161 lines 5 s apart from 22:00:10 (the last at 22:13:30), 100 bins of 1 Hz.
+constexpr int kStoredLines = 161;
+UtcTime stored_line_date(int line) { return night_at(0, 10) + line * 5s; }
+
+// A stored view of the 1000 kHz channel in the data file's sidecar, every pixel orange.
+void store_carrier_view(const fs::path& data_file) {
+    carrierview::CarrierViewRequest request;
+    request.frequency_khz = kNightChannelKhz;
+    request.parameters = {1, 5, 100, 4};
+    std::vector<UtcTime> dates;
+    for (int line = 0; line < kStoredLines; ++line) dates.push_back(stored_line_date(line));
+    request.time_range = {dates.front(), dates.back() + 5s};
+    const auto image_data =
+        carrierview::save_master_image(Image(100, kStoredLines, carrierview::kSpectrumColor, PixelFormat::rgba));
+    ASSERT_TRUE(image_data);
+    std::string sidecar = data_file.string();
+    sidecar = sidecar.substr(0, sidecar.rfind('.') + 1) + "bri";
+    InfoData info;
+    info.load(sidecar);
+    info.get_carrierview_datastorage("analysis_10k")[carrierview::carrier_view_key(
+        request.frequency_khz, request.parameters, request.time_range)] =
+        carrierview::make_storage_entry(image_data.value(), dates, request);
+    info.save();
+}
+
+TEST_F(ProgramWindow, AZoomedCarrierViewKeepsItsTimeStripsBesideItsLines) {
+    const fs::path data_file = night();
+    store_carrier_view(data_file);
+    mode.start_file = data_file.string();
+    const ScaleFont font = open_scale_font();
+    ASSERT_TRUE(font.error.empty()) << font.error;
+    run([&](MainWindow& window) {
+        ASSERT_TRUE(wait_loaded(window, 1));
+        ASSERT_TRUE(wait_for_pieces(window));
+        QWidget* area = image_area(window);
+        const AnalysisView& view = window.analysis_view();
+
+        // Chosen from the list of stored views: it opens at zoom 1, at its home place.
+        const auto open_view = [&] {
+            QTest::mouseClick(window.widgets().button_carrier_views, Qt::LeftButton);
+            Popup* list = window.popups().topmost();
+            ASSERT_NE(list, nullptr);
+            QPushButton* channel = nullptr;
+            for (QPushButton* button : list->findChildren<QPushButton*>())
+                if (button->text() == "1000") channel = button;
+            ASSERT_NE(channel, nullptr);
+            QTest::mouseClick(channel, Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return view.carrier_view_open() && window.popups().empty(); }, 10000));
+            ASSERT_TRUE(wait_for_pieces(window));
+            ASSERT_EQ(view.zoom().zoom_factor_y(), 1);
+        };
+        // A notch of the wheel turned away from the user: one step in.
+        const auto wheel_in = [&](QPoint at) {
+            QWheelEvent wheel(at, area->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(area, &wheel);
+            QApplication::processEvents();
+        };
+
+        struct Case {
+            const char* name;
+            // Where the pointer turns the wheel, in the area's Qt pixels.
+            std::function<QPoint()> pointer;
+        };
+        const Case cases[] = {
+            {"over the middle of the image",
+             [&] {
+                 return at_view(window, view.image_position().x + view.image_size().width / 2.0,
+                                view.image_position().y + view.image_size().height / 2.0);
+             }},
+            // The view is shorter than the area: the empty part below it. The
+            // point under the pointer stays there, so the image goes up until
+            // the last 100 rows are left in view.
+            {"below the image", [&] { return at_view(window, area->width() / 2.0, 150); }},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            open_view();
+            for (int notch = 0; notch < 2; ++notch) wheel_in(c.pointer());
+            ASSERT_EQ(view.zoom().zoom_factor_y(), 3);
+            ASSERT_TRUE(wait_for_pieces(window));
+            const QImage grab = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            save_artefact(grab, std::string("program_window_carrier_view_zoomed_") +
+                                    (c.name[0] == 'o' ? "over" : "below") + ".png");
+
+            // The image's rows in the window: from the first to the last with orange
+            // in the image area (the crosshair crosses it), three per line; it
+            // reaches past the area's upper edge or lies whole in it.
+            const QRect image_rect(area->mapTo(&window, QPoint(0, 0)), area->size());
+            std::vector<int> image_rows;
+            for (int y = image_rect.top(); y <= image_rect.bottom(); ++y)
+                for (int x = image_rect.left(); x <= image_rect.right(); ++x)
+                    if (QColor(grab.pixel(x, y)) == QColor(255, 144, 63)) {
+                        image_rows.push_back(y);
+                        break;
+                    }
+            ASSERT_GE(image_rows.size(), 100u);
+            const int image_height = kStoredLines * 3;
+            const int image_top = image_rows.back() - image_height + 1;
+            ASSERT_TRUE(image_top == image_rows.front() || image_rows.front() == image_rect.top());
+
+            // Twelve lines a minute, 36 rows: a tick every minute (the finest rate
+            // whose ticks stand at least 30 rows apart), the first on the first
+            // line, whose minute is a whole one; labelled 22:00 to 22:13.
+            struct Tick {
+                int row;
+                std::string label;
+            };
+            std::vector<Tick> ticks_in_view;
+            for (int minute = 0; minute <= 13; ++minute) {
+                const int row = image_top + 36 * minute;
+                if (row >= image_rect.top() && row <= image_rect.bottom())
+                    ticks_in_view.push_back({row, (minute < 10 ? "22:0" : "22:") + std::to_string(minute)});
+            }
+            ASSERT_FALSE(ticks_in_view.empty());
+
+            for (const StripSide side : {StripSide::left, StripSide::right}) {
+                SCOPED_TRACE(side == StripSide::left ? "left strip" : "right strip");
+                QWidget* strip = window.scale_strip(side);
+                ASSERT_NE(strip, nullptr);
+                const QRect strip_rect(strip->mapTo(&window, QPoint(0, 0)), strip->size());
+                ASSERT_EQ(strip_rect.top(), image_rect.top());
+                ASSERT_EQ(strip_rect.width(), 50);
+                const auto pixel = [&](int x, int y) { return QColor(grab.pixel(strip_rect.left() + x, y)); };
+
+                std::vector<int> tick_rows, expected_rows;
+                for (const Tick& tick : ticks_in_view) expected_rows.push_back(tick.row);
+                for (int y = strip_rect.top(); y <= strip_rect.bottom(); ++y) {
+                    bool white = true;
+                    for (int x = 0; x < strip_rect.width() && white; ++x) white = pixel(x, y) == QColor(Qt::white);
+                    if (white) tick_rows.push_back(y);
+                }
+                EXPECT_EQ(tick_rows, expected_rows);
+
+                // Under each tick its label, as the strip font draws the text.
+                for (const Tick& tick : ticks_in_view) {
+                    const int rows = font.renderer->line_height();
+                    if (tick.row + rows > strip_rect.bottom() + 1) continue;
+                    Image expected(strip_rect.width(), rows, kScaleBackground);
+                    expected.draw_line(0, 0, strip_rect.width(), 0, colors::white);
+                    font.renderer->draw_text(expected, 2, 0, tick.label, colors::white);
+                    int differing = 0;
+                    for (int y = 0; y < rows; ++y)
+                        for (int x = 0; x < strip_rect.width(); ++x) {
+                            const Color e = expected.pixel(x, y);
+                            if (pixel(x, tick.row + y) != QColor(e.r, e.g, e.b)) ++differing;
+                        }
+                    EXPECT_EQ(differing, 0) << "the label " << tick.label << " under the tick at row " << tick.row;
+                }
+                // Nothing is drawn beside rows the image does not have, but the
+                // last label hanging below the last line.
+                int drawn_outside = 0;
+                for (int y = strip_rect.top(); y <= strip_rect.bottom(); ++y) {
+                    if (y >= image_top && y < image_top + image_height + font.renderer->line_height()) continue;
+                    for (int x = 0; x < strip_rect.width(); ++x)
+                        if (pixel(x, y) != QColor(60, 60, 60)) ++drawn_outside;
+                }
+                EXPECT_EQ(drawn_outside, 0);
+            }
+        }
+    });
 }
 
 }  // namespace
