@@ -2,9 +2,12 @@
 // many members, keys or values: 10k, 100k and 1M of them, each the best of a few
 // runs after a warm-up. Every one is linear, so ten times the input should cost about ten
 // times the time: the last column is the time of the largest count over that of
-// the middle one, against its goal (at most 12 for 1M against 100k); the first row,
-// a plain copy, shows what the memory alone adds to that ratio on this machine (a
-// quadratic path gives about 100 for ten times the count). The goals at 100k are
+// the middle one, against its goal (at most 12 for 1M against 100k); the first two
+// rows, a plain copy and a key index, show what the memory alone adds to that
+// ratio on this machine (a quadratic path gives about 100 for ten times the count).
+// The allocator keeps what it is given back, so every count is measured with its
+// memory already mapped: otherwise only the large counts pay the kernel's fresh
+// pages at every run, and the ratio measures that. The goals at 100k are
 // 0.1 s for a preferences file of 100k keys and 0.5 s for each other.
 // These inputs are far beyond what the fuzz targets reach (their inputs are
 // capped at a few kilobytes), so this is where a quadratic path would show.
@@ -15,10 +18,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <malloc.h>
 
 #include "app/player_parameters.h"
 #include "dialogs/import_parameters.h"
@@ -28,6 +34,7 @@
 #include "model/data_loader.h"
 #include "model/info_data.h"
 #include "platform/json_reader.h"
+#include "platform/key_index.h"
 #include "platform/preferences_store.h"
 #include "platform/python_literal.h"
 #include "stations/qth_container.h"
@@ -147,6 +154,8 @@ std::string sidecar_of(int entries) {
 // Other counts may be given as arguments (three at most); an argument that is no
 // number runs only the rows whose name holds it.
 int main(int argc, char** argv) {
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
     test::TempDir folder;
     std::vector<int> sizes;
     std::vector<std::string> only;
@@ -187,6 +196,20 @@ int main(int argc, char** argv) {
     // memory add from the middle count to the largest one.
     row("reference: copy of an object (linear)", "", [](int n) {
         return [object = parse_json_text(json_object_of(n))] { nlohmann::ordered_json copy = object; };
+    });
+    // What the readers that keep the first place of a repeated key pay at least: one
+    // lookup and one insert per key in an index that outgrows the caches.
+    row("reference: key index of n keys (linear)", "", [](int n) {
+        std::vector<std::string> keys;
+        for (int i = 0; i < n; ++i) keys.push_back("key_" + std::to_string(i));
+        return [keys = std::move(keys)] {
+            KeyIndex index;
+            const auto key_at = [&](std::size_t place) -> const std::string& { return keys[place]; };
+            for (std::size_t place = 0; place < keys.size(); ++place) {
+                const std::uint32_t hash = KeyIndex::hash_of(keys[place]);
+                if (index.find(keys[place], hash, key_at, keys.size()) == keys.size()) index.add(hash, place);
+            }
+        };
     });
     row("preferences file, keys", "<= 0.1 s", [](int n) {
         return [text = preferences_text_of(n)] { (void)parse_preferences_text(text); };
