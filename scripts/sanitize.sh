@@ -51,10 +51,10 @@ run_tsan() {
   # Only these programs were built; the others register as *_NOT_BUILT. A worker
   # still busy when its owner stops waiting is left to end by itself (by design), so
   # threads alive at exit are not reported. Qt is not built with the sanitizer: the
-  # suppressions skip the intercepted calls of Qt's libraries (and GLib's, Qt's event
-  # loop) only, where
-  # ignore_noninstrumented_modules would skip those of every library that is not
-  # built with it (libstdc++'s waits, PortAudio, libsndfile, libcurl) as well.
+  # suppressions skip the intercepted calls of Qt's libraries (and of GLib, Qt's
+  # event loop) only. ignore_noninstrumented_modules would skip the accesses of
+  # those of every library not built with it: libstdc++'s stream and string
+  # copies, libsndfile, PortAudio and libcurl on the program's own buffers too.
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:report_thread_leaks=0:suppressions=$PWD/scripts/sanitizer/tsan.supp" \
     ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" --timeout 1200 -E '_NOT_BUILT'
   echo "tsan: build $((built - start)) s, tests $((SECONDS - built)) s"
