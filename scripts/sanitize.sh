@@ -2,8 +2,12 @@
 # Runs the tests under the sanitizers, each kind in a build folder of its own:
 #   scripts/sanitize.sh [asan|tsan|all]      (default all)
 # asan: AddressSanitizer and UndefinedBehaviorSanitizer over the whole suite
-#       (build-asan). tsan: ThreadSanitizer over platform, signal and analysis
-#       (build-tsan). Any report fails the run. Prints how long each part took.
+#       (build-asan). tsan: ThreadSanitizer (build-tsan) over the programs with
+#       threads: platform, signal, analysis, the receiver (radio), the player, and
+#       the window's (platform_widgets, player_widgets, app_widgets with the
+#       program and its probes, app_program_window); Qt's own internals are left
+#       out by scripts/sanitizer/tsan.supp. Any report fails the run. Prints how
+#       long each part took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 which="${1:-all}"
@@ -41,11 +45,16 @@ run_asan() {
 
 run_tsan() {
   local start=$SECONDS
-  configure_and_build build-tsan "-fsanitize=thread -fno-omit-frame-pointer" --target test_platform test_signal test_analysis
+  configure_and_build build-tsan "-fsanitize=thread -fno-omit-frame-pointer" --target test_platform test_signal test_analysis test_radio test_player \
+    test_platform_widgets test_player_widgets test_app_widgets test_app_program_window
   local built=$SECONDS
-  # Only the three programs were built; the others register as *_NOT_BUILT. A worker
+  # Only these programs were built; the others register as *_NOT_BUILT. A worker
   # still busy when its owner stops waiting is left to end by itself (by design), so
-  # threads alive at exit are not reported.
+  # threads alive at exit are not reported. Qt is not built with the sanitizer: the
+  # suppressions skip the intercepted calls of Qt's libraries (and of GLib, Qt's
+  # event loop) only. ignore_noninstrumented_modules would skip the accesses of
+  # those of every library not built with it: libstdc++'s stream and string
+  # copies, libsndfile, PortAudio and libcurl on the program's own buffers too.
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:report_thread_leaks=0:suppressions=$PWD/scripts/sanitizer/tsan.supp" \
     ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" --timeout 1200 -E '_NOT_BUILT'
   echo "tsan: build $((built - start)) s, tests $((SECONDS - built)) s"

@@ -21,10 +21,14 @@ TEST(WideData, AMillionChannelsOpenAndShowTheirLargestLevelWellWithinTheBudget) 
     EXPECT_NE(result.standard_output.find("shown 1"), std::string::npos) << result.standard_output;
     const auto at = result.standard_output.find("peak_kib ");
     ASSERT_NE(at, std::string::npos);
+#if !defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer's shadow memory counts in the resident size: under it the
+    // peak says nothing about the program, which is still run for its threads.
     const long peak_kib = std::stol(result.standard_output.substr(at + 9));
     // The images of its six levels are 210 MB; strips and tiles only where seen.
     EXPECT_LT(peak_kib, 600L * 1024) << "peak " << peak_kib / 1024 << " MB";
     EXPECT_LT(static_cast<std::uint64_t>(peak_kib) * 1024, kOverviewImageBudgetBytes);
+#endif
 }
 
 }  // namespace

@@ -43,6 +43,27 @@ TEST(QueuedWakeUp, WorkerBurstsBecomeOneCallOnTheGuiThread) {
     EXPECT_TRUE(on_gui_thread);
 }
 
+// The producer is still running when its call arrives: nothing but the queued
+// call orders the producer's side before the GUI's (the ThreadSanitizer run
+// checks that hand-over).
+TEST(QueuedWakeUp, AProducerStillRunningHandsItsCallOverToTheGuiThread) {
+    QObject context;
+    std::atomic<bool> seen{false};
+    int calls = 0;
+    QueuedWakeUp wake_up(&context, [&] {
+        ++calls;
+        seen = true;
+    });
+    std::thread producer([hook = wake_up.hook(), &seen] {
+        hook();
+        while (!seen) std::this_thread::sleep_for(1ms);
+    });
+    process_events_until([&] { return seen.load(); });
+    seen = true;
+    producer.join();
+    EXPECT_EQ(calls, 1);
+}
+
 TEST(QtScheduler, TimersRunOnTheEventLoopAndStopWithTheirHandles) {
     QtScheduler scheduler;
     int ticks = 0;
