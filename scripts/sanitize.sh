@@ -4,8 +4,9 @@
 # asan: AddressSanitizer and UndefinedBehaviorSanitizer over the whole suite
 #       (build-asan). tsan: ThreadSanitizer (build-tsan) over the programs with
 #       threads: platform, signal, analysis, the receiver (radio), the player, and
-#       the window's (platform_widgets, player_widgets, app_widgets with the
-#       program and its probes, app_program_window); Qt's own internals are left
+#       every widget program (app_widgets with the program and its probes,
+#       app_program_window, and those of the platform, player, logbook, stations,
+#       dialogs, view, carrier views and batch window); Qt's own internals are left
 #       out by scripts/sanitizer/tsan.supp. Any report fails the run. Prints how
 #       long each part took.
 set -euo pipefail
@@ -46,7 +47,8 @@ run_asan() {
 run_tsan() {
   local start=$SECONDS
   configure_and_build build-tsan "-fsanitize=thread -fno-omit-frame-pointer" --target test_platform test_signal test_analysis test_radio test_player \
-    test_platform_widgets test_player_widgets test_app_widgets test_app_program_window
+    test_platform_widgets test_player_widgets test_app_widgets test_app_program_window test_logbook_widgets \
+    test_stations_widgets test_dialogs_widgets test_view_widgets test_carrierview_widgets test_batch_widgets
   local built=$SECONDS
   # Only these programs were built; the others register as *_NOT_BUILT. A worker
   # still busy when its owner stops waiting is left to end by itself (by design), so
