@@ -1,5 +1,7 @@
 #include "app/carrier_view_service.h"
 
+#include <stdexcept>
+
 #include "carrierview/analysis_levels.h"
 #include "carrierview/carrier_view_generator.h"
 #include "carrierview/carrier_view_storage.h"
@@ -34,14 +36,6 @@ public:
 private:
     std::shared_ptr<carrierview::Generator> generator_;
     const carrierview::GenerationTasks& tasks_;
-};
-
-// Before a window is attached there is nothing to generate from: never busy, and
-// no workers whose number could change.
-class NoGenerator final : public CarrierViewGenerator {
-public:
-    bool is_busy() const override { return false; }
-    void set_max_threads(int) override {}
 };
 
 }  // namespace
@@ -107,9 +101,10 @@ void CarrierViewService::cancel_for_close() {
 std::unique_ptr<CarrierViewGenerator> CarrierViewService::create_generator(SharedDataContainer data,
                                                                           const ViewGeometry* /*analysis_interface*/,
                                                                           nlohmann::ordered_json& storage) {
+    // Only a window loads data files, and it attaches itself when it is made.
+    if (!window_) throw std::logic_error("a carrier-view generator asked for before the window is attached");
     // Views that came with the sidecar and cannot be used go now, with a word to
     // the user, so the next save does not write them back.
-    if (!window_) return std::make_unique<NoGenerator>();
     const std::vector<std::string> dropped = carrierview::drop_unusable_entries(storage);
     if (!dropped.empty()) {
         std::string text;

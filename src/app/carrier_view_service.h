@@ -54,7 +54,8 @@ public:
     virtual void request_close() = 0;
 };
 
-// Does nothing until the window is attached.
+// Does nothing until the window is attached, which the window does when it is
+// made; only then can a data file load and ask for a generator.
 class CarrierViewService final : public CarrierViews, private carrierview::TasksHost {
 public:
     CarrierViewService();

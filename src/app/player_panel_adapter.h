@@ -70,7 +70,9 @@ public:
     // ---- loading and the pointer
     void set_analysis_name(const std::string& analysis_name) override { panel_.set_analysis_name(analysis_name); }
     bool bandpass_contains(int x, int y) const override { return editor_contains_ && editor_contains_(x, y); }
-    // The editor follows the pointer over it itself.
+    // Nothing to pass on: the editor's own widget tracks the pointer over it and
+    // is told when it leaves (hover cursor and hints), so the window's hand-off
+    // would only repeat what the editor already did.
     void bandpass_on_mouse_pos(int, int) override {}
     void bandpass_on_mouse_pos_outside() override {}
 

@@ -2,28 +2,26 @@
 
 #include "app/carrier_view_service.h"
 #include "app/receiving_locations.h"
-#include "app/widgets/database_window_link.h"
 #include "app/widgets/hosted_player_panel.h"
 #include "app/widgets/logbook_window_link.h"
 #include "app/widgets/main_window.h"
 #include "app/widgets/window_analysis_dialogs.h"
 #include "app/widgets/window_choosers.h"
 #include "app/widgets/window_import_dialog.h"
+#include "app/widgets/window_side_panels.h"
 
 namespace brellix::app {
 
 struct ProgramWindow::Parts {
     explicit Parts(const std::shared_ptr<WindowDialogHost>& dialog_host)
-        : side_panels(database_side_panel),
-          file_browser(dialog_host),
+        : file_browser(dialog_host),
           import_dialog(dialog_host),
           analysis_dialogs(dialog_host) {}
 
     ReceivingLocations locations;
     // The station database panel and the logbook share the window makes hear of
     // channel changes; the logbook share answers for the log editor.
-    DatabaseSidePanel database_side_panel;
-    SidePanelsWithLogbook side_panels;
+    WindowSidePanels side_panels;
     LogEditorSeam log_editor;
     ChooserFileBrowser file_browser;
     WindowImportDialog import_dialog;
@@ -46,7 +44,7 @@ ProgramWindow::ProgramWindow(MainWindowServices services, RadioControl& radio, p
                                                                              .analysis_dialogs = p.analysis_dialogs,
                                                                              .carrier_views = p.carrier_views});
     p.side_panels.bind(&window_->logbook());
-    p.database_side_panel.bind(&window_->database());
+    p.side_panels.bind(&window_->database());
     p.log_editor.bind(&window_->logbook());
 }
 

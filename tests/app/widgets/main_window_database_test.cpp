@@ -10,7 +10,7 @@
 
 #include "analysis_window_fixture.h"
 #include "app/widgets/database_panel_host.h"
-#include "app/widgets/database_window_link.h"
+#include "app/widgets/window_side_panels.h"
 #include "app/widgets/logbook_window_part.h"
 #include "logbook/logbook_container.h"
 #include "logbook/widgets/log_widget.h"
@@ -41,7 +41,7 @@ struct MainWindowDatabase : AnalysisWindowTest {
     LoopbackHttpsServer server{{LoopbackHttpsServer::Step::answer(test::read_file(test::station_list_fixture())),
                                 LoopbackHttpsServer::Step::hang()}};
     // The player's reports go through the program's side panel to the hosted panel.
-    DatabaseSidePanel link;
+    WindowSidePanels link;
 
     void add_services(MainWindowServices& s) override {
         set_user_folder_environment_for_testing(UserFolderEnvironment{home.path().string(), "Linux"});

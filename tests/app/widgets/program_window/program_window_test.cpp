@@ -27,6 +27,7 @@
 #include "dialogs/widgets/import_dialog.h"
 #include "dialogs/widgets/multi_file_dialog.h"
 #include "platform/debug.h"
+#include "player/widgets/bandpass_widget.h"
 #include "player/widgets/panel_buttons.h"
 #include "recording/sdr_wav_header.h"
 #include "support/bench_support.h"
@@ -209,6 +210,45 @@ TEST_F(ProgramWindow, AfterADragTheReadOutAndTheCrosshairStandAtThePointer) {
         const auto* overlay = window.findChild<ImageOverlay*>("image_overlay");
         ASSERT_NE(overlay, nullptr);
         EXPECT_EQ(overlay->state().crosshair_v().from.x, window.conv_frequency_to_x(970).value());
+    });
+}
+
+// ---- the band-pass editor under the pointer ----
+
+// The window hands the editor nothing: the editor's own widget follows the pointer
+// over it (its hover hints) and lets go when the pointer leaves, while the
+// window's read-out makes way for it.
+TEST_F(ProgramWindow, TheBandPassEditorFollowsThePointerOverItAndLetsGoOffIt) {
+    mode.start_file = stations().string();
+    run([&](MainWindow& window) {
+        ASSERT_TRUE(wait_loaded(window, 1));
+        player::PlayerWidget& panel = player_widget(window);
+        // The editor's class has no meta-object of its own: found by its type.
+        player::BandpassWidget* editor_widget = nullptr;
+        for (QWidget* widget : panel.findChildren<QWidget*>())
+            if (auto* found = dynamic_cast<player::BandpassWidget*>(widget)) editor_widget = found;
+        ASSERT_NE(editor_widget, nullptr);
+        const player::BandpassEditor& editor = panel.editor();
+        ASSERT_TRUE(wait_for_pieces(window));
+        QWidget* area = image_area(window);
+        const auto x = window.conv_frequency_to_x(970);
+        ASSERT_TRUE(x);
+        const QPoint on_image = at_view(window, *x, window.analysis_view().image_position().y +
+                                                        window.analysis_view().image_size().height / 2.0);
+        const auto& frequency = *window.widgets().label_status_frequency;
+
+        QTest::mouseMove(area, on_image);
+        EXPECT_EQ(frequency.text().toStdString(), "970 kHz");
+        EXPECT_FALSE(editor.trace().show_hints());
+
+        QTest::mouseMove(editor_widget, editor_widget->rect().center());
+        EXPECT_TRUE(editor.trace().show_hints());
+        EXPECT_EQ(frequency.text().toStdString(), "Ready.");
+
+        QTest::mouseMove(area, on_image);
+        EXPECT_FALSE(editor.trace().show_hints());
+        EXPECT_EQ(editor_widget->cursor().shape(), Qt::ArrowCursor);
+        EXPECT_EQ(frequency.text().toStdString(), "970 kHz");
     });
 }
 
