@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
@@ -135,6 +136,13 @@ struct ProgramWindowTest : ::testing::Test {
     static Content* topmost(const MainWindow& window) {
         Popup* top = window.popups().topmost();
         return top == nullptr ? nullptr : dynamic_cast<Content*>(top->content());
+    }
+    // The last button under `parent` whose caption is `text`, or none.
+    static QPushButton* button_with_text(const QWidget* parent, const QString& text) {
+        QPushButton* found = nullptr;
+        for (QPushButton* button : parent->findChildren<QPushButton*>())
+            if (button->text() == text) found = button;
+        return found;
     }
     static std::string box_text(const MainWindow& window) {
         Popup* popup = window.message_box_popup();

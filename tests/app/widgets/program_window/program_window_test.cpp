@@ -125,9 +125,7 @@ struct ProgramWindow : ProgramWindowTest {
         QTest::mouseClick(image_area(window), Qt::RightButton, {}, at_view(window, *x, y));
         Popup* menu = window.overview_owner();
         ASSERT_NE(menu, nullptr);
-        QPushButton* entry = nullptr;
-        for (QPushButton* button : menu->findChildren<QPushButton*>())
-            if (button->text() == "High resolution carrier view") entry = button;
+        QPushButton* entry = button_with_text(menu, "High resolution carrier view");
         ASSERT_NE(entry, nullptr);
         QTest::mouseClick(entry, Qt::LeftButton);
         Popup* dialog = window.popups().topmost();
@@ -507,9 +505,7 @@ TEST_F(ProgramWindow, AZoomedCarrierViewKeepsItsTimeStripsBesideItsLines) {
             QTest::mouseClick(window.widgets().button_carrier_views, Qt::LeftButton);
             Popup* list = window.popups().topmost();
             ASSERT_NE(list, nullptr);
-            QPushButton* channel = nullptr;
-            for (QPushButton* button : list->findChildren<QPushButton*>())
-                if (button->text() == "1000") channel = button;
+            QPushButton* channel = button_with_text(list, "1000");
             ASSERT_NE(channel, nullptr);
             QTest::mouseClick(channel, Qt::LeftButton);
             ASSERT_TRUE(QTest::qWaitFor([&] { return view.carrier_view_open() && window.popups().empty(); }, 10000));
