@@ -137,6 +137,8 @@ TEST_F(DatabasePanelHostTest, FailedDownloadReportsAndOpensNothing) {
 TEST_F(DatabasePanelHostTest, CancellingTheWaitEndsTheDownloadAtOnce) {
     LoopbackHttpsServer server({Step::hang()});
     auto host = make_host(server.base_url());
+    // Workers an earlier test of this process left to end by themselves count too.
+    const std::size_t workers_before = running_worker_count();
     host->on_show_database_widget();
     wait_until([&] { return !server.requests().empty(); });
     ASSERT_EQ(server.requests().size(), 1u);
@@ -147,8 +149,8 @@ TEST_F(DatabasePanelHostTest, CancellingTheWaitEndsTheDownloadAtOnce) {
     EXPECT_FALSE(host->is_open());
     EXPECT_FALSE(toggle);
     // The dropped download's worker ends with its request, long before any time-out.
-    wait_until([] { return running_worker_count() == 0; });
-    EXPECT_EQ(running_worker_count(), 0u);
+    wait_until([&] { return running_worker_count() <= workers_before; });
+    EXPECT_LE(running_worker_count(), workers_before);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
     QTest::qWait(50);
     EXPECT_EQ(log.size(), 2u);
