@@ -1,19 +1,23 @@
 // Playback start in the main window (offscreen) on the demo set: from a click on
-// a carrier's point of the overview to the first audio the receiver hands to the
-// sound device, and the longest time the GUI thread does not come back to its
-// event loop from the click until a second after it. Goals: click to first audio
-// at most 150 ms; no GUI stall over 16 ms.
+// a carrier's point of the overview to the first audio, and the longest time the
+// GUI thread does not come back to its event loop from the click until a second
+// after it. Goals: click to sound at most 150 ms; no GUI stall over 16 ms.
 //
 // Two sound devices:
 // - the capture backend: a device that asks for a buffer every millisecond, so
 //   that the figure is the receiver's own (twelve clicks, each from silence);
 // - the real one: PortAudio through ALSA's `default` device to a PulseAudio
 //   server that the benchmark starts for itself (a null sink, a socket in a
-//   private folder; ALSA is pointed at it for this process only). "First audio"
-//   is the first buffer of the new playback that PortAudio's thread takes from
-//   the receiver to write to the device: for the first click after loading, a
-//   restart after a stop, and a switch to another carrier while playing.
-//   Without PulseAudio (or ALSA's pulse plugin) this part says so and is skipped.
+//   private folder; ALSA is pointed at it for this process only). Two times for
+//   each start: "written", the first buffer of the new playback that PortAudio's
+//   thread takes from the receiver, and "heard", when the server puts the new
+//   sound out, as recorded from the null sink's monitor (parec): for a start
+//   from silence the new tone at a tenth of its settled level, for a switch to
+//   another carrier while playing the old tone gone (a tenth of its level) and
+//   the new one dominant. The goal is held against the heard time. Underruns are
+//   counted as PortAudio reports them and as gaps heard at the monitor while a
+//   tone plays. Without PulseAudio (or ALSA's pulse plugin, or parec) this part
+//   says so and is skipped.
 //
 // The GUI thread waits in its event loop as the program's does (it sleeps until
 // the next event); what it does between each click and its first audio is listed
@@ -22,6 +26,8 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -31,6 +37,8 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
+#include <numbers>
 #include <memory>
 #include <optional>
 #include <string>
@@ -218,8 +226,12 @@ public:
         device_->start(parameters, [this, callback = std::move(callback)](std::span<float> frames, AudioStatusFlags status) {
             callback(frames, status);
             first_.filled(frames);
+            if (status & kOutputUnderflow) underflows_.fetch_add(1);
         });
     }
+    std::optional<std::string> check_stream(Clock::time_point now) override { return device_->check_stream(now); }
+    // Buffers PortAudio flagged as an output underflow.
+    int underflows() const { return underflows_.load(); }
     void stop() override { device_->stop(); }
     bool running() const override { return device_->running(); }
     void terminate() override { device_->terminate(); }
@@ -227,8 +239,10 @@ public:
     void playing(int request_id) override { first_.playing(request_id); }
 
 private:
+    static constexpr AudioStatusFlags kOutputUnderflow = 0x4;  // paOutputUnderflow
     std::unique_ptr<AudioBackend> device_;
     FirstSound& first_;
+    std::atomic<int> underflows_{0};
 };
 
 // A PulseAudio server of the benchmark's own: a null sink, reached through a
@@ -337,6 +351,173 @@ private:
     pid_t pid_ = -1;
 };
 
+// What the null sink puts out, recorded from its monitor by parec (mono, float,
+// 24 kHz), with the time of every sample: the reads come late, never early, so
+// the earliest read time less the samples before it is when the first sample
+// went out.
+class MonitorRecording {
+public:
+    static constexpr int rate = 24000;
+    ~MonitorRecording() { stop(); }
+
+    // An empty text when it records; otherwise why it does not.
+    std::string start(const std::string& sink) {
+        int pipe_fds[2];
+        if (::pipe(pipe_fds) != 0) return "no pipe for parec";
+        const std::vector<std::string> arguments = {"parec", "-d", sink + ".monitor", "--raw", "--format=float32le",
+                                                    "--channels=1", "--rate=" + std::to_string(rate),
+                                                    "--latency-msec=5"};
+        std::vector<char*> argv;
+        for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+        posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        const int spawned = posix_spawnp(&pid_, "parec", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipe_fds[1]);
+        if (spawned != 0) {
+            ::close(pipe_fds[0]);
+            pid_ = -1;
+            return std::string("parec does not run (") + std::strerror(spawned) +
+                   "); scripts/setup.sh installs it with the benchmarks";
+        }
+        fd_ = pipe_fds[0];
+        reader_.emplace("monitorRecording", [this] { read_all(); });
+        const auto deadline = Clock::now() + 5s;
+        while (Clock::now() < deadline && recorded() < rate / 10) std::this_thread::sleep_for(10ms);
+        if (recorded() < rate / 10) return "parec records nothing from the monitor";
+        return {};
+    }
+    void stop() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+            pid_ = -1;
+        }
+        if (reader_) {
+            reader_->join();
+            reader_.reset();
+        }
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    std::size_t recorded() const {
+        std::lock_guard lock(mutex_);
+        return samples_.size();
+    }
+    // Waits until the monitor has put out everything up to `until`.
+    void wait_until_recorded(Clock::time_point until) const {
+        while (Clock::now() < until + 200ms) std::this_thread::sleep_for(5ms);
+    }
+    // The samples from `from` for `duration`.
+    std::vector<float> samples(Clock::time_point from, Clock::duration duration) const {
+        std::lock_guard lock(mutex_);
+        const auto begin = static_cast<std::ptrdiff_t>(std::max(0.0, seconds(from - origin_) * rate));
+        const auto count = static_cast<std::ptrdiff_t>(seconds(duration) * rate);
+        const auto size = static_cast<std::ptrdiff_t>(samples_.size());
+        if (begin >= size) return {};
+        return std::vector<float>(samples_.begin() + begin, samples_.begin() + std::min(size, begin + count));
+    }
+
+private:
+    static double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+    void read_all() {
+        std::vector<float> buffer(1024);
+        std::size_t partial = 0;  // bytes of an unfinished sample
+        std::array<char, 4> partial_bytes{};
+        for (;;) {
+            char bytes[4096];
+            const ssize_t n = ::read(fd_, bytes, sizeof bytes);
+            if (n <= 0) {
+                if (n < 0 && errno == EINTR) continue;
+                return;
+            }
+            const auto now = Clock::now();
+            std::lock_guard lock(mutex_);
+            for (ssize_t i = 0; i < n; ++i) {
+                partial_bytes[partial++] = bytes[i];
+                if (partial == 4) {
+                    float v;
+                    std::memcpy(&v, partial_bytes.data(), 4);
+                    samples_.push_back(v);
+                    partial = 0;
+                }
+            }
+            const auto origin = now - std::chrono::duration_cast<Clock::duration>(
+                                          std::chrono::duration<double>(static_cast<double>(samples_.size()) / rate));
+            if (!origin_set_ || origin < origin_) origin_ = origin;
+            origin_set_ = true;
+        }
+    }
+
+    pid_t pid_ = -1;
+    int fd_ = -1;
+    std::optional<Worker> reader_;
+    mutable std::mutex mutex_;
+    std::vector<float> samples_;
+    Clock::time_point origin_{};
+    bool origin_set_ = false;
+};
+
+// A tone's amplitude in a run of monitor samples (Goertzel).
+double tone_amplitude(std::span<const float> x, double hz) {
+    const double w = 2.0 * std::numbers::pi * hz / MonitorRecording::rate;
+    const double c = 2.0 * std::cos(w);
+    double s1 = 0.0, s2 = 0.0;
+    for (const float v : x) {
+        const double s0 = v + c * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
+    return x.empty() ? 0.0 : 2.0 * std::sqrt(std::max(0.0, power)) / static_cast<double>(x.size());
+}
+
+constexpr std::size_t kWindow = MonitorRecording::rate / 100;  // 10 ms
+
+// When the start at `started` was heard: the first 10 ms after it in which the
+// new tone is at a tenth of its settled level (0.6 to 0.9 s after the start) and,
+// when another tone played before, that tone is down to a tenth of its level and
+// below the new one. Milliseconds from the start to the end of that window.
+std::optional<double> heard_after(const MonitorRecording& monitor, Clock::time_point started, double new_hz,
+                                  std::optional<double> old_hz) {
+    monitor.wait_until_recorded(started + 1s);
+    const std::vector<float> before = monitor.samples(started - 200ms, 200ms);
+    const std::vector<float> after = monitor.samples(started, 1s);
+    if (after.size() < MonitorRecording::rate * 9 / 10) return std::nullopt;
+    const std::span<const float> all(after);
+    const double settled = tone_amplitude(all.subspan(MonitorRecording::rate * 6 / 10, MonitorRecording::rate * 3 / 10), new_hz);
+    const double old_level = old_hz ? tone_amplitude(before, *old_hz) : 0.0;
+    for (std::size_t at = 0; at + kWindow <= after.size(); at += kWindow / 2) {
+        const auto window = all.subspan(at, kWindow);
+        const double level = tone_amplitude(window, new_hz);
+        if (level < 0.1 * settled) continue;
+        if (old_hz) {
+            const double old = tone_amplitude(window, *old_hz);
+            if (old > 0.1 * old_level || old > level) continue;
+        }
+        return 1000.0 * static_cast<double>(at + kWindow) / MonitorRecording::rate;
+    }
+    return std::nullopt;
+}
+
+// Gaps heard while a tone played: runs of 2 ms or more of exact silence.
+int heard_gaps(const MonitorRecording& monitor, Clock::time_point from, Clock::time_point to) {
+    if (to <= from) return 0;
+    const std::vector<float> x = monitor.samples(from, to - from);
+    int gaps = 0;
+    std::size_t silent = 0;
+    for (const float v : x) {
+        silent = v == 0.0f ? silent + 1 : 0;
+        if (silent == MonitorRecording::rate / 500) ++gaps;
+    }
+    return gaps;
+}
+
 // ---- the window ----------------------------------------------------------------------
 
 std::string import_demo_set(const std::filesystem::path& folder) {
@@ -408,12 +589,13 @@ struct Figures {
 // Runs `act` (which starts a playback) and waits for its first audio, at most 5 s,
 // and for a second after the start in any case. The time to the first audio, if any.
 std::optional<double> time_start(TimedApplication& app, Heartbeat& heartbeat, FirstSound& first, PlayerWindow& window,
-                                 Figures& figures, const std::function<bool()>& act) {
+                                 Figures& figures, const std::function<bool()>& act, Clock::time_point* at = nullptr) {
     QApplication::processEvents();
     heartbeat.reset();
     app.take();
     app.arm(true);
     const auto started = Clock::now();
+    if (at != nullptr) *at = started;
     // The id the start will use is known only after it: the first sound is awaited
     // for any id other than the one playing now, then pinned to the new one.
     first.await(-1);
@@ -450,17 +632,18 @@ double median(std::vector<double> v) {
 double worst(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); }
 const char* verdict(double value, double goal) { return value <= goal ? "met" : "NOT met"; }
 
-void print_series(const char* what, const std::vector<double>& times) {
+// One line of times: median, worst and all of them, held against the goal when
+// `goal` (the heard times, and the capture backend's).
+void print_series(const char* what, const std::vector<double>& times, bool goal = true) {
     if (times.empty()) {
         std::printf("  %-44s no sound\n", what);
         return;
     }
-    if (times.size() == 1) {
-        std::printf("  %-44s %7.1f ms             (goal <= 150 ms: %s)\n", what, times[0], verdict(times[0], 150.0));
-        return;
-    }
-    std::printf("  %-44s median %6.1f ms, worst %6.1f ms of %zu (goal <= 150 ms: %s)\n", what, median(times),
-                worst(times), times.size(), verdict(worst(times), 150.0));
+    std::string all;
+    for (const double t : times) all += (all.empty() ? "" : " ") + std::to_string(static_cast<int>(std::lround(t)));
+    std::printf("  %-44s median %6.1f ms, worst %6.1f ms of %zu", what, median(times), worst(times), times.size());
+    if (goal) std::printf(" (goal <= 150 ms: %s)", verdict(worst(times), 150.0));
+    std::printf("\n  %-44s [%s]\n", "", all.c_str());
 }
 
 const double kChannels[] = {954.0, 1053.0, 930.0, 1000.0};
@@ -494,8 +677,21 @@ void capture_backend_clicks(TimedApplication& app, Heartbeat& heartbeat, const s
                 latencies.front(), median(later), worst(later), verdict(worst(later), 150.0));
 }
 
-// The real device: the first click after loading, carrier switches while playing,
-// restarts after a stop.
+// Written and heard times of one kind of start on the real device.
+struct StartTimes {
+    std::vector<double> written, heard;
+    int unheard = 0;
+};
+
+void print_start_times(const char* what, const StartTimes& t) {
+    std::printf("  %s\n", what);
+    print_series("  written (PortAudio takes the first buffer):", t.written, false);
+    print_series("  heard (the server puts the sound out):", t.heard);
+    if (t.unheard > 0) std::printf("    %d starts not heard within a second\n", t.unheard);
+}
+
+// The real device: the first click after loading, switches between 930 and
+// 1000 kHz while playing, restarts with Space 1.5 s after a stop with Space.
 void real_device_starts(TimedApplication& app, Heartbeat& heartbeat, const std::string& data_file, Figures& figures) {
     test::TempDir folder;
     PrivateSoundServer server(folder.path());
@@ -503,10 +699,22 @@ void real_device_starts(TimedApplication& app, Heartbeat& heartbeat, const std::
         std::printf("  skipped: %s\n", why.c_str());
         return;
     }
+    MonitorRecording monitor;
+    if (const std::string why = monitor.start("brellix_bench"); !why.empty()) {
+        std::printf("  skipped: %s\n", why.c_str());
+        return;
+    }
+    // The two carriers and their tones.
+    const double carrier_khz[2] = {930.0, 1000.0};
+    const double tone_hz[2] = {400.0, 1300.0};
     FirstSound first;
-    std::vector<double> first_click, switches, restarts;
+    StartTimes first_click, switches, restarts;
+    int heard_gap_count = 0, underflows = 0;
+    double playing_seconds = 0.0;
     {
-        ReceiverRadio radio(std::make_unique<WatchedDevice>(make_portaudio_backend(), first), make_null_backend());
+        auto watched = std::make_unique<WatchedDevice>(make_portaudio_backend(), first);
+        WatchedDevice* device = watched.get();
+        ReceiverRadio radio(std::move(watched), make_null_backend());
         PlayerWindow window(radio, data_file);
         const auto device_failed = [&] {
             if (const auto notice = radio.take_notice()) {
@@ -515,32 +723,62 @@ void real_device_starts(TimedApplication& app, Heartbeat& heartbeat, const std::
             }
             return false;
         };
-        if (const auto t = time_start(app, heartbeat, first, window, figures, [&] { return window.click(kChannels[0], 20); }))
-            first_click.push_back(*t);
+        // A start timed both ways; the sound is taken to play steadily from a
+        // tenth of a second after it was heard.
+        std::optional<Clock::time_point> playing_from;
+        const auto measure = [&](StartTimes& times, int carrier, std::optional<int> old_carrier,
+                                 const std::function<bool()>& act) {
+            Clock::time_point started;
+            const auto written = time_start(app, heartbeat, first, window, figures, act, &started);
+            if (written) times.written.push_back(*written);
+            const auto heard = heard_after(monitor, started, tone_hz[carrier],
+                                           old_carrier ? std::optional<double>(tone_hz[*old_carrier]) : std::nullopt);
+            if (heard) {
+                times.heard.push_back(*heard);
+                playing_from = started + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double, std::milli>(*heard + 100.0));
+            } else {
+                ++times.unheard;
+                playing_from.reset();
+            }
+        };
+        const auto playing_until_now = [&] {
+            const auto now = Clock::now();
+            if (!playing_from || now <= *playing_from) return;
+            heard_gap_count += heard_gaps(monitor, *playing_from, now);
+            playing_seconds += std::chrono::duration<double>(now - *playing_from).count();
+            playing_from.reset();
+        };
+        int carrier = 0;
+        measure(first_click, carrier, std::nullopt, [&] { return window.click(carrier_khz[carrier], 20); });
         if (device_failed()) return;
-        for (int round = 0; round < 4; ++round) {
-            // A carrier switch while playing (past the device's start).
+        for (int round = 0; round < 6; ++round) {
             run_events_for(1500ms);
-            if (const auto t = time_start(app, heartbeat, first, window, figures,
-                                          [&] { return window.click(kChannels[(round + 1) % 4], 30 + 10 * round); }))
-                switches.push_back(*t);
-            // Stop, and play again a second later.
+            playing_until_now();
+            const int old = carrier;
+            carrier = 1 - carrier;
+            measure(switches, carrier, old, [&] { return window.click(carrier_khz[carrier], 30 + 10 * round); });
             run_events_for(1500ms);
+            playing_until_now();
             window.space();
-            run_events_for(1s);
-            if (const auto t = time_start(app, heartbeat, first, window, figures, [&] {
-                    window.space();
-                    return true;
-                }))
-                restarts.push_back(*t);
+            run_events_for(1500ms);
+            measure(restarts, carrier, std::nullopt, [&] {
+                window.space();
+                return true;
+            });
         }
+        run_events_for(1000ms);
+        playing_until_now();
         if (device_failed()) return;
+        underflows = device->underflows();
         radio.stop_player();
         run_events_for(300ms);
     }
-    print_series("first click after Load:", first_click);
-    print_series("restart after Stop (Space, 1 s, Space):", restarts);
-    print_series("carrier switch while playing:", switches);
+    print_start_times("first click after Load:", first_click);
+    print_start_times("restart with Space 1.5 s after a stop:", restarts);
+    print_start_times("switch 930 <-> 1000 kHz while playing (old tone gone, new one dominant):", switches);
+    std::printf("  underruns: %d buffers flagged by PortAudio; %d gaps heard in %.1f s of steady tone\n", underflows,
+                heard_gap_count, playing_seconds);
 }
 
 }  // namespace
@@ -558,7 +796,7 @@ int main(int argc, char** argv) {
     std::printf("capture backend (a device asking every millisecond), click to first audio block:\n");
     capture_backend_clicks(application, heartbeat, data_file, figures);
     std::printf("real sound device (PortAudio, ALSA's default device, a private PulseAudio with a null sink),\n"
-                "click to the first audio PortAudio writes:\n");
+                "click to the first audio PortAudio writes and to the sound the server puts out:\n");
     real_device_starts(application, heartbeat, data_file, figures);
 
     std::printf("what the GUI thread did between each start and its first audio (%zu starts):\n",

@@ -16,23 +16,92 @@ std::pair<double, double> balance_gains(double balance) {
     return {1.0, 1.0};
 }
 
-FallbackAudioBackend::FallbackAudioBackend(std::unique_ptr<AudioBackend> device, std::unique_ptr<AudioBackend> fallback)
-    : device_(std::move(device)), fallback_(std::move(fallback)) {}
+FallbackAudioBackend::FallbackAudioBackend(std::unique_ptr<AudioBackend> device, std::unique_ptr<AudioBackend> fallback,
+                                           std::chrono::milliseconds retry)
+    : device_(std::move(device)), fallback_(std::move(fallback)), retry_(retry) {}
 
 void FallbackAudioBackend::start(const AudioStreamParameters& parameters, AudioCallback callback) {
+    parameters_ = parameters;
+    callback_ = std::move(callback);
+    tried_at_.reset();
+    if (!start_device(false)) start_fallback();
+}
+
+bool FallbackAudioBackend::start_device(bool retry) {
     try {
-        device_->start(parameters, callback);
-        std::lock_guard lock(mutex_);
-        active_ = device_.get();
-        return;
+        device_->start(parameters_, callback_);
+        device_since_.reset();
+        set_active(device_.get());
+        return true;
     } catch (const std::exception& error) {
-        debug_print("Sound device not opened:", error.what());
-        std::lock_guard lock(mutex_);
-        failure_ = error.what();
+        // A retry while playing fails quietly as long as the device stays away.
+        if (!retry) debug_print("Sound device not opened:", error.what());
+        failed(error.what());
+        return false;
     }
-    fallback_->start(parameters, std::move(callback));
+}
+
+void FallbackAudioBackend::start_fallback() {
+    fallback_->start(parameters_, callback_);
+    set_active(fallback_.get());
+}
+
+void FallbackAudioBackend::set_active(AudioBackend* active) {
     std::lock_guard lock(mutex_);
-    active_ = fallback_.get();
+    active_ = active;
+}
+
+void FallbackAudioBackend::failed(const std::string& why) {
+    std::lock_guard lock(mutex_);
+    if (told_) return;
+    failure_ = why;
+    told_ = true;
+}
+
+std::optional<std::string> FallbackAudioBackend::check_stream(std::chrono::steady_clock::time_point now) {
+    AudioBackend* active = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        active = active_;
+    }
+    if (active == nullptr) return std::nullopt;
+    if (active == device_.get()) {
+        if (const auto why = device_->check_stream(now)) {
+            fall_back(*why, now);
+        } else if (!device_since_) {
+            device_since_ = now;
+        } else if (now - *device_since_ >= played_again) {
+            std::lock_guard lock(mutex_);
+            told_ = false;
+        }
+        return std::nullopt;
+    }
+    // On the fallback: the device is tried again now and then, so that the sound
+    // comes back with it. The ring stays as it is while the stream moves.
+    if (!tried_at_) tried_at_ = now;
+    if (now - *tried_at_ < retry_) return fallback_->check_stream(now);
+    tried_at_ = now;
+    fallback_->stop();
+    set_active(nullptr);
+    if (!start_device(true)) start_fallback();
+    return std::nullopt;
+}
+
+void FallbackAudioBackend::fall_back(const std::string& why, std::chrono::steady_clock::time_point now) {
+    debug_print("Sound device failed while playing:", why);
+    device_->stop();
+    // Whatever comes back may be another device list.
+    device_->look_for_devices();
+    failed(why);
+    start_fallback();
+    tried_at_ = now;
+}
+
+void FallbackAudioBackend::look_for_devices() {
+    device_->look_for_devices();
+    // A device the user chooses is a new one: its failure is told.
+    std::lock_guard lock(mutex_);
+    told_ = false;
 }
 
 void FallbackAudioBackend::stop() {
@@ -73,8 +142,9 @@ std::optional<std::string> FallbackAudioBackend::take_failure() {
 
 ReceiverRadio::ReceiverRadio() : ReceiverRadio(make_portaudio_backend(), make_null_backend()) {}
 
-ReceiverRadio::ReceiverRadio(std::unique_ptr<AudioBackend> device, std::unique_ptr<AudioBackend> fallback)
-    : output_(std::make_shared<FallbackAudioBackend>(std::move(device), std::move(fallback))),
+ReceiverRadio::ReceiverRadio(std::unique_ptr<AudioBackend> device, std::unique_ptr<AudioBackend> fallback,
+                             std::chrono::milliseconds retry)
+    : output_(std::make_shared<FallbackAudioBackend>(std::move(device), std::move(fallback), retry)),
       radio_(std::make_unique<quarvelRadio>(receiver_stage_entries(output_))) {}
 
 ReceiverRadio::~ReceiverRadio() {

@@ -1,11 +1,13 @@
 #pragma once
 // The receiver as the window drives it: the controller (quarvelRadio) with the
 // real stages, playing to the sound device. A sound device that cannot be
-// opened does not end playback or the receiver: the output goes on at real-time
-// pace without a device, and the failure is told. The next playback start (or a
-// device chosen in Setup) looks at the devices again; a failure then is told
-// again, once for each such start.
+// opened, or that fails while it plays, does not end playback or the receiver:
+// the output goes on at real-time pace without a device, and the failure is
+// told once. Each playback start, and now and then a retry while playing, tries
+// the device again; failures after the one told stay quiet until the device has
+// played again or the user chooses a device in Setup.
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,30 +24,53 @@ namespace brellix::app {
 // balance falls by b / (6 - 5b), slowly near the centre and to silence at the end.
 std::pair<double, double> balance_gains(double balance);
 
-// Plays to `device`; when a start of it fails, plays to `fallback` instead and
-// keeps the failure for the owner to tell. While on the fallback it is degraded:
-// the output stage tries the device again at the next playback start.
+// Plays to `device`; when a start of it fails, or its stream fails while it
+// plays, plays to `fallback` instead and keeps the failure for the owner to tell.
+// While on the fallback it is degraded: the output stage tries the device again
+// at the next playback start, and the stream itself every `retry` while it plays.
 class FallbackAudioBackend final : public AudioBackend {
 public:
-    FallbackAudioBackend(std::unique_ptr<AudioBackend> device, std::unique_ptr<AudioBackend> fallback);
+    static constexpr std::chrono::milliseconds default_retry{3000};
+    // How long the device must have played before a later failure is told again.
+    static constexpr std::chrono::milliseconds played_again{1000};
+
+    FallbackAudioBackend(std::unique_ptr<AudioBackend> device, std::unique_ptr<AudioBackend> fallback,
+                         std::chrono::milliseconds retry = default_retry);
     void start(const AudioStreamParameters& parameters, AudioCallback callback) override;
     void stop() override;
     bool running() const override;
     void terminate() override;
-    void look_for_devices() override { device_->look_for_devices(); }
+    void look_for_devices() override;
     bool degraded() const override;
     void playing(int request_id) override;
+    std::optional<std::string> check_stream(std::chrono::steady_clock::time_point now) override;
 
-    // The text of the last failed start, the first time it is asked after that
-    // start; none until another start fails.
+    // The text of a failure to tell, the first time it is asked; none until a
+    // failure comes that is not a repeat of the one told.
     std::optional<std::string> take_failure();
 
 private:
+    // Starts the device with the stream's parameters; false (the failure kept) when it fails.
+    bool start_device(bool retry);
+    void start_fallback();
+    void set_active(AudioBackend* active);
+    void failed(const std::string& why);
+    // The device's stream failed while it played: the fallback takes over.
+    void fall_back(const std::string& why, std::chrono::steady_clock::time_point now);
+
     std::unique_ptr<AudioBackend> device_;
     std::unique_ptr<AudioBackend> fallback_;
+    std::chrono::milliseconds retry_;
+    // The stream's parameters and callback, for a move between device and fallback
+    // (stage's thread only).
+    AudioStreamParameters parameters_;
+    AudioCallback callback_;
+    std::optional<std::chrono::steady_clock::time_point> device_since_;  // first check after a device start
+    std::optional<std::chrono::steady_clock::time_point> tried_at_;      // last try of the device
     mutable std::mutex mutex_;
     AudioBackend* active_ = nullptr;
     std::optional<std::string> failure_;  // not told yet
+    bool told_ = false;                   // a failure was told; its repeats stay quiet
 };
 
 class ReceiverRadio final : public RadioControl {
@@ -53,7 +78,8 @@ public:
     // The sound device through PortAudio, the device-less output as its fallback.
     ReceiverRadio();
     // Other outputs (tests).
-    ReceiverRadio(std::unique_ptr<AudioBackend> device, std::unique_ptr<AudioBackend> fallback);
+    ReceiverRadio(std::unique_ptr<AudioBackend> device, std::unique_ptr<AudioBackend> fallback,
+                  std::chrono::milliseconds retry = FallbackAudioBackend::default_retry);
     ~ReceiverRadio() override;
 
     void radio_startup() override { radio_->radio_startup(); }

@@ -1,5 +1,6 @@
 #include "radio/audio_backend.h"
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -97,6 +98,8 @@ public:
         stream_ = nullptr;
     }
 
+    bool stream_active() override { return stream_ != nullptr && Pa_IsStreamActive(stream_) == 1; }
+
 private:
     static int trampoline(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
                           PaStreamCallbackFlags status, void* callback) {
@@ -124,13 +127,20 @@ public:
                 initialised_ = true;
             }
             look_again_ = false;
-            callback_ = std::move(callback);
+            // Counted, so that a stream that stops asking for buffers is noticed.
+            callback_ = [this, callback = std::move(callback)](std::span<float> frames, AudioStatusFlags status) {
+                callback(frames, status);
+                buffers_.fetch_add(1, std::memory_order_relaxed);
+            };
             const std::vector<SoundDeviceLayer::Device> devices = layer_->devices();
             const int device = select_device(parameters, devices, layer_->default_output_device());
             if (device < 0) throw std::runtime_error("no sound output device");
             layer_->start_stream(device, parameters.sample_rate, parameters.frames_per_buffer,
                                  devices[static_cast<std::size_t>(device)].high_output_latency, &callback_);
             streaming_ = true;
+            stall_limit_ = stall_limit(parameters);
+            seen_buffers_ = buffers_.load(std::memory_order_relaxed);
+            seen_at_.reset();
         } catch (...) {
             // No stream is open: the library goes, so that the next start (and the
             // Setup dialog's list) finds the devices as they are then.
@@ -147,6 +157,21 @@ public:
 
     bool running() const override { return streaming_; }
 
+    std::optional<std::string> check_stream(std::chrono::steady_clock::time_point now) override {
+        if (!streaming_) return std::nullopt;
+        // PortAudio ends the stream by itself when writing to the device fails
+        // (a sound server that went away); a device that hangs just stops asking.
+        if (!layer_->stream_active()) return "the sound output stopped";
+        const std::uint64_t buffers = buffers_.load(std::memory_order_relaxed);
+        if (!seen_at_ || buffers != seen_buffers_) {
+            seen_buffers_ = buffers;
+            seen_at_ = now;
+            return std::nullopt;
+        }
+        if (now - *seen_at_ >= stall_limit_) return "the sound output stopped asking for sound";
+        return std::nullopt;
+    }
+
     void terminate() override {
         stop();
         release();
@@ -161,6 +186,16 @@ private:
     void release() {
         if (initialised_) layer_->terminate();
         initialised_ = false;
+    }
+
+    // How long a stream may ask for no buffer before it counts as failed: many
+    // buffer periods, and more than a busy machine's scheduling delays.
+    static std::chrono::steady_clock::duration stall_limit(const AudioStreamParameters& parameters) {
+        const double period = static_cast<double>(std::max(1, parameters.frames_per_buffer)) /
+                              static_cast<double>(std::max(1, parameters.sample_rate));
+        const auto periods = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(10.0 * period));
+        return std::max<std::chrono::steady_clock::duration>(periods, std::chrono::milliseconds(500));
     }
 
     // The first device with exactly two output channels whose name and host API
@@ -183,6 +218,10 @@ private:
     bool look_again_ = false;
     std::atomic<bool> streaming_{false};
     AudioCallback callback_;
+    std::atomic<std::uint64_t> buffers_{0};  // buffers the stream has asked for
+    std::uint64_t seen_buffers_ = 0;
+    std::optional<std::chrono::steady_clock::time_point> seen_at_;  // when the count last moved
+    std::chrono::steady_clock::duration stall_limit_{};
 };
 
 class NullBackend : public AudioBackend {

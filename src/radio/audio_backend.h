@@ -5,10 +5,12 @@
 // frames, one callback per buffer of `frames_per_buffer` frames.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -47,6 +49,14 @@ public:
     // True while the stream plays somewhere else than the device asked for (a
     // fallback after a failed start): a new playback start tries the device again.
     virtual bool degraded() const { return false; }
+    // Called by the stage between blocks while its stream is open, on the thread
+    // that started it. Why the stream stopped playing although nobody stopped it
+    // (its device failed, or stopped asking for buffers), or none while it plays
+    // or something else plays in its place. A stream that failed is stopped by
+    // the stage.
+    virtual std::optional<std::string> check_stream(std::chrono::steady_clock::time_point /*now*/) {
+        return std::nullopt;
+    }
     // Which playback the frames the callback just filled belong to (called on the
     // callback's thread, right after it filled them; must not wait, lock or
     // allocate). A device ignores it; the benchmarks time a playback's first sound
@@ -81,6 +91,9 @@ public:
                               AudioCallback* callback) = 0;
     // Stops at once (what the device holds is dropped) and closes the stream.
     virtual void stop_stream() = 0;
+    // False once the library has ended the open stream by itself (its device or
+    // sound server failed).
+    virtual bool stream_active() = 0;
 };
 
 // PortAudio itself.
@@ -89,7 +102,8 @@ std::unique_ptr<SoundDeviceLayer> make_portaudio_layer();
 // The real sound device. The library is initialised at the first start; after a
 // failed start, and after look_for_devices() while no stream is open, it is shut
 // down, so that the next start (and any other reader of the device list) sees
-// the devices as they are then.
+// the devices as they are then. A stream whose device fails (the library ends it,
+// or it asks for no buffer for a while) is reported by check_stream().
 std::unique_ptr<AudioBackend> make_portaudio_backend(std::unique_ptr<SoundDeviceLayer> layer = make_portaudio_layer());
 
 // No device: a worker thread calls the callback once per buffer duration.

@@ -213,6 +213,13 @@ void RadioOutputStage::open_when_primed(std::chrono::steady_clock::time_point no
 
 void RadioOutputStage::tend_stream(std::chrono::steady_clock::time_point now) {
     forward_played();
+    if (stream_open_) {
+        // A stream that died under us is closed; the next block opens a new one.
+        if (const auto why = backend_->check_stream(now)) {
+            debug_print("sound output failed:", *why);
+            sound_device_stop();
+        }
+    }
     open_when_primed(now);
     if (!stream_open_ || level_.sound_enabled || !device_ring_.empty()) {
         idle_since_.reset();

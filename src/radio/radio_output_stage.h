@@ -60,8 +60,9 @@ public:
     // Sends "sound_done" and "radio_info" for the blocks the callback played, and
     // the debug lines the callback could not write itself.
     void forward_played();
-    // Between messages: forward_played, then opens a stream whose first blocks
-    // waited long enough and closes one that has been idle for `idle_close`.
+    // Between messages: forward_played, then closes a stream that failed, opens a
+    // stream whose first blocks waited long enough and closes one that has been
+    // idle for `idle_close`.
     void tend_stream(std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
 
     // The stream callback (public for the backends' adapters and tests).

@@ -52,6 +52,10 @@ struct DeviceWorld {
         std::lock_guard lock(mutex);
         return callback != nullptr;
     }
+    int library_starts() {
+        std::lock_guard lock(mutex);
+        return initializations;
+    }
     // Plays one buffer if a stream is open.
     void pump() {
         std::lock_guard lock(mutex);
@@ -80,6 +84,7 @@ public:
         std::lock_guard lock(world_->mutex);
         world_->callback = nullptr;
     }
+    bool stream_active() override { return true; }
 
 private:
     std::shared_ptr<DeviceWorld> world_;
@@ -114,12 +119,17 @@ TEST(FallbackAudio, AFailedDeviceIsToldOnceAndTheFallbackPlays) {
     EXPECT_TRUE(output.degraded());
     output.stop();
     EXPECT_FALSE(output.running());
-    // A later start (the user's next action) tries the device again, and its
-    // failure is told again, once.
+    // A later start (the user's next action) tries the device again; the same
+    // failure is not told again.
     output.start({48000, 256, "", ""}, [](std::span<float>, AudioStatusFlags) {});
     EXPECT_EQ(failing->starts, 2);
-    EXPECT_EQ(output.take_failure(), "no sound output device");
     EXPECT_FALSE(output.take_failure());
+    output.stop();
+    // A device the user chooses is a new one: its failure is told.
+    output.look_for_devices();
+    output.start({48000, 256, "", ""}, [](std::span<float>, AudioStatusFlags) {});
+    EXPECT_EQ(failing->starts, 3);
+    EXPECT_EQ(output.take_failure(), "no sound output device");
     output.stop();
 }
 
@@ -235,12 +245,13 @@ TEST(ReceiverRadio, AfterASoundDeviceFailureTheNextStartLooksAtTheDevicesAgain) 
     EXPECT_NE(notices[1].find("no sound output device"), std::string::npos);
 
     // A click on another carrier while playing without a device looks again and
-    // tells again; the blocks played in between tell nothing.
+    // stays quiet: the failure was told.
+    const int initializations = world->library_starts();
     play();
-    ASSERT_TRUE(run_until([&] { return notices.size() == 3; }));
+    ASSERT_TRUE(run_until([&] { return world->library_starts() > initializations; }));
     const std::size_t later = blocks_on_fallback();
     ASSERT_TRUE(run_until([&] { return blocks_on_fallback() >= later + 8; }));
-    EXPECT_EQ(notices.size(), 3u);
+    EXPECT_EQ(notices.size(), 2u);
     EXPECT_EQ(world->streams().size(), 2u);
     EXPECT_TRUE(radio.radio_shutdown().first);
 }

@@ -67,10 +67,16 @@ struct ProgramWindowTest : ::testing::Test {
     }
 
     // Makes the window the way the program does and waits for its late start-up.
-    void start() {
-        auto device = std::make_unique<CaptureAudioBackend>();
-        capture = device.get();
-        receiver = std::make_unique<ReceiverRadio>(std::move(device), make_null_backend());
+    // The receiver plays to the capture device, or to `device` (which the device
+    // output retries every `retry` while it plays without it).
+    void start(std::unique_ptr<AudioBackend> device = nullptr,
+               std::chrono::milliseconds retry = FallbackAudioBackend::default_retry) {
+        if (!device) {
+            auto captured = std::make_unique<CaptureAudioBackend>();
+            capture = captured.get();
+            device = std::move(captured);
+        }
+        receiver = std::make_unique<ReceiverRadio>(std::move(device), make_null_backend(), retry);
         panel_radio = std::make_unique<player::QuarvelPanelRadio>(receiver->controller());
         MainWindowServices s = default_window_services();
         s.preferences = store.get();

@@ -1,0 +1,215 @@
+// The sound device in the program's window when its sound server goes away and
+// comes back: the window tells it once, playback goes on without sound, and the
+// sound comes back with the server. The real PortAudio backend plays to a fake of
+// the audio library whose server can die while a stream plays.
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+
+#include "app/widgets/hosted_panel_fixture.h"
+#include "app/widgets/program_window_fixture.h"
+#include "platform/worker.h"
+
+namespace brellix::app {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A sound server as PortAudio meets it through ALSA. While it is up, a stream
+// opens on its one device and a thread of its own asks for a buffer every buffer
+// period. When it dies, an open stream either ends (PortAudio ends a stream whose
+// writes fail) or is just no longer asked for buffers (a hung server), and no
+// stream opens until it is back.
+class FakeSoundServer {
+public:
+    enum class Death { ends_stream, hangs };
+
+    void set_up(bool up) {
+        std::lock_guard lock(mutex_);
+        up_ = up;
+    }
+    void die(Death death) {
+        std::lock_guard lock(mutex_);
+        up_ = false;
+        death_ = death;
+    }
+    int opens_tried() {
+        std::lock_guard lock(mutex_);
+        return opens_tried_;
+    }
+    // Frames of sound (not silence) the server has been given.
+    std::size_t sound_frames() const { return sound_frames_.load(); }
+
+    void open(int sample_rate, int frames_per_buffer, AudioCallback* callback) {
+        std::lock_guard lock(mutex_);
+        ++opens_tried_;
+        if (!up_) throw std::runtime_error("cannot open the sound output: Unanticipated host error");
+        active_ = true;
+        const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(static_cast<double>(frames_per_buffer) / sample_rate));
+        stream_.emplace("fakeSoundServer", [this, callback, period,
+                                            frames = static_cast<std::size_t>(frames_per_buffer)](std::stop_token stop) {
+            std::vector<float> buffer(frames * 2);
+            auto next = std::chrono::steady_clock::now();
+            while (!stop.stop_requested()) {
+                if (!asking()) {
+                    if (!active_) return;
+                } else {
+                    (*callback)(buffer, 0);
+                    std::size_t sound = 0;
+                    for (std::size_t i = 0; i < frames; ++i) sound += buffer[2 * i] != 0.0f;
+                    sound_frames_ += sound;
+                }
+                next += period;
+                std::this_thread::sleep_until(next);
+            }
+        });
+    }
+    void close() {
+        std::optional<Worker> stream;
+        {
+            std::lock_guard lock(mutex_);
+            stream.swap(stream_);
+            active_ = false;
+        }
+        if (stream) {
+            stream->request_stop();
+            stream->join();
+        }
+    }
+    bool active() const { return active_.load(); }
+
+private:
+    // From the stream's thread: whether the server still takes sound; a death
+    // that ends the stream ends it here.
+    bool asking() {
+        std::lock_guard lock(mutex_);
+        if (up_) return true;
+        if (death_ == Death::ends_stream) active_ = false;
+        return false;
+    }
+
+    std::mutex mutex_;
+    bool up_ = true;
+    Death death_ = Death::ends_stream;
+    int opens_tried_ = 0;
+    std::atomic<bool> active_{false};
+    std::atomic<std::size_t> sound_frames_{0};
+    std::optional<Worker> stream_;
+};
+
+class FakeAlsaLayer final : public SoundDeviceLayer {
+public:
+    explicit FakeAlsaLayer(FakeSoundServer& server) : server_(server) {}
+    ~FakeAlsaLayer() override { server_.close(); }
+    void initialize() override {}
+    void terminate() override {}
+    std::vector<Device> devices() override { return {{"default", "ALSA", 2, 0.1}}; }
+    int default_output_device() override { return 0; }
+    void start_stream(int, int sample_rate, int frames_per_buffer, double, AudioCallback* callback) override {
+        server_.open(sample_rate, frames_per_buffer, callback);
+    }
+    void stop_stream() override { server_.close(); }
+    bool stream_active() override { return server_.active(); }
+
+private:
+    FakeSoundServer& server_;
+};
+
+const std::string kNoSoundText = "Playback goes on without sound.";
+
+struct ProgramSoundDeviceTest : ProgramWindowTest {
+    FakeSoundServer server;
+
+    void start_on_server() {
+        start(make_portaudio_backend(std::make_unique<FakeAlsaLayer>(server)), 500ms);
+        std::filesystem::create_directories(home / "recordings");
+        const std::string data_file = imported_stations(home / "recordings");
+        ASSERT_FALSE(data_file.empty());
+        load(data_file);
+    }
+    void play(double khz, int second) { window().restart_player(khz, kStationsStart + std::chrono::seconds(second)); }
+    bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+        return QTest::qWaitFor(done, static_cast<int>(limit.count()));
+    }
+    // Waits for the sound device's message box and closes it; its text.
+    std::string take_box() {
+        if (!wait_for([this] { return window().message_box_popup() != nullptr; }, 5000ms)) return {};
+        const std::string text = box().second;
+        press(window().message_box_popup(), "message_box_button1");
+        return text;
+    }
+    UtcTime play_date() const { return window().coordinates_player().date().value_or(UtcTime{}); }
+};
+
+void play_lose_and_regain_the_server(ProgramSoundDeviceTest& t, FakeSoundServer::Death death,
+                                     const std::string& told) {
+    t.start_on_server();
+    t.play(1020, 5);
+    ASSERT_TRUE(t.wait_for([&] { return t.server.sound_frames() > 2400; }, 10000ms));
+    EXPECT_EQ(t.window().message_box_popup(), nullptr);
+
+    t.server.die(death);
+    const std::string text = t.take_box();
+    EXPECT_EQ(text, "The sound device could not be opened (" + told + "). " + kNoSoundText);
+    // Playback goes on without sound: the play marker moves on.
+    const UtcTime date = t.play_date();
+    ASSERT_TRUE(t.wait_for([&] { return t.play_date() >= date + 1s; }, 5000ms));
+    EXPECT_EQ(t.window().message_box_popup(), nullptr) << t.box().second;  // told once
+
+    // The server comes back while playing: the sound comes back with it, untold.
+    const std::size_t heard = t.server.sound_frames();
+    t.server.set_up(true);
+    ASSERT_TRUE(t.wait_for([&] { return t.server.sound_frames() > heard + 2400; }, 5000ms));
+    EXPECT_EQ(t.window().message_box_popup(), nullptr);
+}
+
+TEST_F(ProgramSoundDeviceTest, AServerThatEndsTheStreamWhilePlayingIsToldOnceAndTheSoundComesBack) {
+    play_lose_and_regain_the_server(*this, FakeSoundServer::Death::ends_stream, "the sound output stopped");
+}
+
+TEST_F(ProgramSoundDeviceTest, AServerThatHangsWhilePlayingIsToldOnceAndTheSoundComesBack) {
+    play_lose_and_regain_the_server(*this, FakeSoundServer::Death::hangs, "the sound output stopped asking for sound");
+}
+
+// No sound server at all: told at the first start; later starts try the device
+// and stay quiet, until the user chooses a device in Setup; once a start has
+// played on the device again, a new failure is told again.
+TEST_F(ProgramSoundDeviceTest, AFailedDeviceIsToldOnceUntilItPlaysAgainOrADeviceIsChosen) {
+    server.set_up(false);
+    start_on_server();
+    play(1020, 5);
+    EXPECT_NE(take_box().find("The sound device could not be opened (cannot open the sound output"),
+              std::string::npos);
+    for (const double khz : {950.0, 1070.0, 1020.0}) {
+        const int tried = server.opens_tried();
+        play(khz, 8);
+        ASSERT_TRUE(wait_for([&] { return server.opens_tried() > tried; }, 5000ms));
+        run_for(200ms);
+        EXPECT_EQ(window().message_box_popup(), nullptr) << box().second;
+    }
+    // Space stops and plays again: quiet too.
+    QTest::keyClick(&window(), Qt::Key_Space);
+    run_for(200ms);
+    QTest::keyClick(&window(), Qt::Key_Space);
+    run_for(300ms);
+    EXPECT_EQ(window().message_box_popup(), nullptr) << box().second;
+
+    // Setup's device choice: a new device, whose failure is told.
+    receiver->set_sound_device("", "");
+    play(950, 12);
+    EXPECT_NE(take_box().find("could not be opened"), std::string::npos);
+
+    // The server comes; the device plays; then it dies: that is told again.
+    server.set_up(true);
+    const std::size_t heard = server.sound_frames();
+    play(1020, 15);
+    ASSERT_TRUE(wait_for([&] { return server.sound_frames() > heard + 24000; }, 10000ms));
+    EXPECT_EQ(window().message_box_popup(), nullptr);
+    server.die(FakeSoundServer::Death::ends_stream);
+    EXPECT_EQ(take_box(), "The sound device could not be opened (the sound output stopped). " + kNoSoundText);
+}
+
+}  // namespace
+}  // namespace brellix::app
