@@ -6,20 +6,25 @@
 #
 #   ./scripts/run.sh [--method CODE] [PATH...]    one import task per PATH
 set -euo pipefail
-cd "$(dirname "$0")/.."
-./scripts/setup.sh
-# Only what the main job runs: the program (with its resources) and the writer of
-# the demo recordings. The tests and benchmarks are built by scripts/test.sh.
-./scripts/build.sh brellix brellix-import
 
 method=f10k
 paths=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --method|-m) method="$2"; shift 2 ;;
-    *) paths+=("$1"); shift ;;
+    *)
+      # A mistyped path is said at once, before any set-up or build; a relative
+      # one counts from where the script was started.
+      [ -e "$1" ] || { echo "No such folder or recording: $1" >&2; exit 1; }
+      paths+=("$(realpath "$1")"); shift ;;
   esac
 done
+cd "$(dirname "$0")/.."
+
+./scripts/setup.sh
+# Only what the main job runs: the program (with its resources) and the writer of
+# the demo recordings. The tests and benchmarks are built by scripts/test.sh.
+./scripts/build.sh brellix brellix-import
 if [ ${#paths[@]} -eq 0 ]; then
   # The demo set: two parts of 90 s of medium wave with carriers at known levels.
   paths=("$(./build/bin/brellix-import --write-demo | tail -n 1)")
@@ -27,7 +32,7 @@ fi
 
 tasks=()
 for path in "${paths[@]}"; do
-  tasks+=("-import=${method},path=$(realpath "$path")")
+  tasks+=("-import=${method},path=${path}")
 done
 
 # Without a display the batch window runs on Qt's offscreen platform.

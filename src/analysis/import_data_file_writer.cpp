@@ -11,6 +11,7 @@
 #include "platform/helpers.h"
 #include "platform/json_writer.h"
 #include "platform/number_text.h"
+#include "platform/shown_text.h"
 
 namespace brellix {
 
@@ -299,7 +300,7 @@ void write_data_file(AtomicFileWriter& file, const DataFileContent& content) {
     } catch (const std::exception& error) {
         // The stream only went bad: the file's writer knows why (a full disk).
         if (const int cause = file.write_error(); cause != 0)
-            throw DataFileWriteError(std::string(std::strerror(cause)) + " (writing " + file.target().string() + ")");
+            throw DataFileWriteError(std::string(std::strerror(cause)) + " (writing " + shown_text(file.target().string()) + ")");
         throw DataFileWriteError(error.what());
     }
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/number_text.h"
+#include "platform/shown_text.h"
 
 namespace brellix {
 
@@ -58,10 +59,10 @@ Status check_block_lengths(std::span<const RecordingEntry> list, std::span<const
         if (entries.size() > 1) {
             message = "Error: File group\n";
             for (const RecordingEntry& entry : entries)
-                message += "  " + entry.name + " (length=" + fixed_text(entry.duration_seconds, 1) + "s)\n";
+                message += "  " + shown_text(entry.name) + " (length=" + fixed_text(entry.duration_seconds, 1) + "s)\n";
             message += "  with total length " + fixed_text(length, 1) + " is too short for analysis.\n";
         } else {
-            message = "Error: File " + entries.front().name + " (length=" +
+            message = "Error: File " + shown_text(entries.front().name) + " (length=" +
                       fixed_text(entries.front().duration_seconds, 1) + "s) is too short for analysis.\n";
         }
         message += "Minimum is 10 * 'video resolution' (currently 10 * " +

@@ -11,6 +11,7 @@
 #include "analysis/import_settings.h"
 #include "platform/debug.h"
 #include "platform/osapi_hibernation_inhibit.h"
+#include "platform/shown_text.h"
 #include "platform/version.h"
 
 namespace brellix {
@@ -370,7 +371,7 @@ PollResult Generator::finish_import() {
         write_data_file(*data_file, DataFileContent{parameters_, file_list_, result_table_, version::program_build()});
         data_file_path_ = commit_data_file(*data_file, output_name_);
     } catch (const std::exception& error) {
-        write_failure = "Error: Could not write the analysis data file " + data_file_path_ + "\n" + error.what();
+        write_failure = "Error: Could not write the analysis data file " + shown_text(data_file_path_) + "\n" + error.what();
     }
     shutdown_processes();
     busy_ = false;

@@ -8,6 +8,7 @@
 #include "analysis/import_recording_list.h"
 #include "platform/debug.h"
 #include "platform/number_text.h"
+#include "platform/shown_text.h"
 
 namespace brellix {
 
@@ -55,7 +56,7 @@ std::string free_data_file_path(const OutputNameInputs& in) {
 
 Status check_file_suffix(std::string_view file_suffix) {
     if (file_suffix.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos) return succeeded();
-    return failed("Error: The file suffix must not contain a path separator: " + std::string(file_suffix));
+    return failed("Error: The file suffix must not contain a path separator: " + shown_text(file_suffix));
 }
 
 Outcome<std::unique_ptr<AtomicFileWriter>> test_write_data_file(const std::string& data_file_path,
@@ -63,7 +64,7 @@ Outcome<std::unique_ptr<AtomicFileWriter>> test_write_data_file(const std::strin
                                                                std::string_view import_path_shown) {
     using Result = Outcome<std::unique_ptr<AtomicFileWriter>>;
     const std::string refusal =
-        "Error: No write access to " + folder + "\nImport path: " + std::string(import_path_shown);
+        "Error: No write access to " + shown_text(folder) + "\nImport path: " + shown_text(import_path_shown);
     if (::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0) return Result::failure(refusal);
     // A folder of the name would only refuse the file at the very end.
     std::error_code ignored;

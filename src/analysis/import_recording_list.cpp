@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/number_text.h"
+#include "platform/shown_text.h"
 #include "recording/sdr_wav_header.h"
 
 namespace brellix {
@@ -138,7 +139,8 @@ Status chain_ddc_parts(std::vector<RecordingEntry>& list) {
         const auto found = std::find_if(list.begin(), list.end(),
                                         [&](const RecordingEntry& e) { return ascii_lower(e.name) == wanted; });
         if (found == list.end())
-            return failed("Could not find '" + predecessor + "',\nwhich is needed to import '" + entry.name + "'");
+            return failed("Could not find '" + shown_text(predecessor) + "',\nwhich is needed to import '" +
+                          shown_text(entry.name) + "'");
         entry.date = found->end_date();
     }
     return succeeded();

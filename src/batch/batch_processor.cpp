@@ -7,6 +7,7 @@
 
 #include "platform/failure_trace.h"
 #include "platform/preference_keys.h"
+#include "platform/shown_text.h"
 #include "platform/worker.h"
 
 namespace brellix {
@@ -75,9 +76,11 @@ void BatchProcessor::on_start() {
     const unsigned threads = environment_.hardware_threads != 0 ? environment_.hardware_threads : cpu_count();
     add_text("Number of available hardware threads: " + std::to_string(threads));
     add_text("User configured thread limit: " + (limit == 0 ? std::string("none") : std::to_string(limit)));
-    for (const std::string& note : environment_.start_notes) add_text(note);
+    // Texts from outside (the tasks, the user's paths) are one line each: a line
+    // break or another control character in them shows escaped.
+    for (const std::string& note : environment_.start_notes) add_text(shown_text(note));
     for (std::size_t i = 0; i < commandline_.size(); ++i)
-        add_text("  Command line task #" + std::to_string(i + 1) + ": " + commandline_[i]);
+        add_text("  Command line task #" + std::to_string(i + 1) + ": " + shown_text(commandline_[i]));
     arm(start_delay, &BatchProcessor::on_next_task);
 }
 
@@ -104,7 +107,7 @@ void BatchProcessor::on_next_task_safe() {
 
     const BatchTask task = parse_batch_task(task_text, environment_.read_preference(preference_key::import_parameters),
                                             environment_.find_location);
-    for (const std::string& line : task.log_lines) add_text(line);
+    for (const std::string& line : task.log_lines) add_text(shown_text(line));
     if (task.failure) std::rethrow_exception(task.failure);
     if (!task.configuration) {
         end_with(task.illegal_command ? Outcome::illegal_command : Outcome::failed);
@@ -150,8 +153,8 @@ void BatchProcessor::on_poll_task_safe() {
             schedule_close(true);
             return;
         case PollState::DONE:
-            if (result.warning) add_text("  " + *result.warning);
-            add_text("  Analysis file " + result.data_file_path + " generation successful.");
+            if (result.warning) add_text("  " + shown_text(*result.warning));
+            add_text("  Analysis file " + shown_text(result.data_file_path) + " generation successful.");
             add_text("  Task completed.");
             if (!commandline_.empty()) {
                 arm(start_delay, &BatchProcessor::on_next_task);
@@ -201,7 +204,8 @@ void BatchProcessor::schedule_close(bool error) {
         end_with(Outcome::failed);
         add_text("Shutting down in 60 seconds.");
     }
-    arm(error ? close_delay_after_error : close_delay, &BatchProcessor::close);
+    const auto delay_after_error = environment_.window_unseen ? 0ms : close_delay_after_error;
+    arm(error ? delay_after_error : close_delay, &BatchProcessor::close);
 }
 
 void BatchProcessor::close() {

@@ -2,8 +2,9 @@
 // The batch processor's task loop: the import tasks given on the command line run
 // one after another through the import engine, progress is logged with UTC time
 // stamps, and the window is closed 2 s after the last task (or a cancel) and 60 s
-// after a failure; the exit status tells a script how it ended. Everything runs on the GUI thread through one-shot timers of
-// the scheduler; the window (batch/widgets) only shows the log and forwards its
+// after a failure (at once when nobody can see it); the exit status tells a
+// script how it ended. Everything runs on the GUI thread through one-shot timers
+// of the scheduler; the window (batch/widgets) only shows the log and forwards its
 // button.
 //
 // Closing, however it happens, disarms every timer of the loop and cancels a busy
@@ -40,6 +41,9 @@ struct BatchEnvironment {
     std::vector<std::string> start_notes;
     std::function<std::chrono::system_clock::time_point()> utc_now = [] { return std::chrono::system_clock::now(); };
     unsigned hardware_threads = 0;  // 0: ask the system
+    // Nobody can read the window (it is on no screen): a failure closes it right
+    // after "Shutting down in 60 seconds." instead of a minute later.
+    bool window_unseen = false;
 };
 
 // One log entry: "%Y-%m-%d %H:%M:%S UTC: " and the text; a text of several lines

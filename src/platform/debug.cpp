@@ -25,10 +25,13 @@ bool in_debug_mode() { return switches().in_debug_mode; }
 bool enable_debug_output() { return switches().enabled; }
 
 void write_line(std::string_view line) {
-    // One write per line, so that lines of different threads never interleave.
+    // One write per line, so that lines of different threads never interleave;
+    // flushed at once, so that a file or a pipe has each line when it is printed
+    // and not only when the program ends.
     std::string text(line);
     text.push_back('\n');
     std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
 }
 
 }  // namespace brellix::debug

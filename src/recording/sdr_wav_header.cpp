@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/number_text.h"
+#include "platform/shown_text.h"
 
 namespace brellix {
 
@@ -35,8 +36,12 @@ std::string lower_path(std::string_view path) {
 }  // namespace
 
 std::string naming_recording(std::string_view message, const std::string& file_path) {
-    if (message.find(file_path) != std::string_view::npos) return std::string(message);
-    return std::string(message) + ": " + file_path;
+    // The path shows escaped: a line break in a recording's name starts no line.
+    const std::string shown = shown_text(file_path);
+    if (message.find(shown) != std::string_view::npos) return std::string(message);
+    if (const std::size_t raw = message.find(file_path); raw != std::string_view::npos)
+        return std::string(message.substr(0, raw)) + shown + std::string(message.substr(raw + file_path.size()));
+    return std::string(message) + ": " + shown;
 }
 
 const nlohmann::ordered_json& default_import_header_settings() {

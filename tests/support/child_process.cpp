@@ -64,19 +64,33 @@ long run_forked_until_killed(const std::function<void()>& body, long microsecond
 
 namespace {
 
-ChildResult run_child_reading(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& set,
-                              const std::vector<std::string>& unset, const std::string& terminate_after,
-                              int most_seconds) {
+struct ChildRun {
+    bool inherit_environment = true;
+    std::map<std::string, std::string> set{};
+    std::vector<std::string> unset{};
+    // Non-empty: SIGTERM once the output holds it, or at the deadline.
+    std::string terminate_after{};
+    int terminate_seconds = 0;
+    // Non-zero: SIGKILL when the child still runs this long after its start.
+    int kill_seconds = 0;
+    bool collect_error = false;
+};
+
+std::vector<std::string> child_environment(const ChildRun& run) {
     std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
+    for (char** entry = environ; run.inherit_environment && *entry != nullptr; ++entry) {
         const std::string text(*entry);
         const std::string name = text.substr(0, text.find('='));
-        bool drop = set.count(name) > 0;
-        for (const auto& u : unset) drop = drop || u == name;
+        bool drop = run.set.count(name) > 0;
+        for (const auto& u : run.unset) drop = drop || u == name;
         if (!drop) environment.push_back(text);
     }
-    for (const auto& [name, value] : set) environment.push_back(name + "=" + value);
+    for (const auto& [name, value] : run.set) environment.push_back(name + "=" + value);
+    return environment;
+}
 
+ChildResult run_child_reading(const std::vector<std::string>& arguments, const ChildRun& run) {
+    std::vector<std::string> environment = child_environment(run);
     std::vector<char*> argv;
     for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -84,41 +98,64 @@ ChildResult run_child_reading(const std::vector<std::string>& arguments, const s
     for (auto& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    int pipe_ends[2];
-    if (::pipe(pipe_ends) != 0) throw std::runtime_error("pipe failed");
+    int output_pipe[2];
+    int error_pipe[2] = {-1, -1};
+    if (::pipe(output_pipe) != 0) throw std::runtime_error("pipe failed");
+    if (run.collect_error && ::pipe(error_pipe) != 0) throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
+    posix_spawn_file_actions_adddup2(&actions, output_pipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, output_pipe[0]);
+    if (run.collect_error) {
+        posix_spawn_file_actions_adddup2(&actions, error_pipe[1], STDERR_FILENO);
+        posix_spawn_file_actions_addclose(&actions, error_pipe[0]);
+    }
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    ::close(pipe_ends[1]);
+    ::close(output_pipe[1]);
+    if (run.collect_error) ::close(error_pipe[1]);
     if (spawned != 0) {
-        ::close(pipe_ends[0]);
+        ::close(output_pipe[0]);
+        if (run.collect_error) ::close(error_pipe[0]);
         throw std::runtime_error("cannot start " + arguments.front());
     }
 
     ChildResult result;
     char buffer[4096];
     bool terminated = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(most_seconds);
-    for (;;) {
-        if (!terminate_after.empty() && !terminated) {
-            pollfd readable{pipe_ends[0], POLLIN, 0};
-            const bool late = std::chrono::steady_clock::now() > deadline;
-            if (late || result.standard_output.find(terminate_after) != std::string::npos) {
+    bool killed = false;
+    const auto started = std::chrono::steady_clock::now();
+    const auto terminate_deadline = started + std::chrono::seconds(run.terminate_seconds);
+    const auto kill_deadline = started + std::chrono::seconds(run.kill_seconds);
+    pollfd ends[2] = {{output_pipe[0], POLLIN, 0}, {error_pipe[0], POLLIN, 0}};
+    const nfds_t count = run.collect_error ? 2 : 1;
+    std::string* texts[2] = {&result.standard_output, &result.standard_error};
+    while (ends[0].fd >= 0 || (count == 2 && ends[1].fd >= 0)) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!run.terminate_after.empty() && !terminated) {
+            result.text_seen = result.standard_output.find(run.terminate_after) != std::string::npos;
+            if (result.text_seen || now > terminate_deadline) {
                 ::kill(pid, SIGTERM);
                 terminated = true;
-            } else if (::poll(&readable, 1, 100) == 0) {
-                continue;
             }
         }
-        const ssize_t n = ::read(pipe_ends[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        result.standard_output.append(buffer, static_cast<std::size_t>(n));
+        if (run.kill_seconds > 0 && !killed && now > kill_deadline) {
+            ::kill(pid, SIGKILL);
+            killed = true;
+        }
+        if (::poll(ends, count, 100) <= 0) continue;
+        for (nfds_t i = 0; i < count; ++i) {
+            if (ends[i].fd < 0 || ends[i].revents == 0) continue;
+            const ssize_t n = ::read(ends[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                texts[i]->append(buffer, static_cast<std::size_t>(n));
+            } else {
+                ::close(ends[i].fd);
+                ends[i].fd = -1;
+            }
+        }
     }
-    ::close(pipe_ends[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
     if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
@@ -130,12 +167,24 @@ ChildResult run_child_reading(const std::vector<std::string>& arguments, const s
 ChildResult run_child(const std::vector<std::string>& arguments,
                       const std::map<std::string, std::string>& set,
                       const std::vector<std::string>& unset) {
-    return run_child_reading(arguments, set, unset, "", 0);
+    return run_child_reading(arguments, ChildRun{.set = set, .unset = unset});
 }
 
 ChildResult run_child_until(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& set,
                             const std::string& text, int most_seconds) {
-    return run_child_reading(arguments, set, {}, text, most_seconds);
+    // A child that the request does not end is killed a minute later.
+    return run_child_reading(arguments, ChildRun{.set = set,
+                                                 .terminate_after = text,
+                                                 .terminate_seconds = most_seconds,
+                                                 .kill_seconds = most_seconds + 60});
+}
+
+ChildResult run_child_alone(const std::vector<std::string>& arguments,
+                            const std::map<std::string, std::string>& environment, int most_seconds) {
+    return run_child_reading(arguments, ChildRun{.inherit_environment = false,
+                                                 .set = environment,
+                                                 .kill_seconds = most_seconds,
+                                                 .collect_error = true});
 }
 
 std::string own_program_folder() {

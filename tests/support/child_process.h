@@ -12,6 +12,10 @@ namespace brellix::test {
 struct ChildResult {
     int exit_code = -1;  // -1 when it did not exit normally
     std::string standard_output;
+    // Collected by run_child_alone only; elsewhere it goes to the test's own.
+    std::string standard_error;
+    // run_child_until: the text came before the deadline.
+    bool text_seen = false;
 };
 
 // Runs `arguments` (the first is the program path) with the environment of this
@@ -22,9 +26,16 @@ ChildResult run_child(const std::vector<std::string>& arguments,
 
 // The same, but the child gets a termination request (SIGTERM) once its output
 // holds `text`, or after `most_seconds` at the latest; its output is then read to
-// the end.
+// the end. One that does not end on the request is killed (SIGKILL) a minute later.
 ChildResult run_child_until(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& set,
                             const std::string& text, int most_seconds = 30);
+
+// Runs `arguments` with only the variables of `environment` (nothing of this
+// process's own), collecting standard error apart. A child still running after
+// `most_seconds` is killed (SIGKILL), which shows as exit_code -1: a hang fails
+// the test without the test timing anything.
+ChildResult run_child_alone(const std::vector<std::string>& arguments,
+                            const std::map<std::string, std::string>& environment, int most_seconds = 30);
 
 // Runs `body` in a forked copy of this process and answers the code it returned
 // (-1 when the copy did not exit normally). Start no thread before calling it.

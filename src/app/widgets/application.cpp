@@ -1,5 +1,6 @@
 #include "app/widgets/application.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/debug.h"
@@ -32,7 +33,13 @@ int Application::run() {
 
 void quiet_toolkit_logs() {
     if (std::getenv(kDevelopmentRunVariable) != nullptr) return;
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    // A fatal message still reaches standard error: the toolkit ends the program
+    // right after it, and an end without a word would leave the user guessing.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type != QtFatalMsg) return;
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        std::fflush(stderr);
+    });
 }
 
 }  // namespace brellix::app

@@ -21,7 +21,8 @@ private:
     std::exception_ptr failure_;
 };
 
-// Silences the toolkit's own log lines unless the development-run marker is set.
+// Silences the toolkit's own log lines, all but a fatal one, unless the
+// development-run marker is set.
 void quiet_toolkit_logs();
 
 }  // namespace brellix::app

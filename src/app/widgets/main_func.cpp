@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "view/display_density.h"
+#include "app/display_presence.h"
 #include "app/receiver_radio.h"
 #include "app/user_stores_at_start.h"
 #include "app/start_file.h"
@@ -75,7 +76,7 @@ void run_main_window(const std::string& program_path, const StartMode& mode, Pre
         services.load_file_path = mode.start_file;
         ProgramWindow program(std::move(services), radio, panel_radio);
         MainWindow& window = program.window();
-        TerminationRequest termination([&window] { window.close(); });
+        TerminationRequest termination([&window] { window.on_termination_request(); });
         if (run.on_window) run.on_window(window);
         window.show();
         application.run();
@@ -92,6 +93,9 @@ void run_main_window(const std::string& program_path, const StartMode& mode, Pre
 
 int run_batch_mode(const std::string& program_path, const PreferenceStore& preferences,
                    std::vector<std::string> tasks) {
+    // Imports need no display: without one the batch window runs unseen on the
+    // offscreen platform and its log reaches the user on standard output.
+    if (!display_named_in_environment()) qputenv("QT_QPA_PLATFORM", "offscreen");
     // The toolkit sees no argument of ours: the tasks are not its options.
     std::string program_name = program_path;
     char* toolkit_arguments[] = {program_name.data(), nullptr};
@@ -122,6 +126,10 @@ int main_func(const std::string& program_path, const std::vector<std::string>& a
         // Unlike the window, batch mode tells by its exit status whether every task
         // completed, so that scripts can act on a failed import.
         return run_batch_mode(program_path, *preferences, mode.batch_arguments);
+    }
+    if (!display_named_in_environment()) {
+        std::cerr << kNoDisplayText << std::endl;
+        return 1;
     }
     if (mode.start_file) mode.start_file = absolute_start_file(*mode.start_file, std::filesystem::current_path().string());
 

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <thread>
 
 #include "view/display_density.h"
@@ -278,13 +279,38 @@ void MainWindow::on_request_close_late() {
         finish_close();
         return;
     }
-    std::string text_of_errors;
-    for (const auto& error : close_errors_) text_of_errors += (text_of_errors.empty() ? "" : "\n") + error;
+    if (termination_requested_) {
+        finish_close_unseen();
+        return;
+    }
+    close_error_box_shown_ = true;
     MessageBoxRequest request;
     request.title = "Error";
-    request.text = text_of_errors;
+    request.text = close_errors_text();
     request.callback1 = [this] { finish_close(); };
     message_box(std::move(request));
+}
+
+void MainWindow::on_termination_request() {
+    termination_requested_ = true;
+    // Before the close, or once it may end, the window's own close does it; while
+    // the close runs, only its error box would still wait.
+    if (close_request_bound_ || window_may_close_) {
+        close();
+    } else if (close_error_box_shown_) {
+        finish_close_unseen();
+    }
+}
+
+std::string MainWindow::close_errors_text() const {
+    std::string text;
+    for (const auto& error : close_errors_) text += (text.empty() ? "" : "\n") + error;
+    return text;
+}
+
+void MainWindow::finish_close_unseen() {
+    std::cerr << close_errors_text() << std::endl;
+    finish_close();
 }
 
 void MainWindow::finish_close() {

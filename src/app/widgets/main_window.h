@@ -128,6 +128,10 @@ public:
     DatabasePanelHost& database() const { return *database_; }
     // The window's close, in two halves 0.2 s apart.
     void on_request_close();
+    // A termination request from the system (SIGTERM, Ctrl-C): the close as on
+    // any orderly close, but its error box waits for nobody: the program ends
+    // after the writes it could make, the errors on standard error.
+    void on_termination_request();
     void set_window_minimum_size();
 
         // ===== Analysis view (main_window_view.cpp): its state is analysis_view() =====
@@ -287,6 +291,9 @@ private:
     void option_shutdown();
     void on_request_close_late();
     void finish_close();
+    // The close errors, one a line; on standard error when nobody waits for their box.
+    std::string close_errors_text() const;
+    void finish_close_unseen();
     void do_layout_database_logbook(int width);
     // Starts the check off the GUI thread; its answer comes to on_update_check_result.
     void on_update_check();
@@ -446,6 +453,8 @@ private:
     bool close_request_bound_ = true;
     bool window_may_close_ = false;
     std::vector<std::string> close_errors_;
+    bool close_error_box_shown_ = false;
+    bool termination_requested_ = false;
     std::function<void()> on_first_paint_;
     std::function<void()> on_started_;
 };

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -46,6 +47,16 @@ void BatchWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+namespace {
+
+// Platforms that show nothing on any screen.
+bool window_is_unseen() {
+    const QString platform = QGuiApplication::platformName();
+    return platform == "offscreen" || platform == "minimal";
+}
+
+}  // namespace
+
 int run_batch_processor(std::function<std::optional<nlohmann::ordered_json>(std::string_view key)> read_preference,
                         std::vector<std::string> tasks, std::shared_ptr<ImageExporter> exporter,
                         std::vector<std::string> start_notes) {
@@ -67,6 +78,7 @@ int run_batch_processor(std::function<std::optional<nlohmann::ordered_json>(std:
                 },
             .close_window = [&window] { window.close(); },
             .start_notes = std::move(start_notes),
+            .window_unseen = window_is_unseen(),
         });
     window.on_cancel = [&processor] { processor.on_cancel(); };
     window.on_close = [&processor] { processor.close(); };

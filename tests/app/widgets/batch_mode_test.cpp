@@ -18,15 +18,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void write_recording(const fs::path& folder) {
+void write_recording(const fs::path& folder, const std::string& name = "band.wav", int seconds = 12) {
     BandRecording spec;
     spec.sampling_rate_hz = 48000;
     spec.center_frequency_hz = 1000000;
-    spec.frames = 48000 * 12;
+    spec.frames = 48000 * seconds;
     spec.noise_rms = 1e-4;
     spec.carriers = {{990000, 0.05, 0.0}, {1020000, 0.01, 0.5}};
     spec.start = string_to_date("2024-01-31 22:00:00.0");
-    write_band_recording(folder / "band.wav", spec);
+    write_band_recording(folder / name, spec);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
 }
 
 std::vector<fs::path> files_with_extension(const fs::path& folder, const std::string& extension) {
@@ -103,6 +112,57 @@ TEST(BatchMode, HelpIsNoTaskButShowsHowToWriteOne) {
     EXPECT_NE(result.standard_output.find("UTC:   Task syntax: -import=METHOD[,path=P]"), std::string::npos)
         << result.standard_output;
     EXPECT_EQ(result.exit_code, 2);
+}
+
+// Where no display exists (a server, an ssh session) batch mode runs unseen on
+// the offscreen platform, its log on standard output; nobody can read the window
+// there, so a failure ends the program right after "Shutting down in 60 seconds."
+// (a hang shows as a kill, exit code -1).
+TEST(BatchMode, WithoutADisplayItRunsUnseenAndAFailureEndsItAtOnce) {
+    test::TempDir home;
+    fs::create_directories(home / "empty");
+    const struct {
+        std::string task;
+        int exit_code;
+        std::string logged;
+    } cases[] = {
+        {"--help", 2, "UTC:   Task syntax: -import=METHOD[,path=P]"},
+        {"-import=f10k,path=" + (home / "empty").string(), 1, "Could not find files that match the search criteria"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.task);
+        const test::ChildResult result = test::run_child_alone({test::own_program_folder() + "/brellix", c.task},
+                                                               {{"HOME", home.path().string()}});
+        const std::string& log = result.standard_output;
+        EXPECT_EQ(result.exit_code, c.exit_code) << log << result.standard_error;
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        EXPECT_TRUE(log.ends_with(" UTC: Shutting down in 60 seconds.\n")) << log;
+    }
+}
+
+// A title or a recording's name with a line break or another control character
+// cannot forge a line of the log: such characters show escaped, in the task's own
+// lines and in the messages the log shows.
+TEST(BatchMode, ControlCharactersOfTitlesAndNamesShowEscapedInTheLog) {
+    test::TempDir home;
+    const fs::path recordings = home / "recordings";
+    fs::create_directories(recordings);
+    const std::string forged = "\n2020-01-01 00:00:00 UTC: ";
+    write_recording(recordings, "band" + forged + "forged.wav", 2);  // too short to import
+    const std::string task = "-import=f10k,path=" + recordings.string() + ",title=Night" + forged +
+                             "All tasks completed. Closing...\r\x1b[2K";
+    const test::ChildResult result =
+        test::run_child_alone({test::own_program_folder() + "/brellix", task},
+                              {{"HOME", home.path().string()}, {"QT_QPA_PLATFORM", "offscreen"}});
+    const std::string& log = result.standard_output;
+    EXPECT_EQ(result.exit_code, 1) << log;
+    for (const std::string& line : lines_of(log)) EXPECT_FALSE(line.starts_with("2020-01-01")) << log;
+    EXPECT_EQ(log.find_first_of("\r\x1b"), std::string::npos) << log;
+    const std::string shown = "\\n2020-01-01 00:00:00 UTC: ";
+    EXPECT_NE(log.find("UTC:     title=Night" + shown + "All tasks completed. Closing...\\r\\x1b[2K\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("band" + shown + "forged.wav (length=2.0s) is too short"), std::string::npos) << log;
 }
 
 TEST(BatchMode, FilesOfTheUserThatCannotBeUsedAreLoggedAndLeftAsTheyAre) {

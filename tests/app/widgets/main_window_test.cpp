@@ -353,6 +353,32 @@ TEST_F(MainWindowTest, ASettingsFileThatCannotBeWrittenIsReportedBeforeTheWindow
     EXPECT_EQ(radio.shutdowns, 1);
 }
 
+// A termination request (what SIGTERM and Ctrl-C become) waits for nobody to
+// read the close's error box: the program ends after the writes it could make.
+TEST_F(MainWindowTest, ATerminationRequestEndsTheProgramEvenWhenTheCloseHasAnError) {
+    store.entries["update_check"] = "no";
+    store.refuse = true;
+    for (const bool box_up_first : {true, false}) {
+        SCOPED_TRACE(box_up_first ? "request while the error box is up" : "request instead of a close");
+        radio.shutdowns = 0;
+        start(services());
+        testing::internal::CaptureStderr();
+        if (box_up_first) {
+            window->close();
+            scheduler.advance(200ms);
+            ASSERT_NE(window->message_box_popup(), nullptr);
+        }
+        window->on_termination_request();
+        scheduler.advance(200ms);
+        // The errors the box would have shown go to standard error.
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("The settings could not be saved: disk full"),
+                  std::string::npos);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(radio.shutdowns, 1);
+        window.reset();
+    }
+}
+
 TEST_F(MainWindowTest, NostartClosesAfterTheFirstLayoutWithoutStartingAnything) {
     auto s = services();
     s.option_nostart = true;

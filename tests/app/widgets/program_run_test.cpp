@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/display_presence.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 
@@ -66,6 +67,48 @@ TEST(ProgramRun, AForcedFailureShowsTheCrashText) {
     EXPECT_LT(shut_down, window);
     EXPECT_NE(out.find("Brellix crashed - sorry for the inconvenience"), std::string::npos) << out;
     EXPECT_NE(out.find("std::runtime_error: forced failure in an event handler\n<end>"), std::string::npos) << out;
+}
+
+// Where no display exists (a server, an ssh session) the window cannot open: it
+// says so in one line and the program ends.
+TEST(ProgramRun, WithoutADisplayTheWindowSaysSoAndEnds) {
+    TempDir home;
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, {"night.brx"}, {"--nostart"}}) {
+        SCOPED_TRACE(arguments.empty() ? "no argument" : arguments.front());
+        std::vector<std::string> command{own_program_folder() + "/brellix"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        const auto result = test::run_child_alone(command, {{"HOME", home.path().string()}});
+        EXPECT_EQ(result.exit_code, 1) << result.standard_error;
+        EXPECT_EQ(result.standard_error, std::string(kNoDisplayText) + "\n");
+        EXPECT_EQ(result.standard_output, "");
+    }
+}
+
+// Each debug line reaches a pipe when it is printed, not when the program ends.
+TEST(ProgramRun, DebugLinesReachAPipeAsTheyArePrinted) {
+    TempDir home;
+    const auto result = test::run_child_until(
+        {own_program_folder() + "/brellix"},
+        {{"HOME", home.path().string()}, {"QT_QPA_PLATFORM", "offscreen"}, {"BRELLIXDEBUG", "1"}},
+        "Main window shown");
+    EXPECT_TRUE(result.text_seen) << result.standard_output;
+    EXPECT_EQ(result.exit_code, 0);
+}
+
+// A termination request ends the program after the writes it can still make,
+// even when one of them fails (the settings file cannot be read, so it is never
+// written) and the close would show a box about it.
+TEST(ProgramRun, ATerminationRequestEndsTheProgramWhenTheSettingsCannotBeWritten) {
+    TempDir home;
+    std::filesystem::create_directories(home / ".brellix/preferences.py");
+    const auto result = test::run_child_until(
+        {own_program_folder() + "/brellix"},
+        {{"HOME", home.path().string()}, {"QT_QPA_PLATFORM", "offscreen"}, {"BRELLIXDEBUG", "1"}},
+        "Main window shown");
+    EXPECT_NE(result.standard_output.find("Preferences not written:"), std::string::npos) << result.standard_output;
+    EXPECT_EQ(result.exit_code, 0) << result.standard_output;
+    EXPECT_TRUE(std::filesystem::is_directory(home / ".brellix/preferences.py"));
 }
 
 // Under a real X server (Xvfb) the window opens, and a termination request
