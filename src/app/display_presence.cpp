@@ -21,4 +21,14 @@ bool display_named_in_environment() {
 #endif
 }
 
+std::optional<std::string> batch_platform_choice() {
+#if defined(_WIN32) || defined(__APPLE__)
+    return std::nullopt;
+#else
+    if (variable_set("QT_QPA_PLATFORM")) return std::nullopt;
+    if (!display_named_in_environment()) return "offscreen";
+    return variable_set("WAYLAND_DISPLAY") ? "wayland;xcb;offscreen" : "xcb;offscreen";
+#endif
+}
+
 }  // namespace brellix::app

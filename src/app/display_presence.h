@@ -4,6 +4,8 @@
 // ssh session) the toolkit could not start at all. Choosing the toolkit's
 // platform explicitly (QT_QPA_PLATFORM, offscreen among them) counts as a display.
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace brellix::app {
@@ -14,5 +16,11 @@ inline constexpr std::string_view kNoDisplayText =
     "import tasks run without one (see --help).";
 
 bool display_named_in_environment();
+
+// The toolkit platform the batch window is to ask for, where the user chose none:
+// "offscreen" without a display, else the display's platform with "offscreen"
+// after it, taken when that display cannot be reached (a stale DISPLAY of an
+// ssh session). Nothing where the user chose one, or off X11 and Wayland.
+std::optional<std::string> batch_platform_choice();
 
 }  // namespace brellix::app

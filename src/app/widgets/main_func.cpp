@@ -93,9 +93,10 @@ void run_main_window(const std::string& program_path, const StartMode& mode, Pre
 
 int run_batch_mode(const std::string& program_path, const PreferenceStore& preferences,
                    std::vector<std::string> tasks) {
-    // Imports need no display: without one the batch window runs unseen on the
-    // offscreen platform and its log reaches the user on standard output.
-    if (!display_named_in_environment()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Imports need no display: without one (or one that cannot be reached) the
+    // batch window runs unseen on the offscreen platform and its log reaches the
+    // user on standard output.
+    if (const auto platform = batch_platform_choice()) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*platform));
     // The toolkit sees no argument of ours: the tasks are not its options.
     std::string program_name = program_path;
     char* toolkit_arguments[] = {program_name.data(), nullptr};

@@ -114,25 +114,31 @@ TEST(BatchMode, HelpIsNoTaskButShowsHowToWriteOne) {
     EXPECT_EQ(result.exit_code, 2);
 }
 
-// Where no display exists (a server, an ssh session) batch mode runs unseen on
-// the offscreen platform, its log on standard output; nobody can read the window
-// there, so a failure ends the program right after "Shutting down in 60 seconds."
-// (a hang shows as a kill, exit code -1).
+// Where no display exists (a server, an ssh session, or a display named that
+// cannot be reached) batch mode runs unseen on the offscreen platform, its log on
+// standard output; nobody can read the window there, so a failure ends the
+// program right after "Shutting down in 60 seconds." (a hang shows as a kill,
+// exit code -1).
 TEST(BatchMode, WithoutADisplayItRunsUnseenAndAFailureEndsItAtOnce) {
     test::TempDir home;
     fs::create_directories(home / "empty");
     const struct {
         std::string task;
+        std::string display;  // a display no server answers
         int exit_code;
         std::string logged;
     } cases[] = {
-        {"--help", 2, "UTC:   Task syntax: -import=METHOD[,path=P]"},
-        {"-import=f10k,path=" + (home / "empty").string(), 1, "Could not find files that match the search criteria"},
+        {"--help", "", 2, "UTC:   Task syntax: -import=METHOD[,path=P]"},
+        {"--help", ":64999", 2, "UTC:   Task syntax: -import=METHOD[,path=P]"},
+        {"-import=f10k,path=" + (home / "empty").string(), "", 1,
+         "Could not find files that match the search criteria"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.task);
-        const test::ChildResult result = test::run_child_alone({test::own_program_folder() + "/brellix", c.task},
-                                                               {{"HOME", home.path().string()}});
+        SCOPED_TRACE(c.task + " " + c.display);
+        std::map<std::string, std::string> environment{{"HOME", home.path().string()}};
+        if (!c.display.empty()) environment["DISPLAY"] = c.display;
+        const test::ChildResult result =
+            test::run_child_alone({test::own_program_folder() + "/brellix", c.task}, environment);
         const std::string& log = result.standard_output;
         EXPECT_EQ(result.exit_code, c.exit_code) << log << result.standard_error;
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
