@@ -4,11 +4,13 @@
 #include <cstdlib>
 
 #include "platform/debug.h"
+#include "view/widgets/application_font.h"
 
 namespace brellix::app {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName("Brellix");
+    use_density_application_font();
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "platform/version.h"
+#include "view/widgets/application_font.h"
 
 namespace brellix::crash_notifier {
 
@@ -79,6 +80,7 @@ void run(std::string_view text, const std::function<void(CrashNotifierApp&)>& on
         static char program_name[] = "brellix";
         static char* argv[] = {program_name, nullptr};
         own_application = std::make_unique<QApplication>(argc, argv);
+        use_density_application_font();
         std::setlocale(LC_NUMERIC, "C");
     } else if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         const std::string report = crash_report(text);

@@ -16,6 +16,7 @@
 #include "app/widgets/preference_file.h"
 #include "app/widgets/program_window.h"
 #include "app/widgets/termination_request.h"
+#include "view/widgets/application_font.h"
 #include "batch/widgets/batch_window.h"
 #include "player/panel_radio.h"
 #include "export/export_image.h"
@@ -102,6 +103,7 @@ int run_batch_mode(const std::string& program_path, const PreferenceStore& prefe
     char* toolkit_arguments[] = {program_name.data(), nullptr};
     int toolkit_argument_count = 1;
     QApplication application(toolkit_argument_count, toolkit_arguments);
+    use_density_application_font();
     std::setlocale(LC_NUMERIC, "C");
     // A termination request closes the batch window: a busy import is cancelled
     // and the exit status says the batch did not complete.

@@ -10,6 +10,7 @@
 
 #include "carrierview/widgets/dialog_parts.h"
 #include "view/display_density.h"
+#include "view/widgets/application_font.h"
 #include "view/widgets/toggle_row.h"
 
 namespace brellix::carrierview {
@@ -133,6 +134,7 @@ QWidget* ConfigurationContent::time_row(TimeField field) {
     auto* edit = new QLineEdit;
     edit->setObjectName(start ? "edit_start_time" : "edit_end_time");
     edit->setFixedWidth(55);
+    edit->setFont(pixel_sized_font());
     edit->setAlignment(Qt::AlignCenter);
     edit->installEventFilter(this);
     connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) {

@@ -13,6 +13,7 @@
 
 #include "logbook/widgets/log_widget_parts.h"
 #include "platform/osapi_fontname.h"
+#include "view/widgets/application_font.h"
 #include "view/widgets/font_files.h"
 
 namespace brellix {
@@ -67,6 +68,7 @@ LogWidget::LogWidget(QWidget* parent, LogEditorServices services, LogEditorDialo
       scheduler_(scheduler) {
     setObjectName("log_widget");
     setFixedSize(LogEditor::width, LogEditor::height);
+    setFont(pixel_sized_font());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
