@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "platform/regular_file.h"
 #include "recording/sdr_data_file.h"
 #include "recording/sdr_wav_header.h"
 
@@ -76,7 +77,8 @@ const ReadAhead::File& ReadAhead::file_of(const std::string& file_format, const 
             const SampleLayout layout = sample_layout(SdrWavHeader(path));
             file.data_start = layout.data_start_pos;
             file.bytes_per_frame = std::int64_t{2} * layout.num_iq_channels * layout.bytes_per_datavalue;
-            file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            int reason = 0;
+            file.fd = open_regular_file(path, reason);
         } catch (...) {
             file.fd = -1;  // the reader reports what is wrong with the recording
         }

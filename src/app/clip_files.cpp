@@ -9,6 +9,7 @@
 
 #include "app/player_text.h"
 #include "platform/atomic_file.h"
+#include "recording/sound_file_info.h"
 
 namespace brellix::app {
 
@@ -68,9 +69,9 @@ bool mp3_supported() {
 }
 
 Status convert_clip(const std::string& wav_path, const std::string& new_path, std::string_view format) {
-    SF_INFO in_info{};
-    SndfileHandle in(sf_open(wav_path.c_str(), SFM_READ, &in_info));
-    if (!in) return failed(sf_strerror(nullptr));
+    const SoundFileReader in(wav_path);
+    if (!in) return failed(in.failure());
+    const SF_INFO& in_info = in.info();
     SF_INFO out_info{};
     out_info.samplerate = in_info.samplerate;
     out_info.channels = in_info.channels;

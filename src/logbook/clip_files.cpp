@@ -1,12 +1,12 @@
 #include "logbook/clip_files.h"
 
-#include <fstream>
 #include <system_error>
 
 #include "platform/atomic_file.h"
 #include "platform/debug.h"
 #include "model/data_loader.h"
 #include "platform/osapi_shell.h"
+#include "platform/regular_file.h"
 
 namespace brellix {
 
@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 bool same_content(const fs::path& a, const fs::path& b) {
     std::error_code error;
     if (fs::file_size(a, error) != fs::file_size(b, error) || error) return false;
-    std::ifstream first(a, std::ios::binary), second(b, std::ios::binary);
+    RegularFileStream first(a), second(b);
     std::string block_a(1 << 16, '\0'), block_b(1 << 16, '\0');
     while (first && second) {
         first.read(block_a.data(), static_cast<std::streamsize>(block_a.size()));
@@ -59,7 +59,7 @@ Outcome<ClipCopy> copy_clip_into(const fs::path& folder, const fs::path& source,
                     return Outcome<ClipCopy>::success(ClipCopy{name, false});
                 continue;
             }
-            std::ifstream in(source, std::ios::binary);
+            RegularFileStream in(source);
             if (!in) return Outcome<ClipCopy>::failure(failure);
             AtomicFileWriter copy(target);
             std::string block(1 << 16, '\0');

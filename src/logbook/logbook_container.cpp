@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <exception>
-#include <fstream>
 #include <memory>
-#include <sstream>
+#include <stdexcept>
 #include <system_error>
 
 #include "logbook/logbook_file.h"
@@ -24,14 +23,13 @@ constexpr const char* kNoLogForDeletion = "No matching log entry was found for d
 
 bool date_before(const LogEntry* a, const LogEntry* b) { return a->date < b->date; }
 
-// The whole content of a file that exists; throws std::system_error.
+// The whole content of a file that exists; throws std::runtime_error.
 std::string read_existing_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::system_error(errno, std::generic_category(), "cannot open " + path.string());
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) throw std::system_error(EIO, std::generic_category(), "cannot read " + path.string());
-    return std::move(bytes).str();
+    std::string bytes;
+    if (const int reason = read_file_bytes(path, bytes, kMaxLogbookFileBytes); reason != 0)
+        throw std::runtime_error("cannot read " + path.string() + ": " +
+                                 file_read_failure_text(reason, kMaxLogbookFileBytes));
+    return bytes;
 }
 
 }  // namespace
@@ -46,22 +44,17 @@ LogbookContainer::LogbookContainer(fs::path logbook_path, fs::path backup_path)
 
 LogbookLoadState LogbookContainer::load_log_list() {
     log_list_.clear();
-    std::error_code error;
-    if (!fs::is_regular_file(logbook_path_, error)) return {true, ""};
-
     const std::string path_text = logbook_path_.string();
-    std::ifstream in(logbook_path_, std::ios::binary);
-    if (!in) return {false, "Failed to open " + path_text};
-    const auto size = fs::file_size(logbook_path_, error);
-    if (error) return {false, "Failed to read " + path_text};
-    // Larger than any logbook: refused unread, so it takes no memory.
-    if (size > kMaxLogbookFileBytes)
-        return {false, "Failed to read " + path_text + " (" + file_read_failure_text(EFBIG, kMaxLogbookFileBytes) + ")"};
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) return {false, "Failed to read " + path_text};
+    // Larger than any logbook: refused unread, so it takes no memory. A FIFO or a
+    // device at the name is refused too, never waited on.
+    std::string bytes;
+    const int reason = read_file_bytes(logbook_path_, bytes, kMaxLogbookFileBytes);
+    if (reason == ENOENT) return {true, ""};  // no logbook yet: the first entry makes one
+    if (reason != 0)
+        return {false,
+                "Failed to read " + path_text + " (" + file_read_failure_text(reason, kMaxLogbookFileBytes) + ")"};
 
-    Outcome<std::vector<LogEntry>> logs = read_logbook_text(bytes.view(), path_text);
+    Outcome<std::vector<LogEntry>> logs = read_logbook_text(bytes, path_text);
     if (!logs) return {false, logs.message()};
     log_list_.reserve(logs.value().size());
     for (LogEntry& entry : logs.value()) {

@@ -5,8 +5,6 @@
 
 #include <array>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -18,6 +16,7 @@
 #include "platform/json_object_builder.h"
 #include "platform/json_reader.h"
 #include "platform/number_text.h"
+#include "platform/regular_file.h"
 
 namespace brellix {
 
@@ -470,10 +469,8 @@ void read_analyses(StagedAnalyses& staged, DataContainer& dc) {
 }  // namespace
 
 std::optional<std::string> DataLoader::load_data_brx(const std::string& file_path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(file_path, ec)) fault("not a file: " + file_path);
-    std::ifstream file(file_path, std::ios::binary);
-    if (!file) fault("cannot open " + file_path);
+    RegularFileStream file(file_path);
+    if (!file) fault("cannot open " + file_path + ": " + open_failure_text(file.reason()));
     StagedAnalyses staged;
     const std::optional<Json> top = read_data_file_text(file, staged);
     if (!top) return std::string(DataLoaderMessage::CORRUPT);

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <sstream>
 #include <unordered_set>
@@ -13,6 +12,7 @@
 #include "model/data_loader.h"
 #include "platform/helpers.h"
 #include "platform/number_text.h"
+#include "platform/regular_file.h"
 
 namespace brellix {
 
@@ -101,8 +101,8 @@ struct CsvRow {
 };
 
 std::string whole_text(const std::string& file_path) {
-    std::ifstream file(file_path, std::ios::binary);
-    if (!file) fault("cannot open " + file_path);
+    RegularFileStream file(file_path);
+    if (!file) fault("cannot open " + file_path + ": " + open_failure_text(file.reason()));
     std::ostringstream content;
     content << file.rdbuf();
     if (file.bad()) fault("cannot read " + file_path);

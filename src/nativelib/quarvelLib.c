@@ -16,6 +16,7 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -127,6 +128,21 @@ static void copy_data(uint8_t value_type, uint8_t value_size, uint64_t count, co
     assert(0 && "value layout was not checked at open");
 }
 
+/* A read-only descriptor of the regular file at `path`, or -1: opened
+   non-blocking so that a FIFO at the name is refused, never waited on. */
+static int open_regular_file(const char* path) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return -1;
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
 /* ------------------------------------------------------------------------- */
 /* Synchronous reader */
 
@@ -137,7 +153,7 @@ QUARVEL_EXPORT SyncFileHandle* io_file_open(const char* path, uint8_t value_size
     if (handle == NULL) return NULL;
     handle->nValueSize = value_size;
     handle->nValueType = value_type;
-    handle->fd = open(path, O_RDONLY | O_CLOEXEC);
+    handle->fd = open_regular_file(path);
     if (handle->fd < 0) {
         free(handle);
         return NULL;
@@ -348,7 +364,7 @@ QUARVEL_EXPORT AsyncFileHandle* asyncio_file_open(const char* path, uint64_t fil
     afh->nValueType = value_type;
     afh->nBufferSize = (int64_t)(value_size * prefetch_value_count * 4);
 
-    afh->fd = open(path, O_RDONLY | O_CLOEXEC);
+    afh->fd = open_regular_file(path);
     if (afh->fd < 0) {
         free(afh);
         return NULL;

@@ -14,8 +14,9 @@
 namespace brellix {
 
 // Throws std::system_error when the file cannot be read or holds more than
-// `max_bytes` bytes (EFBIG: it is not read, so it takes no memory), JsonParseError
-// when its text is not valid.
+// `max_bytes` bytes (EFBIG: it is not read, so it takes no memory),
+// std::runtime_error when no regular file stands at the name (a FIFO is never
+// waited on), JsonParseError when its text is not valid.
 nlohmann::ordered_json read_json_file(const std::filesystem::path& path, JsonReadOptions options = {},
                                       std::uintmax_t max_bytes = std::uintmax_t{64} << 20);
 

@@ -1,21 +1,22 @@
 #include "platform/unreadable_file.h"
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/regular_file.h"
 
 namespace brellix {
 
 namespace fs = std::filesystem;
 
 int read_file_bytes(const fs::path& path, std::string& content, std::uintmax_t max_bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
+    int reason = 0;
+    const int fd = open_regular_file(path, reason);
+    if (fd < 0) return reason;
     struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    if (::fstat(fd, &status) == 0) {
         if (static_cast<std::uintmax_t>(status.st_size) > max_bytes) {
             ::close(fd);
             return EFBIG;
@@ -23,11 +24,10 @@ int read_file_bytes(const fs::path& path, std::string& content, std::uintmax_t m
         content.reserve(static_cast<std::size_t>(status.st_size));
     }
     char buffer[65536];
-    int reason = 0;
     while (true) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0) {
-            // A file that grows while it is read, or a device, stops at the limit too.
+            // A file that grows while it is read stops at the limit too.
             if (content.size() + static_cast<std::size_t>(n) > max_bytes) {
                 content.clear();
                 content.shrink_to_fit();
@@ -47,7 +47,7 @@ int read_file_bytes(const fs::path& path, std::string& content, std::uintmax_t m
 }
 
 std::string file_read_failure_text(int reason, std::uintmax_t max_bytes) {
-    std::string text = std::strerror(reason);
+    std::string text = open_failure_text(reason);
     if (reason == EFBIG) {
         const std::uintmax_t mib = max_bytes >> 20;
         text += ": over " + (mib << 20 == max_bytes ? std::to_string(mib) + " MiB" : std::to_string(max_bytes) + " bytes");

@@ -16,9 +16,10 @@ namespace brellix {
 // take as much memory as it is large.
 inline constexpr std::uintmax_t kMaxUserStoreBytes = std::uintmax_t{64} << 20;
 
-// Reads a whole file into `content`; 0, or the errno value of the failure (a
-// folder of the name gives EISDIR). A file of more than `max_bytes` bytes (or a
-// device that never ends) is not read: EFBIG, `content` left empty.
+// Reads a whole file into `content`; 0, or the reason of the failure as
+// open_regular_file gives it (EISDIR for a folder of the name, kNotARegularFile
+// for a FIFO or a device, never waiting on one). A file of more than `max_bytes`
+// bytes is not read: EFBIG, `content` left empty.
 int read_file_bytes(const std::filesystem::path& path, std::string& content,
                     std::uintmax_t max_bytes = kMaxUserStoreBytes);
 

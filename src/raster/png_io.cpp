@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -10,6 +9,7 @@
 #include <png.h>
 
 #include "platform/atomic_file.h"
+#include "platform/regular_file.h"
 
 namespace brellix {
 
@@ -75,8 +75,9 @@ Status write_png(const std::filesystem::path& path, const Image& image) {
 }
 
 Outcome<Image> read_png(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return Outcome<Image>::failure("Cannot open " + path.string());
+    RegularFileStream file(path);
+    if (!file)
+        return Outcome<Image>::failure("Cannot open " + path.string() + " (" + open_failure_text(file.reason()) + ")");
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (file.bad()) return Outcome<Image>::failure("Cannot read " + path.string());
     auto image = decode_png(bytes);

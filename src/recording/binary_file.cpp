@@ -8,6 +8,8 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "platform/regular_file.h"
+
 namespace brellix {
 
 namespace {
@@ -30,8 +32,12 @@ std::uint64_t le_unsigned(std::string_view bytes, std::size_t offset, std::size_
 }  // namespace
 
 BinaryFile::BinaryFile(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) throw std::system_error(errno, std::generic_category(), path);
+    int reason = 0;
+    fd_ = open_regular_file(path, reason);
+    if (fd_ < 0) {
+        if (reason == kNotARegularFile) throw RecordingDataError(path + ": " + open_failure_text(reason));
+        throw std::system_error(reason, std::generic_category(), path);
+    }
 }
 
 BinaryFile::~BinaryFile() {

@@ -1,7 +1,9 @@
 #include "recording/sound_file_info.h"
 
 #include <sndfile.h>
+#include <unistd.h>
 
+#include "platform/regular_file.h"
 #include "recording/binary_file.h"
 
 namespace brellix {
@@ -46,11 +48,27 @@ std::string subtype_name(int subtype_code) {
     }
 }
 
+SoundFileReader::SoundFileReader(const std::string& path) {
+    int reason = 0;
+    fd_ = open_regular_file(path, reason);
+    if (fd_ < 0) {
+        failure_ = open_failure_text(reason);
+        return;
+    }
+    // The descriptor stays ours: libsndfile closes it on no path.
+    file_ = sf_open_fd(fd_, SFM_READ, &info_, SF_FALSE);
+    if (file_ == nullptr) failure_ = sf_strerror(nullptr);
+}
+
+SoundFileReader::~SoundFileReader() {
+    if (file_ != nullptr) sf_close(file_);
+    if (fd_ >= 0) ::close(fd_);
+}
+
 SoundFileInfo read_sound_file_info(const std::string& path) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr) throw RecordingDataError("not a sound file libsndfile can read");
-    sf_close(file);
+    const SoundFileReader file(path);
+    if (!file) throw RecordingDataError("not a sound file libsndfile can read");
+    const SF_INFO& info = file.info();
     SoundFileInfo result;
     result.frames = info.frames;
     result.sampling_rate_hz = info.samplerate;

@@ -1,6 +1,7 @@
 #include "signal/fft.h"
 
 #include "platform/atomic_file.h"
+#include "platform/regular_file.h"
 #include "platform/worker.h"
 
 #include <fftw3.h>
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <condition_variable>
 #include <deque>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -92,7 +92,7 @@ public:
     void use_wisdom_folder(const std::filesystem::path& folder) {
         std::lock_guard planner(planner_mutex_);
         for (const Precision precision : {Precision::double_precision, Precision::single_precision}) {
-            std::ifstream file(folder / wisdom_file_name(precision), std::ios::binary);
+            RegularFileStream file(folder / wisdom_file_name(precision));
             if (!file) continue;
             std::ostringstream text;
             text << file.rdbuf();

@@ -1,10 +1,10 @@
 #include "stations/table_file.h"
 
-#include <fstream>
 #include <optional>
 #include <sstream>
 
 #include "platform/os_platform.h"
+#include "platform/regular_file.h"
 #include "platform/utf8.h"
 
 namespace brellix::stations {
@@ -62,7 +62,7 @@ Outcome<std::vector<TableRecord>> parse_table_text(std::string_view text, char s
 }
 
 Outcome<std::vector<TableRecord>> read_table_file(const fs::path& path, char separator, std::size_t field_count) {
-    std::ifstream file(path, std::ios::binary);
+    RegularFileStream file(path);
     std::ostringstream content;
     if (file) content << file.rdbuf();
     if (!file || file.bad()) return Outcome<std::vector<TableRecord>>::failure("Cannot read " + path.string());

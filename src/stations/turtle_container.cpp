@@ -1,13 +1,14 @@
 #include "stations/turtle_container.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
 #include <limits>
 #include <sstream>
 
 #include "platform/debug.h"
 #include "platform/number_text.h"
+#include "platform/unreadable_file.h"
 
 namespace brellix::stations {
 
@@ -217,14 +218,10 @@ Status TurtleContainer::parse(std::string_view bytes) {
 Status TurtleContainer::load(const std::filesystem::path& path) {
     turtle_list_.clear();
     by_freq_norm_.clear();
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error) return failed("cannot read " + path.string());
-    if (size > kLargestFile) return failed("too large for a station list");
-    std::ifstream file(path, std::ios::binary);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (!file || !file.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
-        return failed("cannot read " + path.string());
+    std::string bytes;
+    if (const int reason = read_file_bytes(path, bytes, kLargestFile); reason != 0)
+        return failed(reason == EFBIG ? "too large for a station list"
+                                      : "cannot read " + path.string() + ": " + file_read_failure_text(reason));
     return parse(bytes);
 }
 

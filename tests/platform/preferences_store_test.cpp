@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "platform/python_literal.h"
+#include "platform/regular_file.h"
 #include "platform/unreadable_file.h"
 #include "support/damaged_files.h"
 #include "support/temp_dir.h"
@@ -342,7 +343,7 @@ TEST(PreferencesStore, AFileThatCannotBeReadOrIsReadOnlyIsNeverWrittenOver) {
 
 // A store far larger than any real one (a 1 GiB sparse file) is refused unread,
 // so it takes no memory, with a message that says why; it is never written over.
-// A name that leads to a device that never ends is refused the same way.
+// A name that leads to a device that never ends is refused unread as well.
 TEST(PreferencesStore, AFileLargerThanAnyPreferencesIsRefusedUnreadWithAMessage) {
     test::TempDir folder;
     const fs::path file = folder / "preferences.py";
@@ -365,7 +366,7 @@ TEST(PreferencesStore, AFileLargerThanAnyPreferencesIsRefusedUnreadWithAMessage)
     fs::create_symlink("/dev/zero", file);
     PreferencesStore endless(file);
     ASSERT_TRUE(endless.file_problem());
-    EXPECT_EQ(endless.file_problem()->reason, "File too large: over 64 MiB");
+    EXPECT_EQ(endless.file_problem()->reason, "Not a regular file");
 }
 
 TEST(UnreadableFile, ReadingStopsAtTheLimit) {
@@ -378,7 +379,7 @@ TEST(UnreadableFile, ReadingStopsAtTheLimit) {
     content.clear();
     EXPECT_EQ(read_file_bytes(file, content, 9), EFBIG);
     EXPECT_TRUE(content.empty());
-    EXPECT_EQ(read_file_bytes("/dev/zero", content, 100000), EFBIG);
+    EXPECT_EQ(read_file_bytes("/dev/zero", content, 100000), kNotARegularFile);
     EXPECT_TRUE(content.empty());
     EXPECT_EQ(read_file_bytes(folder / "missing", content), ENOENT);
     EXPECT_EQ(file_read_failure_text(EFBIG, 9), "File too large: over 9 bytes");

@@ -43,15 +43,16 @@ inline std::vector<DamagedText> damaged_location_texts() {
 
 // Files that cannot be used whole: a folder of the name, one whose reading fails
 // (a link to a file that gives an I/O error on reading, so that it fails for root
-// too), one the user made read-only.
-enum class FileCondition { folder, read_error, read_only };
+// too), one the user made read-only, and a FIFO that nobody writes to.
+enum class FileCondition { folder, read_error, read_only, fifo };
 inline const FileCondition kFileConditions[] = {FileCondition::folder, FileCondition::read_error,
-                                                FileCondition::read_only};
+                                                FileCondition::read_only, FileCondition::fifo};
 inline const char* condition_name(FileCondition condition) {
     switch (condition) {
         case FileCondition::folder: return "folder";
         case FileCondition::read_error: return "read error";
         case FileCondition::read_only: return "read-only";
+        case FileCondition::fifo: return "FIFO";
     }
     return "";
 }
@@ -61,6 +62,8 @@ inline void make_file_condition(const std::filesystem::path& path, FileCondition
                                 const std::string& readable_text) {
     switch (condition) {
         case FileCondition::folder: std::filesystem::create_directory(path); return;
+        // Nobody ever writes to it: a reader that waits for a writer waits for ever.
+        case FileCondition::fifo: ::mkfifo(path.c_str(), 0600); return;
         case FileCondition::read_error: std::filesystem::create_symlink("/proc/self/mem", path); return;
         case FileCondition::read_only: {
             std::filesystem::path temporary = path;

@@ -26,6 +26,9 @@ void write_file(const std::filesystem::path& path, const std::string& bytes) {
 }
 
 std::string read_file(const std::filesystem::path& path) {
+    // A FIFO would hold the test until someone writes to it.
+    std::error_code error;
+    if (std::filesystem::is_fifo(path, error)) return {};
     std::ifstream in(path, std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <regex>
+#include <sys/stat.h>
 
 #include "platform/helpers.h"
 #include "recording/band_recording.h"
@@ -171,6 +172,20 @@ TEST(BatchMode, ControlCharactersOfTitlesAndNamesShowEscapedInTheLog) {
     EXPECT_NE(log.find("band" + shown + "forged.wav (length=2.0s) is too short"), std::string::npos) << log;
 }
 
+// A FIFO that nobody writes to, named as a recording: the import refuses it with
+// a message instead of waiting for ever in its open().
+TEST(BatchMode, AFifoNamedAsARecordingIsRefusedWithAMessage) {
+    test::TempDir home;
+    const fs::path recordings = home / "recordings";
+    fs::create_directories(recordings);
+    ASSERT_EQ(::mkfifo((recordings / "band.wav").c_str(), 0600), 0);
+    const test::ChildResult result = run_cut_short(home, "-import=f10k,path=" + recordings.string());
+    EXPECT_NE(result.standard_output.find("UTC: Shutting down in 60 seconds."), std::string::npos)
+        << result.standard_output;
+    EXPECT_EQ(result.exit_code, 1) << result.standard_output;
+    EXPECT_TRUE(fs::is_fifo(recordings / "band.wav"));
+}
+
 TEST(BatchMode, FilesOfTheUserThatCannotBeUsedAreLoggedAndLeftAsTheyAre) {
     // Each run has a damaged preferences file and a damaged locations file.
     struct Case {
@@ -211,6 +226,7 @@ TEST(BatchMode, FilesOfTheUserThatCannotBeUsedAreLoggedAndLeftAsTheyAre) {
         const std::string preferences_before = test::read_file(folder / "preferences.py");
         const std::string locations_before = test::read_file(folder / "qth.json");
         const test::ChildResult result = run_cut_short(home, "-import=f10k,qth=Home");
+        EXPECT_NE(result.exit_code, -1) << "the program hung and was killed";
         const std::string& log = result.standard_output;
         EXPECT_NE(log.find("UTC: Preferences file " + (folder / "preferences.py").string() + c.preferences_line),
                   std::string::npos)
