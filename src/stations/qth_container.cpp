@@ -1,6 +1,5 @@
 #include "stations/qth_container.h"
 
-#include <cstring>
 #include <exception>
 
 #include "platform/atomic_file.h"
@@ -59,7 +58,7 @@ void QthContainer::load() {
     if (const int reason = read_file_bytes(path_, content); reason != 0) {
         // Could not be read at all (access, I/O, a folder of the name).
         writable_ = false;
-        problem_ = store_file_problem(StoreFileProblem::Kind::unreadable, path_, std::strerror(reason));
+        problem_ = store_file_problem(StoreFileProblem::Kind::unreadable, path_, file_read_failure_text(reason));
         return;
     }
     try {

@@ -104,7 +104,8 @@ TEST_F(QthStore, AFileThatCannotBeReadOrIsReadOnlyIsNotSavedTo) {
 }
 
 // A 1 GiB sparse qth.json took 1.1 GB of memory: a file larger than any list of
-// locations is refused unread, with the reason, and never saved over.
+// locations is refused unread, with the reason and the limit (as the preferences
+// say theirs), and never saved over.
 TEST_F(QthStore, AFileLargerThanAnyLocationListIsRefusedUnread) {
     test::TempDir here;
     test::write_file(here / "qth.json", R"([{"uuid": "u1", "name": "Home"}])");
@@ -112,7 +113,11 @@ TEST_F(QthStore, AFileLargerThanAnyLocationListIsRefusedUnread) {
     QthContainer store(here / "qth.json");
     ASSERT_TRUE(store.file_problem());
     EXPECT_EQ(store.file_problem()->kind, StoreFileProblem::Kind::unreadable);
-    EXPECT_EQ(store.file_problem()->reason, "File too large");
+    EXPECT_EQ(store.file_problem()->reason, "File too large: over 64 MiB");
+    EXPECT_EQ(store_problem_notice(UserStore::receiving_locations, *store.file_problem()).text,
+              "The receiving locations file " + (here / "qth.json").string() +
+                  " cannot be read (File too large: over 64 MiB).\nIt is left as it is; receiving locations changed in "
+                  "this session are not saved.");
     EXPECT_TRUE(store.qth_list().empty());
     EXPECT_FALSE(store.add_qth_entry("Default"));
     EXPECT_EQ(std::filesystem::file_size(here / "qth.json"), std::uintmax_t{1} << 30);
