@@ -92,14 +92,20 @@ std::unique_ptr<InfoData> LoadFlow::read_sidecar(const std::string& path) {
     try {
         info->load(info_path);
     } catch (const SidecarError& error) {
-        // The file opens with a fresh viewing state; the unreadable sidecar is kept
-        // under another name when the state is saved.
+        // The file opens with a fresh viewing state. The unreadable sidecar goes
+        // aside at once, before anything can be written under its name; should
+        // that fail, no save writes over it.
         debug_print("Sidecar not usable:", error.what());
-        info = std::make_unique<InfoData>();
-        info->info_file_path = info_path;
-        host_.message_box(message_box_request(
-            "Error", "The viewing state in " + info_path + " could not be read (" + error.what() +
-                         "); the file opens without it."));
+        info->start_afresh();
+        std::string kept;
+        try {
+            if (const auto aside = info->set_unreadable_file_aside()) kept = "\nIt was set aside as " + *aside + ".";
+        } catch (const SidecarError& not_moved) {
+            kept = std::string("\nIt could not be set aside (") + not_moved.what() +
+                   ") and is left as it is; the viewing state of this session is not saved.";
+        }
+        host_.message_box(message_box_request("Error", "The viewing state in " + info_path + " could not be read (" +
+                                                           error.what() + "); the file opens without it." + kept));
     }
     return info;
 }

@@ -221,8 +221,11 @@ void InfoData::set_phasing_data(const Json& frequency_khz, const Json& phase, co
 
 void InfoData::load(const std::string& path) {
     info_file_path = path;
+    // Only a name that leads nowhere means "no sidecar yet": a folder, a FIFO or
+    // a device there fails to load like a damaged file, so it is set aside,
+    // never written over, and never waited on.
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return;
+    if (std::filesystem::status(path, ec).type() == std::filesystem::file_type::not_found) return;
     try {
         load_from(path);
     } catch (...) {
@@ -291,6 +294,32 @@ void InfoData::load_from(const std::string& path) {
     }
 }
 
+void InfoData::start_afresh() {
+    InfoData fresh;
+    fresh.info_file_path = std::move(info_file_path);
+    fresh.load_failed_ = load_failed_;
+    fresh.unreadable_copy_path_ = std::move(unreadable_copy_path_);
+    *this = std::move(fresh);
+}
+
+std::optional<std::string> InfoData::set_unreadable_file_aside() {
+    if (!load_failed_ || !info_file_path) return unreadable_copy_path_;
+    const std::string& path = *info_file_path;
+    std::error_code ec;
+    // The user's earlier state may still be in there: keep it aside.
+    if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found) {
+        std::string copy = path + ".unreadable";
+        for (int n = 1; std::filesystem::symlink_status(copy, ec).type() != std::filesystem::file_type::not_found; ++n)
+            copy = path + ".unreadable." + std::to_string(n);
+        std::filesystem::rename(path, copy, ec);
+        if (ec) fault("the unreadable sidecar " + path + " could not be kept aside: " + ec.message());
+        debug_print("InfoData: unreadable sidecar kept as", copy);
+        unreadable_copy_path_ = copy;
+    }
+    load_failed_ = false;
+    return unreadable_copy_path_;
+}
+
 void InfoData::save() {
     if (!info_file_path) fault("the sidecar has no path");
     const std::string& path = *info_file_path;
@@ -317,17 +346,7 @@ void InfoData::save() {
     }
     const Json document = top.take();
 
-    std::error_code ec;
-    if (load_failed_ && std::filesystem::exists(path, ec)) {
-        // The user's earlier state may still be in there: keep it aside.
-        std::string copy = path + ".unreadable";
-        for (int n = 1; std::filesystem::exists(copy, ec); ++n) copy = path + ".unreadable." + std::to_string(n);
-        std::filesystem::rename(path, copy, ec);
-        if (ec) fault("the unreadable sidecar " + path + " could not be kept aside: " + ec.message());
-        debug_print("InfoData.save: unreadable sidecar kept as", copy);
-        unreadable_copy_path_ = copy;
-    }
-    load_failed_ = false;
+    set_unreadable_file_aside();
     try {
         write_json_file(path, document);
     } catch (const std::exception& e) {

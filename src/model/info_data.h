@@ -92,14 +92,26 @@ public:
     void set_phasing_data(const nlohmann::ordered_json& frequency_khz, const nlohmann::ordered_json& phase,
                           const nlohmann::ordered_json& balance);
 
-    // Reads the sidecar at the path (remembered for save); a path that names no
-    // file leaves everything else as it is. Throws SidecarError for a sidecar that
-    // cannot be used; what was taken before the fault stays in place.
+    // Reads the sidecar at the path (remembered for save); a path that leads to
+    // nothing leaves everything else as it is (anything else that is no regular
+    // file fails to load). Throws SidecarError for a sidecar that cannot be
+    // used; what was taken before the fault stays in place.
     void load(const std::string& info_file_path);
     // Writes the whole state to the sidecar, replacing it atomically. After a
     // failed load the unreadable file is first kept under a new name (see
     // unreadable_copy_path), never overwritten. Throws SidecarError on failure.
     void save();
+
+    // After a failed load: drops what that load took, keeping the path and that
+    // the file on disk could not be read, so the data file opens with a fresh
+    // viewing state and no save writes over the unreadable file.
+    void start_afresh();
+    // After a failed load: moves the unreadable sidecar to a free name beside it
+    // ("<name>.unreadable", "<name>.unreadable.1", ...) now, before anything is
+    // written; answers where it is (none when nothing stood at the path).
+    // Throws SidecarError when it cannot be moved; save then tries again and
+    // writes nothing while it fails. Once done, it does nothing more.
+    std::optional<std::string> set_unreadable_file_aside();
 
     bool load_failed() const { return load_failed_; }
     // What the last load dropped as unusable (analysis names that no analysis

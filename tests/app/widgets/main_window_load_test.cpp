@@ -551,7 +551,10 @@ TEST_F(MainWindowLoadTest, AViewingStateThatCannotBeWrittenOrReadIsToldAndTheFil
     EXPECT_TRUE(std::get<1>(*shown).starts_with("The viewing state in " + (dir / "other.bri").string() +
                                                 " could not be read (cannot read the sidecar: "))
         << std::get<1>(*shown);
-    EXPECT_TRUE(std::get<1>(*shown).ends_with("); the file opens without it.")) << std::get<1>(*shown);
+    EXPECT_TRUE(std::get<1>(*shown).ends_with("); the file opens without it.\nIt was set aside as " +
+                                              (dir / "other.bri.unreadable").string() + "."))
+        << std::get<1>(*shown);
+    EXPECT_EQ(test::read_file(dir / "other.bri.unreadable"), "{not a viewing state");
 }
 
 TEST_F(MainWindowLoadTest, TheCarrierViewListCarriesOutTheChoice) {
