@@ -93,19 +93,32 @@ std::string lower_case(std::string text) {
     return text;
 }
 
-// The scheme and host of an absolute URL, lower case; nothing when it has none.
-std::optional<std::pair<std::string, std::string>> scheme_and_host(const std::string& url) {
+// Where an absolute URL leads: its scheme, host and port, the first two lower
+// case, the port as written or else the scheme's own (so "https://h" and
+// "https://h:443" are one origin, "https://h:8443" another).
+struct Origin {
+    std::string scheme;
+    std::string host;
+    std::string port;
+    bool operator==(const Origin&) const = default;
+};
+
+// Nothing when the URL has no scheme, host or port.
+std::optional<Origin> origin_of(const std::string& url) {
     std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
     if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return std::nullopt;
     char* scheme = nullptr;
     char* host = nullptr;
-    std::optional<std::pair<std::string, std::string>> parts;
+    char* port = nullptr;
+    std::optional<Origin> origin;
     if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-        curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK)
-        parts.emplace(lower_case(scheme), lower_case(host));
+        curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(parsed.get(), CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
+        origin = Origin{lower_case(scheme), lower_case(host), port};
     curl_free(scheme);
     curl_free(host);
-    return parts;
+    curl_free(port);
+    return origin;
 }
 
 // The request's options on a fresh handle; redirects are left to the caller.
@@ -207,7 +220,7 @@ Outcome<HttpReply> perform(const TransferSpec& spec) {
     const auto deadline = Clock::now() + spec.total_timeout;
     // The caller's worker, if any: its stop request ends the call.
     const std::stop_token stop = this_worker_stop_token();
-    const auto origin = scheme_and_host(spec.url);
+    const auto origin = origin_of(spec.url);
     std::string url = spec.url;
     for (int redirects = 0;; ++redirects) {
         // A stopped worker makes no new connection.
@@ -217,8 +230,10 @@ Outcome<HttpReply> perform(const TransferSpec& spec) {
         if (!reply || reply.value().status < 300 || reply.value().status > 399) return reply;
         const std::string status = "HTTP status " + std::to_string(reply.value().status);
         if (spec.post_body != nullptr) return Outcome<HttpReply>::failure(status + ": an upload follows no redirect");
-        const auto target = location.empty() ? std::nullopt : scheme_and_host(location);
-        if (!target || !origin || target->first != "https" || target->second != origin->second)
+        // The same host is the same scheme, host and port: another port may be
+        // another program.
+        const auto target = location.empty() ? std::nullopt : origin_of(location);
+        if (!target || !origin || target->scheme != "https" || *target != *origin)
             return Outcome<HttpReply>::failure(status + ": a redirect only to the same host over HTTPS is followed");
         if (redirects == kHttpMaxRedirects)
             return Outcome<HttpReply>::failure(status + ": more than " + std::to_string(kHttpMaxRedirects) +

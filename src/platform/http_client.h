@@ -5,7 +5,8 @@
 // trickles its bytes. A call blocks until the reply, a limit or a stop request,
 // so the window never makes one on its own thread: see platform/background_call.h.
 //
-// Redirects: a GET follows a redirect only to the same host over HTTPS, at most
+// Redirects: a GET follows a redirect only to the same host over HTTPS (the
+// same scheme, host and port as the address asked), at most
 // kHttpMaxRedirects times; a POST follows none (the form would reach whoever the
 // reply names). A redirect not followed is a failure naming its status.
 //

@@ -36,9 +36,10 @@ bool attempt(const std::string& url, const std::filesystem::path& dest_path, con
     if (!reply || reply.value().status < 200 || reply.value().status > 299) return false;
     const std::string text = with_lf_line_ends(reply.value().body);
     // Only a list the panel can load replaces the stored one: any other page (an
-    // error text, a login form, a list with a bad row) would leave the user with
-    // no list at all.
-    if (!TurtleContainer().parse(text)) return false;
+    // error text, a login form, a list with a bad row, a header without a single
+    // station) would leave the user with no list at all.
+    TurtleContainer list;
+    if (!list.parse(text) || list.turtle_list().empty()) return false;
     try {
         replace_file_atomically(dest_path, text);
     } catch (const std::exception&) {

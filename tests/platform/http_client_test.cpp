@@ -133,6 +133,14 @@ TEST_F(HttpsClient, AGetFollowsRedirectsOnlyToTheSameHostOverHttps) {
     }
     EXPECT_EQ(other.connections(), 0);
 
+    // The same address on another port is another server (and may be another
+    // program): the same host means the same scheme, host and port.
+    LoopbackHttpsServer next_door({Step::redirect(302, other.base_url() + "/x")});
+    const auto other_port = http_get(get(next_door.base_url() + "/first"));
+    ASSERT_FALSE(other_port);
+    EXPECT_EQ(other_port.message(), "HTTP status 302: a redirect only to the same host over HTTPS is followed");
+    EXPECT_EQ(other.connections(), 0);
+
     // The same host without TLS is no better.
     LoopbackHttpsServer plain({Step::answer("plain")}, /*tls=*/false);
     LoopbackHttpsServer down({Step::redirect(301, plain.base_url() + "/x")});

@@ -9,6 +9,7 @@
 #include "support/loopback_http_server.h"
 #include "support/loopback_https_server.h"
 #include "support/loopback_version_server.h"
+#include "support/test_certificates.h"
 
 namespace brellix {
 namespace {
@@ -110,6 +111,28 @@ TEST(VersionCheck, AReplyWithoutASuccessStatusIsAFailedCheck) {
     }
     LoopbackHttpServer created(LoopbackHttpServer::reply_with("1600\n", 203));
     EXPECT_EQ(get_version(loopback(created.host())).build, 1600);
+}
+
+// The check follows a redirect on its own host over HTTPS, and not to another
+// port of that host: another server, perhaps another program.
+TEST(VersionCheck, ARedirectIsFollowedOnlyOnTheSameHostAndPort) {
+    using Step = test::LoopbackHttpsServer::Step;
+    set_extra_trusted_certificates_for_testing(test::test_certificates().ca_file.string());
+    const auto https = [](const test::LoopbackHttpsServer& server) {
+        auto settings = loopback("127.0.0.1:" + std::to_string(server.port()));
+        settings.scheme = "https";
+        return settings;
+    };
+    test::LoopbackHttpsServer moved({Step::redirect(302, "/software/current.version"), Step::answer("1700\n")});
+    EXPECT_EQ(get_version(https(moved)).build, 1700);
+
+    test::LoopbackHttpsServer other_port({Step::answer("1800\n")});
+    test::LoopbackHttpsServer redirecting({Step::redirect(302, other_port.base_url() + "/software/x.version")});
+    const auto result = get_version(https(redirecting));
+    EXPECT_EQ(result.kind, "VERSION");
+    EXPECT_EQ(result.build, 0);
+    EXPECT_EQ(other_port.connections(), 0);
+    set_extra_trusted_certificates_for_testing(std::nullopt);
 }
 
 // A server trickling its reply cannot hold the check past its total deadline.

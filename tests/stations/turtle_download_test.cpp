@@ -100,14 +100,17 @@ TEST_F(StationListDownload, EveryHighByteIsStoredUnchanged) {
     EXPECT_EQ(stored(), std::string(kTurtleHeader) + "\n" + row + "\nMW 540\rMW 549\n");
 }
 
-// A reply the station list's reader refuses is no station list, header or not:
-// stored, it would leave the panel without any list.
+// A reply the station list's reader refuses is no station list, header or not,
+// and neither is one without a single station: stored, it would leave the panel
+// without any list.
 TEST_F(StationListDownload, AReplyThatDoesNotLoadIsAFailedDownloadAndTheOldListStays) {
     const std::string header = std::string(kTurtleHeader) + "\n";
     const std::vector<std::string> bodies = {
         header + "MW XYZ  D  Radio Nord\n",                      // a channel that is no number
         header + "MW 531  D  Radio Nord\n" + std::string(40, '\0') + "\n",  // a line of NUL bytes
         header + "MW 531  D  Radio Nord\nMW      D  Radio Sud\n",  // a row without a channel
+        header,                                               // the header alone: not one station
+        std::string(kTurtleHeader) + "\r\n\r\n  \r\n",          // the header and blank lines
     };
     for (const auto& body : bodies) {
         debug_lines.clear();
@@ -119,13 +122,22 @@ TEST_F(StationListDownload, AReplyThatDoesNotLoadIsAFailedDownloadAndTheOldListS
     }
 }
 
-// The station list follows a redirect on its own host over HTTPS.
-TEST_F(StationListDownload, ARedirectOnTheSameHostIsFollowed) {
+// The station list follows a redirect on its own host over HTTPS, and not to
+// another port of that host: another server, perhaps another program.
+TEST_F(StationListDownload, ARedirectIsFollowedOnlyOnTheSameHostAndPort) {
     LoopbackHttpsServer server({Step::redirect(302, "/lists/turtle.txt"), Step::answer(kList)});
     ASSERT_TRUE(fetch(server));
     ASSERT_EQ(server.requests().size(), 2u);
     EXPECT_EQ(server.requests()[1].target(), "/lists/turtle.txt");
     EXPECT_EQ(stored(), std::string(kTurtleHeader) + " exact\nMW 531  D  Radio Nord\n");
+
+    test::write_file(destination(), kOldList);
+    LoopbackHttpsServer other_port({Step::answer(kList)});
+    LoopbackHttpsServer redirecting({Step::redirect(302, other_port.base_url() + "/get_turtle.php")});
+    EXPECT_FALSE(fetch(redirecting));
+    EXPECT_EQ(redirecting.connections(), 2);
+    EXPECT_EQ(other_port.connections(), 0);
+    EXPECT_EQ(stored(), kOldList);
 }
 
 TEST_F(StationListDownload, SilentServerRefusedPortAndMissingFolderFail) {
