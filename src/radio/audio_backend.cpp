@@ -135,10 +135,10 @@ public:
             const std::vector<SoundDeviceLayer::Device> devices = layer_->devices();
             const int device = select_device(parameters, devices, layer_->default_output_device());
             if (device < 0) throw std::runtime_error("no sound output device");
-            layer_->start_stream(device, parameters.sample_rate, parameters.frames_per_buffer,
-                                 devices[static_cast<std::size_t>(device)].high_output_latency, &callback_);
+            const int frames = device_buffer_frames(parameters.sample_rate);
+            layer_->start_stream(device, parameters.sample_rate, frames, output_latency(), &callback_);
             streaming_ = true;
-            stall_limit_ = stall_limit(parameters);
+            stall_limit_ = stall_limit(parameters.sample_rate, frames);
             seen_buffers_ = buffers_.load(std::memory_order_relaxed);
             seen_at_.reset();
         } catch (...) {
@@ -188,11 +188,18 @@ private:
         initialised_ = false;
     }
 
+    // The device's buffers: 10 ms, so that a new playback's sound goes out soon
+    // after the old one's instead of behind a block of it.
+    static int device_buffer_frames(int sample_rate) { return std::max(64, sample_rate / 100); }
+    // What the device holds ahead, in seconds: enough for a busy machine's
+    // scheduling delays (none underran at 40 ms beside builds), short enough for a
+    // new playback to be heard within 150 ms of the click.
+    static double output_latency() { return 0.05; }
     // How long a stream may ask for no buffer before it counts as failed: many
     // buffer periods, and more than a busy machine's scheduling delays.
-    static std::chrono::steady_clock::duration stall_limit(const AudioStreamParameters& parameters) {
-        const double period = static_cast<double>(std::max(1, parameters.frames_per_buffer)) /
-                              static_cast<double>(std::max(1, parameters.sample_rate));
+    static std::chrono::steady_clock::duration stall_limit(int sample_rate, int frames_per_buffer) {
+        const double period = static_cast<double>(std::max(1, frames_per_buffer)) /
+                              static_cast<double>(std::max(1, sample_rate));
         const auto periods = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
             std::chrono::duration<double>(10.0 * period));
         return std::max<std::chrono::steady_clock::duration>(periods, std::chrono::milliseconds(500));
@@ -274,7 +281,8 @@ void CaptureAudioBackend::start(const AudioStreamParameters& parameters, AudioCa
     std::lock_guard lock(mutex_);
     parameters_ = parameters;
     callback_ = std::move(callback);
-    buffer_.assign(static_cast<std::size_t>(std::max(0, parameters.frames_per_buffer)) * 2, 0.0f);
+    const int frames = frames_per_buffer_ > 0 ? frames_per_buffer_ : parameters.frames_per_buffer;
+    buffer_.assign(static_cast<std::size_t>(std::max(0, frames)) * 2, 0.0f);
     running_ = true;
     ++starts_;
 }

@@ -2,7 +2,8 @@
 // Where the output stage's frames go: the sound device through PortAudio, a
 // device-less null output that runs the callback at real-time pace, or a capture
 // output that a test pumps by hand. Every backend plays interleaved stereo float
-// frames, one callback per buffer of `frames_per_buffer` frames.
+// frames. The null and capture outputs ask for buffers of `frames_per_buffer`
+// frames; the sound device asks for shorter ones, so the callback fills any size.
 
 #include <atomic>
 #include <chrono>
@@ -23,7 +24,7 @@ using AudioStatusFlags = unsigned long;
 
 struct AudioStreamParameters {
     int sample_rate = 0;
-    int frames_per_buffer = 0;
+    int frames_per_buffer = 0;  // the stage's block
     std::string device_name;  // empty: the default output device
     std::string api_name;
 };
@@ -75,7 +76,7 @@ public:
         std::string name;
         std::string api;  // the host API's name
         int output_channels = 0;
-        double high_output_latency = 0.0;  // seconds: the device's default for robust playback
+        double high_output_latency = 0.0;  // seconds: the device's default for robust playback (not used)
     };
     virtual ~SoundDeviceLayer() = default;
     // Starts the library and reads the device list, which stays as read until
@@ -114,6 +115,8 @@ std::unique_ptr<AudioBackend> make_null_backend();
 // waits for a pump under way, so the stage may drain its ring afterwards.
 class CaptureAudioBackend : public AudioBackend {
 public:
+    // Buffers of `frames_per_buffer` frames, as a sound device's; 0: the stream's.
+    explicit CaptureAudioBackend(int frames_per_buffer = 0) : frames_per_buffer_(frames_per_buffer) {}
     void start(const AudioStreamParameters& parameters, AudioCallback callback) override;
     void stop() override;
     bool running() const override { return running_.load(); }
@@ -128,6 +131,7 @@ public:
     int stops() const { return stops_; }
 
 private:
+    int frames_per_buffer_;
     mutable std::mutex mutex_;
     AudioStreamParameters parameters_;
     AudioCallback callback_;

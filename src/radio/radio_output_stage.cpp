@@ -97,10 +97,13 @@ void RadioOutputStage::process_request_data(AudioDataMessage& m) {
     if (cut_id_) {
         // A newer playback has started: this one's late blocks are not played.
         if (m.request_id != *cut_id_) {
-            queue_out_->put(SoundDone{m.request_id});
-            return;
+            if (!keep_for_cut_fade()) {
+                queue_out_->put(SoundDone{m.request_id});
+                return;
+            }
+        } else {
+            cut_id_.reset();
         }
-        cut_id_.reset();
     }
     request_id_ = m.request_id;
     binaural_mode_ = m.binaural;
@@ -231,6 +234,8 @@ void RadioOutputStage::tend_stream(std::chrono::steady_clock::time_point now) {
 
 void RadioOutputStage::process_cut(const PlaybackCut& message) {
     cut_id_ = message.request_id;
+    late_kept_ = false;
+    cut_faded_.store(false, std::memory_order_relaxed);
     if (!stream_open_) {
         // Nothing plays: what waits for the stream goes unplayed at once.
         while (device_ring_.consumer_slot() != nullptr) {
@@ -241,6 +246,15 @@ void RadioOutputStage::process_cut(const PlaybackCut& message) {
         return;
     }
     cut_to_.store(message.request_id, std::memory_order_release);
+}
+
+bool RadioOutputStage::keep_for_cut_fade() {
+    // The fade needs the old sound's next frames: those of a block still waiting,
+    // or, when at most the one the device has begun is left, this one.
+    if (late_kept_ || !stream_open_ || cut_faded_.load(std::memory_order_acquire) || device_ring_.size() > 1)
+        return false;
+    late_kept_ = true;
+    return true;
 }
 
 void RadioOutputStage::note_played(const DeviceEntry& entry, bool played) {
@@ -254,44 +268,69 @@ void RadioOutputStage::note_played(const DeviceEntry& entry, bool played) {
 
 void RadioOutputStage::sound_callback(std::span<float> out, AudioStatusFlags status) {
     if (status) status_flags_.fetch_or(status, std::memory_order_relaxed);
-    DeviceEntry* entry = device_ring_.consumer_slot();
-    int cut = cut_to_.load(std::memory_order_acquire);
-    if (cut != no_cut && entry != nullptr && entry->request_id != cut) {
-        // A newer playback waits behind this one's blocks: the first of them
-        // fades out over this buffer, the others go unplayed.
-        const int faded_id = entry->request_id;
-        const std::size_t n = std::min(out.size(), entry->frames.size());
-        const std::size_t frames = n / 2;
-        for (std::size_t i = 0; i < frames; ++i) {
-            const float gain = 1.0f - static_cast<float>(i + 1) / static_cast<float>(frames);
-            out[2 * i] = entry->frames[2 * i] * gain;
-            out[2 * i + 1] = entry->frames[2 * i + 1] * gain;
-        }
-        std::fill(out.begin() + static_cast<std::ptrdiff_t>(2 * frames), out.end(), 0.0f);
-        note_played(*entry, true);
-        device_ring_.release();
-        while ((entry = device_ring_.consumer_slot()) != nullptr && entry->request_id != cut) {
-            note_played(*entry, false);
-            device_ring_.release();
-        }
+    const std::size_t written = play_from_ring(out);
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(2 * written), out.end(), 0.0f);
+    if (written > 0) {
         sound_blackout_.store(false, std::memory_order_release);
-        backend_->playing(faded_id);
-        return;
-    }
-    if (cut != no_cut && entry != nullptr) cut_to_.compare_exchange_strong(cut, no_cut, std::memory_order_acq_rel);
-    if (entry != nullptr) {
-        const std::size_t n = std::min(out.size(), entry->frames.size());
-        std::copy_n(entry->frames.begin(), n, out.begin());
-        std::fill(out.begin() + static_cast<std::ptrdiff_t>(n), out.end(), 0.0f);
-        note_played(*entry, true);
-        const int id = entry->request_id;
-        device_ring_.release();
-        sound_blackout_.store(false, std::memory_order_release);
-        backend_->playing(id);
         return;
     }
     if (!sound_blackout_.exchange(true, std::memory_order_acq_rel)) gap_started_.store(true, std::memory_order_release);
-    std::fill(out.begin(), out.end(), 0.0f);
+}
+
+std::size_t RadioOutputStage::play_from_ring(std::span<float> out) {
+    const std::size_t frames = out.size() / 2;
+    std::size_t written = 0;
+    int cut = cut_to_.load(std::memory_order_acquire);
+    while (written < frames) {
+        DeviceEntry* entry = device_ring_.consumer_slot();
+        if (entry == nullptr) break;
+        if (cut != no_cut) {
+            if (entry->request_id == cut) {
+                // The new playback has come: the cut is over.
+                cut_to_.compare_exchange_strong(cut, no_cut, std::memory_order_acq_rel);
+                cut = no_cut;
+                cut_fading_ = false;
+            } else if (cut_faded_.load(std::memory_order_relaxed)) {
+                // The old sound has faded out: the rest of it goes unplayed.
+                if (head_played_ == 0) note_played(*entry, false);
+                head_played_ = 0;
+                device_ring_.release();
+                continue;
+            } else if (!cut_fading_) {
+                cut_fading_ = true;
+                cut_faded_frames_ = 0;
+            }
+        }
+        if (head_played_ == 0) note_played(*entry, true);
+        const std::size_t entry_frames = entry->frames.size() / 2;
+        std::size_t n = std::min(frames - written, entry_frames - head_played_);
+        const float* from = entry->frames.data() + 2 * head_played_;
+        float* to = out.data() + 2 * written;
+        if (cut_fading_) {
+            n = std::min(n, cut_fade_frames_ - cut_faded_frames_);
+            const auto length = static_cast<float>(cut_fade_frames_);
+            for (std::size_t i = 0; i < n; ++i) {
+                const float gain = 1.0f - static_cast<float>(cut_faded_frames_ + i + 1) / length;
+                to[2 * i] = from[2 * i] * gain;
+                to[2 * i + 1] = from[2 * i + 1] * gain;
+            }
+            cut_faded_frames_ += n;
+            if (cut_faded_frames_ >= cut_fade_frames_) {
+                cut_fading_ = false;
+                cut_faded_.store(true, std::memory_order_release);
+            }
+        } else {
+            std::copy_n(from, 2 * n, to);
+        }
+        head_played_ += n;
+        written += n;
+        backend_->playing(entry->request_id);
+        if (head_played_ >= entry_frames) {
+            head_played_ = 0;
+            device_ring_.release();
+        }
+    }
+    return written;
 }
 
 void RadioOutputStage::forward_played() {
@@ -310,6 +349,8 @@ void RadioOutputStage::sound_device_start() {
     if (stream_open_) sound_device_stop();
     first_queued_.reset();
     idle_since_.reset();
+    cut_fade_frames_ = std::max<std::size_t>(
+        1, static_cast<std::size_t>(std::max(0, sample_rate_af_)) * static_cast<std::size_t>(cut_fade.count()) / 1000);
     backend_->start({sample_rate_af_, samples_per_block_af_, sound_device_name_, sound_device_api_},
                     [this](std::span<float> out, AudioStatusFlags status) { sound_callback(out, status); });
     stream_open_ = true;
@@ -319,11 +360,15 @@ void RadioOutputStage::sound_device_stop() {
     if (!stream_open_) return;
     backend_->stop();
     forward_played();
+    // A block the device had begun was answered then.
+    if (head_played_ > 0 && device_ring_.consumer_slot()) device_ring_.release();
+    head_played_ = 0;
     while (device_ring_.consumer_slot()) {
         device_ring_.release();
         queue_out_->put(SoundDone{});
     }
     cut_to_.store(no_cut, std::memory_order_release);
+    cut_fading_ = false;
     first_queued_.reset();
     idle_since_.reset();
     stream_open_ = false;

@@ -14,8 +14,14 @@
 // the device's first buffers (which a stream fills at once when it starts) carry
 // them rather than silence; it stays open through a stop, so that the stop's fade
 // plays out, and closes once nothing has played for `idle_close`. A new playback
-// (PlaybackCut) does not wait behind the old one's queued blocks: the next buffer
-// fades the old sound out and the rest of it goes unplayed.
+// (PlaybackCut) does not wait behind the old one's queued blocks: the sound
+// playing fades out over `cut_fade` and the rest of it goes unplayed; when none
+// of it waits for the device any more, the first of its late blocks is kept for
+// that fade.
+//
+// The device may ask for buffers of any size: the callback plays the ring's
+// blocks frame by frame across buffers, and a block counts as played (and is
+// answered) when its first frames go to the device.
 
 #include <atomic>
 #include <chrono>
@@ -47,6 +53,8 @@ public:
     // How long the stream stays open with nothing to play (the device's latency
     // and then some: a stop's fade-out must have played).
     static constexpr std::chrono::milliseconds default_idle_close{1500};
+    // How long the old playback's sound takes to fade out at a cut.
+    static constexpr std::chrono::milliseconds cut_fade{20};
 
     RadioOutputStage(InputQueue queue_out, InfoQueue queue_info, std::shared_ptr<AudioBackend> backend,
                      std::chrono::milliseconds idle_close = default_idle_close);
@@ -94,6 +102,12 @@ private:
     void open_recording(const std::string& filepath);
     void process_request_sound_device(const SoundDeviceMessage& message);
     void process_cut(const PlaybackCut& message);
+    // Whether a block of the playback that a cut ended is still played: the first
+    // one to arrive while the callback has none of that playback's sound to fade.
+    bool keep_for_cut_fade();
+    // The callback's part: plays `out.size() / 2` frames from the ring, fading the
+    // old sound out at a cut; the frames written.
+    std::size_t play_from_ring(std::span<float> out);
     // Opens the stream once the blocks waiting in the ring can fill its first buffers.
     void open_when_primed(std::chrono::steady_clock::time_point now);
     void note_played(const DeviceEntry& entry, bool played);
@@ -141,6 +155,13 @@ private:
     std::atomic<bool> gap_started_{false};
     std::atomic<AudioStatusFlags> status_flags_{0};
     std::atomic<int> cut_to_{no_cut};  // the callback skips other playbacks' blocks until this one's
+    std::atomic<bool> cut_faded_{false};  // the callback has faded the old sound out for the pending cut
+    bool late_kept_ = false;  // a late block of the cut playback was kept for the fade
+    std::size_t cut_fade_frames_ = 1;
+    // The callback's own (read by the main thread only while no stream runs):
+    std::size_t head_played_ = 0;  // frames of the oldest block in the ring already played
+    bool cut_fading_ = false;
+    std::size_t cut_faded_frames_ = 0;
 };
 
 namespace radioOutputStage {

@@ -35,9 +35,11 @@ AudioDataMessage tone_block(int id, bool restart = false, int index = 0) {
 using Clock = std::chrono::steady_clock;
 
 struct Harness {
+    // The device asks for buffers of `device_frames` (0: a block each).
+    explicit Harness(int device_frames = 0) : backend(std::make_shared<CaptureAudioBackend>(device_frames)) {}
     InputQueue mainloop = make_queue<InputRequest>();
     InfoQueue info = make_queue<InfoMessage>();
-    std::shared_ptr<CaptureAudioBackend> backend = std::make_shared<CaptureAudioBackend>();
+    std::shared_ptr<CaptureAudioBackend> backend;
     RadioOutputStage stage{mainloop, info, backend};
 
     // The ids of the blocks reported played, in order.
@@ -209,6 +211,63 @@ TEST(RadioOutputStage, ANewPlaybackDoesNotWaitBehindTheOldOnesQueuedBlocks) {
     h.stage.forward_played();
     EXPECT_EQ(h.played(), std::vector<int>{2});
     EXPECT_EQ(h.stage.queued_blocks(), 0u);
+}
+
+// A 215 Hz tone, so that blocks end at different phases of it.
+AudioDataMessage low_tone_block(int id, bool restart, int index) {
+    AudioDataMessage m = tone_block(id, restart, index);
+    for (std::size_t i = 0; i < m.left.size(); ++i)
+        m.left[i] = 0.4 * std::sin(2 * std::numbers::pi * 215.0 * (index * 1200.0 + i) / 24000.0);
+    return m;
+}
+
+// A cut (a seek, a demodulator change) while the device takes each block as it
+// comes, so that the ring holds nothing or only the block being played: the
+// sound playing still fades out, with no step, before the new playback's.
+TEST(RadioOutputStage, ACutFadesOutTheSoundPlayingWhateverTheRingHolds) {
+    struct Case {
+        const char* what;
+        int device_frames;
+        int buffers_of_the_last_block;  // played before the cut
+    };
+    for (const Case& c : {Case{"a block a buffer, all played", 0, 1}, Case{"short buffers, all played", 240, 5},
+                          Case{"short buffers, a block begun", 240, 2}}) {
+        SCOPED_TRACE(c.what);
+        Harness h(c.device_frames);
+        const int per_block = c.device_frames > 0 ? 1200 / c.device_frames : 1;
+        h.stage.handle(ConfigMessage{audio_settings()});
+        h.stage.handle(VolumeMessage{1.0});
+        for (int i = 0; i < 3; ++i) h.stage.handle(low_tone_block(1, i == 0, i));
+        EXPECT_EQ(h.backend->pump(3 * per_block), 3 * per_block);
+        h.stage.handle(low_tone_block(1, false, 3));
+        EXPECT_EQ(h.backend->pump(per_block), per_block);
+        h.stage.handle(low_tone_block(1, false, 4));
+        EXPECT_EQ(h.backend->pump(c.buffers_of_the_last_block), c.buffers_of_the_last_block);
+        const std::size_t cut_at = h.backend->frames().size();
+
+        // The cut comes before the old playback's last blocks; then the new one's.
+        h.stage.handle(PlaybackCut{2});
+        auto stop = low_tone_block(1, false, 5);
+        stop.stop = true;
+        h.stage.handle(std::move(stop));
+        h.backend->pump(per_block);
+        h.stage.handle(low_tone_block(2, true, 40));
+        h.stage.handle(low_tone_block(2, false, 41));
+        h.backend->pump(2 * per_block);
+
+        const auto frames = h.backend->frames();
+        ASSERT_GT(frames.size(), cut_at + 2400);
+        float step = 0;
+        for (std::size_t i = 2400; i + 2 < frames.size(); i += 2) step = std::max(step, std::abs(frames[i + 2] - frames[i]));
+        EXPECT_LT(step, 0.1f);  // the tone itself moves up to 0.05 a sample
+        float after_cut = 0;
+        for (std::size_t i = cut_at; i < cut_at + 2 * 120; i += 2) after_cut = std::max(after_cut, std::abs(frames[i]));
+        EXPECT_GT(after_cut, 0.4f);  // the old sound goes on, fading
+        h.stage.forward_played();
+        const std::vector<int> played = h.played();
+        ASSERT_FALSE(played.empty());
+        EXPECT_EQ(played.back(), 2);
+    }
 }
 
 TEST(RadioOutputStage, RecordingsReportAndAreClosedByTheEndMessage) {
