@@ -17,29 +17,30 @@ void RadioDataPoll::poll_radio_data() {
     while (generation == generation_) {
         auto message = queue_->try_get();
         if (!message) return;
-        if (!handle(*message, spectrum_taken)) return;
+        handle(*message, spectrum_taken);
     }
 }
 
-bool RadioDataPoll::handle(InfoMessage& message, bool& spectrum_taken) {
-    return std::visit(
-        [&](auto& m) -> bool {
+void RadioDataPoll::handle(InfoMessage& message, bool& spectrum_taken) {
+    // Reports of a playback that a later start or a new file replaced: the panel
+    // shows only the one playing.
+    const auto stale = [this](int request_id) { return request_id != state_.play_request_id; };
+    std::visit(
+        [&](auto& m) {
             using M = std::decay_t<decltype(m)>;
             if constexpr (std::is_same_v<M, FftDataInfo>) {
-                if (!spectrum_taken) {
+                if (!spectrum_taken && !stale(m.request_id)) {
                     spectrum_taken = true;
                     panel_.radio_fft_data(m.levels_db);
                 }
             } else if constexpr (std::is_same_v<M, CarrierAnalysisInfo>) {
                 panel_.radio_carrier_data(m.points_per_hz, m.levels_db);
             } else if constexpr (std::is_same_v<M, RadioInfo>) {
-                if (m.request_id != state_.play_request_id) return false;
-                take_play_date(m.date);
+                if (!stale(m.request_id)) take_play_date(m.date);
             } else if constexpr (std::is_same_v<M, SpikeCounterInfo>) {
                 panel_.set_spike_counter_text(integer_text(m.count));
             } else if constexpr (std::is_same_v<M, PllInfo>) {
-                if (m.request_id != state_.play_request_id) return false;
-                take_pll(m);
+                if (!stale(m.request_id)) take_pll(m);
             } else if constexpr (std::is_same_v<M, ProcessError>) {
                 host_.message_box("Error", m.text);
             } else if constexpr (std::is_same_v<M, ProcessInfo>) {
@@ -50,7 +51,6 @@ bool RadioDataPoll::handle(InfoMessage& message, bool& spectrum_taken) {
             } else if constexpr (std::is_same_v<M, ProcessCrash>) {
                 host_.emergency_shutdown(m.text);
             }
-            return true;
         },
         message);
 }

@@ -2,9 +2,10 @@
 // The window's side of the receiver's info queue: every 50 ms (and when the panel
 // or the recorder asks) the queue is drained and each message goes to the player
 // panel, the play position and its marker, the station-database panel, the
-// status line, a message box or the emergency shut-down. Play dates and PLL
-// reports of an older playback end the tick; at most one IF spectrum is drawn
-// per tick. Also the level read-outs at the play position.
+// status line, a message box or the emergency shut-down. Play dates, PLL reports
+// and IF spectra of an older playback are dropped, and the tick goes on, so a
+// burst of starts leaves nothing behind for later ticks; at most one IF spectrum
+// is drawn per tick. Also the level read-outs at the play position.
 
 #include <cstdint>
 #include <optional>
@@ -39,8 +40,7 @@ public:
     double get_current_snr_db() const;
 
 private:
-    // False when the tick ends at this message.
-    bool handle(InfoMessage& message, bool& spectrum_taken);
+    void handle(InfoMessage& message, bool& spectrum_taken);
     void take_play_date(UtcTime date);
     void take_pll(const PllInfo& info);
 

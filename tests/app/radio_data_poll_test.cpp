@@ -51,16 +51,28 @@ TEST_F(PollTest, OneSpectrumPerTickTheOthersDropped) {
     EXPECT_EQ(panel.spectra.back(), std::vector<double>{4.0});
 }
 
-TEST_F(PollTest, AStaleDateEndsTheTickAndWhatFollowsWaits) {
-    queue->put(RadioInfo{6, at(12, 0)});
+TEST_F(PollTest, ReportsOfEarlierPlaybacksAreDroppedAndTheTickGoesOn) {
+    // What a burst of starts leaves queued: each earlier playback's last dates,
+    // PLL reports and spectra ahead of the one playing.
+    state.radio_data_last_time_second = 59;
+    for (int id = 1; id <= 6; ++id) {
+        queue->put(FftDataInfo{id, {double(id)}});
+        queue->put(RadioInfo{id, at(10, id)});
+        queue->put(PllInfo{id, double(id), true, true});
+    }
     queue->put(ProcessError{6, "File x not found."});
+    queue->put(FftDataInfo{7, {7.0}});
+    queue->put(RadioInfo{7, at(12, 0)});
+    queue->put(PllInfo{7, 20.0, false, false});
     poll.poll_radio_data();
-    EXPECT_TRUE(host.boxes.empty());
-    EXPECT_EQ(queue->size(), 1u);
-    EXPECT_EQ(host.position.date(), at(11, 0));
-    poll.poll_radio_data();
+    EXPECT_TRUE(queue->empty());
     ASSERT_EQ(host.boxes.size(), 1u);
     EXPECT_EQ(host.boxes[0], (std::pair<std::string, std::string>{"Error", "File x not found."}));
+    EXPECT_EQ(panel.spectra, std::vector<std::vector<double>>{{7.0}});
+    EXPECT_EQ(panel.dates, std::vector<UtcTime>{at(12, 0)});
+    EXPECT_EQ(host.position.date(), at(12, 0));
+    EXPECT_EQ(panel.calls, std::vector<std::string>{"frequency none 20.0"});
+    EXPECT_EQ(state.frequency_offset_hz, 20.0);
 }
 
 TEST_F(PollTest, ThePositionFollowsEveryDateTheMarkerEverySecond) {
@@ -89,13 +101,12 @@ TEST_F(PollTest, PllReportsMoveTheReadOutAndTheExactFrequency) {
     queue->put(PllInfo{7, 30.0, false, true});
     poll.poll_radio_data();
     EXPECT_EQ(host.calls, (std::vector<std::string>{"database exact 998.75", "database exact 999.03"}));
-    // A stale one ends the tick like a stale date.
+    // A stale one is dropped, what follows it taken in the same tick.
     queue->put(PllInfo{3, 1.0, true, true});
     queue->put(SpikeCounterInfo{3, 42});
     poll.poll_radio_data();
     EXPECT_EQ(state.frequency_offset_hz, 30.0);
-    EXPECT_TRUE(panel.spike_texts.empty());
-    poll.poll_radio_data();
+    EXPECT_EQ(host.calls.size(), 2u);
     EXPECT_EQ(panel.spike_texts, std::vector<std::string>{"42"});
 }
 
