@@ -1,5 +1,6 @@
 #include "view/widgets/popup_stack.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <algorithm>
 #include <QLabel>
@@ -51,6 +52,13 @@ PopupStack::PopupStack(QWidget* window) : QWidget(window) {
     hide();
     window->installEventFilter(this);
     follow_window();
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { note_focus(now); });
+}
+
+void PopupStack::note_focus(QWidget* now) {
+    if (now == nullptr) return;
+    for (const auto& popup : popups_)
+        if (popup && popup->isAncestorOf(now)) popup->set_last_focus(now);
 }
 
 Popup* PopupStack::open(QWidget* content, PopupOptions options) {
@@ -69,11 +77,18 @@ Popup* PopupStack::open(QWidget* content, PopupOptions options) {
 void PopupStack::dismiss(Popup* popup) {
     const auto found = std::find(popups_.begin(), popups_.end(), popup);
     if (found == popups_.end() || popup == nullptr) return;
+    const bool was_on_top = popup == topmost();
     popups_.erase(found);
+    // Taken before the hide: hiding moves the focus on, maybe into the popup beneath.
+    const QPointer<Popup> beneath = was_on_top ? topmost() : nullptr;
+    const QPointer<QWidget> focus_beneath = beneath ? beneath->last_focus() : nullptr;
     popup->hide();
     popup->run_on_dismiss();
     popup->deleteLater();
     if (popups_.empty()) hide();
+    // Unless the closing opened a popup of its own above it.
+    if (beneath && beneath == topmost() && focus_beneath && focus_beneath->isVisible() && focus_beneath->isEnabled())
+        focus_beneath->setFocus(Qt::OtherFocusReason);
     update();
 }
 

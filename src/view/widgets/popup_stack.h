@@ -2,7 +2,8 @@
 // The main window's modal popups: message boxes, the splash, dialogs and menus
 // open inside the window, one above the other. While any is open an overlay
 // covers the window and takes every click; only the topmost popup answers. A
-// popup that allows it is closed by a click outside it.
+// popup that allows it is closed by a click outside it. When a popup closes, the
+// one beneath it gets the keyboard back where it had it.
 
 #include <QFrame>
 #include <QPointer>
@@ -35,11 +36,15 @@ public:
     // Runs once when the popup closes, however it closes.
     void set_on_dismiss(std::function<void()> on_dismiss) { on_dismiss_ = std::move(on_dismiss); }
     void run_on_dismiss();
+    // The widget inside that last had the keyboard focus, while it is still there.
+    QWidget* last_focus() const { return last_focus_.data(); }
+    void set_last_focus(QWidget* widget) { last_focus_ = widget; }
 
 private:
     PopupOptions options_;
     QWidget* content_;
     std::function<void()> on_dismiss_;
+    QPointer<QWidget> last_focus_;
 };
 
 class PopupStack : public QWidget {
@@ -65,6 +70,7 @@ protected:
 private:
     void place(Popup* popup);
     void follow_window();
+    void note_focus(QWidget* now);
 
     std::vector<QPointer<Popup>> popups_;
 };
