@@ -38,8 +38,7 @@ TEST_F(ProgramClipNameTest, TheNameInputBackAfterATakenNameHasTheKeyboard) {
         10000));
     const auto line = [this] { return topmost<QWidget>()->findChild<QLineEdit*>("ti_string"); };
     ASSERT_NE(line(), nullptr);
-    run_for(200ms);
-    ASSERT_EQ(QApplication::focusWidget(), line());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == line(); }, 5000));
 
     line()->setText("taken");
     QTest::keyClick(line(), Qt::Key_Return);

@@ -8,6 +8,7 @@
 #include "app/widgets/program_window_fixture.h"
 #include "app/widgets/stations_import.h"
 #include "player/panel_texts.h"
+#include "support/audio_measure.h"
 
 namespace brellix::app {
 namespace {
@@ -16,13 +17,29 @@ using namespace std::chrono_literals;
 
 struct ProgramBurstTest : ProgramWindowTest {
     const player::SpectrumTrace& trace() const { return program->player_panel().widget()->editor().trace(); }
-    // The device plays on while no timer of the window runs: whatever the
-    // receiver reports meanwhile waits in the info queue.
-    void play_without_ticks(int buffers) {
-        for (int k = 0; k < buffers; ++k) {
+    // The device plays on while no timer of the window runs, until the station
+    // `heard` is heard and a few blocks more: whatever the receiver reports
+    // meanwhile waits in the info queue.
+    void play_without_ticks_until(const Station& heard) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!dominates(heard) && std::chrono::steady_clock::now() < deadline) {
             capture->pump(1);
             std::this_thread::sleep_for(5ms);
         }
+        for (int k = 0; k < 10; ++k) {
+            capture->pump(1);
+            std::this_thread::sleep_for(5ms);
+        }
+    }
+    bool dominates(const Station& heard) const {
+        const std::vector<float> audio =
+            test::played_left(capture->frames(), static_cast<std::size_t>(capture->parameters().frames_per_buffer));
+        if (audio.size() < 4096) return false;
+        const std::span<const float> last = std::span<const float>(audio).last(4096);
+        double other = 1e-9;
+        for (const Station& s : kStations)
+            if (s.tone_hz != heard.tone_hz) other = std::max(other, test::tone_amplitude(last, s.tone_hz, kAudioRate));
+        return test::tone_amplitude(last, heard.tone_hz, kAudioRate) > 10 * other;
     }
     // How far the drawn spectrum's strongest value near `tone_hz` above the
     // carrier lies below the carrier, in dB.
@@ -53,7 +70,7 @@ TEST_F(ProgramBurstTest, AfterABurstOfStartsTheFirstTickShowsThePlaybackThatPlay
 
     // The last start: the middle station, its tone 700 Hz.
     window().restart_player(kStations[1].khz, clicked);
-    play_without_ticks(30);
+    play_without_ticks_until(kStations[1]);
     window().player().poll().poll_radio_data();
     const UtcTime played = window().coordinates_player().date().value_or(UtcTime{});
     EXPECT_GT(played, clicked);
