@@ -6,6 +6,9 @@
 #include <thread>
 
 #include <portaudio.h>
+#ifdef __linux__
+#include <pa_linux_alsa.h>
+#endif
 
 #include "platform/worker.h"
 
@@ -81,6 +84,7 @@ public:
         check(Pa_OpenStream(&stream_, nullptr, &output, sample_rate, static_cast<unsigned long>(frames_per_buffer),
                             paNoFlag, &PortAudioLayer::trampoline, callback),
               "cannot open the sound output");
+        ask_for_real_time(device);
         const PaError started = Pa_StartStream(stream_);
         if (started != paNoError) {
             Pa_CloseStream(stream_);
@@ -101,6 +105,17 @@ public:
     bool stream_active() override { return stream_ != nullptr && Pa_IsStreamActive(stream_) == 1; }
 
 private:
+    // The device holds little ahead: its thread runs at real-time priority where
+    // the system allows it, so that a busy machine does not starve it. (Where it
+    // does not, the thread runs at its usual priority.)
+    void ask_for_real_time([[maybe_unused]] int device) {
+#ifdef __linux__
+        const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+        const PaHostApiInfo* api = info ? Pa_GetHostApiInfo(info->hostApi) : nullptr;
+        if (api != nullptr && api->type == paALSA) PaAlsa_EnableRealtimeScheduling(stream_, 1);
+#endif
+    }
+
     static int trampoline(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
                           PaStreamCallbackFlags status, void* callback) {
         (*static_cast<AudioCallback*>(callback))(std::span<float>(static_cast<float*>(output), frames * 2), status);
