@@ -55,6 +55,11 @@ void WindowPlayerLink::open_cat_serial_port() {
     cat_.open_cat_serial_port();
 }
 
+void WindowPlayerLink::poll_cat_serial_port() {
+    cat_.set_mode(settings_.cat_serial_port_mode);
+    cat_.poll_cat_serial_port();
+}
+
 void WindowPlayerLink::on_data_loaded() {
     poll_.retire();
     // Dates and PLL reports of the old file's playback still queued are stale now.

@@ -52,7 +52,9 @@ public:
 
     // ---- the timers
     void poll_radio_data() { poll_.poll_radio_data(); }
-    void poll_cat_serial_port() { cat_.poll_cat_serial_port(); }
+    // The 0.5 s tick, in the mode the settings hold now: Setup changes the mode
+    // without reopening the port.
+    void poll_cat_serial_port();
 
     // ---- playback
     void restart_player(std::optional<double> frequency_khz = std::nullopt,

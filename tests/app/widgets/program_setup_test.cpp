@@ -1,9 +1,11 @@
-// Setup's CAT port in the program's window: a new port name, a new mode or OFF
-// take effect when the name is committed (Enter or Close), against serial lines
-// made of pseudo-terminals; a name that cannot be opened is told at once.
+// Setup's CAT port in the program's window, against serial lines made of
+// pseudo-terminals: a new port name or OFF take effect when the name is committed
+// (Enter or Close), a mode button at the next answer; a name that cannot be opened
+// is told at once.
 #include <QLineEdit>
 #include <QSerialPort>
 
+#include "app/widgets/hosted_panel_fixture.h"
 #include "app/widgets/program_window_fixture.h"
 #include "app/widgets/pty_pair.h"
 #include "dialogs/widgets/setup_dialog.h"
@@ -12,6 +14,7 @@ namespace brellix::app {
 namespace {
 
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
 const UtcTime kDate = utc_time(2024, 1, 31, 21, 5, 9);
 
@@ -19,11 +22,11 @@ struct ProgramSetupTest : ProgramWindowTest {
     test::PtyPair first;
     test::PtyPair second;
 
-    // Bytes each line receives while the window's 0.5 s poll runs for 1.2 s.
-    std::pair<std::string, std::string> received() {
+    // Bytes each line receives while the window's 0.5 s poll runs for a while.
+    std::pair<std::string, std::string> received(std::chrono::milliseconds duration = 1200ms) {
         first.received();
         second.received();
-        run_for(1200ms);
+        run_for(duration);
         return {first.received(), second.received()};
     }
     dialogs::SetupDialog* open_setup() {
@@ -78,6 +81,39 @@ TEST_F(ProgramSetupTest, ANewPortNameAndOffTakeEffectAtOnce) {
     EXPECT_EQ(on_second, "");
     EXPECT_TRUE(line_free(second.slave_name));
     EXPECT_EQ(window().message_box_popup(), nullptr);
+}
+
+TEST_F(ProgramSetupTest, AModeButtonGovernsTheNextAnswersWithoutClose) {
+    ASSERT_FALSE(first.slave_name.empty());
+    const fs::path recordings = home / "recordings";
+    fs::create_directory(recordings);
+    const std::string data_file = imported_stations(recordings);
+    ASSERT_FALSE(data_file.empty());
+    ASSERT_TRUE(store->update("cat_serial_port_mode", "R-5000"));
+    ASSERT_TRUE(store->update("cat_serial_port_name", first.slave_name));
+    start();
+    load(data_file);
+    window().restart_player(1020, kStationsStart + 5s);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return receiver->is_radio_playing(); }, 5000));
+    const auto has_exact_frequency = [](const std::string& bytes) { return bytes.find("IX") != std::string::npos; };
+    std::string answers = received().first;
+    EXPECT_NE(answers.find(cat_if_answer(1020, "AM")), std::string::npos) << answers;
+    EXPECT_FALSE(has_exact_frequency(answers)) << answers;
+
+    // RadioLog pressed, Setup left open: the exact frequency follows at once.
+    auto* setup = open_setup();
+    ASSERT_NE(setup, nullptr);
+    press(setup, "button_cat_radiolog");
+    answers = received().first;
+    EXPECT_TRUE(has_exact_frequency(answers)) << answers;
+
+    // Back to R-5000: the peer's AI1 (four ticks to arrive) brings "IF" again, no "IX".
+    press(setup, "button_cat_r5000");
+    first.send("AI1;");
+    answers = received(2700ms).first;
+    EXPECT_NE(answers.find(cat_if_answer(1020, "AM")), std::string::npos) << answers;
+    EXPECT_FALSE(has_exact_frequency(answers)) << answers;
+    EXPECT_EQ(topmost<dialogs::SetupDialog>(), setup);
 }
 
 TEST_F(ProgramSetupTest, ANameThatCannotBeOpenedIsToldAtOnce) {
