@@ -14,7 +14,7 @@
 namespace {
 
 void load_data_file(const std::filesystem::path& path) {
-    brellix::DataLoader loader([](const std::string&) -> std::optional<brellix::UtcTime> { return std::nullopt; });
+    brellix::DataLoader loader([](const std::string&, brellix::FileNameTime) -> std::optional<brellix::UtcTime> { return std::nullopt; });
     try {
         // Development mode: every refusal comes out as an exception of its own.
         (void)loader.load_file(path.string(), false);

@@ -224,7 +224,7 @@ int main(int argc, char** argv) {
         const auto path = folder / "many.brx";
         test::write_file(path, data_file_of(n));
         return [path] {
-            DataLoader loader([](const std::string&) -> std::optional<UtcTime> { return std::nullopt; });
+            DataLoader loader([](const std::string&, FileNameTime) -> std::optional<UtcTime> { return std::nullopt; });
             if (!loader.load_file(path.string(), true)) std::printf("(refused) ");
         };
     });
@@ -237,7 +237,7 @@ int main(int argc, char** argv) {
         const auto path = folder / "legacy.csv";
         test::write_file(path, legacy_csv_of(n));
         return [path] {
-            DataLoader loader([](const std::string&) -> std::optional<UtcTime> { return std::nullopt; });
+            DataLoader loader([](const std::string&, FileNameTime) -> std::optional<UtcTime> { return std::nullopt; });
             if (!loader.load_file(path.string(), true)) std::printf("(refused) ");
         };
     });

@@ -75,9 +75,9 @@ bool is_bare_file_name(std::string_view name) {
            name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
-std::optional<UtcTime> read_recording_start(const std::string& path) {
-    // Times in file names are read as the import read them.
-    const SdrWavHeader header(path, &default_import_header_settings());
+std::optional<UtcTime> read_recording_start(const std::string& path, FileNameTime reading) {
+    static const nlohmann::ordered_json local_names = {{"sdrsharp_filenametime_mode", "LOCAL"}};
+    const SdrWavHeader header(path, reading == FileNameTime::local ? &local_names : &default_import_header_settings());
     return header.datetimeutc;
 }
 
@@ -126,8 +126,11 @@ void DataLoader::_prepare_wav_files(const std::string& file_path) {
             const std::string path = join(folder, *entry.name);
             if (!is_regular_file(path)) continue;
             try {
-                const std::optional<UtcTime> start = recording_start_reader_(path);
-                return start.has_value() && *start == entry.date;
+                // The stored start under either reading of file-name times: the
+                // import that wrote it may have read them as local time.
+                for (const FileNameTime reading : {FileNameTime::utc, FileNameTime::local})
+                    if (recording_start_reader_(path, reading) == entry.date) return true;
+                return false;
             } catch (const std::exception& e) {
                 debug_print("_prepare_wav_files: header of", path, "not readable:", e.what());
             } catch (...) {

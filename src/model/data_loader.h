@@ -33,12 +33,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The start time that a recording's header gives (none when it gives none); may
-// throw for an unreadable or damaged file.
-using RecordingStartReader = std::function<std::optional<UtcTime>(const std::string& path)>;
-// The default: the start time of SdrWavHeader, with file-name times read as an
-// import with its default settings reads them (UTC).
-std::optional<UtcTime> read_recording_start(const std::string& path);
+// How an import read the times in recording file names: as UTC (its default) or
+// as local time (its advanced setting). The data file does not say which.
+enum class FileNameTime { utc, local };
+// The start time that a recording's header gives with file-name times read so
+// (none when it gives none); may throw for an unreadable or damaged file.
+using RecordingStartReader = std::function<std::optional<UtcTime>(const std::string& path, FileNameTime reading)>;
+// The default: the start time of SdrWavHeader.
+std::optional<UtcTime> read_recording_start(const std::string& path, FileNameTime reading);
 
 class DataLoader {
 public:

@@ -18,6 +18,7 @@
 #include "platform/helpers.h"
 #include "platform/json_reader.h"
 #include "platform/json_writer.h"
+#include "recording/sdr_wav_header.h"
 #include "support/child_process.h"
 #include "support/scoped_time_zone.h"
 #include "support/temp_dir.h"
@@ -302,24 +303,19 @@ TEST(ReadAhead, KeepsAFixedNumberOfRecordingsOpen) {
     EXPECT_EQ(none.open_files(), 0u);
 }
 
-TEST(ImportThenMove, RecordingsNamedWithTheirTimeAreFoundEastOfUtc) {
-    // The recording's time is in its name, read as UTC by the import; the computer
-    // runs two hours east of UTC.
-    const test::ScopedTimeZone zone("XXX-2");
-    test::TempDir dir;
-    const fs::path before = dir / "night";
-    fs::create_directories(before);
-    const std::string name = "iq_pcm16_cf1000000_sr48000_dt20240131-220000.raw";
-    test::write_samples_file(before / name, "", "PCM_16", 2, 48000 * 25,
-                             [](std::int64_t frame, int channel) { return ((frame * 7919 + channel * 104729) % 201) - 100.0; });
+// Imports the recording at `before` / `name`, moves the folder `before` with the
+// recording and the data file to `after`, and loads the data file there.
+void import_move_and_load(const fs::path& before, const fs::path& after, const std::string& name,
+                          const nlohmann::ordered_json& advanced_settings) {
     auto p = test::import_parameters("f10k", (before / name).string());
     p["time_interval_ms"] = 2500;
+    p["advanced_settings"] = advanced_settings;
     Generator generator(p, 2);
     ASSERT_TRUE(generator.start().ok());
     const PollResult result = test::poll_to_end(generator);
     ASSERT_EQ(result.tag(), "DONE") << result.text;
 
-    const fs::path after = dir / "moved";
+    fs::create_directories(after.parent_path());
     fs::rename(before, after);
     const fs::path data_file = after / fs::path(result.data_file_path).filename();
     DataLoader loader;
@@ -328,6 +324,35 @@ TEST(ImportThenMove, RecordingsNamedWithTheirTimeAreFoundEastOfUtc) {
     const FileInfo& recording = loaded.value()->file_list.front();
     EXPECT_TRUE(recording.accessible);
     EXPECT_EQ(recording.path, (after / name).string());
+}
+
+double test_sample(std::int64_t frame, int channel) { return ((frame * 7919 + channel * 104729) % 201) - 100.0; }
+
+TEST(ImportThenMove, RecordingsNamedWithTheirTimeAreFoundEastOfUtc) {
+    // The recording's time is in its name, read as UTC by the import; the computer
+    // runs two hours east of UTC.
+    const test::ScopedTimeZone zone("XXX-2");
+    test::TempDir dir;
+    const fs::path before = dir / "night";
+    fs::create_directories(before);
+    const std::string name = "iq_pcm16_cf1000000_sr48000_dt20240131-220000.raw";
+    test::write_samples_file(before / name, "", "PCM_16", 2, 48000 * 25, test_sample);
+    import_move_and_load(before, dir / "moved", name, default_import_header_settings());
+}
+
+TEST(ImportThenMove, RecordingsNamedInLocalTimeInADateFolderAreFoundEastOfUtc) {
+    // SDR# names the clock time of the start, its folder the date; the import reads
+    // them as local time, two hours east of UTC.
+    const test::ScopedTimeZone zone("XXX-2");
+    test::TempDir dir;
+    const fs::path before = dir / "night" / "2024_01_15";
+    fs::create_directories(before);
+    const std::string name = "22-00-00_1000000hz.wav";
+    test::WavSpec wav;
+    wav.frames = 48000 * 25;
+    wav.sample = test_sample;
+    test::write_wav(before / name, wav);
+    import_move_and_load(before, dir / "moved" / "2024_01_15", name, {{"sdrsharp_filenametime_mode", "LOCAL"}});
 }
 
 TEST(ImportFailure, AWorkerThatFailsEndsTheImportWithItsCrashReport) {

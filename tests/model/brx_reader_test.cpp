@@ -14,7 +14,7 @@ using Json = nlohmann::ordered_json;
 using test::TempDir;
 
 std::shared_ptr<DataContainer> load_ok(const std::string& path) {
-    DataLoader loader([](const std::string&) -> std::optional<UtcTime> { return std::nullopt; });
+    DataLoader loader([](const std::string&, FileNameTime) -> std::optional<UtcTime> { return std::nullopt; });
     auto result = loader.load_file(path, false);
     EXPECT_TRUE(result.ok()) << result.message();
     return result.ok() ? result.value() : nullptr;
@@ -210,7 +210,7 @@ TEST(BrxReader, ContentFaultsAreRaised) {
         make_fault(content);
         const std::string path = test::write_brx(dir, content);
         EXPECT_EQ(release_message(path), "Incompatible or corrupt file") << index;
-        DataLoader loader([](const std::string&) -> std::optional<UtcTime> { return std::nullopt; });
+        DataLoader loader([](const std::string&, FileNameTime) -> std::optional<UtcTime> { return std::nullopt; });
         EXPECT_ANY_THROW(loader.load_file(path, false)) << index;
         ++index;
     }

@@ -27,7 +27,7 @@ struct Loaded {
 
 Loaded load_csv(const TempDir& dir, const std::string& text, bool release = false, const std::string& name = "band.csv") {
     test::write_file(dir / name, text);
-    DataLoader loader([](const std::string&) -> std::optional<UtcTime> { return std::nullopt; });
+    DataLoader loader([](const std::string&, FileNameTime) -> std::optional<UtcTime> { return std::nullopt; });
     auto result = loader.load_file((dir / name).string(), release);
     if (result.ok()) return {result.value(), ""};
     return {std::nullopt, result.message()};
@@ -225,7 +225,7 @@ TEST(LoaderEntry, ReaderChosenByName) {
     };
     for (const auto& c : cases) {
         test::write_file(dir / c.name, c.is_csv ? csv : brx);
-        DataLoader loader([](const std::string&) -> std::optional<UtcTime> { return std::nullopt; });
+        DataLoader loader([](const std::string&, FileNameTime) -> std::optional<UtcTime> { return std::nullopt; });
         const auto result = loader.load_file((dir / c.name).string(), false);
         ASSERT_TRUE(result.ok()) << c.name << " " << result.message();
         EXPECT_EQ(result.value()->analysis_list[0], c.is_csv ? "analysis_10k_lowres" : "analysis_10k") << c.name;
@@ -236,7 +236,7 @@ TEST(LoaderEntry, ReaderChosenByName) {
 TEST(LoaderEntry, EachLoadGivesANewContainer) {
     TempDir dir;
     const std::string path = test::write_brx(dir, test::small_brx());
-    DataLoader loader([](const std::string&) -> std::optional<UtcTime> { return std::nullopt; });
+    DataLoader loader([](const std::string&, FileNameTime) -> std::optional<UtcTime> { return std::nullopt; });
     const auto first = loader.load_file(path, true);
     const auto second = loader.load_file(path, true);
     ASSERT_TRUE(first.ok() && second.ok());

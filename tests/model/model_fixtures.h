@@ -50,16 +50,20 @@ inline std::string write_brx(const TempDir& dir, const nlohmann::ordered_json& c
     return path.string();
 }
 
-// Start times by recording path; a path in `unreadable` throws like a damaged header.
+// Start times by recording path (those in `local_starts` when file-name times are
+// read as local time); a path in `unreadable` throws like a damaged header.
 struct FakeHeaders {
     std::map<std::string, std::optional<UtcTime>> starts;
+    std::map<std::string, std::optional<UtcTime>> local_starts;
     std::set<std::string> unreadable;
     std::vector<std::string> asked;
 
     RecordingStartReader reader() {
-        return [this](const std::string& path) -> std::optional<UtcTime> {
+        return [this](const std::string& path, FileNameTime reading) -> std::optional<UtcTime> {
             asked.push_back(path);
             if (unreadable.count(path) != 0) throw std::runtime_error("damaged header");
+            if (reading == FileNameTime::local)
+                if (const auto it = local_starts.find(path); it != local_starts.end()) return it->second;
             const auto it = starts.find(path);
             return it == starts.end() ? std::nullopt : it->second;
         };

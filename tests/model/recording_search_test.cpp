@@ -71,6 +71,17 @@ TEST(RecordingSearch, MovedTogetherWithTheDataFile) {
     EXPECT_EQ(s.headers.asked, (std::vector<std::string>{s.data_folder + "/a.wav"}));  // one header read
 }
 
+TEST(RecordingSearch, AStartReadAsLocalTimeVerifiesTheFolderToo) {
+    // Imported with file-name times read as local time: read as UTC the name gives
+    // another start.
+    Scene s;
+    s.place(s.data_folder, "a.wav", "2024-03-05 12:00:00.000000");
+    s.place(s.data_folder, "b.wav", kStartB);
+    s.headers.local_starts[s.data_folder + "/a.wav"] = string_to_date(kStartA);
+    expect_paths(*s.load(), s.data_folder, {true, true});
+    EXPECT_EQ(s.headers.asked, (std::vector<std::string>(2, s.data_folder + "/a.wav")));  // UTC, then local
+}
+
 TEST(RecordingSearch, DataFileMovedAlone) {
     Scene s;
     s.place(s.import_folder, "a.wav", kStartA);
