@@ -1,10 +1,24 @@
 #include "app/log_editor_hosting.h"
 
+#include <cmath>
+#include <cstdint>
+
 #include "analysis/import_constants.h"
 #include "platform/constants.h"
 #include "platform/number_text.h"
 
 namespace brellix::app {
+
+namespace {
+
+// The phase as the player uses it, in whole degrees: a viewing state written by an
+// earlier version may hold it as a real (-38.0).
+nlohmann::ordered_json whole_degrees(const nlohmann::ordered_json& phase) {
+    if (!phase.is_number_float() || !std::isfinite(phase.get<double>())) return phase;
+    return static_cast<std::int64_t>(std::trunc(phase.get<double>()));
+}
+
+}  // namespace
 
 LogEditorHosting::LogEditorHosting(LogEditorWindowSeams seams) : seams_(std::move(seams)) {}
 
@@ -95,7 +109,7 @@ std::optional<nlohmann::ordered_json> LogEditorHosting::get_phasing() {
     const std::optional<std::int64_t> channels = seams_.num_iq_channels();
     if (!position || !channels || *channels == 1) return std::nullopt;
     const auto [phase, balance] = seams_.phasing_data(position->first);
-    return make_phasing(phase, balance);
+    return make_phasing(whole_degrees(phase), balance);
 }
 
 LastRecording LogEditorHosting::get_last_recording() { return seams_.last_recording(); }

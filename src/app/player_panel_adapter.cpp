@@ -10,7 +10,7 @@ std::optional<PlayerCommandValue> link_command_value(const player::PanelValue& v
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, player::PhasingReport>) {
                 if (!v.frequency_khz) return std::nullopt;
-                return PhasingReport{*v.frequency_khz, static_cast<double>(v.phase_degrees), v.balance};
+                return PhasingReport{*v.frequency_khz, v.phase_degrees, v.balance};
             } else if constexpr (std::is_same_v<T, player::FsamOffsetReport>) {
                 if (!v.frequency_khz) return std::nullopt;
                 return FsamOffsetReport{*v.frequency_khz, v.offset_hz};

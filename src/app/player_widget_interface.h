@@ -17,11 +17,11 @@
 
 namespace brellix::app {
 
-// "property-phasing": the phasing setting of a frequency; the balance is "A",
-// "B" (the two ends of its range) or a number.
+// "property-phasing": the phasing setting of a frequency, the phase in whole
+// degrees; the balance is "A", "B" (the two ends of its range) or a number.
 struct PhasingReport {
     double frequency_khz = 0.0;
-    double phase_degrees = 0.0;
+    int phase_degrees = 0;
     nlohmann::ordered_json balance = 0;
 };
 

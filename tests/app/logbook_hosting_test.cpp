@@ -153,7 +153,7 @@ protected:
         s.num_iq_channels = [this] { return channels; };
         s.data_qth_name = [this] { return data_qth; };
         s.set_data_qth_name = [this](const std::string& name) { data_qth = name; };
-        s.phasing_data = [](double) { return std::pair<Json, Json>(-20, "A"); };
+        s.phasing_data = [this](double) { return std::pair<Json, Json>(stored_phase, stored_balance); };
         s.snr_db = [this] { return snr; };
         s.carrier_offset_hz = [this] { return offset; };
         s.last_recording = [] { return LastRecording{}; };
@@ -192,6 +192,8 @@ protected:
     std::optional<LogEntry> opened;
     bool editor = false;
     bool unsaved = false;
+    Json stored_phase = -20;
+    Json stored_balance = "A";
     std::vector<MessageBoxRequest> boxes;
 };
 
@@ -219,6 +221,12 @@ TEST_F(LogEditorHostingTest, PlayerAnswers) {
     snr = -2.5;
     EXPECT_EQ(hosting.get_snr(), "-2");
     EXPECT_EQ(hosting.get_phasing(), make_phasing(-20, "A"));
+    // A phase stored as a real by an earlier version goes into the log whole.
+    stored_phase = -38.0;
+    stored_balance = -0.35;
+    EXPECT_EQ(hosting.get_phasing()->dump(), R"({"phase":-38,"balance":-0.35})");
+    stored_phase = -20;
+    stored_balance = "A";
     channels = 1;
     EXPECT_EQ(hosting.get_phasing(), std::nullopt);
     EXPECT_EQ(hosting.get_current_date(), utc_time(2024, 3, 5, 21, 7, 30));

@@ -283,19 +283,21 @@ TEST_F(LinkTest, ThePanelsCommandsChangeTheWindowsValues) {
 TEST_F(LinkTest, PhasingIsStoredAndShownUnlessTheDataHasOneChannel) {
     link->init_player_widget();
     const auto& callback = panel.callback();
-    callback("property-phasing", PhasingReport{999.0, 47.6, 0.35});
+    callback("property-phasing", PhasingReport{999.0, 47, 0.35});
     EXPECT_TRUE(host.status_text.empty());
     EXPECT_EQ(host.info->phasing_data, nlohmann::ordered_json::object());
 
     host.dc = two_recordings(2);
-    callback("property-phasing", PhasingReport{999.0, 47.6, 0.35});
+    callback("property-phasing", PhasingReport{999.0, 47, 0.35});
     EXPECT_EQ(host.status_text, "Phase: 47\u00b0   Balance: 0.35");
+    // The phase is stored as the whole number it is, never as a real.
+    EXPECT_EQ(host.info->get_phasing_data(999).first.dump(), "47");
     EXPECT_EQ(host.info->get_phasing_data(999).second, 0.35);
-    callback("property-phasing", PhasingReport{999.0, -30.9, "B"});
+    callback("property-phasing", PhasingReport{999.0, -30, "B"});
     EXPECT_EQ(host.status_text, "Phase: -30\u00b0   Balance: B");
     // Without a sidecar the text still shows.
     host.info.reset();
-    callback("property-phasing", PhasingReport{531.0, 10.0, "A"});
+    callback("property-phasing", PhasingReport{531.0, 10, "A"});
     EXPECT_EQ(host.status_text, "Phase: 10\u00b0   Balance: A");
 }
 

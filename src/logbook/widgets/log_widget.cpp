@@ -176,9 +176,8 @@ void LogWidget::add_detail_rows(QVBoxLayout* form, QWidget* box) {
                    weight(0.11));
     row->addStretch(weight(0.02));
     row->addWidget(caption("Phasing:", true, box), weight(0.12));
-    phasing_ = new QLineEdit(box);
+    phasing_ = new FittedTextField(box);
     phasing_->setObjectName("ti_phasing");
-    phasing_->setReadOnly(true);
     row->addWidget(phasing_, weight(0.21));
     QPushButton* phasing_update =
         editor_button("Update", "btn_phasing_update", [](LogEditor& e) { e.on_phasing("update"); }, box);
@@ -278,8 +277,7 @@ void LogWidget::refresh() {
         const QString text = QString::fromStdString(form.*field);
         if (input->text() != text) input->setText(text);
     }
-    phasing_->setText(QString::fromStdString(form.phasing));
-    phasing_->setCursorPosition(0);
+    phasing_->set_fitted_text(QString::fromStdString(form.phasing));
     recording_->setText(QString::fromStdString(form.recording));
     rx_qth_->setText(QString::fromStdString(form.rx_qth));
     publish_label_->setText(QString::fromStdString(form.publish_label));

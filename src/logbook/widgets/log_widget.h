@@ -20,6 +20,7 @@ class QVBoxLayout;
 namespace brellix {
 
 class DragLabel;
+class FittedTextField;
 class NumberInput;
 
 class LogWidget : public QWidget {
@@ -62,7 +63,7 @@ private:
     bool first_layout_ = true;
     DragLabel* title_ = nullptr;
     std::vector<std::pair<QLineEdit*, std::string LogEditorForm::*>> inputs_;
-    QLineEdit* phasing_ = nullptr;
+    FittedTextField* phasing_ = nullptr;
     QLabel* recording_ = nullptr;
     QPushButton* rx_qth_ = nullptr;
     QLabel* publish_label_ = nullptr;

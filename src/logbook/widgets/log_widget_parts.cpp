@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 #include <chrono>
 
@@ -127,6 +129,47 @@ void DragLabel::mouseMoveEvent(QMouseEvent* event) {
 void DragLabel::mouseReleaseEvent(QMouseEvent* event) {
     drag_.touch_up();
     QLabel::mouseReleaseEvent(event);
+}
+
+FittedTextField::FittedTextField(QWidget* parent) : QLineEdit(parent), base_(font()) { setReadOnly(true); }
+
+void FittedTextField::set_fitted_text(const QString& text) {
+    setText(text);
+    fit();
+    setCursorPosition(0);
+}
+
+void FittedTextField::resizeEvent(QResizeEvent* event) {
+    QLineEdit::resizeEvent(event);
+    fit();
+}
+
+void FittedTextField::changeEvent(QEvent* event) {
+    QLineEdit::changeEvent(event);
+    if (event->type() != QEvent::FontChange || fitting_) return;
+    base_ = font();
+    fit();
+}
+
+int FittedTextField::text_room() const {
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    // The line edit keeps two pixels free at each side of its text.
+    return contents.width() - textMargins().left() - textMargins().right() - 2 * 2;
+}
+
+void FittedTextField::fit() {
+    const int room = text_room();
+    QFont fitted = base_;
+    const int base_size = QFontInfo(base_).pixelSize();
+    // Down to half the size at most: below that nothing could be read.
+    for (int size = base_size; size > base_size / 2 && QFontMetrics(fitted).horizontalAdvance(text()) > room; --size)
+        fitted.setPixelSize(size - 1);
+    if (fitted == font()) return;
+    fitting_ = true;
+    setFont(fitted);
+    fitting_ = false;
 }
 
 }  // namespace brellix

@@ -1,15 +1,16 @@
 #pragma once
 // The small widgets of the log editor: one SINPO digit with its "+" and "-"
-// step labels, and the title strip that drags the editor.
+// step labels, the title strip that drags the editor, and a read-only field whose
+// text always fits.
 
+#include <QFont>
 #include <QLabel>
+#include <QLineEdit>
 #include <QWidget>
 #include <functional>
 
 #include "logbook/sinpo_digit.h"
 #include "platform/scheduler.h"
-
-class QLineEdit;
 
 namespace brellix {
 
@@ -85,6 +86,26 @@ private:
     TitleDrag drag_;
     std::function<EditorPosition()> current_position_;
     std::function<void(double, double)> set_pos_;
+};
+
+// A read-only field that shows all of its text: a text wider than the field is
+// shown in a smaller font (the phasing text needs more room than its field has).
+// A font set from outside is the size it returns to.
+class FittedTextField : public QLineEdit {
+public:
+    explicit FittedTextField(QWidget* parent);
+    void set_fitted_text(const QString& text);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void fit();
+    int text_room() const;
+
+    QFont base_;
+    bool fitting_ = false;
 };
 
 }  // namespace brellix

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 #include "log_editor_fixture.h"
@@ -78,6 +79,34 @@ TEST_F(LogEditorWidget, ANewLogShowsItsFormAtTheStoredPlace) {
     EXPECT_EQ(digits_of(widget).size(), 5u);
     QDir().mkpath(BRELLIX_TEST_OUTPUT_DIR);
     EXPECT_TRUE(window.grab().save(QString(BRELLIX_TEST_OUTPUT_DIR) + "/log_editor.png"));
+}
+
+TEST_F(LogEditorWidget, ThePhasingTextFitsItsField) {
+    struct Case {
+        nlohmann::ordered_json phase;
+        nlohmann::ordered_json balance;
+        const char* text;
+    };
+    const Case cases[] = {
+        {-38, -0.35, "Ph: -38\u00b0 Bal: -0.35"},
+        {-180, -0.35, "Ph: -180\u00b0 Bal: -0.35"},
+        {-38.0, -0.35, "Ph: -38.0\u00b0 Bal: -0.35"},  // as an earlier version stored it
+        {-180.0, -0.35, "Ph: -180.0\u00b0 Bal: -0.35"},
+    };
+    for (const Case& c : cases) {
+        LogEntry log = station_log();
+        log.phasing = make_phasing(c.phase, c.balance);
+        LogWidget* widget = open_widget(log, false);
+        auto* field = child<QLineEdit>(widget, "ti_phasing");
+        EXPECT_EQ(field->text().toStdString(), c.text);
+        // The room for text: the field less its frame, the margins around the text
+        // and the two pixels the line edit keeps free at each side.
+        const int frame = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field);
+        const QMargins margins = field->textMargins();
+        const int room = field->width() - 2 * frame - margins.left() - margins.right() - 2 * 2;
+        EXPECT_LE(field->fontMetrics().horizontalAdvance(field->text()), room) << c.text;
+        delete widget;
+    }
 }
 
 TEST_F(LogEditorWidget, AStoredLogIsShownForViewingAndChanging) {
