@@ -5,6 +5,7 @@
 // which it passes on to its output queue before it returns, so the owner sees that
 // the worker is through. The words are only what reports and logs call the kinds.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -29,15 +30,11 @@ class WorkerMessage {
 public:
     using Content = std::variant<Payload, WorkerError, WorkerEnd>;
 
-    explicit WorkerMessage(Content content) : content_(std::move(content)) {}
-
-    static WorkerMessage data_message(Payload payload) {
-        return WorkerMessage(Content(std::in_place_index<0>, std::move(payload)));
-    }
+    static WorkerMessage data_message(Payload payload) { return WorkerMessage(std::in_place_index<0>, std::move(payload)); }
     static WorkerMessage error_message(std::string error_text) {
-        return WorkerMessage(Content(std::in_place_index<1>, WorkerError{std::move(error_text)}));
+        return WorkerMessage(std::in_place_index<1>, WorkerError{std::move(error_text)});
     }
-    static WorkerMessage end_message() { return WorkerMessage(Content(std::in_place_index<2>)); }
+    static WorkerMessage end_message() { return WorkerMessage(std::in_place_index<2>); }
 
     // An error or end message carried over to a queue of another payload: how a
     // worker hands on the message that ended it. A data message cannot be.
@@ -67,6 +64,12 @@ public:
     const Content& content() const { return content_; }
 
 private:
+    // The content is built in place: moving a variant made for the purpose would
+    // only copy it once more.
+    template <std::size_t Index, typename... Args>
+    explicit WorkerMessage(std::in_place_index_t<Index> index, Args&&... args)
+        : content_(index, std::forward<Args>(args)...) {}
+
     Content content_;
 };
 
