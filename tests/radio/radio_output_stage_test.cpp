@@ -213,6 +213,33 @@ TEST(RadioOutputStage, ANewPlaybackDoesNotWaitBehindTheOldOnesQueuedBlocks) {
     EXPECT_EQ(h.stage.queued_blocks(), 0u);
 }
 
+// A sound device asks for buffers of its own size: the blocks play frame by frame
+// across them, the same sound as with a block a buffer, each block answered once.
+TEST(RadioOutputStage, BuffersOfAnySizePlayTheBlocksWithoutAGap) {
+    const auto play = [](int device_frames) {
+        Harness h(device_frames);
+        h.stage.handle(ConfigMessage{audio_settings()});
+        h.stage.handle(VolumeMessage{1.0});
+        for (int i = 0; i < 3; ++i) h.stage.handle(tone_block(1, i == 0, i));
+        for (int i = 3; i < 6; ++i) {
+            while (h.stage.queued_blocks() > 1) h.backend->pump(1);
+            h.stage.handle(tone_block(1, false, i));
+        }
+        while (h.backend->frames().size() < 6u * 2400u) h.backend->pump(1);
+        h.stage.forward_played();
+        EXPECT_EQ(h.sound_done(), 6);
+        EXPECT_EQ(h.played(), std::vector<int>(6, 1));
+        auto frames = h.backend->frames();
+        frames.resize(6u * 2400u);
+        return frames;
+    };
+    const std::vector<float> blocks = play(0);
+    for (const int device_frames : {240, 256, 1000}) {
+        SCOPED_TRACE(device_frames);
+        EXPECT_EQ(play(device_frames), blocks);
+    }
+}
+
 // A 215 Hz tone, so that blocks end at different phases of it.
 AudioDataMessage low_tone_block(int id, bool restart, int index) {
     AudioDataMessage m = tone_block(id, restart, index);
