@@ -82,6 +82,13 @@ bool AnalysisView::show(bool keep_pos, std::optional<ImagePosition> new_pos) {
     return true;
 }
 
+void AnalysisView::let_go_of_shown_image() {
+    // An image of another view never stands in for this one's tiles, and a
+    // closed view's pictures go with it.
+    shown_.reset();
+    previous_.reset();
+}
+
 void AnalysisView::hide_image() {
     shown_.reset();
     previous_.reset();
@@ -184,6 +191,7 @@ bool AnalysisView::keep_in_view(ViewPoint marker) {
 void AnalysisView::open_carrier_view(CarrierViewEntry parameters, OverviewTable table,
                                      std::shared_ptr<const TextRenderer> font, CarrierViewLevel make_level) {
     mode_ = OverviewMode::CHANNELS_ONE;
+    let_go_of_shown_image();
     channel_parameters_ = std::move(parameters);
     make_channel_level_ = std::move(make_level);
     zoom_.set_levels(table.levels_x(), table.levels_y());
@@ -193,6 +201,7 @@ void AnalysisView::open_carrier_view(CarrierViewEntry parameters, OverviewTable 
 
 void AnalysisView::close_carrier_view(std::shared_ptr<const TextRenderer> font) {
     mode_ = OverviewMode::CHANNELS_ALL;
+    let_go_of_shown_image();
     channel_table_.reset();
     channel_parameters_.reset();
     make_channel_level_ = nullptr;

@@ -132,6 +132,8 @@ public:
     void close_carrier_view(std::shared_ptr<const TextRenderer> font);
 
 private:
+    void let_go_of_shown_image();
+
     std::shared_ptr<DataContainer> dc_;
     std::unique_ptr<InfoData> info_;
     std::string analysis_name_;

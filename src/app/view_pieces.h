@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <list>
 #include <map>
 #include <memory>
@@ -86,7 +87,9 @@ struct PieceKey {
 };
 
 // Ready pieces up to a byte limit (the least recently painted go first), and the
-// pieces asked for.
+// pieces asked for. The pieces of a source that has gone are let go at the next
+// call that asks or takes in, so that load after load (and view after view)
+// they do not fill the cache up to its limit.
 template <typename Rest>
 class PieceCache {
 public:
@@ -113,6 +116,7 @@ public:
     // are asked for in that order; asked-for pieces no longer wanted are dropped,
     // so their jobs end without work.
     void want(const std::vector<Wanted>& wanted) {
+        drop_gone_sources();
         std::map<Key, Pending> kept;
         for (const Wanted& w : wanted) {
             if (ready(w.key) != nullptr || kept.count(w.key)) continue;
@@ -130,6 +134,7 @@ public:
     // Takes in what the jobs finished (on the GUI thread); true when a piece
     // arrived. The keys of the pieces that arrived go to `arrived` when given.
     bool collect(std::vector<Key>* arrived_keys = nullptr) {
+        drop_gone_sources();
         bool arrived = false;
         for (auto it = pending_.begin(); it != pending_.end();) {
             const PoolJobState state = it->second.result->poll();
@@ -174,22 +179,27 @@ private:
         return {w.source, std::move(still_wanted), std::move(result)};
     }
 
-    void store(const Key& key, const std::weak_ptr<const void>& source, SharedPixels pixels) {
-        if (auto old = ready_.find(key); old != ready_.end()) {
-            bytes_ -= old->second.pixels->bytes();
-            uses_.erase(old->second.use);
-            ready_.erase(old);
+    void drop(typename std::map<Key, Entry>::iterator entry) {
+        bytes_ -= entry->second.pixels->bytes();
+        uses_.erase(entry->second.use);
+        ready_.erase(entry);
+    }
+
+    void drop_gone_sources() {
+        for (auto it = ready_.begin(); it != ready_.end();) {
+            const auto next = std::next(it);
+            if (it->second.source.expired()) drop(it);
+            it = next;
         }
+    }
+
+    void store(const Key& key, const std::weak_ptr<const void>& source, SharedPixels pixels) {
+        if (auto old = ready_.find(key); old != ready_.end()) drop(old);
         bytes_ += pixels->bytes();
         ++made_;
         uses_.push_front(key);
         ready_[key] = Entry{source, std::move(pixels), uses_.begin()};
-        while (bytes_ > byte_limit_ && uses_.size() > 1) {
-            const auto oldest = ready_.find(uses_.back());
-            bytes_ -= oldest->second.pixels->bytes();
-            ready_.erase(oldest);
-            uses_.pop_back();
-        }
+        while (bytes_ > byte_limit_ && uses_.size() > 1) drop(ready_.find(uses_.back()));
     }
 
     PieceJobs& jobs_;

@@ -78,5 +78,22 @@ TEST_F(CarrierViewDisplayTest, AViewOpensAtItsLowestZoomAndTheOverviewComesBackA
     EXPECT_EQ(view.image_size().height, 400);
 }
 
+TEST_F(CarrierViewDisplayTest, AClosedViewsPicturesGoWithIt) {
+    auto kept = pictures(30);
+    const std::weak_ptr<carrierview::CarrierViewPictures> view_pictures = kept;
+    display.open(view, stored_view(999, 30), std::move(kept), font);
+    ASSERT_TRUE(view.show());
+    view.zoom().set_factors(1, 2);  // a second level: the first may stand in while it is drawn
+    ASSERT_TRUE(view.show());
+    const std::weak_ptr<const Image> level_image = view.shown()->image;
+    ASSERT_TRUE(view.previous());
+
+    const ImagePosition position = display.close(view, font);
+    ASSERT_TRUE(view.show(false, position));
+    EXPECT_TRUE(view_pictures.expired());
+    EXPECT_TRUE(level_image.expired());
+    EXPECT_FALSE(view.previous());
+}
+
 }  // namespace
 }  // namespace brellix::app

@@ -70,6 +70,29 @@ TEST(PieceCache, APieceOfASourceThatHasGoneIsNeverShownEvenAtTheSameAddress) {
     EXPECT_EQ(jobs.jobs.size(), 2u);  // asked for anew
 }
 
+TEST(PieceCache, ThePiecesOfASourceThatHasGoneAreLetGoWellBelowTheLimit) {
+    ManualPieceJobs jobs;
+    PieceCache<int> cache(jobs, {}, 1 << 20);
+    const auto make = [] { return [] { return screen_pixels(Image(4, 4)); }; };
+    auto old_load = std::make_shared<int>(1);
+    cache.want({{{old_load.get(), 1}, old_load, make}, {{old_load.get(), 2}, old_load, make}});
+    jobs.run_all();
+    cache.collect();
+    ASSERT_EQ(cache.bytes(), 2u * 64);
+    // The same file loaded again: the old source goes, the new one's piece comes.
+    old_load.reset();
+    auto new_load = std::make_shared<int>(2);
+    cache.want({{{new_load.get(), 1}, new_load, make}});
+    EXPECT_EQ(cache.bytes(), 0u);
+    jobs.run_all();
+    cache.collect();
+    EXPECT_EQ(cache.bytes(), 64u);
+    // Taking in lets go as well, with nothing asked for in between.
+    new_load.reset();
+    cache.collect();
+    EXPECT_EQ(cache.bytes(), 0u);
+}
+
 TEST(PieceCache, PiecesNoLongerWantedAreDroppedBeforeTheirJobsRun) {
     ManualPieceJobs jobs;
     PieceCache<int> cache(jobs, {}, 1 << 20);

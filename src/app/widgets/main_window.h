@@ -190,6 +190,8 @@ public:
     ZoomLevels& zoom_levels() { return view_.zoom(); }
     // The pieces of the image and strips asked for and not yet in (tests wait for them).
     bool view_pieces_pending() const;
+    // The bytes of the tiles and strip pieces kept ready to paint.
+    std::size_t view_pieces_bytes() const;
     // Tiles of the image on show, in view, that are not ready (painted as stand-ins).
     std::size_t tiles_missing_in_view() const;
     // The image's pixels in `image_area` as the view paints them (black outside the view).

@@ -164,6 +164,8 @@ void MainWindow::on_pieces_arrived() {
 
 bool MainWindow::view_pieces_pending() const { return tiles_->pending() || strips_->pending(); }
 
+std::size_t MainWindow::view_pieces_bytes() const { return tiles_->bytes() + strips_->bytes(); }
+
 std::size_t MainWindow::tiles_missing_in_view() const {
     const PixelSize size = view_.view_size();
     return plan_overview_paint(*tiles_, view_, {0, 0, size.width, size.height}).placeholders.size();

@@ -3,7 +3,10 @@
 // drag, the player panel forgets a file that is loaded no more, the time-skip
 // captions keep the panel's font, the multi-file list shows underscores, and a
 // carrier view that fails on a cut-short recording says which and why, and a
-// stored carrier view keeps its time strips beside its lines when the wheel zooms it.
+// stored carrier view keeps its time strips beside its lines when the wheel zooms it;
+// loading one file again and again, and closing a view, leave nothing behind.
+
+#include <malloc.h>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -620,6 +623,87 @@ TEST_F(ProgramWindow, AZoomedCarrierViewKeepsItsTimeStripsBesideItsLines) {
                 }
                 EXPECT_EQ(drawn_outside, 0);
             }
+        }
+    });
+}
+
+// ---- what loading again and a closed view leave behind ----
+
+// What the allocator has handed out and not taken back: from its heaps and as
+// blocks of their own (which big blocks are depends on what was freed before).
+double memory_in_use_mb() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / 1e6;
+}
+
+TEST_F(ProgramWindow, FiftyLoadsOfOneFileWhilePlayingHoldWhatOneLoadHolds) {
+    const fs::path data_file = stations();
+    mode.start_file = data_file.string();
+    run([&](MainWindow& window) {
+        ASSERT_TRUE(wait_loaded(window, 1));
+        ASSERT_TRUE(wait_for_pieces(window));
+        auto* play_time = player_widget(window).findChild<QLabel*>("label_time");
+        ASSERT_NE(play_time, nullptr);
+        // Until the panel shows the time of a played block.
+        const auto play = [&] {
+            const auto x = window.conv_frequency_to_x(1020);
+            const auto y = window.conv_date_to_y(kStationsStart + 5s);
+            ASSERT_TRUE(x && y);
+            QTest::mouseClick(image_area(window), Qt::LeftButton, {}, at_view(window, *x, *y));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !play_time->text().isEmpty(); }, 10000));
+        };
+        // Measured after a second of playing, when the receiver has made what it keeps.
+        const auto in_use_after_playing = [] {
+            QTest::qWait(1000);
+            return memory_in_use_mb();
+        };
+        play();
+        const std::size_t pieces_once = window.view_pieces_bytes();
+        const double in_use_once = in_use_after_playing();
+        for (int load = 2; load <= 50; ++load) {
+            window.load_callback(data_file.string());
+            ASSERT_TRUE(wait_loaded(window, load)) << box_text(window);
+            ASSERT_TRUE(wait_for_pieces(window));
+            play();
+        }
+        std::printf("memory in use (malloc): %.2f MB after one load, %.2f MB after 50 loads\n", in_use_once,
+                    in_use_after_playing());
+        // The overview's tiles and strips of the last load only.
+        EXPECT_GT(pieces_once, 0u);
+        EXPECT_EQ(window.view_pieces_bytes(), pieces_once);
+    });
+}
+
+TEST_F(ProgramWindow, AStoredCarrierViewOpenedAgainAndAgainLeavesNoPiecesOfItsPicturesBehind) {
+    const fs::path data_file = night();
+    store_carrier_view(data_file);
+    mode.start_file = data_file.string();
+    run([&](MainWindow& window) {
+        ASSERT_TRUE(wait_loaded(window, 1));
+        ASSERT_TRUE(wait_for_pieces(window));
+        // The overview's pieces after the first close: those of the pictures have gone.
+        std::optional<std::size_t> after_first_close;
+        for (int time = 1; time <= 5; ++time) {
+            SCOPED_TRACE(time);
+            QTest::mouseClick(window.widgets().button_carrier_views, Qt::LeftButton);
+            Popup* list = window.popups().topmost();
+            ASSERT_NE(list, nullptr);
+            QPushButton* channel = button_with_text(list, "1000");
+            ASSERT_NE(channel, nullptr);
+            QTest::mouseClick(channel, Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return window.analysis_view().carrier_view_open() && window.popups().empty(); }, 10000));
+            ASSERT_TRUE(wait_for_pieces(window));
+            const std::size_t open = window.view_pieces_bytes();
+            auto* close = window.findChild<QPushButton*>("close_button");
+            ASSERT_NE(close, nullptr);
+            QTest::mouseClick(close, Qt::LeftButton);
+            ASSERT_FALSE(window.analysis_view().carrier_view_open());
+            ASSERT_TRUE(wait_for_pieces(window));
+            const std::size_t closed = window.view_pieces_bytes();
+            EXPECT_LT(closed, open);
+            if (!after_first_close) after_first_close = closed;
+            EXPECT_EQ(closed, *after_first_close);
         }
     });
 }
