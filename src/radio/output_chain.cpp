@@ -102,4 +102,22 @@ void LevelControl::equalize_volume(std::span<double> data, FadeCommand fader, bo
     for (double& v : data) v = std::clamp(v, -clip_level, clip_level);
 }
 
+void VolumeBalance::to_frames(std::span<const double> left, std::optional<std::span<const double>> right,
+                              bool restart, std::span<float> frames) {
+    const std::size_t n = std::min(left.size(), frames.size() / 2);
+    const double to_l = volume_ * balance_l_, to_r = volume_ * balance_r_;
+    const double from_l = restart ? to_l : applied_l_, from_r = restart ? to_r : applied_r_;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double r = i + 1 == n ? 1.0 : static_cast<double>(i) / static_cast<double>(n - 1);
+        const double gain_l = from_l + (to_l - from_l) * r;
+        const double gain_r = from_r + (to_r - from_r) * r;
+        frames[2 * i] = static_cast<float>(left[i] * gain_l);
+        frames[2 * i + 1] = static_cast<float>((right ? (*right)[i] : left[i]) * gain_r);
+    }
+    if (n > 0) {
+        applied_l_ = to_l;
+        applied_r_ = to_r;
+    }
+}
+
 }  // namespace brellix

@@ -64,4 +64,31 @@ public:
                          double gain_pre, double gain_post);
 };
 
+// The user's volume and balance, applied as a block becomes the device's frames.
+// A change glides across the next block, from the factors the last block ended
+// with to the new ones, so that a slider drag does not crackle: the block after
+// it plays at the new setting throughout.
+class VolumeBalance {
+public:
+    void set_volume(double volume) { volume_ = volume; }
+    void set_balance(double left, double right) {
+        balance_l_ = left;
+        balance_r_ = right;
+    }
+
+    // Writes the block as interleaved (left, right) frames, as many as both hold;
+    // a block without a right channel plays its left one on both. A playback's
+    // first block (`restart`) fades in from silence: it takes the new factors at once.
+    void to_frames(std::span<const double> left, std::optional<std::span<const double>> right, bool restart,
+                   std::span<float> frames);
+
+private:
+    double volume_ = 0.0;
+    double balance_l_ = 1.0;
+    double balance_r_ = 1.0;
+    // The factors the last block ended with.
+    double applied_l_ = 0.0;
+    double applied_r_ = 0.0;
+};
+
 }  // namespace brellix

@@ -43,11 +43,9 @@ bool RadioOutputStage::handle(OutputMessage message) {
             using M = std::decay_t<decltype(m)>;
             if constexpr (std::is_same_v<M, ConfigMessage>) process_config(m);
             else if constexpr (std::is_same_v<M, AudioDataMessage>) process_request_data(m);
-            else if constexpr (std::is_same_v<M, VolumeMessage>) volume_ = m.volume;
-            else if constexpr (std::is_same_v<M, BalanceMessage>) {
-                balance_l_ = m.volume_l;
-                balance_r_ = m.volume_r;
-            } else if constexpr (std::is_same_v<M, SpikeFilterMessage>) blanker_.set_strength(m.strength);
+            else if constexpr (std::is_same_v<M, VolumeMessage>) volume_.set_volume(m.volume);
+            else if constexpr (std::is_same_v<M, BalanceMessage>) volume_.set_balance(m.volume_l, m.volume_r);
+            else if constexpr (std::is_same_v<M, SpikeFilterMessage>) blanker_.set_strength(m.strength);
             else if constexpr (std::is_same_v<M, RecordingStartMessage>) process_request_recording_start(m);
             else if constexpr (std::is_same_v<M, RecordingStopMessage>) process_request_recording_stop(m);
             else if constexpr (std::is_same_v<M, TestWavDumpMessage>) {
@@ -136,10 +134,15 @@ void RadioOutputStage::process_request_data(AudioDataMessage& m) {
         queue_info_->put(SpikeCounterInfo{m.request_id, spike_count_});
     };
     blank(left);
-    // A start at a recording's first frames: the samples before the mirror point
-    // (and the few milliseconds the filters ring after it) stand in for recording
-    // that does not exist; the level is taken from the recording alone.
-    const std::size_t stand_in = m.restart && m.mirrored ? *m.mirrored + mirror_guard() : 0;
+    // A playback's first block takes its level from the samples after the
+    // band-pass has settled. Its warm-up ends on the block mirrored at its first
+    // sample, and the filter rings for some milliseconds after that mirror point,
+    // up to a quarter above the settled peak: a gain taken from that ring would
+    // start the playback low, and the slow release would take seconds to make up
+    // for it. The fade-in hides the ring itself. A start at a recording's first
+    // frames mirrors the block once more: the samples before that mirror point
+    // stand in for recording that does not exist.
+    const std::size_t stand_in = m.restart ? m.mirrored.value_or(0) + mirror_guard() : 0;
     const auto levelled = [&](std::span<double> channel) {
         return stand_in < channel.size() ? channel.subspan(stand_in) : channel;
     };
@@ -189,13 +192,9 @@ void RadioOutputStage::queue_for_device(const AudioDataMessage& m, std::span<con
         slot->date = m.date;
         const std::size_t frames = static_cast<std::size_t>(std::max(0, samples_per_block_af_));
         slot->frames.assign(frames * 2, 0.0f);
-        const std::size_t n = std::min(frames, left.size());
-        for (std::size_t i = 0; i < n; ++i) {
-            const double l = left[i] * volume_;
-            const double r = m.right ? (*m.right)[i] * volume_ : l;
-            slot->frames[2 * i] = static_cast<float>(l * balance_l_);
-            slot->frames[2 * i + 1] = static_cast<float>(r * balance_r_);
-        }
+        std::optional<std::span<const double>> right;
+        if (m.right) right = std::span<const double>(*m.right);
+        volume_.to_frames(left, right, m.restart, slot->frames);
         device_ring_.publish();
         if (!first_queued_) first_queued_ = std::chrono::steady_clock::now();
     }

@@ -115,8 +115,8 @@ private:
     void sound_device_start();
     void sound_device_stop();
     void shut_down();
-    // How long the filters ring after a mirror point in the audio: 5 ms.
-    std::size_t mirror_guard() const { return sample_rate_af_ > 0 ? static_cast<std::size_t>(sample_rate_af_) / 200 : 0; }
+    // How long the output band-pass rings after a mirror point in the audio: 20 ms.
+    std::size_t mirror_guard() const { return sample_rate_af_ > 0 ? static_cast<std::size_t>(sample_rate_af_) / 50 : 0; }
 
     InputQueue queue_out_;
     InfoQueue queue_info_;
@@ -133,9 +133,7 @@ private:
     std::optional<std::chrono::steady_clock::time_point> idle_since_;    // open, nothing queued, sound off
     std::optional<int> cut_id_;  // blocks of other playbacks are dropped on arrival until this one's come
     bool binaural_mode_ = false;
-    double volume_ = 0.0;
-    double balance_l_ = 1.0;
-    double balance_r_ = 1.0;
+    VolumeBalance volume_;
     std::int64_t spike_count_ = 0;
 
     AudioBandpass bandpass_left_;

@@ -217,6 +217,35 @@ TEST(SpikeBlanker, CarriesTheFadeBackIntoTheNextBlock) {
     EXPECT_EQ(second.carried(), 0u);
 }
 
+// Volume and balance glide across the block after a change, per column, and a
+// one-channel block plays on both columns; a playback's first block (which fades
+// in from silence) takes a change at once.
+TEST(VolumeBalance, AChangeGlidesAcrossTheNextBlockAndAStartTakesItAtOnce) {
+    VolumeBalance volume;
+    const std::vector<double> ones(5, 1.0);
+    std::vector<float> frames(10);
+    const auto column = [&](std::size_t c) {
+        std::vector<float> values;
+        for (std::size_t i = c; i < frames.size(); i += 2) values.push_back(frames[i]);
+        return values;
+    };
+    volume.set_volume(0.5);
+    volume.to_frames(ones, std::nullopt, true, frames);
+    EXPECT_EQ(column(0), std::vector<float>(5, 0.5f));
+    EXPECT_EQ(column(1), std::vector<float>(5, 0.5f));
+    volume.set_balance(1.0, 0.0);
+    volume.to_frames(ones, std::nullopt, false, frames);
+    EXPECT_EQ(column(0), std::vector<float>(5, 0.5f));
+    EXPECT_EQ(column(1), (std::vector<float>{0.5f, 0.375f, 0.25f, 0.125f, 0.0f}));
+    volume.set_volume(1.0);
+    const std::vector<double> right(5, -1.0);
+    volume.to_frames(ones, std::span<const double>(right), false, frames);
+    EXPECT_EQ(column(0), (std::vector<float>{0.5f, 0.625f, 0.75f, 0.875f, 1.0f}));
+    EXPECT_EQ(column(1), std::vector<float>(5, -0.0f));
+    volume.to_frames(ones, std::span<const double>(right), false, frames);
+    EXPECT_EQ(column(0), std::vector<float>(5, 1.0f));
+}
+
 TEST(SpikeBlanker, TwoPeaksInOneExcursionAndFlatBlocks) {
     SpikeBlanker blanker;
     blanker.set_strength(1.0);

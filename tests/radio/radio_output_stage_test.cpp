@@ -110,19 +110,30 @@ TEST(RadioOutputStage, DropsUntilARestartThenPlaysAndAcknowledgesEachBlockOnce) 
     for (std::size_t i = 4800; i < frames.size(); ++i) ASSERT_EQ(frames[i], 0.0f);  // underrun: silence
 }
 
-// A start at a recording's first frame: the samples before the mirror point
-// (and 5 ms after it, where the filters ring) stand in for recording that does not
-// exist, and a burst there does not set the level: the next block plays its tone
-// at the level control's target. Without a mirror point the burst sets it.
-TEST(RadioOutputStage, TheLevelOfAMirroredStartIsTakenFromTheRecordingAlone) {
-    for (const bool mirrored : {true, false}) {
-        SCOPED_TRACE(mirrored ? "mirrored" : "not mirrored");
+// A playback's first block takes its level from the samples after the first
+// 20 ms, where the band-pass rings after its warm-up; at a recording's first
+// frames, from those 20 ms after the mirror point, the samples before which stand
+// in for recording that does not exist. A burst there does not set the level: the
+// next block plays its tone at the level control's target. A burst after them does.
+TEST(RadioOutputStage, TheLevelOfAStartIsTakenOnceTheBandPassHasSettledOnTheRecording) {
+    struct Case {
+        const char* what;
+        std::optional<std::size_t> mirrored;
+        std::size_t burst_from;
+        bool sets_level;
+    };
+    for (const Case& c : {Case{"a burst in the first 20 ms", {}, 0, false},
+                          Case{"a burst after them", {}, 600, true},
+                          Case{"mirrored, a burst before the mirror point", 180, 0, false},
+                          Case{"mirrored, a burst in the 20 ms after it", 180, 300, false},
+                          Case{"mirrored, a burst after them", 180, 700, true}}) {
+        SCOPED_TRACE(c.what);
         Harness h;
         h.stage.handle(ConfigMessage{audio_settings()});
         h.stage.handle(VolumeMessage{1.0});
         AudioDataMessage first = tone_block(1, true, 0);
-        for (std::size_t i = 0; i < 120; ++i) first.left[i] *= 5.0;  // 2.0 at 1 kHz
-        if (mirrored) first.mirrored = 180;  // + 120 samples (5 ms)
+        for (std::size_t i = c.burst_from; i < c.burst_from + 120; ++i) first.left[i] *= 5.0;  // 2.0 at 1 kHz
+        first.mirrored = c.mirrored;
         h.stage.handle(std::move(first));
         h.stage.handle(tone_block(1, false, 1));
         h.stage.handle(tone_block(1, false, 2));  // the stream opens on the third block
@@ -130,9 +141,9 @@ TEST(RadioOutputStage, TheLevelOfAMirroredStartIsTakenFromTheRecordingAlone) {
         const auto frames = h.backend->frames();
         float peak = 0;
         for (std::size_t i = 2400 + 2 * 600; i < 4800; i += 2) peak = std::max(peak, std::abs(frames[i]));
-        // (The band-pass still rings a little from the burst after the 5 ms.)
-        if (mirrored) EXPECT_GT(peak, 0.7f);
-        else EXPECT_LT(peak, 0.25f);
+        // (The band-pass still rings a little from a burst after it.)
+        if (c.sets_level) EXPECT_LT(peak, 0.25f);
+        else EXPECT_GT(peak, 0.7f);
         EXPECT_LE(peak, 0.8f + 1e-6f);
     }
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <optional>
 
 #include "recording/band_recording.h"
 #include "recording/sdr_wav_header.h"
@@ -207,16 +208,18 @@ TEST(ReceiverChain, FirstHundredMillisecondsAfterAStartAtTheSettledLevel) {
         const std::size_t block = audio.size() / 60;
         const auto [first, second] =
             opening_levels_db(audio, 0, block, std::span<const float>(audio).subspan(40 * block, 20 * block));
-        EXPECT_NEAR(first, 0.0, 2.0);
-        EXPECT_NEAR(second, 0.0, 2.0);
+        EXPECT_NEAR(first, 0.0, 0.5);
+        EXPECT_NEAR(second, 0.0, 0.5);
     }
 }
 
 // A start at a recording's first frame (a date at its start, before the data set
 // or in a gap) has no recording before it for the first block's
 // history. It plays at once at the level it keeps, as a start in the middle
-// does, and does not swell: every block of the first second within 2 dB of the
-// settled level.
+// does, and does not swell: every block of the first second within 0.5 dB of the
+// settled level. (Under noise the start block's level comes from fewer samples
+// than a whole block's, whose largest noise peak is lower: its fade-in may end a
+// little above; the next block's peak sets the gain at once.)
 TEST(ReceiverChain, AStartAtARecordingsFirstFramesPlaysAtTheSettledLevelAtOnce) {
     struct Case {
         std::string demodulator;
@@ -243,12 +246,104 @@ TEST(ReceiverChain, AStartAtARecordingsFirstFramesPlaysAtTheSettledLevelAtOnce) 
         const std::size_t block = audio.size() / 60;
         const auto settled = all.subspan(40 * block, 20 * block);
         const auto [first, second] = opening_levels_db(audio, 0, block, settled);
-        EXPECT_NEAR(first, 0.0, 2.0);
-        EXPECT_NEAR(second, 0.0, 2.0);
+        EXPECT_NEAR(first, 0.0, c.cnr_db > 0 ? 1.5 : 0.5);
+        EXPECT_NEAR(second, 0.0, 0.5);
         double farthest = 0.0;
         for (std::size_t b = 2; b < 20; ++b)
             farthest = std::max(farthest, std::abs(20 * std::log10(rms(all.subspan(b * block, block)) / rms(settled))));
-        EXPECT_LE(farthest, 2.0) << "dB from the settled level, blocks 2 to 19";
+        EXPECT_LE(farthest, 0.5) << "dB from the settled level, blocks 2 to 19";
+    }
+}
+
+// Every start plays from the end of its fade-in within 0.5 dB of the level it
+// settles at seconds later: clicked anywhere in a recording or at its first
+// frames, in every demodulator, with or without a neighbour eliminator, with the
+// high-pass at its lowest, and a second start while the first plays. (The output
+// band-pass rings for some milliseconds after its warm-up; a first gain taken
+// from that ring started the playback up to 2 dB low, and the slow release took
+// seconds to make up for it.) A steady tone in a 192 kHz band, as the demo's.
+TEST(ReceiverChain, EveryStartPlaysAtItsSettledLevelFromTheEndOfItsFadeIn) {
+    constexpr std::int64_t rate = 192000;
+    constexpr double tuned = 50000.0;
+    struct Case {
+        std::string demodulator;
+        std::int64_t start;
+        std::optional<double> neighbour_off_hz = {};  // an eliminator for a neighbour 9 kHz above, so far off
+        double highpass_hz = 100.0;
+        std::optional<std::int64_t> second_start = {};  // after 20 blocks of the first
+    };
+    // Mid-recording starts where the tone's phase at the first sample gave the
+    // largest ring.
+    constexpr std::int64_t mid = 3 * rate / 2 + 48;
+    const Case cases[] = {
+        {"AM", 0},         {"AM", rate / 100}, {"AM", mid},
+        {"SAM", 0},        {"SAM", mid},
+        {"USB", 0},        {"USB", rate / 100}, {"USB", mid},
+        {"LSB", mid},
+        {"FM", 0},         {"FM", mid},
+        {"AM", 0, 6.0},    {"AM", mid, 6.0},   {"AM", rate + 12345, 15.0},
+        {"AM", mid, {}, 20.0},
+        {"AM", rate / 2, {}, 100.0, 5 * rate / 2 + 48}, {"USB", rate / 2, {}, 100.0, 5 * rate / 2},
+    };
+    constexpr std::size_t blocks = 100, settled_from = 80;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.demodulator + " from frame " + std::to_string(c.start) +
+                     (c.neighbour_off_hz ? ", eliminator, neighbour " + std::to_string(int(*c.neighbour_off_hz)) + " Hz off" : "") +
+                     ", high-pass " + std::to_string(int(c.highpass_hz)) + " Hz" +
+                     (c.second_start ? ", started again at frame " + std::to_string(*c.second_start) : ""));
+        SynthBand band;
+        band.rate = rate;
+        band.frames = 8 * rate;
+        band.noise_rms = 0.0005;
+        double tone_hz = 1000.0;
+        if (c.demodulator == "USB" || c.demodulator == "LSB") {
+            tone_hz = 1200.0;
+            band.stations = {{tuned + (c.demodulator == "USB" ? tone_hz : -tone_hz), 0.05, 0.0, 0.0, 1000.0}};
+        } else if (c.demodulator == "FM") {
+            band.stations = {{tuned, 0.2, 0.0, 50000.0, tone_hz}};
+        } else if (c.neighbour_off_hz) {
+            band.stations = {{tuned, 0.05, 0.5, 0.0, tone_hz}, {tuned + 9000.0 + *c.neighbour_off_hz, 0.5, 0.5, 0.0, 700.0}};
+        } else {
+            band.stations = {{tuned, 0.1, 0.5, 0.0, tone_hz}};
+        }
+        SequentialReceiver rx({{"band", band}});
+        if (c.demodulator == "FM") rx.radio().set_bandpass(0.0, 180000.0);
+        else if (c.demodulator == "USB") rx.radio().set_bandpass(1500.0, 2600.0);
+        else if (c.demodulator == "LSB") rx.radio().set_bandpass(-1500.0, 2600.0);
+        else rx.radio().set_bandpass(0.0, 6000.0);
+        rx.radio().set_output_highpass(c.highpass_hz);
+        if (c.neighbour_off_hz) rx.radio().set_eliminator({{9000.0, 1500.0, 0.5}});
+        rx.play("band", c.start, tuned, c.demodulator);
+        std::size_t first = 0;
+        if (c.second_start) {
+            ASSERT_EQ(rx.run_blocks(20), 20);
+            rx.play("band", *c.second_start, tuned, c.demodulator, 2);
+            // The first playback's blocks still under way play before the second's.
+            ASSERT_EQ(rx.run_blocks(static_cast<int>(blocks) + 5), static_cast<int>(blocks) + 5);
+            first = first_block_of(rx, 2);
+        } else {
+            ASSERT_EQ(rx.run_blocks(static_cast<int>(blocks)), static_cast<int>(blocks));
+        }
+        const auto audio = rx.left();
+        const std::span<const float> all(audio);
+        const std::size_t block = c.demodulator == "FM" ? 2400 : 1200;
+        const double audio_rate = c.demodulator == "FM" ? 48000.0 : 24000.0;
+        ASSERT_GE(all.size(), (first + blocks) * block);
+        const auto tone_in = [&](std::size_t b, std::size_t count) {
+            return test::tone_amplitude(all.subspan((first + b) * block, count * block), tone_hz, audio_rate);
+        };
+        const double settled = tone_in(settled_from, blocks - settled_from - 3);
+        ASSERT_GT(settled, 0.1);
+        double farthest = 0.0;
+        std::size_t at = 0;
+        for (std::size_t b = 1; b < settled_from; ++b) {
+            const double db = std::abs(20 * std::log10(tone_in(b, 1) / settled));
+            if (db > farthest) {
+                farthest = db;
+                at = b;
+            }
+        }
+        EXPECT_LE(farthest, 0.5) << "dB from the settled level, at block " << at << " of the playback";
     }
 }
 
@@ -273,7 +368,7 @@ double tone_in_block(std::span<const float> audio, std::size_t index, double ton
 // phase: AM in a 20 kHz band, the wanted station 1 kHz at 50 %, a neighbour
 // 9 kHz above it 20 dB stronger (700 Hz at 50 %; exactly on its channel or some
 // hertz off it), the eliminator at 9 kHz. From the first block on the wanted tone
-// plays within 2 dB of its settled level, and the neighbour's tone and the 9 kHz
+// plays within 0.5 dB of its settled level, and the neighbour's tone and the 9 kHz
 // whistle of the two carriers stay 30 dB below it.
 TEST(ReceiverChain, TheNeighbourEliminatorLocksBeforeTheFirstBlockPlays) {
     struct Case {
@@ -305,7 +400,7 @@ TEST(ReceiverChain, TheNeighbourEliminatorLocksBeforeTheFirstBlockPlays) {
         for (const std::size_t first : {std::size_t{0}, first_block_of(rx, 2)}) {
             for (std::size_t b = first; b < first + 3; ++b) {
                 SCOPED_TRACE("block " + std::to_string(b) + " of a playback starting at block " + std::to_string(first));
-                EXPECT_NEAR(db(tone_in_block(all, b, 1000.0, b == first)), 0.0, 2.0);
+                EXPECT_NEAR(db(tone_in_block(all, b, 1000.0, b == first)), 0.0, 0.5);
                 EXPECT_LT(db(tone_in_block(all, b, 700.0, b == first)), -30.0);
                 EXPECT_LT(db(tone_in_block(all, b, 9000.0, b == first)), -30.0);
             }
@@ -329,8 +424,8 @@ TEST(ReceiverChain, SeekFadesOnceWithoutAStepAndPlaysAtTheSettledLevel) {
         const std::span<const float> all(audio);
         const auto settled = all.subspan((restart + 35) * samples, 20 * samples);
         const auto [first, second] = opening_levels_db(audio, restart * samples, samples, settled);
-        EXPECT_NEAR(first, 0.0, 2.0);
-        EXPECT_NEAR(second, 0.0, 2.0);
+        EXPECT_NEAR(first, 0.0, 0.5);
+        EXPECT_NEAR(second, 0.0, 0.5);
         const auto around = all.subspan((restart - 4) * samples, 8 * samples);
         EXPECT_LE(largest_step(around), largest_step(settled)) << "restart block " << restart;
         // Exactly one block faded out before the new place: no silence, no second fade.
@@ -373,6 +468,42 @@ TEST(ReceiverChain, BandwidthAndHighPassChangesMakeNoClick) {
         const double change = largest_step(all.subspan(before - 1200, 6 * 1200));
         EXPECT_LE(change, 1.5 * std::max(settled, after));
     }
+}
+
+// Dragging the volume slider sends a new volume every block or two. Each change
+// glides across the block it reaches, so no sample steps further from the one
+// before than the tone itself does, and the block after it plays at the new
+// volume throughout.
+TEST(ReceiverChain, AVolumeDragMakesNoStepBeyondTheTonesOwn) {
+    SynthBand band = listening_band(false);
+    // A tone whose phase at the block edges differs from edge to edge.
+    band.stations = {{kTuned, 0.1, 0.5, 0.0, 1037.0}};
+    SequentialReceiver rx({{"band", band}});
+    tune(rx, {"AM"});
+    rx.play("band", kRate / 2, kTuned, "AM");
+    ASSERT_EQ(rx.run_blocks(30), 30);
+    const std::size_t before = rx.left().size();
+    const double volumes[] = {0.6, 0.33, 0.18, 0.1, 0.18, 0.33, 0.6, 1.0, 0.5, 1.0};
+    for (const double volume : volumes) {
+        rx.radio().set_volume(volume);
+        ASSERT_EQ(rx.run_blocks(2), 2);
+    }
+    ASSERT_EQ(rx.run_blocks(4), 4);
+    const auto audio = rx.left();
+    const std::span<const float> all(audio);
+    const auto steady = all.subspan(before - 12000, 12000);
+    const auto dragged = all.subspan(before);
+    EXPECT_LE(largest_step(dragged), 1.01 * largest_step(steady));
+
+    const double reference = test::tone_amplitude(steady, 1037.0, 24000.0);
+    const auto level = [&](std::size_t b) {
+        return test::tone_amplitude(dragged.subspan(b * 1200, 1200), 1037.0, 24000.0) / reference;
+    };
+    // The blocks already on their way when the drag began play at the old volume.
+    std::size_t first = 0;
+    while (first < 4 && std::abs(level(first) - 1.0) < 0.02) ++first;
+    for (std::size_t i = 0; i < std::size(volumes); ++i)
+        EXPECT_NEAR(level(first + 2 * i + 1), volumes[i], 0.02 * volumes[i]) << "the block after change " << i;
 }
 
 // The demo set the run command writes: a click on any of its carriers plays a
