@@ -37,10 +37,11 @@ bool ClipFolderAccess::is_directory(const std::string& folder) const {
 
 bool ClipFolderAccess::can_write(const std::string& folder) const { return ::access(folder.c_str(), W_OK) == 0; }
 
-ClipRecorder::ClipRecorder(PlayerHost& host, PlayerRadio& radio, RadioDataPoll& poll, PlayState& play,
-                           Scheduler& scheduler, const WindowSettings& settings,
+ClipRecorder::ClipRecorder(PlayerHost& host, PlayerWidgetInterface& panel, PlayerRadio& radio, RadioDataPoll& poll,
+                           PlayState& play, Scheduler& scheduler, const WindowSettings& settings,
                            std::shared_ptr<const ClipFolderAccess> access)
     : host_(host),
+      panel_(panel),
       radio_(radio),
       poll_(poll),
       play_(play),
@@ -85,6 +86,13 @@ bool ClipRecorder::recorder(bool recorder_on) {
     return true;
 }
 
+void ClipRecorder::on_clip_failed(const std::string& clip) {
+    if ((state_ != State::recording && state_ != State::stopping) || recording_filepath_ != clip) return;
+    wait_timer_.cancel();
+    state_ = State::idle;
+    panel_.recorder_stopped();
+}
+
 void ClipRecorder::wait_for_completion(int tries_left, bool forced, std::uint64_t generation) {
     // A new file or the window's close ends the wait; the clip stays as recorded.
     if (generation != poll_.generation()) {
@@ -92,6 +100,7 @@ void ClipRecorder::wait_for_completion(int tries_left, bool forced, std::uint64_
         return;
     }
     poll_.poll_radio_data();
+    if (state_ != State::stopping) return;  // the clip failed meanwhile: nothing to wait for
     if (play_.recording_complete_flag) {
         // The clip took its name only now, as it closed: the one asked for when
         // that was free, else a numbered one (an earlier clip keeps its name).

@@ -15,6 +15,7 @@
 #include "app/main_window_preferences.h"
 #include "app/player_host.h"
 #include "app/player_radio.h"
+#include "app/player_widget_interface.h"
 #include "app/radio_data_poll.h"
 #include "platform/background_call.h"
 #include "platform/scheduler.h"
@@ -34,8 +35,9 @@ class ClipRecorder {
 public:
     enum class State { idle, recording, stopping, naming, saving };
 
-    ClipRecorder(PlayerHost& host, PlayerRadio& radio, RadioDataPoll& poll, PlayState& play, Scheduler& scheduler,
-                 const WindowSettings& settings, std::shared_ptr<const ClipFolderAccess> access = {});
+    ClipRecorder(PlayerHost& host, PlayerWidgetInterface& panel, PlayerRadio& radio, RadioDataPoll& poll,
+                 PlayState& play, Scheduler& scheduler, const WindowSettings& settings,
+                 std::shared_ptr<const ClipFolderAccess> access = {});
 
     // true starts a clip, false stops it; the answer is whether a clip is being
     // recorded after the call (the panel's switch follows it).
@@ -52,6 +54,11 @@ public:
     // "get_recording_path" of the log editor: the folder clips go to.
     std::string recording_folder() const;
 
+    // The output stage gave up the clip at this path (it could not be opened or
+    // written; the poll showed why): the recorder is off, and so is the panel's
+    // switch. The poll calls it.
+    void on_clip_failed(const std::string& clip);
+
 private:
     void wait_for_completion(int tries_left, bool forced, std::uint64_t generation);
     void ask_for_name(bool place_cursor = true);
@@ -60,6 +67,7 @@ private:
     void poll_conversion(const std::string& new_path);
 
     PlayerHost& host_;
+    PlayerWidgetInterface& panel_;
     PlayerRadio& radio_;
     RadioDataPoll& poll_;
     PlayState& play_;

@@ -64,6 +64,7 @@ public:
     }
     void radio_date_data(UtcTime date) override { panel_.radio_date_data(date); }
     void set_spike_counter_text(const std::string& text) override { panel_.set_spike_counter_text(text); }
+    void recorder_stopped() override { panel_.recorder_stopped(); }
     double get_carrier_offset_hz() const override { return panel_.get_carrier_offset_hz(); }
     void clear_for_new_file() override { panel_.clear_for_new_file(); }
 

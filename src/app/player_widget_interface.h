@@ -88,6 +88,9 @@ public:
     virtual void radio_carrier_data(double points_per_hz, const std::vector<double>& levels_db) = 0;
     virtual void radio_date_data(UtcTime date) = 0;
     virtual void set_spike_counter_text(const std::string& text) = 0;
+    // The receiver ended the clip (it could not be written): the recorder switch
+    // shows off, without asking the window to stop it.
+    virtual void recorder_stopped() = 0;
     // Another data file is loaded: the read-outs and live displays of the old one
     // go; the settings stay.
     virtual void clear_for_new_file() = 0;

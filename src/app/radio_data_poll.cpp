@@ -43,6 +43,7 @@ void RadioDataPoll::handle(InfoMessage& message, bool& spectrum_taken) {
                 if (!stale(m.request_id)) take_pll(m);
             } else if constexpr (std::is_same_v<M, ProcessError>) {
                 host_.message_box("Error", m.text);
+                if (!m.clip.empty() && on_clip_failed_) on_clip_failed_(m.clip);
             } else if constexpr (std::is_same_v<M, ProcessInfo>) {
                 host_.set_status_bar_info_text(m.text, true);
             } else if constexpr (std::is_same_v<M, RecordingCompleteInfo>) {

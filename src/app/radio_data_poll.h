@@ -8,6 +8,7 @@
 // is drawn per tick. Also the level read-outs at the play position.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "app/play_state.h"
@@ -29,6 +30,9 @@ public:
     // One tick: takes messages while the queue holds any.
     void poll_radio_data();
 
+    // Told, after the box, of a clip the output stage gave up (its path).
+    void set_on_clip_failed(std::function<void(const std::string& clip)> hook) { on_clip_failed_ = std::move(hook); }
+
     // Ends a tick under way and every timer chain started under the old
     // generation (a new file, the window's close).
     void retire() { ++generation_; }
@@ -49,6 +53,7 @@ private:
     PlayState& state_;
     InfoQueue queue_;
     std::uint64_t generation_ = 0;
+    std::function<void(const std::string&)> on_clip_failed_;
 };
 
 }  // namespace brellix::app

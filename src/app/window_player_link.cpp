@@ -31,7 +31,7 @@ WindowPlayerLink::WindowPlayerLink(PlayerHost& host, PlayerWidgetInterface& pane
       clock_(host, radio, scheduler, settings, [this] { start_.restart_player(); }),
       start_(host, panel, radio, parameters_, clock_, settings.demodulator, play_),
       poll_(host, panel, play_),
-      clips_(host, radio, poll_, play_, scheduler, settings, std::move(doors.clip_folders)),
+      clips_(host, panel, radio, poll_, play_, scheduler, settings, std::move(doors.clip_folders)),
       cat_(std::move(doors.serial_opener),
            cat_sources(host, radio, panel, poll_,
                        [this](const std::string& text) {
@@ -45,7 +45,9 @@ WindowPlayerLink::WindowPlayerLink(PlayerHost& host, PlayerWidgetInterface& pane
                       [this](double frequency_khz) { parameters_.send_player_parameters(frequency_khz); },
                       [this](InfoQueue queue) { poll_.set_queue(std::move(queue)); },
                       [this] { poll_.poll_radio_data(); },
-                      [this](bool on) { return clips_.recorder(on); }}) {}
+                      [this](bool on) { return clips_.recorder(on); }}) {
+    poll_.set_on_clip_failed([this](const std::string& clip) { clips_.on_clip_failed(clip); });
+}
 
 WindowPlayerLink::~WindowPlayerLink() { poll_.retire(); }
 

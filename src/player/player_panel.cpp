@@ -292,6 +292,13 @@ void PlayerPanel::on_switch_recorder(bool on) {
     if (recording) recorder_start_ = local_now_();
 }
 
+void PlayerPanel::recorder_stopped() {
+    const ChangeScope scope(*this);
+    recorder_.set_quiet(false);
+    recorder_start_.reset();
+    display_.recorder.clear();
+}
+
 void PlayerPanel::press_binaural(int index) {
     const ChangeScope scope(*this);
     if (index < 0 || index >= static_cast<int>(binaural_names_.size())) return;

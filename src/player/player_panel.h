@@ -90,6 +90,9 @@ public:
     void radio_carrier_data(double points_per_hz, std::span<const double> levels_db);
     void radio_date_data(UtcTime date);
     void set_spike_counter_text(const std::string& text);
+    // The receiver ended the clip: the switch shows off and its time goes,
+    // without a report to the window.
+    void recorder_stopped();
     double get_carrier_offset_hz() const { return carrier_offset_hz_; }
     // Another data file: the read-outs, the spectrum, the carrier lines, the
     // channel, the play date and the loop of the old one go; the settings stay.

@@ -216,6 +216,9 @@ struct ProcessInfo {
 struct ProcessError {
     int request_id = 0;
     std::string text;
+    // The clip the output stage gave up with this error (it could not be opened
+    // or written): the window's recorder is off. Empty for other errors.
+    std::string clip{};
 };
 struct ProcessCrash {
     int request_id = kCrashRequestId;

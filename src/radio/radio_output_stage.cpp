@@ -173,9 +173,14 @@ void RadioOutputStage::write_clip(std::span<const double> left, std::optional<st
         open_recording(*pending_recording_);
         pending_recording_.reset();
     }
-    if (recorder_.recording()) {
-        if (recorder_.write(left, right)) queue_info_->put(RecordingCompleteInfo{request_id_, recorder_.clip_path()});
-    }
+    if (recorder_.recording()) report_clip(recorder_.write(left, right));
+}
+
+void RadioOutputStage::report_clip(bool closed) {
+    if (std::optional<ClipFailure> failure = recorder_.take_failure())
+        queue_info_->put(ProcessError{request_id_, clip_failure_text(*failure), failure->path});
+    else if (closed)
+        queue_info_->put(RecordingCompleteInfo{request_id_, recorder_.clip_path()});
 }
 
 // Puts the block in the sound device's ring and opens the stream when it is due.
@@ -396,19 +401,27 @@ void RadioOutputStage::process_request_recording_start(const RecordingStartMessa
 
 void RadioOutputStage::open_recording(const std::string& filepath) {
     if (!recorder_.start(filepath, sample_rate_af_, binaural_mode_ ? 2 : 1))
-        queue_info_->put(ProcessError{request_id_, "Could not open file " + filepath + " for writing."});
+        queue_info_->put(ProcessError{request_id_, "Could not open file " + filepath + " for writing.", filepath});
+    report_clip(false);  // the clip it replaced
 }
 
 void RadioOutputStage::process_request_recording_stop(const RecordingStopMessage& message) {
     pending_recording_.reset();
-    if (recorder_.stop(message.force)) queue_info_->put(RecordingCompleteInfo{request_id_, recorder_.clip_path()});
+    report_clip(recorder_.stop(message.force));
 }
 
 void RadioOutputStage::dump(std::string_view stage, std::span<const double> data) {
     if (wav_dump_filecount_ <= 0) return;
     char index[16];
     std::snprintf(index, sizeof index, "%03lld", static_cast<long long>(wav_dump_fileidx_));
-    write_dump_file(wav_dump_path_ / (std::string(stage) + "_" + index + ".wav"), data, sample_rate_af_);
+    try {
+        write_dump_file(wav_dump_path_ / (std::string(stage) + "_" + index + ".wav"), data, sample_rate_af_);
+    } catch (const std::exception& failure) {
+        // A test dump that cannot be written (the disk full) ends; playback goes on.
+        wav_dump_filecount_ = 0;
+        queue_info_->put(ProcessError{request_id_, failure.what()});
+        return;
+    }
     if (stage == "post") {
         ++wav_dump_fileidx_;
         --wav_dump_filecount_;

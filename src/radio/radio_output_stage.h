@@ -96,6 +96,9 @@ private:
     void process_config(const ConfigMessage& message);
     void process_request_data(AudioDataMessage& message);
     void write_clip(std::span<const double> left, std::optional<std::span<const double>> right);
+    // After a recorder call: the clip it closed is complete, or the clip it ended
+    // could not be written (a box tells the file, the cause and what is left).
+    void report_clip(bool closed);
     void queue_for_device(const AudioDataMessage& m, std::span<const double> left);
     void process_request_recording_start(const RecordingStartMessage& message);
     void process_request_recording_stop(const RecordingStopMessage& message);

@@ -1,16 +1,79 @@
 #include "radio/recorder.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <stdexcept>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/atomic_file.h"
 
 namespace brellix {
+
+struct Recorder::FileAccess {
+    int fd = -1;
+    int error = 0;  // errno of the first write that failed since it was last cleared
+};
+
 namespace {
 
+std::atomic<std::int64_t> clip_space_for_testing{-1};
+
+using FileAccess = Recorder::FileAccess;
+
+FileAccess& access_of(void* user) { return *static_cast<FileAccess*>(user); }
+
+sf_count_t file_length(void* user) {
+    struct stat status {};
+    return ::fstat(access_of(user).fd, &status) == 0 ? status.st_size : -1;
+}
+
+sf_count_t file_seek(sf_count_t offset, int whence, void* user) { return ::lseek(access_of(user).fd, offset, whence); }
+
+sf_count_t file_tell(void* user) { return ::lseek(access_of(user).fd, 0, SEEK_CUR); }
+
+sf_count_t file_read(void* data, sf_count_t count, void* user) {
+    const ssize_t n = ::read(access_of(user).fd, data, static_cast<std::size_t>(count));
+    return n < 0 ? 0 : n;
+}
+
+// Writes all or says why not: a full disk takes what fits and fails with ENOSPC.
+sf_count_t file_write(const void* data, sf_count_t count, void* user) {
+    FileAccess& file = access_of(user);
+    sf_count_t allowed = count;
+    if (const std::int64_t space = clip_space_for_testing.load(std::memory_order_relaxed); space >= 0)
+        allowed = std::clamp<sf_count_t>(space - ::lseek(file.fd, 0, SEEK_CUR), 0, count);
+    const char* bytes = static_cast<const char*>(data);
+    sf_count_t done = 0;
+    while (done < allowed) {
+        const ssize_t n = ::write(file.fd, bytes + done, static_cast<std::size_t>(allowed - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (file.error == 0) file.error = n < 0 ? errno : EIO;
+            return done;
+        }
+        done += n;
+    }
+    if (done < count && file.error == 0) file.error = ENOSPC;
+    return done;
+}
+
 // A WAV file written to the temporary file of `writer` (which keeps its descriptor).
+SNDFILE* open_wav(FileAccess& access, int sample_rate, int channels, int subformat) {
+    SF_INFO info{};
+    info.samplerate = sample_rate;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | subformat;
+    SF_VIRTUAL_IO io{file_length, file_seek, file_read, file_write, file_tell};
+    return sf_open_virtual(&io, SFM_WRITE, &info, &access);
+}
+
 SNDFILE* open_wav(AtomicFileWriter& writer, int sample_rate, int channels, int subformat) {
     SF_INFO info{};
     info.samplerate = sample_rate;
@@ -18,6 +81,17 @@ SNDFILE* open_wav(AtomicFileWriter& writer, int sample_rate, int channels, int s
     info.format = SF_FORMAT_WAV | subformat;
     return sf_open_fd(writer.fd(), SFM_WRITE, &info, SF_FALSE);
 }
+
+// Whether the closed clip at `path` reads back with exactly these frames.
+bool reads_back(const std::filesystem::path& path, std::int64_t frames, int channels) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) return false;
+    sf_close(file);
+    return info.frames == frames && info.channels == channels;
+}
+
+std::string error_text(int error) { return std::system_category().message(error); }
 
 // "name.wav", then "name-2.wav", "name-3.wav", ...
 std::filesystem::path numbered_path(const std::filesystem::path& path, int number) {
@@ -35,15 +109,22 @@ double ramp_factor(std::size_t k, std::size_t n, double from, double to) {
 
 }  // namespace
 
+std::string clip_failure_text(const ClipFailure& failure) {
+    const std::string text = "Could not write the recording " + failure.path + ": " + failure.cause + ".\n";
+    if (!failure.kept_path.empty())
+        return text + "The recording has stopped. What was recorded until then is kept in " + failure.kept_path + ".";
+    return text + "The recording has stopped, and its incomplete file was removed.";
+}
+
+void set_clip_space_for_testing(std::optional<std::int64_t> bytes) {
+    clip_space_for_testing.store(bytes.value_or(-1), std::memory_order_relaxed);
+}
+
 Recorder::Recorder() = default;
 
-Recorder::~Recorder() {
-    try {
-        close();
-    } catch (const std::exception&) {
-        // Nothing to tell at this point; the temporary file is gone.
-    }
-}
+Recorder::~Recorder() { close(); }
+
+std::optional<ClipFailure> Recorder::take_failure() { return std::exchange(failure_, std::nullopt); }
 
 bool Recorder::start(const std::string& path, int sample_rate, int channels) {
     close();
@@ -52,15 +133,23 @@ bool Recorder::start(const std::string& path, int sample_rate, int channels) {
     } catch (const std::exception&) {
         return false;  // no folder, no write access
     }
-    file_ = open_wav(*writer_, sample_rate, channels, SF_FORMAT_PCM_24);
+    access_ = std::make_unique<FileAccess>(FileAccess{writer_->fd()});
+    file_ = open_wav(*access_, sample_rate, channels, SF_FORMAT_PCM_24);
+    if (file_ != nullptr && access_->error != 0) {
+        sf_close(file_);  // the header did not fit: no room on the disk
+        file_ = nullptr;
+    }
     if (!file_) {
         writer_.reset();  // removes the temporary file
+        access_.reset();
         return false;
     }
     wanted_path_ = path;
     channels_ = channels;
     open_flag_ = true;
     close_flag_ = false;
+    frames_written_ = 0;
+    whole_length_ = file_tell(access_.get());
     return true;
 }
 
@@ -100,31 +189,69 @@ bool Recorder::write(std::span<const double> left, std::optional<std::span<const
             frames[k] = left[k] * factor;
         }
     }
-    if (sf_writef_double(file_, frames.data(), static_cast<sf_count_t>(n)) != static_cast<sf_count_t>(n))
-        throw std::runtime_error(std::string("writing the recording failed: ") + sf_strerror(file_));
+    const sf_count_t written = sf_writef_double(file_, frames.data(), static_cast<sf_count_t>(n));
+    if (written != static_cast<sf_count_t>(n) || access_->error != 0) {
+        end_after_failed_write(access_->error != 0 ? error_text(access_->error) : sf_strerror(file_));
+        return false;
+    }
+    frames_written_ += static_cast<std::int64_t>(n);
+    whole_length_ = file_tell(access_.get());
     if (closing) close();
     return closing;
 }
 
-void Recorder::close() {
-    if (!file_) return;
-    const int result = sf_close(file_);
+void Recorder::end_after_failed_write(const std::string& cause) {
+    // What fitted of the failed block goes: the file ends on its last whole block,
+    // and the header written at the close tells that length (libsndfile counts
+    // the frames it wrote, the failed block's part too, unless told otherwise).
+    sf_count_t frames = frames_written_;
+    sf_command(file_, SFC_FILE_TRUNCATE, &frames, sizeof frames);
+    const int fd = access_->fd;
+    const bool cut = ::ftruncate(fd, whole_length_) == 0 && ::lseek(fd, whole_length_, SEEK_SET) == whole_length_;
+    access_->error = 0;
+    const int closed = sf_close(file_);
     file_ = nullptr;
-    // Destroyed without a commit, the writer removes its temporary file.
-    const std::unique_ptr<AtomicFileWriter> writer = std::move(writer_);
-    if (result != 0) throw std::runtime_error(std::string("closing the recording failed: ") + sf_error_number(result));
+    open_flag_ = false;
+    close_flag_ = false;
+    ClipFailure failure{wanted_path_.string(), cause, {}};
+    std::string naming_failure;
+    if (cut && closed == 0 && access_->error == 0 && frames_written_ > 0 &&
+        reads_back(writer_->temporary_path(), frames_written_, channels_) && take_name(naming_failure))
+        failure.kept_path = clip_path_;
+    writer_.reset();  // a temporary file that took no name is removed
+    access_.reset();
+    failure_ = std::move(failure);
+}
+
+bool Recorder::take_name(std::string& cause) {
     try {
         for (int number = 1; number <= kMostNumberedNames; ++number) {
             const std::filesystem::path candidate = numbered_path(wanted_path_, number);
-            if (writer->commit_as_new(candidate)) {
+            if (writer_->commit_as_new(candidate)) {
                 clip_path_ = candidate.string();
-                return;
+                return true;
             }
         }
+        cause = "no free name beside " + wanted_path_.string();
     } catch (const std::exception& failure) {
-        throw std::runtime_error(std::string("closing the recording failed: ") + failure.what());
+        cause = failure.what();
     }
-    throw std::runtime_error("closing the recording failed: no free name beside " + wanted_path_.string());
+    return false;
+}
+
+void Recorder::close() {
+    if (!file_) return;
+    access_->error = 0;
+    const int closed = sf_close(file_);
+    file_ = nullptr;
+    std::string cause;
+    if (closed != 0) cause = sf_error_number(closed);
+    else if (access_->error != 0) cause = error_text(access_->error);  // the header's update
+    else take_name(cause);
+    if (!cause.empty()) failure_ = ClipFailure{wanted_path_.string(), cause, {}};
+    // Destroyed without a commit, the writer removes its temporary file.
+    writer_.reset();
+    access_.reset();
 }
 
 void write_dump_file(const std::filesystem::path& path, std::span<const double> data, int sample_rate) {

@@ -173,7 +173,8 @@ struct RecorderTest : ::testing::Test {
         host.position.set(531.0, kDate);
         radio.playing = true;
         poll.set_queue(radio.queue);
-        recorder = std::make_unique<ClipRecorder>(host, radio, poll, play, scheduler, settings);
+        recorder = std::make_unique<ClipRecorder>(host, panel, radio, poll, play, scheduler, settings);
+        poll.set_on_clip_failed([this](const std::string& clip) { recorder->on_clip_failed(clip); });
     }
     std::string clip_path() const { return (dir / "0531kHz__20240131_210509.wav").string(); }
     // Answers the name input open now.
@@ -236,7 +237,7 @@ TEST_F(RecorderTest, AFolderMissingOrClosedToWritingIsSaid) {
 
     settings.recording_path_selection = std::string(RecordPathSelection::USER);
     settings.recording_path = dir.path().string();
-    ClipRecorder closed(host, radio, poll, play, scheduler, settings, std::make_shared<ReadOnlyFolders>());
+    ClipRecorder closed(host, panel, radio, poll, play, scheduler, settings, std::make_shared<ReadOnlyFolders>());
     EXPECT_FALSE(closed.recorder(true));
     EXPECT_EQ(host.boxes[1].second, "No write access to " + dir.path().string());
     EXPECT_TRUE(radio.recording_starts.empty());
@@ -264,6 +265,37 @@ TEST_F(RecorderTest, WithoutConfirmationANormalStopAForcedStopAndAfter25PausesTh
     ASSERT_EQ(host.boxes.size(), 1u);
     EXPECT_EQ(host.boxes[0], (std::pair<std::string, std::string>{"Internal Error", "Recording did not complete."}));
     EXPECT_EQ(recorder->state(), ClipRecorder::State::idle);
+    EXPECT_TRUE(host.inputs.empty());
+}
+
+// The output stage gives the clip up (it cannot be opened or written): after its
+// box the recorder is off and so is the panel's switch, whether it was recording
+// or waiting for the stop, and no "Internal Error" follows. A report about
+// another clip changes nothing.
+TEST_F(RecorderTest, AClipTheOutputStageGaveUpTurnsTheRecorderOff) {
+    radio.confirm = false;
+    ASSERT_TRUE(recorder->recorder(true));
+    radio.queue->put(ProcessError{1, "an older clip", (dir / "older.wav").string()});
+    poll.poll_radio_data();
+    EXPECT_TRUE(recorder->recorder_on());
+    const std::string refused = "Could not open file " + clip_path() + " for writing.";
+    radio.queue->put(ProcessError{1, refused, clip_path()});
+    poll.poll_radio_data();
+    EXPECT_EQ(recorder->state(), ClipRecorder::State::idle);
+    EXPECT_EQ(panel.recorder_stops(), 1);
+    EXPECT_EQ(host.boxes.back(), (std::pair<std::string, std::string>{"Error", refused}));
+    EXPECT_FALSE(recorder->recorder(false));  // the switch's own off asks nothing more
+    EXPECT_TRUE(radio.recording_stops.empty());
+
+    ASSERT_TRUE(recorder->recorder(true));
+    EXPECT_FALSE(recorder->recorder(false));
+    radio.queue->put(ProcessError{1, "Could not write the recording " + clip_path() + ": ...", clip_path()});
+    scheduler.advance(100ms);
+    EXPECT_EQ(recorder->state(), ClipRecorder::State::idle);
+    EXPECT_EQ(panel.recorder_stops(), 2);
+    scheduler.advance(3s);
+    EXPECT_EQ(host.boxes.size(), 3u);  // no "Internal Error"
+    EXPECT_EQ(radio.recording_stops, std::vector<bool>{false});
     EXPECT_TRUE(host.inputs.empty());
 }
 

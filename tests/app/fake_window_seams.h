@@ -66,6 +66,7 @@ public:
     void radio_carrier_data(double, const std::vector<double>&) override {}
     void radio_date_data(UtcTime) override {}
     void set_spike_counter_text(const std::string&) override {}
+    void recorder_stopped() override {}
     void clear_for_new_file() override {}
     double get_carrier_offset_hz() const override { return 0.0; }
     void set_analysis_name(const std::string&) override {}

@@ -50,6 +50,7 @@ public:
     void radio_carrier_data(double, const std::vector<double>&) override {}
     void radio_date_data(UtcTime date) override { date_ = date; }
     void set_spike_counter_text(const std::string& text) override { spike_counter_ = text; }
+    void recorder_stopped() override { ++recorder_stops_; }
     double get_carrier_offset_hz() const override { return carrier_offset_hz_; }
     void clear_for_new_file() override {
         date_.reset();
@@ -67,6 +68,8 @@ public:
     bool mute() const { return mute_; }
     double volume() const { return volume_; }
     const PlayerWidgetCallback& callback() const { return callback_; }
+    // How often the receiver turned the recorder switch off.
+    int recorder_stops() const { return recorder_stops_; }
 
 private:
     std::function<void(double)> set_radio_volume_;
@@ -74,6 +77,7 @@ private:
     BandpassCallbacks bandpass_;
     std::string frequency_resolution_;
     bool started_ = false;
+    int recorder_stops_ = 0;
     std::optional<UtcTime> date_;
     double volume_ = 0.0;
     bool mute_ = false;

@@ -4,6 +4,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 
 #include "radio/radio_filter_design.h"
@@ -306,6 +307,43 @@ TEST(RadioOutputStage, ACutFadesOutTheSoundPlayingWhateverTheRingHolds) {
         ASSERT_FALSE(played.empty());
         EXPECT_EQ(played.back(), 2);
     }
+}
+
+// A clip whose disk fills ends with a message naming the clip, the cause and what
+// is left, and playback goes on; a clip that cannot be opened names its clip too.
+TEST(RadioOutputStage, AClipWhoseDiskFillsEndsWithAMessageAndPlaybackGoesOn) {
+    test::TempDir dir;
+    Harness h;
+    h.stage.handle(ConfigMessage{audio_settings()});
+    h.stage.handle(VolumeMessage{1.0});
+    const std::string clip = (dir / "clip.wav").string();
+    h.stage.handle(tone_block(1, true, 0));
+    set_clip_space_for_testing(2 * 3600 + 1000);  // the header, two blocks and some
+    h.stage.handle(RecordingStartMessage{clip});
+    for (int i = 1; i < 4; ++i) h.stage.handle(tone_block(1, false, i));
+    set_clip_space_for_testing(std::nullopt);
+    std::vector<ProcessError> errors;
+    while (auto m = h.info->try_get())
+        if (auto* error = std::get_if<ProcessError>(&*m)) errors.push_back(*error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].clip, clip);
+    EXPECT_EQ(errors[0].text, "Could not write the recording " + clip +
+                                  ": No space left on device.\nThe recording has stopped. What was recorded until "
+                                  "then is kept in " + clip + ".");
+    EXPECT_EQ(h.backend->pump(4), 4);
+    h.stage.forward_played();
+    EXPECT_EQ(h.played(), (std::vector<int>{1, 1, 1, 1}));
+
+    const std::string full = (dir / "full.wav").string();
+    set_clip_space_for_testing(0);
+    h.stage.handle(RecordingStartMessage{full});
+    set_clip_space_for_testing(std::nullopt);
+    const auto error = std::get<ProcessError>(h.info->get());
+    EXPECT_EQ(error.text, "Could not open file " + full + " for writing.");
+    EXPECT_EQ(error.clip, full);
+    h.stage.handle(tone_block(1, false, 4));
+    EXPECT_FALSE(h.info->try_get());
+    EXPECT_FALSE(std::filesystem::exists(full));
 }
 
 TEST(RadioOutputStage, RecordingsReportAndAreClosedByTheEndMessage) {

@@ -2,7 +2,12 @@
 
 #include <sndfile.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <thread>
+
+#include <sys/mount.h>
 
 #include "radio/audio_backend.h"
 #include "radio/audio_ring.h"
@@ -85,6 +90,93 @@ TEST(Recorder, BinauralStereoOneBlockClipAndForcedStop) {
 std::size_t entries_in(const std::filesystem::path& folder) {
     return static_cast<std::size_t>(
         std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
+}
+
+// A clip of 24-bit mono at 24 kHz records 3600 bytes a block behind its header.
+std::int64_t wav_header_bytes() {
+    test::TempDir dir;
+    Recorder recorder;
+    EXPECT_TRUE(recorder.start((dir / "one.wav").string(), 24000, 1));
+    recorder.stop(false);
+    recorder.write(std::vector<double>(1200, 0.5), std::nullopt);
+    return static_cast<std::int64_t>(std::filesystem::file_size(dir / "one.wav")) - 3600;
+}
+
+// A disk that fills while a clip records ends the clip at its last whole block,
+// closed and readable under its name, and says why once; one that fills within
+// the first block leaves no file; one without room for the header does not start.
+TEST(Recorder, ADiskThatFillsEndsTheClipAtItsLastWholeBlockOrRemovesIt) {
+    const std::int64_t header = wav_header_bytes();
+    struct Case {
+        const char* what;
+        std::int64_t space;
+        bool starts;
+        std::int64_t kept_frames;
+    };
+    for (const Case& c : {Case{"room for three blocks and a half", header + 3 * 3600 + 1800, true, 3600},
+                          Case{"room for three blocks and most of a fourth", header + 3 * 3600 + 3556, true, 3600},
+                          Case{"room for half a block", header + 1800, true, 0},
+                          Case{"no room for the header", header / 2, false, 0}}) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const std::string path = (dir / "clip.wav").string();
+        set_clip_space_for_testing(c.space);
+        Recorder recorder;
+        EXPECT_EQ(recorder.start(path, 24000, 1), c.starts);
+        const std::vector<double> block(1200, 0.5);
+        for (int i = 0; i < 10 && recorder.recording(); ++i) EXPECT_FALSE(recorder.write(block, std::nullopt));
+        set_clip_space_for_testing(std::nullopt);
+        EXPECT_FALSE(recorder.recording());
+        const std::optional<ClipFailure> failure = recorder.take_failure();
+        EXPECT_FALSE(recorder.take_failure());  // told once
+        EXPECT_EQ(entries_in(dir.path()), c.kept_frames > 0 ? 1u : 0u);  // no temporary file left
+        if (!c.starts) {
+            EXPECT_FALSE(failure);  // the start's own answer says it
+            continue;
+        }
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->path, path);
+        EXPECT_EQ(failure->cause, "No space left on device");
+        const std::string said = "Could not write the recording " + path + ": No space left on device.\n";
+        if (c.kept_frames > 0) {
+            EXPECT_EQ(failure->kept_path, path);
+            EXPECT_EQ(clip_failure_text(*failure),
+                      said + "The recording has stopped. What was recorded until then is kept in " + path + ".");
+            const auto back = read_wav(path);
+            ASSERT_EQ(back.info.frames, c.kept_frames);
+            EXPECT_EQ(back.samples[0], 0.0);  // faded in
+            EXPECT_NEAR(back.samples[3599], 0.5, 1e-6);
+        } else {
+            EXPECT_EQ(failure->kept_path, "");
+            EXPECT_EQ(clip_failure_text(*failure), said + "The recording has stopped, and its incomplete file was removed.");
+        }
+    }
+}
+
+// The same on a real disk that fills: a small tmpfs (skipped where it cannot be mounted).
+TEST(Recorder, ARealDiskThatFillsKeepsTheClipUpToItsLastWholeBlock) {
+    test::TempDir dir;
+    const std::filesystem::path disk = dir / "disk";
+    std::filesystem::create_directory(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no tmpfs to mount here: " << std::strerror(errno);
+    const std::string path = (disk / "clip.wav").string();
+    {
+        Recorder recorder;
+        ASSERT_TRUE(recorder.start(path, 24000, 1));
+        const std::vector<double> block(1200, 0.5);
+        int blocks = 0;
+        for (; blocks < 100 && recorder.recording(); ++blocks) EXPECT_FALSE(recorder.write(block, std::nullopt));
+        EXPECT_LT(blocks, 100);
+        const std::optional<ClipFailure> failure = recorder.take_failure();
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->cause, "No space left on device");
+        EXPECT_EQ(failure->kept_path, path);
+        const auto back = read_wav(path);
+        EXPECT_EQ(back.info.frames, 1200 * (blocks - 1));
+        EXPECT_EQ(entries_in(disk), 1u);
+    }
+    ::umount2(disk.c_str(), MNT_DETACH);
 }
 
 // A clip is recorded into a new temporary file and takes its name only when it is

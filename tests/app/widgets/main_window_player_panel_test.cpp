@@ -6,13 +6,17 @@
 #include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSlider>
 #include <filesystem>
 #include <fstream>
 
+#include <sndfile.h>
+
 #include "app/widgets/hosted_panel_fixture.h"
 #include "player/panel_texts.h"
 #include "player/widgets/panel_buttons.h"
+#include "radio/recorder.h"
 #include "view/display_density.h"
 #include "view/widgets/toggle_row.h"
 
@@ -193,6 +197,70 @@ TEST_F(HostedPanelTest, TheRecorderSwitchRecordsAClipOfWhatPlays) {
     ASSERT_TRUE(play_until([&] { return clips.state() == ClipRecorder::State::naming; }));
     EXPECT_EQ(window->message_box_popup(), nullptr);
     EXPECT_GT(std::filesystem::file_size(clip), 24000u);
+}
+
+// A clip whose disk fills: a box names the file, the cause and what is kept; the
+// recorder is off, switch and time; playback goes on; the clip recorded until then
+// is a closed, readable file. A clip that cannot even be opened (the disk full
+// already) says so and is off as well; once there is room, the switch records again.
+TEST_F(HostedPanelTest, AClipWhoseDiskFillsStopsWithABoxAndPlaybackGoesOn) {
+    load_stations();
+    click(1020, kStationsStart + 5s);
+    auto* recorder = control<player::SwitchButton>("switch_recorder");
+    const ClipRecorder& clips = window->player().clips();
+    const auto box_text = [&] {
+        return window->message_box_popup()->findChild<QLabel*>("message_box_text")->text().toStdString();
+    };
+    const auto dismiss_box = [&] {
+        QTest::mouseClick(window->message_box_popup()->findChild<QPushButton*>("message_box_button1"), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->message_box_popup() == nullptr; }, 2000));
+    };
+
+    set_clip_space_for_testing(20 * 3600);  // about a second of the clip
+    QTest::mouseClick(recorder, Qt::LeftButton);
+    ASSERT_TRUE(clips.recorder_on());
+    const std::string clip = *clips.recording_filepath();
+    const bool boxed = play_until([&] { return window->message_box_popup() != nullptr; });
+    set_clip_space_for_testing(std::nullopt);
+    ASSERT_TRUE(boxed);
+    EXPECT_EQ(window->message_box_popup()->options().title, "Error");
+    EXPECT_EQ(box_text(), "Could not write the recording " + clip +
+                              ": No space left on device.\nThe recording has stopped. What was recorded until then "
+                              "is kept in " + clip + ".");
+    EXPECT_EQ(clips.state(), ClipRecorder::State::idle);
+    EXPECT_FALSE(panel().switch_on(player::PanelSwitch::recorder));
+    EXPECT_EQ(recorder->text(), "OFF");
+    const UtcTime before = played_date();
+    listen(1s);
+    EXPECT_GE(played_date(), before + 1s);
+    EXPECT_EQ(control<QLabel>("label_recorder")->text(), "");
+    SF_INFO info{};
+    SNDFILE* kept = sf_open(clip.c_str(), SFM_READ, &info);
+    ASSERT_NE(kept, nullptr);
+    sf_close(kept);
+    EXPECT_GT(info.frames, 12000);
+    EXPECT_EQ(info.frames % 1200, 0);
+    dismiss_box();
+
+    set_clip_space_for_testing(0);
+    QTest::mouseClick(recorder, Qt::LeftButton);
+    const std::string full = clips.recording_filepath().value_or("");
+    const bool refused = play_until([&] { return window->message_box_popup() != nullptr; });
+    set_clip_space_for_testing(std::nullopt);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(box_text(), "Could not open file " + full + " for writing.");
+    EXPECT_EQ(clips.state(), ClipRecorder::State::idle);
+    EXPECT_FALSE(panel().switch_on(player::PanelSwitch::recorder));
+    EXPECT_EQ(recorder->text(), "OFF");
+    dismiss_box();
+
+    // Room again: a clip records and stops into its name, without "Internal Error".
+    QTest::mouseClick(recorder, Qt::LeftButton);
+    ASSERT_TRUE(clips.recorder_on());
+    listen(500ms);
+    QTest::mouseClick(recorder, Qt::LeftButton);
+    ASSERT_TRUE(play_until([&] { return clips.state() == ClipRecorder::State::naming; }));
+    EXPECT_EQ(window->message_box_popup(), nullptr);
 }
 
 TEST_F(HostedPanelTest, ThePanelsControlsLeaveTheKeysToTheWindow) {
