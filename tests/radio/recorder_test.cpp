@@ -160,6 +160,10 @@ TEST(Recorder, ARealDiskThatFillsKeepsTheClipUpToItsLastWholeBlock) {
     std::filesystem::create_directory(disk);
     if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
         GTEST_SKIP() << "no tmpfs to mount here: " << std::strerror(errno);
+    struct Unmount {
+        const std::filesystem::path& disk;
+        ~Unmount() { ::umount2(disk.c_str(), MNT_DETACH); }
+    } unmount{disk};
     const std::string path = (disk / "clip.wav").string();
     {
         Recorder recorder;
@@ -176,7 +180,6 @@ TEST(Recorder, ARealDiskThatFillsKeepsTheClipUpToItsLastWholeBlock) {
         EXPECT_EQ(back.info.frames, 1200 * (blocks - 1));
         EXPECT_EQ(entries_in(disk), 1u);
     }
-    ::umount2(disk.c_str(), MNT_DETACH);
 }
 
 // A clip is recorded into a new temporary file and takes its name only when it is
