@@ -666,8 +666,12 @@ TEST_F(ProgramWindow, FiftyLoadsOfOneFileWhilePlayingHoldWhatOneLoadHolds) {
             ASSERT_TRUE(wait_for_pieces(window));
             play();
         }
-        std::printf("memory in use (malloc): %.2f MB after one load, %.2f MB after 50 loads\n", in_use_once,
-                    in_use_after_playing());
+        const double in_use_fifty = in_use_after_playing();
+        if (in_use_once > 0.0)
+            std::printf("memory in use (malloc): %.2f MB after one load, %.2f MB after 50 loads\n", in_use_once,
+                        in_use_fifty);
+        else
+            std::printf("memory in use: not told by this allocator (a sanitizer's)\n");
         // The overview's tiles and strips of the last load only.
         EXPECT_GT(pieces_once, 0u);
         EXPECT_EQ(window.view_pieces_bytes(), pieces_once);
