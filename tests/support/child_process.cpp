@@ -179,6 +179,11 @@ ChildResult run_child_until(const std::vector<std::string>& arguments, const std
                                                  .kill_seconds = most_seconds + 60});
 }
 
+ChildResult run_child_to_end(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& set,
+                             int most_seconds) {
+    return run_child_reading(arguments, ChildRun{.set = set, .kill_seconds = most_seconds});
+}
+
 ChildResult run_child_alone(const std::vector<std::string>& arguments,
                             const std::map<std::string, std::string>& environment, int most_seconds) {
     return run_child_reading(arguments, ChildRun{.inherit_environment = false,

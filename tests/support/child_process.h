@@ -30,6 +30,11 @@ ChildResult run_child(const std::vector<std::string>& arguments,
 ChildResult run_child_until(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& set,
                             const std::string& text, int most_seconds = 30);
 
+// Like run_child, for a child that ends by itself: one still running after
+// `most_seconds` is killed (SIGKILL), which shows as exit_code -1.
+ChildResult run_child_to_end(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& set,
+                             int most_seconds = 60);
+
 // Runs `arguments` with only the variables of `environment` (nothing of this
 // process's own), collecting standard error apart. A child still running after
 // `most_seconds` is killed (SIGKILL), which shows as exit_code -1: a hang fails

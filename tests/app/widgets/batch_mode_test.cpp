@@ -82,24 +82,24 @@ TEST(BatchMode, ImportsTheTaskWritesTheDataFileAndEndsByItself) {
               "preferences['import_parameters'] = {'f10k': {'time_interval_ms': 1000}}\n");
 }
 
-// A refusal waits 60 s before the window closes; these runs are cut short by a
-// termination request once the log says so, which closes the batch window as its
-// Cancel would.
-test::ChildResult run_cut_short(const test::TempDir& home, const std::string& task) {
-    return test::run_child_until({test::own_program_folder() + "/brellix", task},
-                                 {{"HOME", home.path().string()}, {"QT_QPA_PLATFORM", "offscreen"}},
-                                 "Shutting down in 60 seconds.");
+// A refusal waits 60 s before the window closes where someone can read it; on the
+// offscreen platform nobody can, so the program ends right after saying so. A
+// termination request sent then would race with the program's own end, so these
+// runs are left to end by themselves (a hang shows as a kill, exit code -1).
+test::ChildResult run_unseen(const test::TempDir& home, const std::string& task) {
+    return test::run_child_to_end({test::own_program_folder() + "/brellix", task},
+                                  {{"HOME", home.path().string()}, {"QT_QPA_PLATFORM", "offscreen"}});
 }
 
 TEST(BatchMode, ARefusedOrFailedTaskIsLoggedAndTheExitStatusSaysSo) {
     test::TempDir home;
-    const test::ChildResult refused = run_cut_short(home, "-import=f2k,path=/r");
+    const test::ChildResult refused = run_unseen(home, "-import=f2k,path=/r");
     EXPECT_NE(refused.standard_output.find("UTC: illegal analysis import method: f2k"), std::string::npos)
         << refused.standard_output;
     EXPECT_NE(refused.standard_output.find("UTC: Shutting down in 60 seconds."), std::string::npos);
     EXPECT_EQ(refused.exit_code, 1);
 
-    const test::ChildResult failed = run_cut_short(home, "-import=f10k,path=" + (home / "nothing").string());
+    const test::ChildResult failed = run_unseen(home, "-import=f10k,path=" + (home / "nothing").string());
     EXPECT_NE(failed.standard_output.find("Could not find files that match the search criteria"), std::string::npos)
         << failed.standard_output;
     EXPECT_EQ(failed.exit_code, 1);
@@ -107,7 +107,7 @@ TEST(BatchMode, ARefusedOrFailedTaskIsLoggedAndTheExitStatusSaysSo) {
 
 TEST(BatchMode, HelpIsNoTaskButShowsHowToWriteOne) {
     test::TempDir home;
-    const test::ChildResult result = run_cut_short(home, "--help");
+    const test::ChildResult result = run_unseen(home, "--help");
     EXPECT_NE(result.standard_output.find("UTC:   Illegal import command, aborting\n"), std::string::npos)
         << result.standard_output;
     EXPECT_NE(result.standard_output.find("UTC:   Task syntax: -import=METHOD[,path=P]"), std::string::npos)
@@ -179,7 +179,7 @@ TEST(BatchMode, AFifoNamedAsARecordingIsRefusedWithAMessage) {
     const fs::path recordings = home / "recordings";
     fs::create_directories(recordings);
     ASSERT_EQ(::mkfifo((recordings / "band.wav").c_str(), 0600), 0);
-    const test::ChildResult result = run_cut_short(home, "-import=f10k,path=" + recordings.string());
+    const test::ChildResult result = run_unseen(home, "-import=f10k,path=" + recordings.string());
     EXPECT_NE(result.standard_output.find("UTC: Shutting down in 60 seconds."), std::string::npos)
         << result.standard_output;
     EXPECT_EQ(result.exit_code, 1) << result.standard_output;
@@ -225,7 +225,7 @@ TEST(BatchMode, FilesOfTheUserThatCannotBeUsedAreLoggedAndLeftAsTheyAre) {
         c.make(folder / "preferences.py", folder / "qth.json");
         const std::string preferences_before = test::read_file(folder / "preferences.py");
         const std::string locations_before = test::read_file(folder / "qth.json");
-        const test::ChildResult result = run_cut_short(home, "-import=f10k,qth=Home");
+        const test::ChildResult result = run_unseen(home, "-import=f10k,qth=Home");
         EXPECT_NE(result.exit_code, -1) << "the program hung and was killed";
         const std::string& log = result.standard_output;
         EXPECT_NE(log.find("UTC: Preferences file " + (folder / "preferences.py").string() + c.preferences_line),
@@ -243,7 +243,7 @@ TEST(BatchMode, FilesOfTheUserThatCannotBeUsedAreLoggedAndLeftAsTheyAre) {
     test::TempDir home;
     fs::create_directories(home / ".brellix");
     test::write_file(home / ".brellix" / "preferences.py", test::damaged_preference_texts()[0].bytes);
-    EXPECT_NE(run_cut_short(home, "-import=f2k").standard_output.find("UTC: User configured thread limit: 3"),
+    EXPECT_NE(run_unseen(home, "-import=f2k").standard_output.find("UTC: User configured thread limit: 3"),
               std::string::npos);
 }
 
