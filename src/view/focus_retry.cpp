@@ -14,7 +14,10 @@ void FocusRetry::start(std::chrono::milliseconds delay) {
 
 void FocusRetry::stop() { timer_.cancel(); }
 
+bool FocusRetry::must_wait() const { return hooks_.must_wait && hooks_.must_wait(); }
+
 void FocusRetry::give() {
+    if (must_wait()) return;
     ++attempts_;
     if (hooks_.give_focus) hooks_.give_focus();
     timer_ = scheduler_.one_shot(step, [this] { check(); });
@@ -22,7 +25,7 @@ void FocusRetry::give() {
 
 void FocusRetry::check() {
     held_ = hooks_.has_focus && hooks_.has_focus();
-    if (held_) return;
+    if (held_ || must_wait()) return;
     if (hooks_.give_focus_again)
         hooks_.give_focus_again();
     else if (hooks_.give_focus)

@@ -21,6 +21,10 @@ public:
         // The check's own attempt when the focus did not hold; give_focus when empty.
         std::function<void()> give_focus_again;
         std::function<bool()> has_focus;
+        // True while the line may not take the focus (another popup lies above
+        // its dialog): the sequence then stops without giving, and whoever said
+        // so starts it again once the line may.
+        std::function<bool()> must_wait;
     };
 
     // Time between giving the focus and checking it, and between a failed check and
@@ -43,6 +47,7 @@ public:
     bool held() const { return held_; }
 
 private:
+    bool must_wait() const;
     void give();
     void check();
 

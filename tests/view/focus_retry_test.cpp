@@ -18,7 +18,7 @@ struct FocusProbe {
     int holds_from = 0;
     FocusRetry::Hooks hooks() {
         return {[this] { ++givings; }, [this] { ++regivings; },
-                [this] { return holds_from > 0 && givings >= holds_from; }};
+                [this] { return holds_from > 0 && givings >= holds_from; }, {}};
     }
 };
 

@@ -63,6 +63,12 @@ public:
         options.size = QSize(dp_int(size.width_dp), dp_int(size.height_dp));
         options.auto_dismiss = false;
         popups_[box.get()] = window_.popups_->open(content, options);
+        // A box with one button takes Enter as its press; with two the user picks
+        // one, since the first may be the one that throws input away.
+        if (!request.button2_text) {
+            first->setAutoDefault(true);
+            first->setFocus(Qt::OtherFocusReason);
+        }
     }
 
     void dismiss(const std::shared_ptr<OpenMessageBox>& box) override {

@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <utility>
 
+#include "view/widgets/popup_stack.h"
+
 namespace brellix {
 
 namespace {
@@ -29,8 +31,18 @@ FocusKeeper::FocusKeeper(QWidget* line, Scheduler& scheduler, std::function<void
                                 focus_line(line_);
                                 if (on_focus_again) on_focus_again();
                             },
-                            [this] { return line_->hasFocus(); }}) {
+                            [this] { return line_->hasFocus(); },
+                            [this] { return wait_while_covered(); }}) {
     line->installEventFilter(this);
+}
+
+bool FocusKeeper::wait_while_covered() {
+    Popup* popup = popup_of(line_);
+    if (!is_covered(popup)) return false;
+    popup->when_uncovered(this, [this] {
+        if (line_->isVisible()) start(std::chrono::milliseconds(0));
+    });
+    return true;
 }
 
 bool FocusKeeper::eventFilter(QObject* watched, QEvent* event) {

@@ -1,7 +1,9 @@
 #pragma once
 // The focus retries of a dialog's text line (view/focus_retry.h) bound to the
 // widget: a child of the line, so it ends with the dialog, and stopped as soon
-// as the line is hidden, which is what closing its popup does.
+// as the line is hidden, which is what closing its popup does. While another
+// popup lies above the line's popup it leaves the focus alone and starts again
+// once its popup is the topmost.
 
 #include <QObject>
 #include <chrono>
@@ -29,6 +31,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool wait_while_covered();
+
     QWidget* line_;
     FocusRetry retry_;
 };

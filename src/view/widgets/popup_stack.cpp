@@ -47,6 +47,29 @@ void Popup::run_on_dismiss() {
     if (on_dismiss) on_dismiss();
 }
 
+void Popup::when_uncovered(QObject* guard, std::function<void()> action) {
+    when_uncovered_.push_back({guard, std::move(action)});
+}
+
+void Popup::run_when_uncovered() {
+    // An action may open a popup of its own, or ask again.
+    std::vector<UncoverAction> actions = std::move(when_uncovered_);
+    when_uncovered_.clear();
+    for (UncoverAction& entry : actions)
+        if (entry.guard && entry.action) entry.action();
+}
+
+Popup* popup_of(QWidget* widget) {
+    for (QWidget* at = widget; at != nullptr; at = at->parentWidget())
+        if (auto* popup = dynamic_cast<Popup*>(at)) return popup;
+    return nullptr;
+}
+
+bool is_covered(const Popup* popup) {
+    const auto* stack = popup == nullptr ? nullptr : dynamic_cast<const PopupStack*>(popup->parentWidget());
+    return stack != nullptr && stack->topmost() != popup;
+}
+
 PopupStack::PopupStack(QWidget* window) : QWidget(window) {
     setObjectName("popup_stack");
     hide();
@@ -70,6 +93,9 @@ Popup* PopupStack::open(QWidget* content, PopupOptions options) {
     raise();
     popup->show();
     popup->raise();
+    // Keys typed now belong to the new popup, not to a line of one beneath; a
+    // widget of its own that already asked for the focus keeps it.
+    if (!popup->isAncestorOf(QApplication::focusWidget())) popup->setFocus(Qt::OtherFocusReason);
     update();
     return popup;
 }
@@ -87,8 +113,11 @@ void PopupStack::dismiss(Popup* popup) {
     popup->deleteLater();
     if (popups_.empty()) hide();
     // Unless the closing opened a popup of its own above it.
-    if (beneath && beneath == topmost() && focus_beneath && focus_beneath->isVisible() && focus_beneath->isEnabled())
-        focus_beneath->setFocus(Qt::OtherFocusReason);
+    if (beneath && beneath == topmost()) {
+        if (focus_beneath && focus_beneath->isVisible() && focus_beneath->isEnabled())
+            focus_beneath->setFocus(Qt::OtherFocusReason);
+        beneath->run_when_uncovered();
+    }
     update();
 }
 

@@ -2,7 +2,8 @@
 // The main window's modal popups: message boxes, the splash, dialogs and menus
 // open inside the window, one above the other. While any is open an overlay
 // covers the window and takes every click; only the topmost popup answers. A
-// popup that allows it is closed by a click outside it. When a popup closes, the
+// popup that allows it is closed by a click outside it. A new popup takes the
+// keyboard, so typing never reaches a popup beneath; when a popup closes, the
 // one beneath it gets the keyboard back where it had it.
 
 #include <QFrame>
@@ -39,13 +40,28 @@ public:
     // The widget inside that last had the keyboard focus, while it is still there.
     QWidget* last_focus() const { return last_focus_.data(); }
     void set_last_focus(QWidget* widget) { last_focus_ = widget; }
+    // Runs `action` once, when this popup is the topmost again after the popups
+    // above it have closed; dropped when `guard` is gone by then.
+    void when_uncovered(QObject* guard, std::function<void()> action);
+    void run_when_uncovered();
 
 private:
+    struct UncoverAction {
+        QPointer<QObject> guard;
+        std::function<void()> action;
+    };
+
     PopupOptions options_;
     QWidget* content_;
     std::function<void()> on_dismiss_;
     QPointer<QWidget> last_focus_;
+    std::vector<UncoverAction> when_uncovered_;
 };
+
+// The popup `widget` lies in, or null outside any popup.
+Popup* popup_of(QWidget* widget);
+// A popup of a stack with another popup above it.
+bool is_covered(const Popup* popup);
 
 class PopupStack : public QWidget {
 public:

@@ -1,48 +1,71 @@
 // The clip's name input in the program's window: a name already taken brings the
-// input back under the "Recording already exists" box; once the box is closed the
-// input's line has the keyboard again, so typing goes into it without a click.
+// input back under the "Recording already exists" box; while the box is up it has
+// the keyboard, and once it is closed the input's line has it again, so typing
+// goes into it without a click.
 #include <QLineEdit>
 #include <fstream>
 
 #include "app/widgets/program_window_fixture.h"
 #include "app/widgets/stations_import.h"
 #include "player/widgets/panel_buttons.h"
+#include "view/widgets/dialog_popup.h"
 
 namespace brellix::app {
 namespace {
 
 using namespace std::chrono_literals;
 
-using ProgramClipNameTest = ProgramWindowTest;
+struct ProgramClipNameTest : ProgramWindowTest {
+    // The line of the name input, covered or not.
+    QLineEdit* line() const {
+        const std::vector<Popup*> inputs = open_popups_of(window().popups(), "string_input");
+        return inputs.empty() ? nullptr : inputs.back()->findChild<QLineEdit*>("ti_string");
+    }
+    // The name input brought back under "Recording already exists", the taken
+    // name entered with Enter as a user does.
+    void enter_a_taken_name() {
+        const std::string data_file = imported_stations(home.path());
+        ASSERT_FALSE(data_file.empty());
+        std::ofstream(home.path() / "taken.wav") << "someone else's clip";
+        start();
+        load(data_file);
+        window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+        window().restart_player(kStations[1].khz, kStationsStart + 5s);
+        auto* recorder = program->player_panel().widget()->findChild<player::SwitchButton*>("switch_recorder");
+        ASSERT_NE(recorder, nullptr);
+        QTest::mouseClick(recorder, Qt::LeftButton);
+        run_for(500ms);
+        QTest::mouseClick(recorder, Qt::LeftButton);
+        const ClipRecorder& clips = window().player().clips();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (capture) capture->pump(1);
+                return clips.state() == ClipRecorder::State::naming && topmost<QWidget>() != nullptr;
+            },
+            10000));
+        ASSERT_NE(line(), nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == line(); }, 5000));
+
+        line()->setText("taken");
+        QTest::keyClick(line(), Qt::Key_Return);
+        ASSERT_EQ(box().first, "Recording already exists");
+    }
+    // Keys as the user types them: to whatever has the keyboard.
+    static void type(const QString& text) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClicks(focus, text);
+    }
+    static void type(Qt::Key key) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key);
+    }
+};
 
 TEST_F(ProgramClipNameTest, TheNameInputBackAfterATakenNameHasTheKeyboard) {
-    const std::string data_file = imported_stations(home.path());
-    ASSERT_FALSE(data_file.empty());
-    std::ofstream(home.path() / "taken.wav") << "someone else's clip";
-    start();
-    load(data_file);
-    window().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
-    window().restart_player(kStations[1].khz, kStationsStart + 5s);
-    auto* recorder = program->player_panel().widget()->findChild<player::SwitchButton*>("switch_recorder");
-    ASSERT_NE(recorder, nullptr);
-    QTest::mouseClick(recorder, Qt::LeftButton);
-    run_for(500ms);
-    QTest::mouseClick(recorder, Qt::LeftButton);
-    const ClipRecorder& clips = window().player().clips();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            if (capture) capture->pump(1);
-            return clips.state() == ClipRecorder::State::naming && topmost<QWidget>() != nullptr;
-        },
-        10000));
-    const auto line = [this] { return topmost<QWidget>()->findChild<QLineEdit*>("ti_string"); };
-    ASSERT_NE(line(), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == line(); }, 5000));
-
-    line()->setText("taken");
-    QTest::keyClick(line(), Qt::Key_Return);
-    ASSERT_EQ(box().first, "Recording already exists");
+    ASSERT_NO_FATAL_FAILURE(enter_a_taken_name());
     run_for(200ms);
     press(window().message_box_popup(), "message_box_button1");
     run_for(200ms);
@@ -50,6 +73,30 @@ TEST_F(ProgramClipNameTest, TheNameInputBackAfterATakenNameHasTheKeyboard) {
     ASSERT_NE(line(), nullptr);
     EXPECT_EQ(QApplication::focusWidget(), line());
     QTest::keyClicks(QApplication::focusWidget(), "_x");
+    EXPECT_EQ(line()->text().right(2), "_x");
+}
+
+// The input's focus retries run out while the box is up; the keys typed then
+// belong to the box, and Enter closes it as its "OK" does.
+TEST_F(ProgramClipNameTest, KeysTypedWhileTheBoxIsUpReachTheBoxNotTheInputBeneath) {
+    ASSERT_NO_FATAL_FAILURE(enter_a_taken_name());
+    const QString name_beneath = line()->text();
+    run_for(1200ms);
+    Popup* box_popup = window().message_box_popup();
+    ASSERT_NE(box_popup, nullptr);
+    EXPECT_TRUE(box_popup->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_NE(QApplication::focusWidget(), line());
+    ASSERT_NO_FATAL_FAILURE(type("zz"));
+    EXPECT_EQ(line()->text(), name_beneath);
+
+    ASSERT_NO_FATAL_FAILURE(type(Qt::Key_Return));
+    run_for(200ms);
+    EXPECT_EQ(box().first, "");
+    ASSERT_NE(line(), nullptr);
+    EXPECT_EQ(line()->text(), name_beneath);
+    EXPECT_EQ(window().player().clips().state(), ClipRecorder::State::naming);
+    EXPECT_EQ(QApplication::focusWidget(), line());
+    ASSERT_NO_FATAL_FAILURE(type("_x"));
     EXPECT_EQ(line()->text().right(2), "_x");
 }
 

@@ -161,6 +161,33 @@ TEST(FocusKeeperTest, RetriesGiveUpAfterAFewTries) {
     EXPECT_TRUE(popup.is_open());
 }
 
+// A popup above the dialog (a message box) keeps the keyboard: the keeper gives
+// no focus and runs no timer while it is there, and starts again once it closes.
+TEST(FocusKeeperTest, WaitsWhileAPopupLiesAboveAndTakesTheFocusOnceOnTop) {
+    test::TestDialogHost host;
+    host.window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window()));
+    LineDialog dialog = make_line_dialog(host.scheduler());
+    open_dialog(host, dialog.content, DialogOptions{});
+    auto* box = new QPushButton("OK");
+    PopupOptions look;
+    look.title = "Box";
+    look.size = QSize(200, 100);
+    Popup* cover = host.popups().open(box, look);
+    box->setFocus();
+    host.clock().advance(10s);
+    EXPECT_TRUE(box->hasFocus());
+    EXPECT_EQ(dialog.keeper->attempts(), 0);
+    EXPECT_EQ(host.clock().pending(), 0u);
+
+    host.popups().dismiss(cover);
+    host.clock().advance(50ms);
+    EXPECT_TRUE(dialog.line->hasFocus());
+    host.clock().advance(50ms);
+    EXPECT_FALSE(dialog.keeper->active());
+    EXPECT_EQ(dialog.keeper->attempts(), 1);
+}
+
 // Opened and closed again before the first focus step, on the program's own
 // timers: nothing runs on the closed dialog (under AddressSanitizer a late step
 // would be a use after free).
