@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <regex>
 
 #include "import_test_support.h"
 #include "support/temp_dir.h"
@@ -31,7 +30,14 @@ std::string comparable_text(std::string text, const fs::path& folder) {
     const std::string folder_text = folder.string();
     for (std::size_t at = text.find(folder_text); at != std::string::npos; at = text.find(folder_text, at))
         text.replace(at, folder_text.size(), "<folder>");
-    return std::regex_replace(text, std::regex(R"("quarvel_version": [0-9]+)"), R"("quarvel_version": <build>)");
+    const std::string version_key = R"("quarvel_version": )";
+    for (std::size_t at = text.find(version_key); at != std::string::npos; at = text.find(version_key, at)) {
+        at += version_key.size();
+        std::size_t end = at;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+        if (end > at) text.replace(at, end - at, "<build>");
+    }
+    return text;
 }
 
 // Runs an import to its end and returns its data file's comparable text.
