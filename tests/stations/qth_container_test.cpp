@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
 
 #include "platform/osapi_directories.h"
@@ -12,6 +13,18 @@
 
 namespace brellix {
 namespace {
+
+// A random (version 4) UUID in its text form: 8-4-4-4-12 lower-case hex digits.
+bool is_random_uuid_text(const std::string& text) {
+    if (text.size() != 36) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash != (c == '-')) return false;
+        if (!dash && !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return text[14] == '4' && std::string_view("89ab").find(text[19]) != std::string_view::npos;
+}
 
 namespace fs = std::filesystem;
 
@@ -33,7 +46,7 @@ TEST_F(QthStore, NoFileStartsEmptyAndTheFirstAddWritesIt) {
     ASSERT_TRUE(store.add_qth_entry("Home"));
     ASSERT_EQ(store.qth_list().size(), 2u);
     const std::string uuid = store.qth_list()[0]->uuid_text();
-    EXPECT_TRUE(std::regex_match(uuid, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+    EXPECT_TRUE(is_random_uuid_text(uuid)) << uuid;
     EXPECT_NE(store.qth_list()[1]->uuid_text(), uuid);
     EXPECT_EQ(written(), "[{\"uuid\": \"" + uuid + "\", \"name\": \"Home\", \"locator\": \"\", \"mwlist_id\": \"42\"}, " +
                              "{\"uuid\": \"" + store.qth_list()[1]->uuid_text() +
