@@ -5,7 +5,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <regex>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
 
 #include "platform/helpers.h"
@@ -28,6 +29,24 @@ void write_recording(const fs::path& folder, const std::string& name = "band.wav
     spec.carriers = {{990000, 0.05, 0.0}, {1020000, 0.01, 0.5}};
     spec.start = string_to_date("2024-01-31 22:00:00.0");
     write_band_recording(folder / name, spec);
+}
+
+// Whether a line of the log begins with the time ("2024-01-31 21:05:09 UTC: ")
+// followed by `text`.
+bool logged_with_time(const std::string& log, const std::string& text) {
+    constexpr std::string_view shape = "0000-00-00 00:00:00 UTC: ";
+    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+        if (at < shape.size()) continue;
+        const std::size_t start = at - shape.size();
+        if (start > 0 && log[start - 1] != '\n') continue;
+        bool stamped = true;
+        for (std::size_t i = 0; i < shape.size() && stamped; ++i) {
+            const char c = log[start + i];
+            stamped = shape[i] == '0' ? c >= '0' && c <= '9' : c == shape[i];
+        }
+        if (stamped) return true;
+    }
+    return false;
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -69,12 +88,10 @@ TEST(BatchMode, ImportsTheTaskWritesTheDataFileAndEndsByItself) {
     EXPECT_GT(fs::file_size(data_files[0]), 100u);
 
     const std::string& log = result.standard_output;
-    const std::string stamp = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d UTC: )";
     for (const char* line : {"Batch processing started.", "Starting task #1",
                              "  Command line task #1: -import=f10k,path=", "  Task completed.",
                              "All tasks completed. Closing..."})
-        EXPECT_TRUE(std::regex_search(log, std::regex("(^|\n)" + stamp + std::regex_replace(line, std::regex(R"([.#])"), R"(\$&)"))))
-            << line << "\n" << log;
+        EXPECT_TRUE(logged_with_time(log, line)) << line << "\n" << log;
     EXPECT_NE(log.find("  Analysis file " + data_files[0].string() + " generation successful."), std::string::npos) << log;
     EXPECT_GE(seconds, 2.0);  // the window stays 2 s after the task
     // Batch mode writes no preferences.
