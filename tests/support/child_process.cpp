@@ -76,11 +76,20 @@ struct ChildRun {
     bool collect_error = false;
 };
 
+// The sanitizers' settings (their suppressions among them) belong to the test
+// run, not to the environment a test gives its child: a child started with none
+// of this process's variables still gets them.
+bool is_sanitizer_setting(const std::string& name) {
+    return name == "ASAN_OPTIONS" || name == "LSAN_OPTIONS" || name == "UBSAN_OPTIONS" || name == "TSAN_OPTIONS" ||
+           name == "ALSA_CONFIG_PATH";
+}
+
 std::vector<std::string> child_environment(const ChildRun& run) {
     std::vector<std::string> environment;
-    for (char** entry = environ; run.inherit_environment && *entry != nullptr; ++entry) {
+    for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text(*entry);
         const std::string name = text.substr(0, text.find('='));
+        if (!run.inherit_environment && !is_sanitizer_setting(name)) continue;
         bool drop = run.set.count(name) > 0;
         for (const auto& u : run.unset) drop = drop || u == name;
         if (!drop) environment.push_back(text);
