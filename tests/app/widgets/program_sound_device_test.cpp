@@ -40,12 +40,19 @@ public:
     }
     // Frames of sound (not silence) the server has been given.
     std::size_t sound_frames() const { return sound_frames_.load(); }
+    // How long those frames play at the rate of the last stream opened.
+    std::chrono::milliseconds sound_heard() const {
+        const int rate = sample_rate_.load();
+        if (rate <= 0) return {};
+        return std::chrono::milliseconds(sound_frames() * 1000 / static_cast<std::size_t>(rate));
+    }
 
     void open(int sample_rate, int frames_per_buffer, AudioCallback* callback) {
         std::lock_guard lock(mutex_);
         ++opens_tried_;
         if (!up_) throw std::runtime_error("cannot open the sound output: Unanticipated host error");
         active_ = true;
+        sample_rate_ = sample_rate;
         const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
             std::chrono::duration<double>(static_cast<double>(frames_per_buffer) / sample_rate));
         stream_.emplace("fakeSoundServer", [this, callback, period,
@@ -96,6 +103,7 @@ private:
     int opens_tried_ = 0;
     std::atomic<bool> active_{false};
     std::atomic<std::size_t> sound_frames_{0};
+    std::atomic<int> sample_rate_{0};
     std::optional<Worker> stream_;
 };
 
@@ -201,11 +209,14 @@ TEST_F(ProgramSoundDeviceTest, AFailedDeviceIsToldOnceUntilItPlaysAgainOrADevice
     play(950, 12);
     EXPECT_NE(take_box().find("could not be opened"), std::string::npos);
 
-    // The server comes; the device plays; then it dies: that is told again.
+    // The server comes; the device plays; then it dies: that is told again. It
+    // plays well past the time it takes to count as playing again: that time runs
+    // from when the program first sees the stream, later than its first sound.
     server.set_up(true);
-    const std::size_t heard = server.sound_frames();
+    const std::chrono::milliseconds heard = server.sound_heard();
     play(1020, 15);
-    ASSERT_TRUE(wait_for([&] { return server.sound_frames() > heard + 24000; }, 10000ms));
+    ASSERT_TRUE(wait_for([&] { return server.sound_heard() > heard + 2 * FallbackAudioBackend::played_again; },
+                         10000ms));
     EXPECT_EQ(window().message_box_popup(), nullptr);
     server.die(FakeSoundServer::Death::ends_stream);
     EXPECT_EQ(take_box(), "The sound device could not be opened (the sound output stopped). " + kNoSoundText);
