@@ -112,7 +112,7 @@ double ramp_factor(std::size_t k, std::size_t n, double from, double to) {
 std::string clip_failure_text(const ClipFailure& failure) {
     const std::string text = "Could not write the recording " + failure.path + ": " + failure.cause + ".\n";
     if (!failure.kept_path.empty())
-        return text + "The recording has stopped. What was recorded until then is kept in " + failure.kept_path + ".";
+        return text + "The recording has stopped. What was recorded before it stopped is kept in " + failure.kept_path + ".";
     return text + "The recording has stopped, and its incomplete file was removed.";
 }
 

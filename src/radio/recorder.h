@@ -33,7 +33,7 @@ class AtomicFileWriter;
 struct ClipFailure {
     std::string path;       // the name the clip was meant for
     std::string cause;      // the system's reason ("No space left on device")
-    std::string kept_path;  // where what was recorded until then is kept; empty: removed
+    std::string kept_path;  // where the clip recorded before the failure is kept; empty: removed
 };
 
 // The message that tells the user about it: the file, the cause, and what is left.

@@ -328,8 +328,8 @@ TEST(RadioOutputStage, AClipWhoseDiskFillsEndsWithAMessageAndPlaybackGoesOn) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].clip, clip);
     EXPECT_EQ(errors[0].text, "Could not write the recording " + clip +
-                                  ": No space left on device.\nThe recording has stopped. What was recorded until "
-                                  "then is kept in " + clip + ".");
+                                  ": No space left on device.\nThe recording has stopped. What was recorded before it stopped "
+                                  "is kept in " + clip + ".");
     EXPECT_EQ(h.backend->pump(4), 4);
     h.stage.forward_played();
     EXPECT_EQ(h.played(), (std::vector<int>{1, 1, 1, 1}));

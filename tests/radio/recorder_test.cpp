@@ -141,7 +141,7 @@ TEST(Recorder, ADiskThatFillsEndsTheClipAtItsLastWholeBlockOrRemovesIt) {
         if (c.kept_frames > 0) {
             EXPECT_EQ(failure->kept_path, path);
             EXPECT_EQ(clip_failure_text(*failure),
-                      said + "The recording has stopped. What was recorded until then is kept in " + path + ".");
+                      said + "The recording has stopped. What was recorded before it stopped is kept in " + path + ".");
             const auto back = read_wav(path);
             ASSERT_EQ(back.info.frames, c.kept_frames);
             EXPECT_EQ(back.samples[0], 0.0);  // faded in

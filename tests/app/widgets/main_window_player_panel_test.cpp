@@ -200,7 +200,7 @@ TEST_F(HostedPanelTest, TheRecorderSwitchRecordsAClipOfWhatPlays) {
 }
 
 // A clip whose disk fills: a box names the file, the cause and what is kept; the
-// recorder is off, switch and time; playback goes on; the clip recorded until then
+// recorder is off, switch and time; playback goes on; the clip recorded before the failure
 // is a closed, readable file. A clip that cannot even be opened (the disk full
 // already) says so and is off as well; once there is room, the switch records again.
 TEST_F(HostedPanelTest, AClipWhoseDiskFillsStopsWithABoxAndPlaybackGoesOn) {
@@ -225,7 +225,7 @@ TEST_F(HostedPanelTest, AClipWhoseDiskFillsStopsWithABoxAndPlaybackGoesOn) {
     ASSERT_TRUE(boxed);
     EXPECT_EQ(window->message_box_popup()->options().title, "Error");
     EXPECT_EQ(box_text(), "Could not write the recording " + clip +
-                              ": No space left on device.\nThe recording has stopped. What was recorded until then "
+                              ": No space left on device.\nThe recording has stopped. What was recorded before it stopped "
                               "is kept in " + clip + ".");
     EXPECT_EQ(clips.state(), ClipRecorder::State::idle);
     EXPECT_FALSE(panel().switch_on(player::PanelSwitch::recorder));
