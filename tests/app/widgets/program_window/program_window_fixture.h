@@ -153,6 +153,19 @@ struct ProgramWindowTest : ::testing::Test {
         QApplication::processEvents();
         return done;
     }
+    // Opens the stored carrier view of `channel` from the list of stored views and
+    // waits until it shows with every piece drawn.
+    static void open_stored_carrier_view(MainWindow& window, const QString& channel) {
+        QTest::mouseClick(window.widgets().button_carrier_views, Qt::LeftButton);
+        Popup* list = window.popups().topmost();
+        ASSERT_NE(list, nullptr);
+        QPushButton* button = button_with_text(list, channel);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return window.analysis_view().carrier_view_open() && window.popups().empty(); }, 10000));
+        ASSERT_TRUE(wait_for_pieces(window));
+    }
     // Until `count` data files have loaded and no popup is open.
     bool wait_loaded(const MainWindow& window, int count) {
         return QTest::qWaitFor([&] { return loads >= count && window.popups().empty(); }, 30000);

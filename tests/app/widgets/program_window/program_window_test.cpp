@@ -505,14 +505,7 @@ TEST_F(ProgramWindow, AZoomedCarrierViewKeepsItsTimeStripsBesideItsLines) {
 
         // Chosen from the list of stored views: it opens at zoom 1, at its home place.
         const auto open_view = [&] {
-            QTest::mouseClick(window.widgets().button_carrier_views, Qt::LeftButton);
-            Popup* list = window.popups().topmost();
-            ASSERT_NE(list, nullptr);
-            QPushButton* channel = button_with_text(list, "1000");
-            ASSERT_NE(channel, nullptr);
-            QTest::mouseClick(channel, Qt::LeftButton);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return view.carrier_view_open() && window.popups().empty(); }, 10000));
-            ASSERT_TRUE(wait_for_pieces(window));
+            ASSERT_NO_FATAL_FAILURE(open_stored_carrier_view(window, "1000"));
             ASSERT_EQ(view.zoom().zoom_factor_y(), 1);
         };
         // A notch of the wheel turned away from the user: one step in.
@@ -692,15 +685,7 @@ TEST_F(ProgramWindow, AStoredCarrierViewOpenedAgainAndAgainLeavesNoPiecesOfItsPi
         std::optional<std::size_t> first_open;
         for (int time = 1; time <= 5; ++time) {
             SCOPED_TRACE(time);
-            QTest::mouseClick(window.widgets().button_carrier_views, Qt::LeftButton);
-            Popup* list = window.popups().topmost();
-            ASSERT_NE(list, nullptr);
-            QPushButton* channel = button_with_text(list, "1000");
-            ASSERT_NE(channel, nullptr);
-            QTest::mouseClick(channel, Qt::LeftButton);
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return window.analysis_view().carrier_view_open() && window.popups().empty(); }, 10000));
-            ASSERT_TRUE(wait_for_pieces(window));
+            ASSERT_NO_FATAL_FAILURE(open_stored_carrier_view(window, "1000"));
             const std::size_t open = window.view_pieces_bytes();
             if (!first_open) first_open = open;
             auto* close = window.findChild<QPushButton*>("close_button");
