@@ -229,7 +229,8 @@ public:
             if (status & kOutputUnderflow) underflows_.fetch_add(1);
         });
     }
-    std::optional<std::string> check_stream(Clock::time_point now) override { return device_->check_stream(now); }
+    std::optional<StreamFailure> check_stream(Clock::time_point now) override { return device_->check_stream(now); }
+    bool takes_buffers() const override { return device_->takes_buffers(); }
     // Buffers PortAudio flagged as an output underflow.
     int underflows() const { return underflows_.load(); }
     void stop() override { device_->stop(); }

@@ -1,5 +1,6 @@
 #include "app/receiver_radio.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -18,83 +19,127 @@ std::pair<double, double> balance_gains(double balance) {
 
 FallbackAudioBackend::FallbackAudioBackend(std::unique_ptr<AudioBackend> device, std::unique_ptr<AudioBackend> fallback,
                                            std::chrono::milliseconds retry)
-    : device_(std::move(device)), fallback_(std::move(fallback)), retry_(retry) {}
+    : device_(std::move(device)), fallback_(std::move(fallback)), retry_(retry), retry_wait_(retry) {}
 
 void FallbackAudioBackend::start(const AudioStreamParameters& parameters, AudioCallback callback) {
+    stop();
     parameters_ = parameters;
     callback_ = std::move(callback);
-    tried_at_.reset();
-    if (!start_device(false)) start_fallback();
+    // A playback start is the user's: the device is tried now, and the waits
+    // between later tries start short again.
+    retry_wait_ = retry_;
+    if (!start_device(true)) start_fallback();
 }
 
-bool FallbackAudioBackend::start_device(bool retry) {
+bool FallbackAudioBackend::start_device(bool at_once) {
+    // No device callback runs here (the device is off), so the gate is set freely.
+    if (at_once)
+        device_gate_.open();
+    else
+        device_gate_.close();
+    device_started_.reset();
+    device_playing_.reset();
+    retry_at_.reset();
     try {
-        device_->start(parameters_, callback_);
-        device_since_.reset();
-        set_active(device_.get());
+        device_->start(parameters_, [this](std::span<float> frames, AudioStatusFlags status) {
+            if (!device_gate_.pass([&] { callback_(frames, status); })) std::fill(frames.begin(), frames.end(), 0.0f);
+        });
+        device_on_ = true;
         return true;
     } catch (const std::exception& error) {
-        // A retry while playing fails quietly as long as the device stays away.
-        if (!retry) debug_print("Sound device not opened:", error.what());
-        failed(error.what());
+        debug_print("Sound device not opened:", error.what());
+        failed({StreamFailure::Kind::not_opened, error.what()});
         return false;
     }
 }
 
 void FallbackAudioBackend::start_fallback() {
+    if (fallback_on_) return;
     fallback_->start(parameters_, callback_);
-    set_active(fallback_.get());
+    fallback_on_ = true;
+    degraded_ = true;
 }
 
-void FallbackAudioBackend::set_active(AudioBackend* active) {
-    std::lock_guard lock(mutex_);
-    active_ = active;
+void FallbackAudioBackend::stop_fallback() {
+    if (fallback_on_) fallback_->stop();
+    fallback_on_ = false;
+    degraded_ = false;
 }
 
-void FallbackAudioBackend::failed(const std::string& why) {
+void FallbackAudioBackend::failed(const SoundDeviceFailure& failure) {
     std::lock_guard lock(mutex_);
+    ++failures_;
     if (told_) return;
-    failure_ = why;
+    failure_ = failure;
     told_ = true;
 }
 
-std::optional<std::string> FallbackAudioBackend::check_stream(std::chrono::steady_clock::time_point now) {
-    AudioBackend* active = nullptr;
-    {
-        std::lock_guard lock(mutex_);
-        active = active_;
-    }
-    if (active == nullptr) return std::nullopt;
-    if (active == device_.get()) {
-        if (const auto why = device_->check_stream(now)) {
-            fall_back(*why, now);
-        } else if (!device_since_) {
-            device_since_ = now;
-        } else if (now - *device_since_ >= played_again) {
-            std::lock_guard lock(mutex_);
-            told_ = false;
+std::optional<StreamFailure> FallbackAudioBackend::check_stream(std::chrono::steady_clock::time_point now) {
+    if (device_on_) {
+        check_device(now);
+    } else if (fallback_on_) {
+        // On the fallback: the device is tried again now and then, behind the
+        // fallback, so that the sound comes back with it.
+        if (!retry_at_) retry_at_ = now + retry_wait_;
+        if (now >= *retry_at_ && !start_device(false)) {
+            retry_wait_ = std::min(2 * retry_wait_, longest_retry);
+            retry_at_ = now + retry_wait_;
         }
-        return std::nullopt;
     }
-    // On the fallback: the device is tried again now and then, so that the sound
-    // comes back with it. The ring stays as it is while the stream moves.
-    if (!tried_at_) tried_at_ = now;
-    if (now - *tried_at_ < retry_) return fallback_->check_stream(now);
-    tried_at_ = now;
-    fallback_->stop();
-    set_active(nullptr);
-    if (!start_device(true)) start_fallback();
+    // The fallback never fails: nothing for the stage to stop.
     return std::nullopt;
 }
 
-void FallbackAudioBackend::fall_back(const std::string& why, std::chrono::steady_clock::time_point now) {
-    debug_print("Sound device failed while playing:", why);
+void FallbackAudioBackend::check_device(std::chrono::steady_clock::time_point now) {
+    if (!device_started_) device_started_ = now;
+    if (const auto failure = device_->check_stream(now)) {
+        device_failed(*failure, now);
+        return;
+    }
+    const bool asking = device_->takes_buffers();
+    if (!device_gate_.is_open()) {
+        if (asking) hand_over_to_device(now);
+        return;
+    }
+    if (asking) {
+        if (!device_playing_) device_playing_ = now;
+        if (now - *device_playing_ >= played_again) {
+            retry_wait_ = retry_;
+            std::lock_guard lock(mutex_);
+            told_ = false;
+        }
+        return;
+    }
+    // Still opening: after a while the fallback plays meanwhile, and the device
+    // takes over once it asks.
+    if (!fallback_on_ && now - *device_started_ >= open_patience) {
+        debug_print("Sound device slow to open: playing without it meanwhile");
+        device_gate_.close();
+        start_fallback();
+    }
+}
+
+void FallbackAudioBackend::device_failed(const StreamFailure& failure, std::chrono::steady_clock::time_point now) {
+    const bool retried = !device_gate_.is_open() && !device_playing_;
+    // A try behind the fallback fails quietly as long as the device stays away.
+    if (!retried || !fallback_on_) debug_print("Sound device failed:", failure.why);
     device_->stop();
+    device_on_ = false;
     // Whatever comes back may be another device list.
     device_->look_for_devices();
-    failed(why);
+    failed({failure.kind, failure.why});
+    if (retried && fallback_on_) retry_wait_ = std::min(2 * retry_wait_, longest_retry);
     start_fallback();
-    tried_at_ = now;
+    retry_at_ = now + retry_wait_;
+}
+
+void FallbackAudioBackend::hand_over_to_device(std::chrono::steady_clock::time_point now) {
+    // The fallback's last call has ended when its stop returns; only then does the
+    // device's sound take the ring.
+    stop_fallback();
+    device_gate_.open();
+    device_playing_ = now;
+    debug_print("Sound device plays");
 }
 
 void FallbackAudioBackend::look_for_devices() {
@@ -105,18 +150,13 @@ void FallbackAudioBackend::look_for_devices() {
 }
 
 void FallbackAudioBackend::stop() {
-    AudioBackend* active = nullptr;
-    {
-        std::lock_guard lock(mutex_);
-        active = std::exchange(active_, nullptr);
-    }
-    if (active != nullptr) active->stop();
+    if (device_on_) device_->stop();
+    device_on_ = false;
+    stop_fallback();
+    retry_at_.reset();
 }
 
-bool FallbackAudioBackend::running() const {
-    std::lock_guard lock(mutex_);
-    return active_ != nullptr && active_->running();
-}
+bool FallbackAudioBackend::running() const { return device_on_ || fallback_on_; }
 
 void FallbackAudioBackend::terminate() {
     stop();
@@ -124,10 +164,7 @@ void FallbackAudioBackend::terminate() {
     fallback_->terminate();
 }
 
-bool FallbackAudioBackend::degraded() const {
-    std::lock_guard lock(mutex_);
-    return active_ != nullptr && active_ == fallback_.get();
-}
+bool FallbackAudioBackend::degraded() const { return degraded_.load(); }
 
 void FallbackAudioBackend::playing(int request_id) {
     // The callback's thread: no lock; both outputs live as long as this object.
@@ -135,9 +172,14 @@ void FallbackAudioBackend::playing(int request_id) {
     fallback_->playing(request_id);
 }
 
-std::optional<std::string> FallbackAudioBackend::take_failure() {
+std::optional<SoundDeviceFailure> FallbackAudioBackend::take_failure() {
     std::lock_guard lock(mutex_);
     return std::exchange(failure_, std::nullopt);
+}
+
+int FallbackAudioBackend::failures() const {
+    std::lock_guard lock(mutex_);
+    return failures_;
 }
 
 ReceiverRadio::ReceiverRadio() : ReceiverRadio(make_portaudio_backend(), make_null_backend()) {}
@@ -156,7 +198,9 @@ ReceiverRadio::~ReceiverRadio() {
 std::optional<std::string> ReceiverRadio::take_notice() {
     const auto failure = output_->take_failure();
     if (!failure) return std::nullopt;
-    return "The sound device could not be opened (" + *failure + "). Playback goes on without sound.";
+    const char* what = failure->kind == StreamFailure::Kind::stopped ? "The sound output stopped ("
+                                                                     : "The sound device could not be opened (";
+    return what + failure->why + "). Playback goes on without sound.";
 }
 
 }  // namespace brellix::app

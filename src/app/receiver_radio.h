@@ -7,6 +7,7 @@
 // the device again; failures after the one told stay quiet until the device has
 // played again or the user chooses a device in Setup.
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -24,15 +25,29 @@ namespace brellix::app {
 // balance falls by b / (6 - 5b), slowly near the centre and to silence at the end.
 std::pair<double, double> balance_gains(double balance);
 
-// Plays to `device`; when a start of it fails, or its stream fails while it
-// plays, plays to `fallback` instead and keeps the failure for the owner to tell.
-// While on the fallback it is degraded: the output stage tries the device again
-// at the next playback start, and the stream itself every `retry` while it plays.
+// A failure of the sound device, as told to the user.
+struct SoundDeviceFailure {
+    StreamFailure::Kind kind = StreamFailure::Kind::not_opened;
+    std::string why;
+    bool operator==(const SoundDeviceFailure&) const = default;
+};
+
+// Plays to `device`; when its stream does not open, or fails while it plays,
+// plays to `fallback` instead and keeps the failure for the owner to tell. While
+// on the fallback it is degraded: the output stage tries the device again at the
+// next playback start, and the stream itself tries it now and then while it
+// plays: first after `retry`, then at twice the last wait, up to `longest_retry`.
+// A device tried again opens behind the fallback, which plays on until the device
+// asks for buffers; only then does the sound move over. A device slow to open at
+// a start has the fallback play meanwhile as well, so the play marker goes on.
 class FallbackAudioBackend final : public AudioBackend {
 public:
     static constexpr std::chrono::milliseconds default_retry{3000};
+    static constexpr std::chrono::milliseconds longest_retry{30000};
     // How long the device must have played before a later failure is told again.
     static constexpr std::chrono::milliseconds played_again{1000};
+    // How long a start waits for the device to open before the fallback plays.
+    static constexpr std::chrono::milliseconds open_patience{1000};
 
     FallbackAudioBackend(std::unique_ptr<AudioBackend> device, std::unique_ptr<AudioBackend> fallback,
                          std::chrono::milliseconds retry = default_retry);
@@ -43,34 +58,47 @@ public:
     void look_for_devices() override;
     bool degraded() const override;
     void playing(int request_id) override;
-    std::optional<std::string> check_stream(std::chrono::steady_clock::time_point now) override;
+    std::optional<StreamFailure> check_stream(std::chrono::steady_clock::time_point now) override;
 
-    // The text of a failure to tell, the first time it is asked; none until a
-    // failure comes that is not a repeat of the one told.
-    std::optional<std::string> take_failure();
+    // The failure to tell, the first time it is asked; none until a failure comes
+    // that is not a repeat of the one told.
+    std::optional<SoundDeviceFailure> take_failure();
+    // Every failure of the device so far, told or not (the benchmarks count them).
+    int failures() const;
 
 private:
-    // Starts the device with the stream's parameters; false (the failure kept) when it fails.
-    bool start_device(bool retry);
+    // Starts the device with the stream's parameters, its sound let through at
+    // once or only once it asks for buffers; false (the failure kept) when its
+    // start fails at once.
+    bool start_device(bool at_once);
     void start_fallback();
-    void set_active(AudioBackend* active);
-    void failed(const std::string& why);
-    // The device's stream failed while it played: the fallback takes over.
-    void fall_back(const std::string& why, std::chrono::steady_clock::time_point now);
+    void stop_fallback();
+    void failed(const SoundDeviceFailure& failure);
+    // The device did not open or failed while playing: the fallback plays.
+    void device_failed(const StreamFailure& failure, std::chrono::steady_clock::time_point now);
+    // The device asks for buffers: the sound moves over from the fallback.
+    void hand_over_to_device(std::chrono::steady_clock::time_point now);
+    void check_device(std::chrono::steady_clock::time_point now);
 
     std::unique_ptr<AudioBackend> device_;
     std::unique_ptr<AudioBackend> fallback_;
     std::chrono::milliseconds retry_;
-    // The stream's parameters and callback, for a move between device and fallback
-    // (stage's thread only).
+    // The stage's thread only: the stream's parameters and callback, for a move
+    // between device and fallback, and where each stands.
     AudioStreamParameters parameters_;
     AudioCallback callback_;
-    std::optional<std::chrono::steady_clock::time_point> device_since_;  // first check after a device start
-    std::optional<std::chrono::steady_clock::time_point> tried_at_;      // last try of the device
+    CallbackGate device_gate_{false};  // the device's sound reaches the stream
+    bool device_on_ = false;
+    bool fallback_on_ = false;
+    std::optional<std::chrono::steady_clock::time_point> device_started_;  // first check after a device start
+    std::optional<std::chrono::steady_clock::time_point> device_playing_;  // since when the device plays the sound
+    std::optional<std::chrono::steady_clock::time_point> retry_at_;
+    std::chrono::milliseconds retry_wait_;
+    std::atomic<bool> degraded_{false};
     mutable std::mutex mutex_;
-    AudioBackend* active_ = nullptr;
-    std::optional<std::string> failure_;  // not told yet
-    bool told_ = false;                   // a failure was told; its repeats stay quiet
+    std::optional<SoundDeviceFailure> failure_;  // not told yet
+    bool told_ = false;                          // a failure was told; its repeats stay quiet
+    int failures_ = 0;
 };
 
 class ReceiverRadio final : public RadioControl {

@@ -16,6 +16,10 @@
 
 #include "platform/outcome.h"
 
+namespace brellix {
+class SoundLibrary;
+}
+
 namespace brellix::dialogs {
 
 using Json = nlohmann::ordered_json;
@@ -65,7 +69,10 @@ public:
     virtual ~AudioDeviceEnumerator() = default;
     virtual std::vector<AudioDevice> devices() = 0;
 };
+// The audio library's devices, asked of the program's one owner of the library
+// or of another one (tests).
 std::unique_ptr<AudioDeviceEnumerator> make_portaudio_enumerator();
+std::unique_ptr<AudioDeviceEnumerator> make_library_device_list(std::shared_ptr<SoundLibrary> library);
 
 // One entry of the device list: what it shows and the (name, host API) pair it
 // stores; the default device stores ("", "").

@@ -10,7 +10,10 @@
 #include <pa_linux_alsa.h>
 #endif
 
+#include "platform/number_text.h"
 #include "platform/worker.h"
+#include "radio/sound_library.h"
+#include "radio/sound_system_messages.h"
 
 namespace brellix {
 
@@ -43,6 +46,7 @@ public:
     }
 
     void initialize() override {
+        send_sound_system_messages_to_debug_output();
         check(Pa_Initialize(), "PortAudio initialisation failed");
         initialised_ = true;
     }
@@ -128,122 +132,85 @@ private:
 
 class PortAudioBackend final : public AudioBackend {
 public:
-    explicit PortAudioBackend(std::unique_ptr<SoundDeviceLayer> layer) : layer_(std::move(layer)) {}
-    ~PortAudioBackend() override { terminate(); }
+    explicit PortAudioBackend(std::shared_ptr<SoundLibrary> library) : library_(std::move(library)) {}
+    ~PortAudioBackend() override { stop(); }
 
     void start(const AudioStreamParameters& parameters, AudioCallback callback) override {
         stop();
-        try {
-            // The device list is read at initialisation and stays as read: after a
-            // failure or a change of device it is read anew.
-            if (initialised_ && look_again_) release();
-            if (!initialised_) {
-                layer_->initialize();
-                initialised_ = true;
-            }
-            look_again_ = false;
-            // Counted, so that a stream that stops asking for buffers is noticed.
-            callback_ = [this, callback = std::move(callback)](std::span<float> frames, AudioStatusFlags status) {
-                callback(frames, status);
-                buffers_.fetch_add(1, std::memory_order_relaxed);
-            };
-            const std::vector<SoundDeviceLayer::Device> devices = layer_->devices();
-            const int device = select_device(parameters, devices, layer_->default_output_device());
-            if (device < 0) throw std::runtime_error("no sound output device");
-            const int frames = device_buffer_frames(parameters.sample_rate);
-            layer_->start_stream(device, parameters.sample_rate, frames, output_latency(), &callback_);
-            streaming_ = true;
-            stall_limit_ = stall_limit(parameters.sample_rate, frames);
-            seen_buffers_ = buffers_.load(std::memory_order_relaxed);
-            seen_at_.reset();
-        } catch (...) {
-            // No stream is open: the library goes, so that the next start (and the
-            // Setup dialog's list) finds the devices as they are then.
-            release();
-            throw;
-        }
+        stream_ = library_->open({parameters.sample_rate, device_buffer_frames(parameters.sample_rate), output_latency(),
+                                  parameters.device_name, parameters.api_name},
+                                 std::move(callback));
+        asked_at_.reset();
+        seen_at_.reset();
     }
 
     void stop() override {
-        if (!streaming_) return;
-        layer_->stop_stream();
-        streaming_ = false;
+        if (!stream_) return;
+        stream_->mute();
+        library_->close(std::move(stream_));
+        stream_.reset();
     }
 
-    bool running() const override { return streaming_; }
+    bool running() const override { return stream_ != nullptr; }
 
-    std::optional<std::string> check_stream(std::chrono::steady_clock::time_point now) override {
-        if (!streaming_) return std::nullopt;
-        // PortAudio ends the stream by itself when writing to the device fails
-        // (a sound server that went away); a device that hangs just stops asking.
-        if (!layer_->stream_active()) return "the sound output stopped";
-        const std::uint64_t buffers = buffers_.load(std::memory_order_relaxed);
+    bool takes_buffers() const override {
+        return stream_ && stream_->state() == OutputStream::State::open && stream_->buffers() > 0;
+    }
+
+    std::optional<StreamFailure> check_stream(std::chrono::steady_clock::time_point now) override {
+        if (!stream_) return std::nullopt;
+        if (!asked_at_) asked_at_ = now;
+        switch (stream_->state()) {
+            case OutputStream::State::opening:
+                if (now - *asked_at_ < open_limit) return std::nullopt;
+                return StreamFailure{StreamFailure::Kind::not_opened,
+                                     "it did not open within " + integer_text(open_limit.count() / 1000) + " s"};
+            case OutputStream::State::not_opened:
+                return StreamFailure{StreamFailure::Kind::not_opened, stream_->failure()};
+            case OutputStream::State::ended:
+            case OutputStream::State::closed:
+                // The library ends the stream by itself when writing to the device
+                // fails (a sound server that went away).
+                return StreamFailure{StreamFailure::Kind::stopped, "the device or sound server ended it"};
+            case OutputStream::State::open: break;
+        }
+        // A device that hangs just stops asking. A sound server may also take a new
+        // stream's first buffers and then ask for nothing for a second or two
+        // while its sink wakes up: that is not a failure.
+        const std::uint64_t buffers = stream_->buffers();
         if (!seen_at_ || buffers != seen_buffers_) {
             seen_buffers_ = buffers;
             seen_at_ = now;
             return std::nullopt;
         }
-        if (now - *seen_at_ >= stall_limit_) return "the sound output stopped asking for sound";
-        return std::nullopt;
+        if (now - *seen_at_ < stall_limit) return std::nullopt;
+        return StreamFailure{buffers == 0 ? StreamFailure::Kind::not_opened : StreamFailure::Kind::stopped,
+                             "the device or sound server stopped asking for sound"};
     }
 
-    void terminate() override {
-        stop();
-        release();
-    }
-
-    void look_for_devices() override {
-        look_again_ = true;
-        if (!streaming_) release();
-    }
+    void look_for_devices() override { library_->look_for_devices(); }
 
 private:
-    void release() {
-        if (initialised_) layer_->terminate();
-        initialised_ = false;
-    }
+    // How long an open may take before it counts as failed (a hung sound server).
+    static constexpr std::chrono::milliseconds open_limit{4000};
+    // How long an open stream may ask for no buffer before it counts as failed:
+    // longer than a sound server's pause while its sink wakes up from suspension
+    // (up to 2 s seen), short enough to notice a hung server within seconds.
+    static constexpr std::chrono::milliseconds stall_limit{4000};
 
     // The device's buffers: 10 ms, so that a new playback's sound goes out soon
     // after the old one's instead of behind a block of it.
     static int device_buffer_frames(int sample_rate) { return std::max(64, sample_rate / 100); }
     // What the device holds ahead, in seconds: enough for a busy machine's
-    // scheduling delays (none underran at 40 ms beside builds), short enough for a
-    // new playback to be heard within 150 ms of the click.
+    // scheduling delays, short enough for a new playback to be heard within
+    // 150 ms of the click.
     static double output_latency() { return 0.05; }
-    // How long a stream may ask for no buffer before it counts as failed: many
-    // buffer periods, and more than a busy machine's scheduling delays.
-    static std::chrono::steady_clock::duration stall_limit(int sample_rate, int frames_per_buffer) {
-        const double period = static_cast<double>(std::max(1, frames_per_buffer)) /
-                              static_cast<double>(std::max(1, sample_rate));
-        const auto periods = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(10.0 * period));
-        return std::max<std::chrono::steady_clock::duration>(periods, std::chrono::milliseconds(500));
-    }
 
-    // The first device with exactly two output channels whose name and host API
-    // name match exactly; otherwise the default output device.
-    static int select_device(const AudioStreamParameters& parameters, const std::vector<SoundDeviceLayer::Device>& devices,
-                             int default_device) {
-        if (!parameters.device_name.empty()) {
-            for (std::size_t i = 0; i < devices.size(); ++i) {
-                const SoundDeviceLayer::Device& d = devices[i];
-                if (d.output_channels == 2 && d.name == parameters.device_name && d.api == parameters.api_name)
-                    return static_cast<int>(i);
-            }
-        }
-        if (default_device < 0 || static_cast<std::size_t>(default_device) >= devices.size()) return -1;
-        return default_device;
-    }
-
-    std::unique_ptr<SoundDeviceLayer> layer_;
-    bool initialised_ = false;
-    bool look_again_ = false;
-    std::atomic<bool> streaming_{false};
-    AudioCallback callback_;
-    std::atomic<std::uint64_t> buffers_{0};  // buffers the stream has asked for
+    std::shared_ptr<SoundLibrary> library_;
+    std::shared_ptr<OutputStream> stream_;  // the stage's thread only
+    std::optional<std::chrono::steady_clock::time_point> asked_at_;  // first check after the start
     std::uint64_t seen_buffers_ = 0;
     std::optional<std::chrono::steady_clock::time_point> seen_at_;  // when the count last moved
-    std::chrono::steady_clock::duration stall_limit_{};
 };
 
 class NullBackend : public AudioBackend {
@@ -286,8 +253,14 @@ private:
 }  // namespace
 
 std::unique_ptr<SoundDeviceLayer> make_portaudio_layer() { return std::make_unique<PortAudioLayer>(); }
-std::unique_ptr<AudioBackend> make_portaudio_backend(std::unique_ptr<SoundDeviceLayer> layer) {
-    return std::make_unique<PortAudioBackend>(std::move(layer));
+std::unique_ptr<AudioBackend> make_portaudio_backend(std::shared_ptr<SoundLibrary> library) {
+    return std::make_unique<PortAudioBackend>(std::move(library));
+}
+std::unique_ptr<AudioBackend> make_portaudio_backend() { return make_portaudio_backend(program_sound_library()); }
+
+void CallbackGate::close() {
+    open_.store(false);
+    while (busy_.load()) std::this_thread::yield();
 }
 std::unique_ptr<AudioBackend> make_null_backend() { return std::make_unique<NullBackend>(); }
 

@@ -33,10 +33,45 @@ struct AudioStreamParameters {
 // must not wait, lock or allocate.
 using AudioCallback = std::function<void(std::span<float> interleaved, AudioStatusFlags status)>;
 
+// Why a stream stopped playing although nobody stopped it.
+struct StreamFailure {
+    enum class Kind {
+        not_opened,  // it never played: the device could not be opened
+        stopped,     // it played, then its device or sound server failed
+    };
+    Kind kind = Kind::not_opened;
+    std::string why;
+};
+
+// Lets a callback through until closed. Its calls come from one thread; close()
+// comes from another and returns once a call under way has ended, so that after
+// it nothing the callback touches is touched any more.
+class CallbackGate {
+public:
+    explicit CallbackGate(bool open = true) : open_(open) {}
+    template <typename Call>
+    bool pass(Call&& call) {
+        busy_.store(true);
+        const bool open = open_.load();
+        if (open) call();
+        busy_.store(false, std::memory_order_release);
+        return open;
+    }
+    void open() { open_.store(true); }
+    void close();
+    bool is_open() const { return open_.load(); }
+
+private:
+    std::atomic<bool> open_;
+    std::atomic<bool> busy_{false};
+};
+
 class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
-    // Opens and starts a stream; a failure throws (std::runtime_error).
+    // Starts a stream. A device whose open takes time opens it in the background
+    // (check_stream() tells how that went); one that opens at once may throw
+    // (std::runtime_error) when it cannot.
     virtual void start(const AudioStreamParameters& parameters, AudioCallback callback) = 0;
     // Stops and releases the stream; after it returns the callback runs no more.
     // What the device still holds is dropped, not played out.
@@ -51,13 +86,15 @@ public:
     // fallback after a failed start): a new playback start tries the device again.
     virtual bool degraded() const { return false; }
     // Called by the stage between blocks while its stream is open, on the thread
-    // that started it. Why the stream stopped playing although nobody stopped it
-    // (its device failed, or stopped asking for buffers), or none while it plays
-    // or something else plays in its place. A stream that failed is stopped by
-    // the stage.
-    virtual std::optional<std::string> check_stream(std::chrono::steady_clock::time_point /*now*/) {
+    // that started it: why the stream does not play although nobody stopped it
+    // (it did not open, or its device failed), or none while it plays, opens, or
+    // something else plays in its place. A stream that failed is stopped by the
+    // stage.
+    virtual std::optional<StreamFailure> check_stream(std::chrono::steady_clock::time_point /*now*/) {
         return std::nullopt;
     }
+    // True once the stream is open and its device asks for buffers.
+    virtual bool takes_buffers() const { return running(); }
     // Which playback the frames the callback just filled belong to (called on the
     // callback's thread, right after it filled them; must not wait, lock or
     // allocate). A device ignores it; the benchmarks time a playback's first sound
@@ -68,8 +105,8 @@ public:
 // Text of the status bits, for the debug output.
 std::string audio_status_text(AudioStatusFlags status);
 
-// The calls the sound device backend makes to the audio library: PortAudio's,
-// or a test's fake of the devices. Used from one thread at a time.
+// The calls the sound library's owner makes to the audio library: PortAudio's,
+// or a test's fake of the devices. Used from the owner's thread only.
 class SoundDeviceLayer {
 public:
     struct Device {
@@ -100,12 +137,15 @@ public:
 // PortAudio itself.
 std::unique_ptr<SoundDeviceLayer> make_portaudio_layer();
 
-// The real sound device. The library is initialised at the first start; after a
-// failed start, and after look_for_devices() while no stream is open, it is shut
-// down, so that the next start (and any other reader of the device list) sees
-// the devices as they are then. A stream whose device fails (the library ends it,
-// or it asks for no buffer for a while) is reported by check_stream().
-std::unique_ptr<AudioBackend> make_portaudio_backend(std::unique_ptr<SoundDeviceLayer> layer = make_portaudio_layer());
+class SoundLibrary;
+
+// The real sound device, through the audio library's one owner (the program's,
+// or a test's on a fake layer). A stream opens in the background; check_stream()
+// reports one that does not open in time or at all, one the library ends (its
+// device or sound server failed) and one that asks for no buffer for a while (a
+// hung server).
+std::unique_ptr<AudioBackend> make_portaudio_backend(std::shared_ptr<SoundLibrary> library);
+std::unique_ptr<AudioBackend> make_portaudio_backend();
 
 // No device: a worker thread calls the callback once per buffer duration.
 std::unique_ptr<AudioBackend> make_null_backend();

@@ -222,8 +222,8 @@ void RadioOutputStage::tend_stream(std::chrono::steady_clock::time_point now) {
     forward_played();
     if (stream_open_) {
         // A stream that died under us is closed; the next block opens a new one.
-        if (const auto why = backend_->check_stream(now)) {
-            debug_print("sound output failed:", *why);
+        if (const auto failure = backend_->check_stream(now)) {
+            debug_print("sound output failed:", failure->why);
             sound_device_stop();
         }
     }

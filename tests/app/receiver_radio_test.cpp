@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "radio/sound_library.h"
 #include "signal/fft.h"
 #include "support/iq_recording.h"
 #include "support/temp_dir.h"
@@ -114,7 +115,7 @@ TEST(FallbackAudio, AFailedDeviceIsToldOnceAndTheFallbackPlays) {
     EXPECT_TRUE(output.running());
     EXPECT_EQ(played->pump(2), 2);
     EXPECT_EQ(played->frames().size(), 2u * 256 * 2);
-    EXPECT_EQ(output.take_failure(), "no sound output device");
+    EXPECT_EQ(output.take_failure(), (SoundDeviceFailure{StreamFailure::Kind::not_opened, "no sound output device"}));
     EXPECT_FALSE(output.take_failure());
     EXPECT_TRUE(output.degraded());
     output.stop();
@@ -129,7 +130,7 @@ TEST(FallbackAudio, AFailedDeviceIsToldOnceAndTheFallbackPlays) {
     output.look_for_devices();
     output.start({48000, 256, "", ""}, [](std::span<float>, AudioStatusFlags) {});
     EXPECT_EQ(failing->starts, 3);
-    EXPECT_EQ(output.take_failure(), "no sound output device");
+    EXPECT_EQ(output.take_failure(), (SoundDeviceFailure{StreamFailure::Kind::not_opened, "no sound output device"}));
     output.stop();
 }
 
@@ -185,7 +186,7 @@ TEST(ReceiverRadio, AfterASoundDeviceFailureTheNextStartLooksAtTheDevicesAgain) 
     auto world = std::make_shared<DeviceWorld>();
     auto capture = std::make_unique<CaptureAudioBackend>();
     CaptureAudioBackend* fallback = capture.get();
-    ReceiverRadio radio(make_portaudio_backend(std::make_unique<FakeDeviceLayer>(world)), std::move(capture));
+    ReceiverRadio radio(make_portaudio_backend(std::make_shared<SoundLibrary>(std::make_unique<FakeDeviceLayer>(world))), std::move(capture));
     radio.radio_startup();
     const InfoQueue info = radio.controller().get_radio_data_queue(true);
     int request = 0;

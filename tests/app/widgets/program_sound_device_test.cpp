@@ -10,6 +10,7 @@
 #include "app/widgets/hosted_panel_fixture.h"
 #include "app/widgets/program_window_fixture.h"
 #include "platform/worker.h"
+#include "radio/sound_library.h"
 
 namespace brellix::app {
 namespace {
@@ -131,7 +132,7 @@ struct ProgramSoundDeviceTest : ProgramWindowTest {
     FakeSoundServer server;
 
     void start_on_server() {
-        start(make_portaudio_backend(std::make_unique<FakeAlsaLayer>(server)), 500ms);
+        start(make_portaudio_backend(std::make_shared<SoundLibrary>(std::make_unique<FakeAlsaLayer>(server))), 500ms);
         std::filesystem::create_directories(home / "recordings");
         const std::string data_file = imported_stations(home / "recordings");
         ASSERT_FALSE(data_file.empty());
@@ -160,7 +161,7 @@ void play_lose_and_regain_the_server(ProgramSoundDeviceTest& t, FakeSoundServer:
 
     t.server.die(death);
     const std::string text = t.take_box();
-    EXPECT_EQ(text, "The sound device could not be opened (" + told + "). " + kNoSoundText);
+    EXPECT_EQ(text, "The sound output stopped (" + told + "). " + kNoSoundText);
     // Playback goes on without sound: the play marker moves on.
     const UtcTime date = t.play_date();
     ASSERT_TRUE(t.wait_for([&] { return t.play_date() >= date + 1s; }, 5000ms));
@@ -174,11 +175,12 @@ void play_lose_and_regain_the_server(ProgramSoundDeviceTest& t, FakeSoundServer:
 }
 
 TEST_F(ProgramSoundDeviceTest, AServerThatEndsTheStreamWhilePlayingIsToldOnceAndTheSoundComesBack) {
-    play_lose_and_regain_the_server(*this, FakeSoundServer::Death::ends_stream, "the sound output stopped");
+    play_lose_and_regain_the_server(*this, FakeSoundServer::Death::ends_stream, "the device or sound server ended it");
 }
 
 TEST_F(ProgramSoundDeviceTest, AServerThatHangsWhilePlayingIsToldOnceAndTheSoundComesBack) {
-    play_lose_and_regain_the_server(*this, FakeSoundServer::Death::hangs, "the sound output stopped asking for sound");
+    play_lose_and_regain_the_server(*this, FakeSoundServer::Death::hangs,
+                                    "the device or sound server stopped asking for sound");
 }
 
 // No sound server at all: told at the first start; later starts try the device
@@ -219,7 +221,7 @@ TEST_F(ProgramSoundDeviceTest, AFailedDeviceIsToldOnceUntilItPlaysAgainOrADevice
                          10000ms));
     EXPECT_EQ(window().message_box_popup(), nullptr);
     server.die(FakeSoundServer::Death::ends_stream);
-    EXPECT_EQ(take_box(), "The sound device could not be opened (the sound output stopped). " + kNoSoundText);
+    EXPECT_EQ(take_box(), "The sound output stopped (the device or sound server ended it). " + kNoSoundText);
 }
 
 }  // namespace

@@ -1,0 +1,144 @@
+#pragma once
+// The program's one owner of the audio library (PortAudio). Every call into the
+// library runs on the owner's own thread, in the order asked: its start, the
+// device list, opening and closing the output stream, its end. Whoever asks goes
+// on at once and sees the outcome when it comes, so a sound server that hangs one
+// of those calls holds up that thread alone: never the receiver's output stage,
+// never the window.
+//
+// The library reads its device list when it starts and keeps the list as read.
+// It starts as soon as the owner is made, so that the first playback does not wait
+// for it, and starts anew before the next open or device list whenever the
+// devices may have changed: after a stream that did not open or that failed, after
+// look_for_devices(), and for every device list asked for while no stream is
+// open. What the library's sound systems print on standard error (ALSA's and
+// JACK's lines at every start where no sound server runs) goes to the debug
+// output instead.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/message_queue.h"
+#include "platform/worker.h"
+#include "radio/audio_backend.h"
+
+namespace brellix {
+
+// One output stream from its open to its close, shared by the one who opened it,
+// the owner's thread and the library's callback thread.
+class OutputStream {
+public:
+    enum class State { opening, open, not_opened, ended, closed };
+
+    explicit OutputStream(AudioCallback callback);
+    OutputStream(const OutputStream&) = delete;
+    OutputStream& operator=(const OutputStream&) = delete;
+
+    State state() const { return state_.load(std::memory_order_acquire); }
+    // Why the stream did not open (state not_opened).
+    std::string failure() const;
+    // Buffers the device has asked for since the stream opened.
+    std::uint64_t buffers() const { return buffers_.load(std::memory_order_relaxed); }
+    // From now on the callback is not called; a call under way has ended when
+    // this returns. The stream itself closes later, on the owner's thread.
+    void mute() { gate_.close(); }
+
+private:
+    friend class SoundLibrary;
+    void set_state(State state) { state_.store(state, std::memory_order_release); }
+    void set_failure(std::string why);
+
+    std::atomic<bool> given_up_{false};  // closed by its opener, maybe before its open came
+    AudioCallback callback_;  // the opener's, behind the gate
+    CallbackGate gate_;
+    AudioCallback library_callback_;  // what the library calls: counts, then the gate
+    std::atomic<State> state_{State::opening};
+    std::atomic<std::uint64_t> buffers_{0};
+    mutable std::mutex mutex_;
+    std::string failure_;
+};
+
+class SoundLibrary {
+public:
+    struct StreamRequest {
+        int sample_rate = 0;
+        int frames_per_buffer = 0;
+        double suggested_latency = 0.0;  // seconds the device holds ahead
+        std::string device_name;  // empty: the default output device
+        std::string api_name;
+    };
+
+    explicit SoundLibrary(std::unique_ptr<SoundDeviceLayer> layer);
+    // Closes a stream still open and ends the library; a call that hangs is not
+    // waited for (the program's end waits for the thread, with its time-out).
+    ~SoundLibrary();
+    SoundLibrary(const SoundLibrary&) = delete;
+    SoundLibrary& operator=(const SoundLibrary&) = delete;
+
+    // Opens and starts an output stream on the device named (the first with two
+    // output channels, that name and that host API), or on the default output
+    // device; `callback` runs for every buffer the device asks for until the
+    // stream is muted. The outcome shows in the stream's state.
+    std::shared_ptr<OutputStream> open(StreamRequest request, AudioCallback callback);
+    // Closes the stream (what the device holds is dropped). Mute it first.
+    void close(std::shared_ptr<OutputStream> stream);
+    // The devices may have changed (the user chose one): read them anew at the
+    // next open or device list.
+    void look_for_devices();
+    // Asks for the output devices: read anew when no stream is open, else as read
+    // when the open stream's library start read them. The number of the reading
+    // that answers, for devices().
+    std::uint64_t read_devices();
+    // The devices of that reading; waits at most `wait` for it, and gives the list
+    // read last when it does not come in time.
+    std::vector<SoundDeviceLayer::Device> devices(std::uint64_t reading, std::chrono::milliseconds wait);
+
+private:
+    struct Open {
+        std::shared_ptr<OutputStream> stream;
+        StreamRequest request;
+    };
+    struct Close {
+        std::shared_ptr<OutputStream> stream;
+    };
+    struct LookForDevices {};
+    struct ListDevices {};
+    using Command = std::variant<Open, Close, LookForDevices, ListDevices>;
+
+    void run(std::stop_token stop);
+    void handle(Open& open);
+    void handle(Close& close);
+    void list_devices();
+    // Starts the library, anew when it runs with a list that may be stale.
+    bool start_library(std::string& why);
+    void end_library();
+    void watch_stream();
+
+    // The owner's thread only:
+    std::unique_ptr<SoundDeviceLayer> layer_;
+    bool started_ = false;
+    bool stale_ = false;  // the device list may have changed since the library started
+    std::shared_ptr<OutputStream> open_stream_;
+
+    MessageQueue<Command> commands_;
+    mutable std::mutex devices_mutex_;
+    std::condition_variable devices_read_;
+    std::vector<SoundDeviceLayer::Device> devices_;  // as read last
+    std::uint64_t device_questions_ = 0;
+    std::uint64_t device_readings_ = 0;
+    std::optional<Worker> worker_;
+};
+
+// The audio library as the program has it: PortAudio, one owner for the receiver
+// and the Setup dialog's device list, made (and started) at its first use.
+std::shared_ptr<SoundLibrary> program_sound_library();
+
+}  // namespace brellix
