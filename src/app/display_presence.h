@@ -17,6 +17,17 @@ inline constexpr std::string_view kNoDisplayText =
 
 bool display_named_in_environment();
 
+// What the window start does about the displays named, where the user chose no
+// platform: where some answer and some do not (a stale DISPLAY beside a live
+// Wayland display), the platform of those that answer; where none answers, the
+// one line it prints before it ends. Nothing to do where each answers; one whose
+// answer cannot be told counts as answering.
+struct WindowDisplayChoice {
+    std::optional<std::string> platform;
+    std::optional<std::string> unreachable_text;
+};
+WindowDisplayChoice window_display_choice();
+
 // The toolkit platform the batch window is to ask for, where the user chose none:
 // "offscreen" without a display, else the display's platform with "offscreen"
 // after it, taken when that display cannot be reached (a stale DISPLAY of an

@@ -134,6 +134,14 @@ int main_func(const std::string& program_path, const std::vector<std::string>& a
         std::cerr << kNoDisplayText << std::endl;
         return 1;
     }
+    // The toolkit aborts on a display it cannot connect to: a stale one is said
+    // here, and where another display answers the window goes there.
+    const WindowDisplayChoice display = window_display_choice();
+    if (display.unreachable_text) {
+        std::cerr << *display.unreachable_text << std::endl;
+        return 1;
+    }
+    if (display.platform) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*display.platform));
     if (mode.start_file) mode.start_file = absolute_start_file(*mode.start_file, std::filesystem::current_path().string());
 
     ReceiverRadio radio;

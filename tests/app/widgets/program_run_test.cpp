@@ -6,12 +6,18 @@
 #include <filesystem>
 #include <thread>
 
+#include <cstring>
+#include <map>
+
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/display_presence.h"
 #include "support/child_process.h"
+#include "support/silent_x_display.h"
 #include "support/temp_dir.h"
 
 namespace brellix::app {
@@ -85,6 +91,50 @@ TEST(ProgramRun, WithoutADisplayTheWindowSaysSoAndEnds) {
     }
 }
 
+// A display that is named but answers nothing (a stale DISPLAY or WAYLAND_DISPLAY,
+// as after a dropped ssh session) is said in one line, and the program ends as
+// without a display; the toolkit never gets to abort on it.
+TEST(ProgramRun, ADisplayThatCannotBeReachedIsSaidAndTheWindowEnds) {
+    TempDir home;
+    TempDir runtime;
+    {
+        // A compositor that ended without removing its socket.
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, (runtime / "wayland-stale").c_str(), sizeof(address.sun_path) - 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+        ::close(fd);
+    }
+    test::SilentXDisplay x_display;
+    const std::string x_name = x_display.name();
+    const std::string tcp_name = "localhost" + x_display.name();
+    const std::string start = "Brellix: the main window needs a display, and the ";
+    const std::string end = " cannot be reached; import tasks run without one (see --help).\n";
+    const struct {
+        std::map<std::string, std::string> environment;
+        std::string text;
+    } cases[] = {
+        {{{"DISPLAY", x_name}}, start + "one set (DISPLAY=" + x_name + ")" + end},
+        {{{"DISPLAY", tcp_name}}, start + "one set (DISPLAY=" + tcp_name + ")" + end},
+        {{{"WAYLAND_DISPLAY", "wayland-gone"}, {"XDG_RUNTIME_DIR", runtime.path().string()}},
+         start + "one set (WAYLAND_DISPLAY=wayland-gone)" + end},
+        {{{"WAYLAND_DISPLAY", "wayland-stale"}, {"XDG_RUNTIME_DIR", runtime.path().string()}},
+         start + "one set (WAYLAND_DISPLAY=wayland-stale)" + end},
+        {{{"DISPLAY", x_name}, {"WAYLAND_DISPLAY", "wayland-gone"}, {"XDG_RUNTIME_DIR", runtime.path().string()}},
+         start + "ones set (DISPLAY=" + x_name + ", WAYLAND_DISPLAY=wayland-gone)" + end},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto environment = c.environment;
+        environment["HOME"] = home.path().string();
+        const auto result = test::run_child_alone({own_program_folder() + "/brellix", "night.brx"}, environment);
+        EXPECT_EQ(result.exit_code, 1) << result.standard_error;
+        EXPECT_EQ(result.standard_error, c.text);
+        EXPECT_EQ(result.standard_output, "");
+    }
+}
+
 // Each debug line reaches a pipe when it is printed, not when the program ends.
 TEST(ProgramRun, DebugLinesReachAPipeAsTheyArePrinted) {
     TempDir home;
@@ -111,8 +161,9 @@ TEST(ProgramRun, ATerminationRequestEndsTheProgramWhenTheSettingsCannotBeWritten
     EXPECT_TRUE(std::filesystem::is_directory(home / ".brellix/preferences.py"));
 }
 
-// Under a real X server (Xvfb) the window opens, and a termination request
-// closes it through the close path, which writes the preferences.
+// Under a real X server (Xvfb) the window opens, also beside a Wayland display
+// that cannot be reached, and a termination request closes it through the close
+// path, which writes the preferences.
 TEST(ProgramRun, OpensAnXWindowAndClosesOnRequest) {
     if (!std::filesystem::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     TempDir home;
@@ -130,7 +181,9 @@ TEST(ProgramRun, OpensAnXWindowAndClosesOnRequest) {
     if (program == 0) {
         ::setenv("HOME", home.path().c_str(), 1);
         ::setenv("DISPLAY", display_name.c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        ::unsetenv("QT_QPA_PLATFORM");
+        ::setenv("WAYLAND_DISPLAY", "wayland-gone", 1);
+        ::setenv("XDG_RUNTIME_DIR", home.path().c_str(), 1);
         ::setenv("BRELLIXDEBUG", "1", 1);
         if (std::freopen(output.c_str(), "w", stdout) == nullptr) ::_exit(126);
         const std::string path = own_program_folder() + "/brellix";

@@ -1,0 +1,42 @@
+#pragma once
+// Whether a display server named in the environment answers a connection, tried
+// where the X and Wayland client libraries would connect, without speaking their
+// protocols. A stale name (a server that has ended, the forwarded display of an
+// ssh session that dropped) answers nothing; the toolkit would abort on it.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brellix::display_reach {
+
+enum class Answer {
+    answers,
+    silent,
+    unknown,  // a form this does not try: the client library is left to judge
+};
+
+// One place an X client library tries for a display, in the order it tries them.
+struct XEndpoint {
+    enum class Kind { abstract_socket, socket_file, tcp };
+    Kind kind;
+    std::string address;  // the socket's name or path; the host for tcp
+    int port = 0;         // tcp only
+    bool operator==(const XEndpoint&) const = default;
+};
+
+// The places of an X display name, [protocol/][host]:number[.screen]. Nothing
+// for a form left to the library (a socket path, a DECnet name, a protocol other
+// than unix, tcp, inet and inet6).
+std::optional<std::vector<XEndpoint>> x_endpoints(std::string_view display_name);
+
+// Whether the X display of DISPLAY answers. A network host that has not taken
+// the connection within `tcp_seconds` counts as silent.
+Answer x_display_answer(std::string_view display_name, int tcp_seconds = 10);
+
+// Whether the Wayland display of WAYLAND_DISPLAY answers: a socket name in
+// `runtime_folder` (XDG_RUNTIME_DIR, none when unset), or an absolute path.
+Answer wayland_display_answer(std::string_view display_name, const char* runtime_folder);
+
+}  // namespace brellix::display_reach

@@ -1,0 +1,89 @@
+// A display named in the environment is tried where its client library would
+// connect: only a server that takes the connection answers.
+#include "platform/display_reach.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "support/silent_x_display.h"
+#include "support/temp_dir.h"
+
+namespace brellix::display_reach {
+namespace {
+
+using Kind = XEndpoint::Kind;
+
+TEST(DisplayReach, AnXDisplayNameGivesThePlacesItsLibraryTries) {
+    const std::vector<XEndpoint> local_12 = {{Kind::abstract_socket, "/tmp/.X11-unix/X12"},
+                                             {Kind::socket_file, "/tmp/.X11-unix/X12"}};
+    std::vector<XEndpoint> local_12_then_tcp = local_12;
+    local_12_then_tcp.push_back({Kind::tcp, "localhost", 6012});
+    const struct {
+        const char* name;
+        std::optional<std::vector<XEndpoint>> endpoints;
+    } cases[] = {
+        {":12", local_12_then_tcp},
+        {":12.1", local_12_then_tcp},
+        {"unix:12", local_12},
+        {"unix/:12", local_12},
+        {"localhost:10.0", std::vector<XEndpoint>{{Kind::tcp, "localhost", 6010}}},
+        {"tcp/viewer.example:2", std::vector<XEndpoint>{{Kind::tcp, "viewer.example", 6002}}},
+        {"[::1]:1", std::vector<XEndpoint>{{Kind::tcp, "::1", 6001}}},
+        // Left to the library: a socket path, DECnet, other protocols, no number.
+        {"/tmp/launch-a/org.x:0", std::nullopt},
+        {"viewer::0", std::nullopt},
+        {"decnet/viewer:0", std::nullopt},
+        {"", std::nullopt},
+        {"viewer", std::nullopt},
+        {":", std::nullopt},
+        {":x", std::nullopt},
+        {":0.x", std::nullopt},
+        {":70000", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(x_endpoints(c.name), c.endpoints) << c.name;
+}
+
+TEST(DisplayReach, AnXDisplayAnswersOnlyWhileAServerTakesConnections) {
+    test::SilentXDisplay display;
+    EXPECT_EQ(x_display_answer(display.name()), Answer::silent);
+    EXPECT_EQ(x_display_answer("localhost" + display.name()), Answer::silent);
+    EXPECT_EQ(x_display_answer("viewer::0"), Answer::unknown);
+    display.listen_on_tcp();
+    EXPECT_EQ(x_display_answer(display.name()), Answer::answers);
+    EXPECT_EQ(x_display_answer("127.0.0.1" + display.name()), Answer::answers);
+}
+
+int socket_at(const std::filesystem::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0) << path;
+    return fd;
+}
+
+TEST(DisplayReach, AWaylandDisplayAnswersOnlyWhileItsCompositorListens) {
+    test::TempDir runtime;
+    const int live = socket_at(runtime / "wayland-live");
+    ASSERT_EQ(::listen(live, 4), 0);
+    // A compositor that ended without removing its socket.
+    ::close(socket_at(runtime / "wayland-stale"));
+    const std::string folder = runtime.path().string();
+
+    EXPECT_EQ(wayland_display_answer("wayland-live", folder.c_str()), Answer::answers);
+    EXPECT_EQ(wayland_display_answer((runtime / "wayland-live").string(), nullptr), Answer::answers);
+    EXPECT_EQ(wayland_display_answer("wayland-live", nullptr), Answer::silent);
+    EXPECT_EQ(wayland_display_answer("wayland-stale", folder.c_str()), Answer::silent);
+    EXPECT_EQ(wayland_display_answer("wayland-gone", folder.c_str()), Answer::silent);
+    EXPECT_EQ(wayland_display_answer((runtime / "wayland-gone").string(), folder.c_str()), Answer::silent);
+    ::close(live);
+}
+
+}  // namespace
+}  // namespace brellix::display_reach

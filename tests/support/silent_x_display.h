@@ -1,0 +1,34 @@
+#pragma once
+// An X display number that nothing answers, held while the test runs: its
+// abstract socket name and its local TCP ports are bound but not listened on, so
+// a connection is refused and nobody else takes them meanwhile; no socket file
+// of that number exists.
+
+#include <string>
+
+namespace brellix::test {
+
+class SilentXDisplay {
+public:
+    SilentXDisplay();
+    ~SilentXDisplay();
+    SilentXDisplay(const SilentXDisplay&) = delete;
+    SilentXDisplay& operator=(const SilentXDisplay&) = delete;
+
+    int number() const { return number_; }
+    // The display name, ":N".
+    std::string name() const { return ":" + std::to_string(number_); }
+    // The held IPv4 TCP port starts to take connections: the display answers there.
+    void listen_on_tcp();
+
+private:
+    bool hold(int number);
+    void release();
+
+    int number_ = -1;
+    int abstract_fd_ = -1;
+    int tcp4_fd_ = -1;
+    int tcp6_fd_ = -1;
+};
+
+}  // namespace brellix::test
