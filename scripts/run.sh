@@ -16,9 +16,21 @@ while [ $# -gt 0 ]; do
       # A mistyped path is said at once, before any set-up or build; a relative
       # one counts from where the script was started.
       [ -e "$1" ] || { echo "No such folder or recording: $1" >&2; exit 1; }
-      paths+=("$(realpath "$1")"); shift ;;
+      path="$(realpath "$1")"
+      # An import task splits at every comma, so its path can hold none.
+      case "$path" in
+        *,*) echo "A path with a comma cannot be given to an import task: $path" >&2; exit 1 ;;
+      esac
+      paths+=("$path"); shift ;;
   esac
 done
+# So is a temporary folder with a comma where the demo recordings would go.
+if [ ${#paths[@]} -eq 0 ]; then
+  case "${TMPDIR:-}" in
+    *,*) echo "A path with a comma cannot be given to an import task: $TMPDIR (TMPDIR, for the demo recordings)" >&2
+         exit 1 ;;
+  esac
+fi
 cd "$(dirname "$0")/.."
 
 ./scripts/setup.sh
@@ -27,7 +39,7 @@ cd "$(dirname "$0")/.."
 ./scripts/build.sh brellix brellix-import
 if [ ${#paths[@]} -eq 0 ]; then
   # The demo set: two parts of 90 s of medium wave with carriers at known levels.
-  paths=("$(./build/bin/brellix-import --write-demo | tail -n 1)")
+  paths=("$(realpath -s "$(./build/bin/brellix-import --write-demo | tail -n 1)")")
 fi
 
 tasks=()
@@ -71,11 +83,22 @@ done < <(sed -n 's/^.* UTC:   Analysis file \(.*\) generation successful\.$/\1/p
 [ "$found" -eq 1 ] || { echo "No analysis data file was written (see the log above)." >&2; exit 1; }
 [ "$status" -eq 0 ] || { echo "Not every task completed (exit status $status, see the log above)." >&2; exit "$status"; }
 
+# The command that opens the data file, from wherever the script was started.
+open_command() {
+  printf '    %q %q\n' "$PWD/build/bin/brellix" "$first_data_file"
+}
+
 echo
 if [ "$show_window" -eq 1 ]; then
   echo "Opening $first_data_file in the main window (close the window to end)."
-  ./build/bin/brellix "$first_data_file"
+  # A display that cannot be reached is said by the window itself.
+  ./build/bin/brellix "$first_data_file" || {
+    status=$?
+    echo "To look at it in the main window, run on a desktop"
+    open_command
+    exit "$status"
+  }
 else
   echo "No display here: to look at it in the main window, run on a desktop"
-  echo "    build/bin/brellix $first_data_file"
+  open_command
 fi

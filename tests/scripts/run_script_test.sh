@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # scripts/run.sh as a user meets it where no display exists (no DISPLAY,
-# WAYLAND_DISPLAY or QT_QPA_PLATFORM): a mistyped path is said before any set-up
-# or build, and a folder without recordings ends at once with the log of the
-# real program. The script runs from a copy of the tree whose set-up and build
-# only note that they ran; its build/bin is the one under test.
+# WAYLAND_DISPLAY or QT_QPA_PLATFORM) or the one named cannot be reached: a
+# mistyped path, or one with a comma, is said before any set-up or build, a
+# folder without recordings ends at once with the log of the real program, and
+# the closing hint opens the data file from wherever the script was started. The
+# script runs from a copy of the tree (in a folder with a blank) whose set-up and
+# build only note that they ran; its build/bin is the one under test.
 #   run_script_test.sh SOURCE_ROOT BIN_FOLDER
 set -euo pipefail
 root="$1"
@@ -12,7 +14,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
-tree="$work/tree"
+tree="$work/the tree"
 mkdir -p "$tree/scripts" "$tree/build" "$work/home" "$work/here/empty"
 cp "$root/scripts/run.sh" "$tree/scripts/run.sh"
 for stub in setup build; do
@@ -21,10 +23,13 @@ for stub in setup build; do
 done
 ln -s "$bin" "$tree/build/bin"
 
-# Only what a shell on a server has; a hang is killed and fails the status check.
+# Only what a shell on a server has, and the variables of `extra`; a hang is
+# killed and fails the status check.
+extra=()
 run() {
   status=0
-  (cd "$work/here" && env -i PATH="$PATH" HOME="$work/home" timeout -s KILL 30 bash "$tree/scripts/run.sh" "$@") \
+  rm -f "$work/calls"
+  (cd "$work/here" && env -i PATH="$PATH" HOME="$work/home" "${extra[@]}" timeout -s KILL 30 bash "$tree/scripts/run.sh" "$@") \
     > "$work/out" 2> "$work/err" || status=$?
 }
 
@@ -34,6 +39,15 @@ run /nonexistent/path
 [ ! -s "$work/out" ] || fail "missing path printed: $(cat "$work/out")"
 [ ! -e "$work/calls" ] || fail "missing path: set-up or build ran"
 
+# An import task splits at every comma, so such a path is refused at once.
+mkdir "$work/here/night,2"
+run "night,2"
+[ "$status" -eq 1 ] || fail "comma: status $status"
+[ "$(cat "$work/err")" = "A path with a comma cannot be given to an import task: $(realpath "$work/here/night,2")" ] ||
+  fail "comma: $(cat "$work/err")"
+[ ! -s "$work/out" ] || fail "comma printed: $(cat "$work/out")"
+[ ! -e "$work/calls" ] || fail "comma: set-up or build ran"
+
 # A relative path counts from where the script was started.
 run empty
 [ "$status" -eq 1 ] || fail "empty folder: status $status; $(cat "$work/out" "$work/err")"
@@ -42,4 +56,38 @@ grep -q "Could not find files that match the search criteria" "$work/out" || fai
 grep -q "UTC: Shutting down in 60 seconds.$" "$work/out" || fail "empty folder: $(cat "$work/out")"
 grep -qx "No analysis data file was written (see the log above)." "$work/err" || fail "empty folder: $(cat "$work/err")"
 [ "$(cat "$work/calls")" = $'setup\nbuild' ] || fail "empty folder: calls $(cat "$work/calls")"
-echo "run script: paths checked first, no wait without a display"
+# The hint's command works from another folder: the program found by its
+# absolute path, the data file's absolute path, each quoted for the shell.
+check_hint() {
+  local what="$1" command data_file
+  command="$(tail -n 1 "$work/out")"
+  data_file="$(sed -n 's/^Analysis data file: //p' "$work/out" | head -n 1)"
+  eval "set -- $command"
+  [ $# -eq 2 ] && [ "$1" = "$tree/build/bin/brellix" ] && [ "$2" = "$data_file" ] && [ -f "$2" ] ||
+    fail "$what: hint $command"
+  hint_status=0
+  (cd / && env -i PATH="$PATH" HOME="$work/home" bash -c "$command") > /dev/null 2> "$work/hint_err" || hint_status=$?
+  [ "$hint_status" -eq 1 ] && grep -q "^Brellix: the main window needs a display, and none is set" "$work/hint_err" ||
+    fail "$what: the hint's command did not start the program: $hint_status $(cat "$work/hint_err")"
+}
+
+# The demo set, written to a temporary folder with a blank.
+mkdir "$work/tmp dir"
+extra=(TMPDIR="$work/tmp dir")
+run
+[ "$status" -eq 0 ] || fail "demo: status $status; $(cat "$work/out" "$work/err")"
+[ "$(tail -n 2 "$work/out" | head -n 1)" = "No display here: to look at it in the main window, run on a desktop" ] ||
+  fail "demo: $(cat "$work/out")"
+check_hint demo
+
+# A named display that cannot be reached: the batch runs unseen, the window says
+# so in one line and ends with status 1, and the hint follows.
+extra=(TMPDIR="$work/tmp dir" WAYLAND_DISPLAY="$work/no-compositor")
+run
+[ "$status" -eq 1 ] || fail "unreachable display: status $status; $(cat "$work/out" "$work/err")"
+grep -qxF "Brellix: the main window needs a display, and the one set (WAYLAND_DISPLAY=$work/no-compositor) cannot be reached; import tasks run without one (see --help)." "$work/err" ||
+  fail "unreachable display: $(cat "$work/err")"
+[ "$(tail -n 2 "$work/out" | head -n 1)" = "To look at it in the main window, run on a desktop" ] ||
+  fail "unreachable display: $(cat "$work/out")"
+check_hint "unreachable display"
+echo "run script: paths checked first, no wait without a display, a hint that works from anywhere"
