@@ -239,7 +239,6 @@ void RadioOutputStage::tend_stream(std::chrono::steady_clock::time_point now) {
 void RadioOutputStage::process_cut(const PlaybackCut& message) {
     cut_id_ = message.request_id;
     late_kept_ = false;
-    cut_faded_.store(false, std::memory_order_relaxed);
     if (!stream_open_) {
         // Nothing plays: what waits for the stream goes unplayed at once.
         while (device_ring_.consumer_slot() != nullptr) {
@@ -249,7 +248,15 @@ void RadioOutputStage::process_cut(const PlaybackCut& message) {
         first_queued_.reset();
         return;
     }
-    cut_to_.store(message.request_id, std::memory_order_release);
+    // The sound playing fades out, unless an earlier cut is still under way (the
+    // callback has not reached its playback): then what plays is that cut's fade,
+    // or the silence after it, and nothing of an older playback may sound again.
+    // The callback only ever ends a cut, so the fade is armed before the cut shows.
+    int pending = cut_to_.load(std::memory_order_acquire);
+    for (;;) {
+        if (pending == no_cut) cut_faded_.store(false, std::memory_order_relaxed);
+        if (cut_to_.compare_exchange_weak(pending, message.request_id, std::memory_order_acq_rel)) break;
+    }
 }
 
 bool RadioOutputStage::keep_for_cut_fade() {
@@ -290,8 +297,10 @@ std::size_t RadioOutputStage::play_from_ring(std::span<float> out) {
         if (entry == nullptr) break;
         if (cut != no_cut) {
             if (entry->request_id == cut) {
-                // The new playback has come: the cut is over.
-                cut_to_.compare_exchange_strong(cut, no_cut, std::memory_order_acq_rel);
+                // The new playback has come: the cut is over, unless a newer cut
+                // came meanwhile (then `cut` holds it, and this entry is looked at
+                // again).
+                if (!cut_to_.compare_exchange_strong(cut, no_cut, std::memory_order_acq_rel)) continue;
                 cut = no_cut;
                 cut_fading_ = false;
             } else if (cut_faded_.load(std::memory_order_relaxed)) {

@@ -3,6 +3,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -307,6 +308,45 @@ TEST(RadioOutputStage, ACutFadesOutTheSoundPlayingWhateverTheRingHolds) {
         ASSERT_FALSE(played.empty());
         EXPECT_EQ(played.back(), 2);
     }
+}
+
+// Cuts in quick succession (fast clicks, key repeat, CAT tuning): once the old
+// sound has faded out, a second cut before the new playback plays keeps the
+// silence, and no late block of an older playback sounds again.
+TEST(RadioOutputStage, ACutAfterAFinishedFadePlaysNothingOfTheOldStation) {
+    Harness h(240);
+    h.stage.handle(ConfigMessage{audio_settings()});
+    h.stage.handle(VolumeMessage{1.0});
+    for (int i = 0; i < 3; ++i) h.stage.handle(low_tone_block(1, i == 0, i));
+    h.backend->pump(15);
+    h.stage.handle(low_tone_block(1, false, 3));
+    h.backend->pump(5);
+    h.stage.handle(low_tone_block(1, false, 4));
+    h.backend->pump(1);
+    h.stage.handle(PlaybackCut{2});
+    h.backend->pump(3);  // the 20 ms fade, then silence
+    const std::size_t faded_at = h.backend->frames().size() - 2 * 240;
+
+    h.stage.handle(PlaybackCut{3});
+    h.stage.handle(low_tone_block(1, false, 5));  // late blocks of both playbacks left
+    h.stage.handle(low_tone_block(2, true, 0));
+    h.backend->pump(5);
+    const std::size_t new_from = h.backend->frames().size();
+    h.stage.handle(low_tone_block(3, true, 40));
+    h.stage.handle(low_tone_block(3, false, 41));
+    h.backend->pump(10);
+
+    const auto frames = h.backend->frames();
+    float between = 0, after = 0;
+    for (std::size_t i = faded_at; i < new_from; ++i) between = std::max(between, std::abs(frames[i]));
+    for (std::size_t i = new_from; i < frames.size(); ++i) after = std::max(after, std::abs(frames[i]));
+    EXPECT_LT(between, 0.01f);
+    EXPECT_GT(after, 0.2f);  // the newest playback plays
+    h.stage.forward_played();
+    const std::vector<int> played = h.played();
+    ASSERT_FALSE(played.empty());
+    EXPECT_EQ(played.back(), 3);
+    EXPECT_EQ(std::count(played.begin(), played.end(), 2), 0);
 }
 
 // A clip whose disk fills ends with a message naming the clip, the cause and what
