@@ -17,20 +17,19 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
-#include "platform/message_queue.h"
 #include "platform/worker.h"
 #include "radio/audio_backend.h"
 
 namespace brellix {
+
+class SoundLibraryOwner;
 
 // One output stream from its open to its close, shared by the one who opened it,
 // the owner's thread and the library's callback thread.
@@ -53,6 +52,7 @@ public:
 
 private:
     friend class SoundLibrary;
+    friend class SoundLibraryOwner;
     void set_state(State state) { state_.store(state, std::memory_order_release); }
     void set_failure(std::string why);
 
@@ -102,38 +102,9 @@ public:
     std::vector<SoundDeviceLayer::Device> devices(std::uint64_t reading, std::chrono::milliseconds wait);
 
 private:
-    struct Open {
-        std::shared_ptr<OutputStream> stream;
-        StreamRequest request;
-    };
-    struct Close {
-        std::shared_ptr<OutputStream> stream;
-    };
-    struct LookForDevices {};
-    struct ListDevices {};
-    using Command = std::variant<Open, Close, LookForDevices, ListDevices>;
-
-    void run(std::stop_token stop);
-    void handle(Open& open);
-    void handle(Close& close);
-    void list_devices();
-    // Starts the library, anew when it runs with a list that may be stale.
-    bool start_library(std::string& why);
-    void end_library();
-    void watch_stream();
-
-    // The owner's thread only:
-    std::unique_ptr<SoundDeviceLayer> layer_;
-    bool started_ = false;
-    bool stale_ = false;  // the device list may have changed since the library started
-    std::shared_ptr<OutputStream> open_stream_;
-
-    MessageQueue<Command> commands_;
-    mutable std::mutex devices_mutex_;
-    std::condition_variable devices_read_;
-    std::vector<SoundDeviceLayer::Device> devices_;  // as read last
-    std::uint64_t device_questions_ = 0;
-    std::uint64_t device_readings_ = 0;
+    // What the owner's thread uses, kept alive by that thread too: a call that
+    // hangs past this object's end still finds its layer and its queue.
+    std::shared_ptr<SoundLibraryOwner> owner_;
     std::optional<Worker> worker_;
 };
 
