@@ -1,5 +1,6 @@
 #include "platform/atomic_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -7,6 +8,7 @@
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <random>
 #include <stdexcept>
 #include <streambuf>
@@ -64,6 +66,23 @@ long process_of_temporary_name(std::string_view name) {
 }
 
 bool process_is_gone(long pid) { return pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH); }
+
+std::mutex refusing_folder_mutex;
+std::optional<std::filesystem::path> refusing_folder;
+
+std::filesystem::path comparable_folder(const std::filesystem::path& folder) {
+    return (folder / "").lexically_normal();
+}
+
+// EACCES for a change to `file` in the folder that tests made refuse changes, else 0.
+int refused_change(const std::filesystem::path& file) {
+    const std::lock_guard lock(refusing_folder_mutex);
+    return refusing_folder && comparable_folder(folder_of(file)) == *refusing_folder ? EACCES : 0;
+}
+
+void remove_temporary(const std::filesystem::path& path) {
+    if (refused_change(path) == 0) ::unlink(path.c_str());
+}
 
 }  // namespace
 
@@ -150,6 +169,8 @@ AtomicFileWriter::AtomicFileWriter(std::filesystem::path target, mode_t new_file
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temporary_path_ = folder / (head + random_letters() + std::string(kTemporarySuffix));
+        if (const int refused = refused_change(temporary_path_); refused != 0)
+            throw_errno(refused, "cannot create a temporary file beside " + target_.string());
         fd = ::open(temporary_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, new_file_mode);
         if (fd < 0 && errno != EEXIST) throw_errno(errno, "cannot create a temporary file beside " + target_.string());
     }
@@ -163,7 +184,7 @@ AtomicFileWriter::AtomicFileWriter(std::filesystem::path target, mode_t new_file
 AtomicFileWriter::~AtomicFileWriter() {
     if (committed_) return;
     buffer_->close_quietly();
-    ::unlink(temporary_path_.c_str());
+    remove_temporary(temporary_path_);
 }
 
 std::ostream& AtomicFileWriter::stream() { return *stream_; }
@@ -176,7 +197,7 @@ int AtomicFileWriter::write_error() const { return buffer_->error(); }
 
 void AtomicFileWriter::fail(int error, const std::string& what) {
     buffer_->close_quietly();
-    ::unlink(temporary_path_.c_str());
+    remove_temporary(temporary_path_);
     committed_ = true;  // nothing left to clean up
     throw_errno(error, what);
 }
@@ -204,6 +225,7 @@ void AtomicFileWriter::sync_folder() const {
 
 void AtomicFileWriter::commit() {
     complete_temporary();
+    if (const int refused = refused_change(target_); refused != 0) fail(refused, "cannot replace " + target_.string());
     if (::rename(temporary_path_.c_str(), target_.c_str()) != 0) fail(errno, "cannot replace " + target_.string());
     committed_ = true;
     sync_folder();
@@ -236,6 +258,7 @@ void replace_private_file_atomically(const std::filesystem::path& path, std::str
 }
 
 int rename_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (const int refused = std::max(refused_change(from), refused_change(to)); refused != 0) return refused;
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
     // A file system without the flag: a hard link is created only where no name is.
@@ -266,13 +289,19 @@ std::size_t remove_stale_temporaries(const std::filesystem::path& folder) {
         const bool unlocked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
         if (unlocked && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
             const auto modified = std::chrono::system_clock::from_time_t(status.st_mtime);
-            if (process_is_gone(process_of_temporary_name(name)) || now - modified > kStaleAge)
+            if ((process_is_gone(process_of_temporary_name(name)) || now - modified > kStaleAge) &&
+                refused_change(folder / name) == 0)
                 if (::unlinkat(folder_fd, name.c_str(), 0) == 0) ++removed;
         }
         ::close(fd);
     }
     ::closedir(listing);  // closes folder_fd too
     return removed;
+}
+
+void set_folder_refusing_changes_for_testing(std::optional<std::filesystem::path> folder) {
+    const std::lock_guard lock(refusing_folder_mutex);
+    refusing_folder = folder ? std::optional(comparable_folder(*folder)) : std::nullopt;
 }
 
 }  // namespace brellix

@@ -21,6 +21,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -93,5 +94,11 @@ bool is_atomic_writer_temporary_name(std::string_view file_name);
 // that are over an hour old, when the process number has been reused). Answers how
 // many were removed; errors are passed over.
 std::size_t remove_stale_temporaries(const std::filesystem::path& folder);
+
+// Tests of a folder that lost its write access while a file was written in it
+// (no folder refuses root, who runs the tests): from now on, creating, renaming
+// and removing files in `folder` through this module fail with EACCES, as the
+// system refuses them there, until it is called with none.
+void set_folder_refusing_changes_for_testing(std::optional<std::filesystem::path> folder);
 
 }  // namespace brellix

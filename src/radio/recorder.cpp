@@ -93,6 +93,16 @@ bool reads_back(const std::filesystem::path& path, std::int64_t frames, int chan
 
 std::string error_text(int error) { return std::system_category().message(error); }
 
+bool something_at(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found && !error;
+}
+
+// "the hidden file .brellix-….tmp in /folder"
+std::string hidden_file_text(const std::filesystem::path& path) {
+    return "the hidden file " + path.filename().string() + " in " + path.parent_path().string();
+}
+
 // "name.wav", then "name-2.wav", "name-3.wav", ...
 std::filesystem::path numbered_path(const std::filesystem::path& path, int number) {
     if (number == 1) return path;
@@ -111,8 +121,17 @@ double ramp_factor(std::size_t k, std::size_t n, double from, double to) {
 
 std::string clip_failure_text(const ClipFailure& failure) {
     const std::string text = "Could not write the recording " + failure.path + ": " + failure.cause + ".\n";
+    const std::filesystem::path kept = failure.kept_path;
+    // A later writer into that folder takes the temporary file of a program gone
+    // for one left behind and removes it: the box tells that, and promises nothing.
+    if (!failure.kept_path.empty() && is_atomic_writer_temporary_name(kept.filename().string()))
+        return text + "The recording has stopped. What was recorded before it stopped is kept in " +
+               hidden_file_text(kept) + ", which the program may remove when it next writes into that folder.";
     if (!failure.kept_path.empty())
         return text + "The recording has stopped. What was recorded before it stopped is kept in " + failure.kept_path + ".";
+    if (!failure.left_path.empty())
+        return text + "The recording has stopped. Its incomplete file could not be removed: it is " +
+               hidden_file_text(failure.left_path) + ".";
     return text + "The recording has stopped, and its incomplete file was removed.";
 }
 
@@ -213,14 +232,22 @@ void Recorder::end_after_failed_write(const std::string& cause) {
     file_ = nullptr;
     open_flag_ = false;
     close_flag_ = false;
-    ClipFailure failure{wanted_path_.string(), cause, {}};
+    ClipFailure failure{wanted_path_.string(), cause, {}, {}};
+    const bool whole = cut && closed == 0 && access_->error == 0 && frames_written_ > 0 &&
+                       reads_back(writer_->temporary_path(), frames_written_, channels_);
     std::string naming_failure;
-    if (cut && closed == 0 && access_->error == 0 && frames_written_ > 0 &&
-        reads_back(writer_->temporary_path(), frames_written_, channels_) && take_name(naming_failure))
-        failure.kept_path = clip_path_;
-    writer_.reset();  // a temporary file that took no name is removed
-    access_.reset();
+    if (whole && take_name(naming_failure)) failure.kept_path = clip_path_;
+    let_go_of_failed_file(failure, whole);
     failure_ = std::move(failure);
+}
+
+void Recorder::let_go_of_failed_file(ClipFailure& failure, bool whole) {
+    const std::filesystem::path temporary = writer_->temporary_path();
+    writer_.reset();  // removes a temporary file that took no name, where the folder allows
+    access_.reset();
+    if (!failure.kept_path.empty() || !something_at(temporary)) return;
+    if (whole && reads_back(temporary, frames_written_, channels_)) failure.kept_path = temporary.string();
+    else failure.left_path = temporary.string();
 }
 
 bool Recorder::take_name(std::string& cause) {
@@ -233,6 +260,8 @@ bool Recorder::take_name(std::string& cause) {
             }
         }
         cause = "no free name beside " + wanted_path_.string();
+    } catch (const std::system_error& failure) {
+        cause = failure.code().message();  // the message names the file already
     } catch (const std::exception& failure) {
         cause = failure.what();
     }
@@ -247,11 +276,15 @@ void Recorder::close() {
     std::string cause;
     if (closed != 0) cause = sf_error_number(closed);
     else if (access_->error != 0) cause = error_text(access_->error);  // the header's update
-    else take_name(cause);
-    if (!cause.empty()) failure_ = ClipFailure{wanted_path_.string(), cause, {}};
-    // Destroyed without a commit, the writer removes its temporary file.
-    writer_.reset();
-    access_.reset();
+    const bool whole = cause.empty();
+    if (whole && take_name(cause)) {
+        writer_.reset();
+        access_.reset();
+        return;
+    }
+    ClipFailure failure{wanted_path_.string(), cause, {}, {}};
+    let_go_of_failed_file(failure, whole);
+    failure_ = std::move(failure);
 }
 
 void write_dump_file(const std::filesystem::path& path, std::span<const double> data, int sample_rate) {

@@ -13,7 +13,10 @@
 //
 // A clip that cannot be written on (the disk full) ends there and says why: what
 // was recorded until the last whole block is closed and kept under its name when
-// it reads back as a clip, else the file is removed. Nothing here throws.
+// it reads back as a clip, else the file is removed. A folder that allows neither
+// the rename nor the removal any more (made read-only while the clip recorded)
+// leaves the file under its temporary name; the failure tells that name. Nothing
+// here throws.
 
 #include <cstdint>
 #include <filesystem>
@@ -31,12 +34,17 @@ class AtomicFileWriter;
 
 // A clip that ended because it could not be written or closed.
 struct ClipFailure {
-    std::string path;       // the name the clip was meant for
-    std::string cause;      // the system's reason ("No space left on device")
-    std::string kept_path;  // where the clip recorded before the failure is kept; empty: removed
+    std::string path;   // the name the clip was meant for
+    std::string cause;  // the system's reason ("No space left on device")
+    // Where the clip recorded before the failure is kept: under its name, or in
+    // its hidden temporary file when it could take no name; empty: nowhere.
+    std::string kept_path;
+    // The temporary file of a clip that is not kept, when it could not be removed.
+    std::string left_path;
 };
 
-// The message that tells the user about it: the file, the cause, and what is left.
+// The message that tells the user about it: the file, the cause, and what is
+// left where.
 std::string clip_failure_text(const ClipFailure& failure);
 
 class Recorder {
@@ -77,9 +85,13 @@ private:
     // Ends the clip after a failed write: cuts the file back to its last whole
     // block, closes it and keeps it when it reads back, else removes it.
     void end_after_failed_write(const std::string& cause);
-    // Gives the closed temporary file its name; false (and the file removed) when
-    // that fails.
+    // Gives the closed temporary file its name; false (and the file removed where
+    // the folder allows) when that fails.
     bool take_name(std::string& cause);
+    // Lets go of the file of a clip that ended with `failure`: a temporary file
+    // that took no name is removed; one that stays is told in `failure`, as the
+    // kept clip when it holds the whole clip (`whole`), else as left.
+    void let_go_of_failed_file(ClipFailure& failure, bool whole);
 
     sf_private_tag* file_ = nullptr;
     std::unique_ptr<AtomicFileWriter> writer_;

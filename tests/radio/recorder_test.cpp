@@ -8,8 +8,11 @@
 #include <thread>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "radio/audio_backend.h"
+#include "platform/atomic_file.h"
 #include "radio/audio_ring.h"
 #include "radio/recorder.h"
 #include "support/temp_dir.h"
@@ -180,6 +183,132 @@ TEST(Recorder, ARealDiskThatFillsKeepsTheClipUpToItsLastWholeBlock) {
         EXPECT_EQ(back.info.frames, 1200 * (blocks - 1));
         EXPECT_EQ(entries_in(disk), 1u);
     }
+}
+
+// The one file in `folder`; empty when there is none or more than one.
+std::filesystem::path only_file_in(const std::filesystem::path& folder) {
+    if (entries_in(folder) != 1) return {};
+    return std::filesystem::directory_iterator(folder)->path();
+}
+
+std::string kept_hidden_text(const std::filesystem::path& temporary) {
+    return "The recording has stopped. What was recorded before it stopped is kept in the hidden file " +
+           temporary.filename().string() + " in " + temporary.parent_path().string() +
+           ", which the program may remove when it next writes into that folder.";
+}
+
+// A folder that allows no change any more (made read-only while the clip
+// records) lets the clip take no name, nor be removed: what is there stays under
+// its temporary name, and the failure says so, a whole clip as kept, the rest of
+// one that failed in its first block as left. Once the folder allows it again, a
+// clip takes its name as before.
+TEST(Recorder, AFolderThatAllowsNoChangeKeepsTheClipUnderItsTemporaryName) {
+    const std::int64_t header = wav_header_bytes();
+    struct Case {
+        const char* what;
+        std::optional<std::int64_t> space;
+        int blocks;
+        bool gentle_stop;
+        std::int64_t kept_frames;  // 0: an incomplete file is left
+        const char* cause;
+    };
+    for (const Case& c : {Case{"a gentle stop", std::nullopt, 3, true, 4800, "Permission denied"},
+                          Case{"a forced stop", std::nullopt, 3, false, 3600, "Permission denied"},
+                          Case{"a disk that fills", header + 3 * 3600 + 1800, 10, false, 3600, "No space left on device"},
+                          Case{"a disk that fills in the first block", header + 1800, 10, false, 0,
+                               "No space left on device"}}) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const std::string path = (dir / "clip.wav").string();
+        Recorder recorder;
+        set_clip_space_for_testing(c.space);
+        ASSERT_TRUE(recorder.start(path, 24000, 1));
+        set_folder_refusing_changes_for_testing(dir.path());
+        const std::vector<double> block(1200, 0.5);
+        for (int i = 0; i < c.blocks && recorder.recording(); ++i) recorder.write(block, std::nullopt);
+        if (c.gentle_stop) {
+            recorder.stop(false);
+            EXPECT_TRUE(recorder.write(block, std::nullopt));
+        } else {
+            recorder.stop(true);
+        }
+        set_folder_refusing_changes_for_testing(std::nullopt);
+        set_clip_space_for_testing(std::nullopt);
+        EXPECT_FALSE(recorder.recording());
+
+        const std::optional<ClipFailure> failure = recorder.take_failure();
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->path, path);
+        EXPECT_EQ(failure->cause, c.cause);
+        const std::filesystem::path temporary = only_file_in(dir.path());
+        ASSERT_TRUE(is_atomic_writer_temporary_name(temporary.filename().string())) << temporary;
+        const std::string said = "Could not write the recording " + path + ": " + c.cause + ".\n";
+        if (c.kept_frames > 0) {
+            EXPECT_EQ(failure->kept_path, temporary.string());
+            EXPECT_EQ(failure->left_path, "");
+            EXPECT_EQ(clip_failure_text(*failure), said + kept_hidden_text(temporary));
+            EXPECT_EQ(read_wav(temporary).info.frames, c.kept_frames);
+        } else {
+            EXPECT_EQ(failure->kept_path, "");
+            EXPECT_EQ(failure->left_path, temporary.string());
+            EXPECT_EQ(clip_failure_text(*failure),
+                      said + "The recording has stopped. Its incomplete file could not be removed: it is the hidden "
+                             "file " + temporary.filename().string() + " in " + dir.path().string() + ".");
+        }
+    }
+
+    test::TempDir dir;
+    Recorder recorder;
+    ASSERT_TRUE(recorder.start((dir / "clip.wav").string(), 24000, 1));
+    recorder.write(std::vector<double>(1200, 0.5), std::nullopt);
+    set_folder_refusing_changes_for_testing(dir.path());
+    set_folder_refusing_changes_for_testing(std::nullopt);
+    recorder.close();
+    EXPECT_FALSE(recorder.take_failure());
+    EXPECT_EQ(only_file_in(dir.path()), dir / "clip.wav");
+}
+
+// The same for real: a folder made read-only under a clip that records, by a
+// read-only mount over it (which holds for root too), else by its mode where the
+// tests do not run as root; skipped where neither can be.
+TEST(Recorder, AFolderMadeReadOnlyWhileTheClipRecordsKeepsItUnderItsTemporaryName) {
+    test::TempDir dir;
+    const std::filesystem::path folder = dir / "clips";
+    std::filesystem::create_directory(folder);
+    const std::string path = (folder / "clip.wav").string();
+    Recorder recorder;
+    ASSERT_TRUE(recorder.start(path, 24000, 1));
+    const std::vector<double> block(1200, 0.5);
+    recorder.write(block, std::nullopt);
+    recorder.write(block, std::nullopt);
+
+    const bool mounted = ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    struct Restore {
+        const std::filesystem::path& folder;
+        bool mounted;
+        ~Restore() {
+            if (mounted) ::umount2(folder.c_str(), MNT_DETACH);
+            else ::chmod(folder.c_str(), 0755);
+        }
+    } restore{folder, mounted};
+    if (mounted) {
+        ASSERT_EQ(::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0)
+            << std::strerror(errno);
+    } else if (::geteuid() != 0) {
+        ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    } else {
+        recorder.close();
+        GTEST_SKIP() << "no folder can be made read-only for root here";
+    }
+    recorder.close();
+    const std::optional<ClipFailure> failure = recorder.take_failure();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->cause, mounted ? "Read-only file system" : "Permission denied");
+    const std::filesystem::path temporary = only_file_in(folder);
+    EXPECT_EQ(failure->kept_path, temporary.string());
+    EXPECT_EQ(clip_failure_text(*failure),
+              "Could not write the recording " + path + ": " + failure->cause + ".\n" + kept_hidden_text(temporary));
+    EXPECT_EQ(read_wav(temporary).info.frames, 2400);
 }
 
 // A clip is recorded into a new temporary file and takes its name only when it is

@@ -14,6 +14,8 @@
 #include <sndfile.h>
 
 #include "app/widgets/hosted_panel_fixture.h"
+#include "platform/atomic_file.h"
+#include "platform/constants.h"
 #include "player/panel_texts.h"
 #include "player/widgets/panel_buttons.h"
 #include "radio/recorder.h"
@@ -261,6 +263,50 @@ TEST_F(HostedPanelTest, AClipWhoseDiskFillsStopsWithABoxAndPlaybackGoesOn) {
     QTest::mouseClick(recorder, Qt::LeftButton);
     ASSERT_TRUE(play_until([&] { return clips.state() == ClipRecorder::State::naming; }));
     EXPECT_EQ(window->message_box_popup(), nullptr);
+}
+
+// A clip whose folder allows no change by the time it stops (made read-only while
+// it recorded): it could take no name, and the box tells the hidden file that
+// holds it, complete, in that folder; the recorder is off and playback goes on.
+TEST_F(HostedPanelTest, AClipWhoseFolderTurnedReadOnlySaysWhichHiddenFileHoldsIt) {
+    load_stations();
+    const std::filesystem::path folder = dir / "clips";
+    std::filesystem::create_directory(folder);
+    window->settings().recording_path_selection = std::string(RecordPathSelection::USER);
+    window->settings().recording_path = folder.string();
+    click(1020, kStationsStart + 5s);
+    auto* recorder = control<player::SwitchButton>("switch_recorder");
+    const ClipRecorder& clips = window->player().clips();
+    QTest::mouseClick(recorder, Qt::LeftButton);
+    ASSERT_TRUE(clips.recorder_on());
+    const std::string clip = *clips.recording_filepath();
+    EXPECT_EQ(std::filesystem::path(clip).parent_path(), folder);
+    listen(1s);
+
+    set_folder_refusing_changes_for_testing(folder);
+    QTest::mouseClick(recorder, Qt::LeftButton);
+    const bool boxed = play_until([&] { return window->message_box_popup() != nullptr; });
+    set_folder_refusing_changes_for_testing(std::nullopt);
+    ASSERT_TRUE(boxed);
+    const std::vector<std::filesystem::directory_entry> left{std::filesystem::directory_iterator(folder), {}};
+    ASSERT_EQ(left.size(), 1u);
+    const std::filesystem::path hidden = left[0].path();
+    EXPECT_EQ(window->message_box_popup()->options().title, "Error");
+    EXPECT_EQ(window->message_box_popup()->findChild<QLabel*>("message_box_text")->text().toStdString(),
+              "Could not write the recording " + clip +
+                  ": Permission denied.\nThe recording has stopped. What was recorded before it stopped is kept in "
+                  "the hidden file " + hidden.filename().string() + " in " + folder.string() +
+                  ", which the program may remove when it next writes into that folder.");
+    EXPECT_EQ(clips.state(), ClipRecorder::State::idle);
+    EXPECT_FALSE(panel().switch_on(player::PanelSwitch::recorder));
+    const UtcTime before = played_date();
+    listen(1s);
+    EXPECT_GE(played_date(), before + 1s);
+    SF_INFO info{};
+    SNDFILE* kept = sf_open(hidden.c_str(), SFM_READ, &info);
+    ASSERT_NE(kept, nullptr);
+    sf_close(kept);
+    EXPECT_GT(info.frames, 12000);
 }
 
 TEST_F(HostedPanelTest, ThePanelsControlsLeaveTheKeysToTheWindow) {
