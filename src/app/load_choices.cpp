@@ -36,6 +36,13 @@ std::optional<LoadRefusal> load_refusal(const std::string& path, const FileAcces
     return std::nullopt;
 }
 
+std::string no_regular_file_text(const std::string& path) {
+    std::error_code error;
+    const auto type = std::filesystem::status(path, error).type();
+    const bool something = !error && type != std::filesystem::file_type::not_found;
+    return "File " + path + (something ? " is not a regular file." : " was not found.");
+}
+
 std::string loading_progress_text(double fraction) {
     return "Loading... " + std::to_string(static_cast<long long>(std::ceil(fraction * 100.0))) + "%";
 }

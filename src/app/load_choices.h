@@ -34,6 +34,11 @@ struct LoadRefusal {
 // folder), or nothing.
 std::optional<LoadRefusal> load_refusal(const std::string& path, const FileAccess& access);
 
+// The box's text when no regular file stands at `path`: none at all ("File … was
+// not found."), or something else, a folder, a FIFO or a device ("File … is not a
+// regular file.").
+std::string no_regular_file_text(const std::string& path);
+
 // "Loading... " and the percentage, taken up to the next whole number.
 std::string loading_progress_text(double fraction);
 

@@ -26,6 +26,7 @@ LoadFlow::LoadFlow(LoadFlowParts parts, LoadFlowHost& host) : parts_(parts), hos
 void LoadFlow::load(const std::string& path) {
     if (path.empty()) return;
     if (const auto refusal = load_refusal(path, parts_.file_access)) {
+        debug_print("Not loaded:", refusal->text);
         host_.message_box(message_box_request(refusal->title, refusal->text));
         return;
     }
@@ -42,7 +43,9 @@ void LoadFlow::read_step(const std::string& path, const std::shared_ptr<Progress
     parts_.carrier_views.show_carrier_info_box(false);
     if (!parts_.file_access.is_regular_file(path)) {
         popup->close();
-        host_.message_box(message_box_request("Error", "File " + path + " was not found."));
+        const std::string text = no_regular_file_text(path);
+        debug_print("Not loaded:", text);
+        host_.message_box(message_box_request("Error", text));
         return;
     }
     parts_.settings.csv_folder = folder_part(path);
@@ -80,6 +83,7 @@ void LoadFlow::read_step(const std::string& path, const std::shared_ptr<Progress
 
 void LoadFlow::fail_load(const std::shared_ptr<ProgressPopup>& popup, const std::string& path,
                          const std::string& text) {
+    debug_print("Not loaded:", text);
     popup->close();
     host_.message_box(message_box_request("Error loading " + path, text, "Dismiss"));
     parts_.view.clear_data();

@@ -147,7 +147,7 @@ TEST_F(LoadFlowTest, AFileThatCannotBeReadLeavesNothingShown) {
     fs::create_directory(dir / "folder.brx");
     flow->load((dir / "folder.brx").string());
     scheduler.advance(100ms);
-    EXPECT_EQ(host.calls.back(), "box Error: File " + (dir / "folder.brx").string() + " was not found. [OK]");
+    EXPECT_EQ(host.calls.back(), "box Error: File " + (dir / "folder.brx").string() + " is not a regular file. [OK]");
     host.calls.clear();
     flow->load(broken.string());
     scheduler.advance(100ms);

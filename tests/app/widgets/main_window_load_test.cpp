@@ -7,6 +7,7 @@
 #include <QTest>
 #include <deque>
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "analysis/import_test_support.h"
 #include "app/fake_window_seams.h"
@@ -357,6 +358,8 @@ TEST_F(MainWindowLoadTest, RefusedLoadsSayWhy) {
     write_data_file(good);
     const fs::path corrupt = dir / "broken.brx";
     test::write_file(corrupt, "{\"id\": \"quarvel data file v1\", \"quarvel_version\": 1492, \"analysis_l");
+    ASSERT_EQ(::mkfifo((dir / "pipe.brx").c_str(), 0600), 0);
+    fs::create_directory(dir / "folder.brx");
     struct Case {
         std::string path;
         std::function<void(ChosenAccess&)> access;
@@ -369,6 +372,13 @@ TEST_F(MainWindowLoadTest, RefusedLoadsSayWhy) {
          "No write access to path " + dir.path().string(), "OK"},
         {(dir / "gone.brx").string(), [](ChosenAccess& a) { a.readable = a.writable = true; }, "Error",
          "File " + (dir / "gone.brx").string() + " was not found.", "OK"},
+        // Something that is no file at the name: a FIFO (never waited on), a folder, a device.
+        {(dir / "pipe.brx").string(), [](ChosenAccess&) {}, "Error",
+         "File " + (dir / "pipe.brx").string() + " is not a regular file.", "OK"},
+        {(dir / "folder.brx").string(), [](ChosenAccess&) {}, "Error",
+         "File " + (dir / "folder.brx").string() + " is not a regular file.", "OK"},
+        {"/dev/null", [](ChosenAccess& a) { a.writable = true; }, "Error", "File /dev/null is not a regular file.",
+         "OK"},
         {corrupt.string(), [](ChosenAccess&) {}, "Error loading " + corrupt.string(), "Incompatible or corrupt file",
          "Dismiss"},
     };
