@@ -68,7 +68,9 @@ Outcome<std::unique_ptr<AtomicFileWriter>> test_write_data_file(const std::strin
     if (::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0) return Result::failure(refusal);
     // A folder of the name would only refuse the file at the very end.
     std::error_code ignored;
-    if (std::filesystem::is_directory(data_file_path, ignored)) return Result::failure(refusal);
+    if (std::filesystem::is_directory(data_file_path, ignored))
+        return Result::failure("Error: A folder is in the way of the data file " + shown_text(data_file_path) +
+                               "\nImport path: " + shown_text(import_path_shown));
     try {
         return Result::success(std::make_unique<AtomicFileWriter>(data_file_path));
     } catch (const std::exception& error) {

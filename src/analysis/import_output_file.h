@@ -35,9 +35,10 @@ std::string free_data_file_path(const OutputNameInputs& inputs);
 Status check_file_suffix(std::string_view file_suffix);
 
 // Checks write access to the folder (the current one when empty) by creating the
-// data file's temporary file in it; a folder at the data file's name is refused
-// alike. The failure is "Error: No write access to " +
-// folder + "\nImport path: " + import_path_text.
+// data file's temporary file in it. The failure is "Error: No write access to " +
+// folder + "\nImport path: " + import_path_text; a folder at the data file's name
+// is refused as "Error: A folder is in the way of the data file " + path + "\nImport
+// path: " + import_path_text.
 Outcome<std::unique_ptr<AtomicFileWriter>> test_write_data_file(const std::string& data_file_path,
                                                                const std::string& folder,
                                                                std::string_view import_path_text);

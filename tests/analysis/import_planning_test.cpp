@@ -229,13 +229,13 @@ TEST(ImportPlanning, TheTestWriteNeverPutsAFileUnderTheName) {
     // An import that ends without its data file leaves nothing.
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 
-    // A folder in the way: the same message as missing write access.
+    // A folder in the way is told as such: the folder it stands in may be written.
     const std::string blocked = (dir / "blocked.brx").string();
     std::filesystem::create_directory(blocked);
     const nlohmann::ordered_json list = {"/rec/a.wav", "/rec/b.wav"};
     const std::string refusal = "Error: No write access to /rec\nImport path: ['/rec/a.wav', '/rec/b.wav']";
     EXPECT_EQ(test_write_data_file(blocked, dir.path().string(), "x").message(),
-              "Error: No write access to " + dir.path().string() + "\nImport path: x");
+              "Error: A folder is in the way of the data file " + blocked + "\nImport path: x");
     EXPECT_EQ(test_write_data_file((dir / "missing" / "y.brx").string(), "/rec", import_path_text(list)).message(),
               refusal);
 }

@@ -231,12 +231,13 @@ TEST_F(GeneratorStart, ABlockOfFewerThanEightRowsIsRefused) {
               "Error: Recording is too short for analysis.\nTry to set 'video resolution' to '2.5s' in the import dialog.");
 }
 
-TEST_F(GeneratorStart, NoWriteAccessWhereTheDataFileGoes) {
+TEST_F(GeneratorStart, AFolderInTheWayOfTheDataFileIsToldAsSuch) {
     test::write_quiet_recording(dir / "band.wav", start, 80);
     fs::create_directory(dir / "band_f10k.brx");
     Generator generator(test::import_parameters("f10k", (dir / "band.wav").string()), 2);
-    EXPECT_EQ(start_and_wait(generator).message(),
-              "Error: No write access to " + dir.path().string() + "\nImport path: " + dir.path().string());
+    EXPECT_EQ(start_and_wait(generator).message(), "Error: A folder is in the way of the data file " +
+                                                       (dir / "band_f10k.brx").string() +
+                                                       "\nImport path: " + dir.path().string());
 }
 
 // The window's way: start() returns at once, the checks run on a worker, and their

@@ -203,6 +203,28 @@ TEST(BatchMode, AFifoNamedAsARecordingIsRefusedWithAMessage) {
     EXPECT_TRUE(fs::is_fifo(recordings / "band.wav"));
 }
 
+// A folder at the name the data file would take, in a folder that may be written:
+// the refusal says that the folder is in the way, not that write access is missing.
+TEST(BatchMode, AFolderAtTheDataFilesNameIsLoggedAsInTheWay) {
+    test::TempDir home;
+    const fs::path recordings = home / "recordings";
+    fs::create_directories(recordings);
+    write_recording(recordings);
+    fs::create_directories(home / ".brellix");
+    test::write_file(home / ".brellix" / "preferences.py",
+                     "preferences['import_parameters'] = {'f10k': {'time_interval_ms': 1000}}\n");
+    const fs::path blocking = recordings / "band_f10k.brx";
+    fs::create_directory(blocking);
+    const test::ChildResult result = run_unseen(home, "-import=f10k,path=" + recordings.string());
+    EXPECT_NE(result.standard_output.find("Error: A folder is in the way of the data file " + blocking.string()),
+              std::string::npos)
+        << result.standard_output;
+    EXPECT_EQ(result.standard_output.find("No write access"), std::string::npos) << result.standard_output;
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_TRUE(fs::is_empty(blocking));
+    EXPECT_TRUE(files_with_extension(recordings, ".tmp").empty());
+}
+
 TEST(BatchMode, FilesOfTheUserThatCannotBeUsedAreLoggedAndLeftAsTheyAre) {
     // Each run has a damaged preferences file and a damaged locations file.
     struct Case {
