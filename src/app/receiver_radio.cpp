@@ -26,9 +26,11 @@ void FallbackAudioBackend::start(const AudioStreamParameters& parameters, AudioC
     parameters_ = parameters;
     callback_ = std::move(callback);
     // A playback start is the user's: the device is tried now, and the waits
-    // between later tries start short again.
+    // between later tries start short again. A device that failed last time
+    // is tried behind the fallback, so that the playback goes on at once
+    // however long the device takes to answer.
     retry_wait_ = retry_;
-    if (!start_device(true)) start_fallback();
+    if (!start_device(!device_failing_) || device_failing_) start_fallback();
 }
 
 bool FallbackAudioBackend::start_device(bool at_once) {
@@ -48,6 +50,7 @@ bool FallbackAudioBackend::start_device(bool at_once) {
         return true;
     } catch (const std::exception& error) {
         debug_print("Sound device not opened:", error.what());
+        device_failing_ = true;
         failed({StreamFailure::Kind::not_opened, error.what()});
         return false;
     }
@@ -105,6 +108,7 @@ void FallbackAudioBackend::check_device(std::chrono::steady_clock::time_point no
         if (!device_playing_) device_playing_ = now;
         if (now - *device_playing_ >= played_again) {
             retry_wait_ = retry_;
+            device_failing_ = false;
             std::lock_guard lock(mutex_);
             told_ = false;
         }
@@ -125,6 +129,7 @@ void FallbackAudioBackend::device_failed(const StreamFailure& failure, std::chro
     if (!retried || !fallback_on_) debug_print("Sound device failed:", failure.why);
     device_->stop();
     device_on_ = false;
+    device_failing_ = true;
     // Whatever comes back may be another device list.
     device_->look_for_devices();
     failed({failure.kind, failure.why});

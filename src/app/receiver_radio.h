@@ -38,8 +38,9 @@ struct SoundDeviceFailure {
 // next playback start, and the stream itself tries it now and then while it
 // plays: first after `retry`, then at twice the last wait, up to `longest_retry`.
 // A device tried again opens behind the fallback, which plays on until the device
-// asks for buffers; only then does the sound move over. A device slow to open at
-// a start has the fallback play meanwhile as well, so the play marker goes on.
+// asks for buffers; only then does the sound move over. So does a device that
+// failed last time at a playback start, and one slow to open at a start has the
+// fallback play meanwhile as well: the play marker always goes on.
 class FallbackAudioBackend final : public AudioBackend {
 public:
     static constexpr std::chrono::milliseconds default_retry{3000};
@@ -89,6 +90,7 @@ private:
     AudioCallback callback_;
     CallbackGate device_gate_{false};  // the device's sound reaches the stream
     bool device_on_ = false;
+    bool device_failing_ = false;  // failed, and has not played for `played_again` since
     bool fallback_on_ = false;
     std::optional<std::chrono::steady_clock::time_point> device_started_;  // first check after a device start
     std::optional<std::chrono::steady_clock::time_point> device_playing_;  // since when the device plays the sound

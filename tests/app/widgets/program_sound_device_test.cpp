@@ -3,6 +3,7 @@
 // sound comes back with the server. The real PortAudio backend plays to a fake of
 // the audio library whose server can die while a stream plays.
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -18,26 +19,41 @@ namespace {
 using namespace std::chrono_literals;
 
 // A sound server as PortAudio meets it through ALSA. While it is up, a stream
-// opens on its one device and a thread of its own asks for a buffer every buffer
-// period. When it dies, an open stream either ends (PortAudio ends a stream whose
-// writes fail) or is just no longer asked for buffers (a hung server), and no
-// stream opens until it is back.
+// opens on its one device and a thread of its own asks for buffers: like a
+// desktop's server whose sink wakes from suspension, the first 8 at once, then
+// none for 1.7 s, then one every buffer period. When it dies, an open stream
+// either ends (PortAudio ends a stream whose writes fail) or is just no longer
+// asked for buffers (a hung server), and no stream opens until it is back; an
+// open of a hung server does not return until the server goes on.
 class FakeSoundServer {
 public:
     enum class Death { ends_stream, hangs };
+    static constexpr int kFirstBuffers = 8;
+    static constexpr std::chrono::milliseconds kWakeUp{1700};
 
     void set_up(bool up) {
         std::lock_guard lock(mutex_);
         up_ = up;
+        changed_.notify_all();
     }
     void die(Death death) {
         std::lock_guard lock(mutex_);
         up_ = false;
         death_ = death;
     }
+    // An open that fails takes this long (a connection that is refused late).
+    void set_failing_open_time(std::chrono::milliseconds time) {
+        std::lock_guard lock(mutex_);
+        failing_open_time_ = time;
+    }
     int opens_tried() {
         std::lock_guard lock(mutex_);
         return opens_tried_;
+    }
+    // Opens under way (a hung server holds them).
+    int opens_waiting() {
+        std::lock_guard lock(mutex_);
+        return opens_waiting_;
     }
     // Frames of sound (not silence) the server has been given.
     std::size_t sound_frames() const { return sound_frames_.load(); }
@@ -49,8 +65,12 @@ public:
     }
 
     void open(int sample_rate, int frames_per_buffer, AudioCallback* callback) {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         ++opens_tried_;
+        ++opens_waiting_;
+        if (!up_ && death_ == Death::hangs) changed_.wait(lock, [this] { return up_; });
+        if (!up_) changed_.wait_for(lock, failing_open_time_, [this] { return up_; });
+        --opens_waiting_;
         if (!up_) throw std::runtime_error("cannot open the sound output: Unanticipated host error");
         active_ = true;
         sample_rate_ = sample_rate;
@@ -59,15 +79,20 @@ public:
         stream_.emplace("fakeSoundServer", [this, callback, period,
                                             frames = static_cast<std::size_t>(frames_per_buffer)](std::stop_token stop) {
             std::vector<float> buffer(frames * 2);
+            const auto play = [&] {
+                (*callback)(buffer, 0);
+                std::size_t sound = 0;
+                for (std::size_t i = 0; i < frames; ++i) sound += buffer[2 * i] != 0.0f;
+                sound_frames_ += sound;
+            };
+            for (int i = 0; i < kFirstBuffers && asking(); ++i) play();
+            std::this_thread::sleep_for(kWakeUp);  // not cut short by a stop: an abort waits as PortAudio's does
             auto next = std::chrono::steady_clock::now();
             while (!stop.stop_requested()) {
                 if (!asking()) {
                     if (!active_) return;
                 } else {
-                    (*callback)(buffer, 0);
-                    std::size_t sound = 0;
-                    for (std::size_t i = 0; i < frames; ++i) sound += buffer[2 * i] != 0.0f;
-                    sound_frames_ += sound;
+                    play();
                 }
                 next += period;
                 std::this_thread::sleep_until(next);
@@ -99,9 +124,12 @@ private:
     }
 
     std::mutex mutex_;
+    std::condition_variable changed_;
     bool up_ = true;
     Death death_ = Death::ends_stream;
+    std::chrono::milliseconds failing_open_time_{0};
     int opens_tried_ = 0;
+    int opens_waiting_ = 0;
     std::atomic<bool> active_{false};
     std::atomic<std::size_t> sound_frames_{0};
     std::atomic<int> sample_rate_{0};
@@ -144,12 +172,31 @@ struct ProgramSoundDeviceTest : ProgramWindowTest {
     }
     // Waits for the sound device's message box and closes it; its text.
     std::string take_box() {
-        if (!wait_for([this] { return window().message_box_popup() != nullptr; }, 5000ms)) return {};
+        if (!wait_for([this] { return window().message_box_popup() != nullptr; }, 8000ms)) return {};
         const std::string text = box().second;
         press(window().message_box_popup(), "message_box_button1");
         return text;
     }
     UtcTime play_date() const { return window().coordinates_player().date().value_or(UtcTime{}); }
+    // The longest time the play marker stood still within `duration`.
+    std::chrono::milliseconds longest_marker_stand(std::chrono::milliseconds duration) {
+        using Clock = std::chrono::steady_clock;
+        const auto end = Clock::now() + duration;
+        UtcTime date = play_date();
+        auto moved = Clock::now();
+        Clock::duration longest{};
+        while (Clock::now() < end) {
+            QApplication::processEvents();
+            std::this_thread::sleep_for(5ms);
+            const auto now = Clock::now();
+            if (play_date() != date) {
+                date = play_date();
+                moved = now;
+            }
+            longest = std::max(longest, now - moved);
+        }
+        return std::chrono::duration_cast<std::chrono::milliseconds>(longest);
+    }
 };
 
 void play_lose_and_regain_the_server(ProgramSoundDeviceTest& t, FakeSoundServer::Death death,
@@ -222,6 +269,73 @@ TEST_F(ProgramSoundDeviceTest, AFailedDeviceIsToldOnceUntilItPlaysAgainOrADevice
     EXPECT_EQ(window().message_box_popup(), nullptr);
     server.die(FakeSoundServer::Death::ends_stream);
     EXPECT_EQ(take_box(), "The sound output stopped (the device or sound server ended it). " + kNoSoundText);
+}
+
+// A desktop's server wakes its sink for every new stream: it takes the first
+// buffers, then asks for nothing for well over a second. At a first start, a
+// restart after the stream has closed and a switch while playing, that is a slow
+// start, not a failure.
+TEST_F(ProgramSoundDeviceTest, AServerSlowToWakeItsSinkIsNoFailure) {
+    start_on_server();
+    const auto sound_grows = [this] {
+        const std::chrono::milliseconds heard = server.sound_heard();
+        return wait_for([&] { return server.sound_heard() > heard + FakeSoundServer::kWakeUp + 500ms; }, 10000ms);
+    };
+    play(1020, 5);
+    EXPECT_TRUE(sound_grows());
+    QTest::keyClick(&window(), Qt::Key_Space);
+    run_for(2000ms);  // the output closes its stream after 1.5 s with nothing to play
+    const int opens = server.opens_tried();
+    QTest::keyClick(&window(), Qt::Key_Space);
+    EXPECT_TRUE(sound_grows());
+    EXPECT_GT(server.opens_tried(), opens);
+    play(950, 20);
+    EXPECT_TRUE(sound_grows());
+    EXPECT_EQ(window().message_box_popup(), nullptr) << box().second;
+}
+
+// A server that hangs holds up the calls into the audio library, a retry's
+// among them; playback answers as usual all the while: a stop, a seek to
+// another place, the receiver's end.
+TEST_F(ProgramSoundDeviceTest, AHungServerHoldsUpNeitherPlaybackNorTheReceiversEnd) {
+    start_on_server();
+    play(1020, 5);
+    ASSERT_TRUE(wait_for([&] { return server.sound_frames() > 2400; }, 10000ms));
+    server.die(FakeSoundServer::Death::hangs);
+    EXPECT_EQ(take_box(), "The sound output stopped (the device or sound server stopped asking for sound). " +
+                              kNoSoundText);
+    ASSERT_TRUE(wait_for([&] { return server.opens_waiting() == 1; }, 5000ms));  // a retry, held
+
+    // A seek: the marker is at the new place at once.
+    play(950, 20);
+    EXPECT_TRUE(wait_for([&] { return play_date() >= kStationsStart + 20s; }, 500ms));
+    EXPECT_LT(longest_marker_stand(1500ms), 400ms);
+    // A stop: the marker stands.
+    QTest::keyClick(&window(), Qt::Key_Space);
+    run_for(300ms);
+    const UtcTime stopped = play_date();
+    run_for(500ms);
+    EXPECT_EQ(play_date(), stopped);
+    // The receiver's end.
+    const auto ending = std::chrono::steady_clock::now();
+    EXPECT_TRUE(receiver->radio_shutdown().first);
+    EXPECT_LT(std::chrono::steady_clock::now() - ending, 1s);
+    EXPECT_EQ(server.opens_waiting(), 1);
+    server.set_up(true);  // the held call returns before the server goes
+}
+
+// No sound server: the device is tried again and again while playing, each try
+// taking a while to fail; the playback goes on unhindered by them.
+TEST_F(ProgramSoundDeviceTest, TriesOfAMissingServerNeverHoldTheMarker) {
+    server.set_up(false);
+    server.set_failing_open_time(300ms);
+    start_on_server();
+    play(1020, 5);
+    EXPECT_NE(take_box().find("The sound device could not be opened"), std::string::npos);
+    const int tried = server.opens_tried();
+    EXPECT_LT(longest_marker_stand(3000ms), 250ms);
+    EXPECT_GE(server.opens_tried(), tried + 2);  // tried at 0.5 s, 1 s and 2 s apart
+    EXPECT_EQ(window().message_box_popup(), nullptr) << box().second;
 }
 
 }  // namespace
