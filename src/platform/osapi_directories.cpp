@@ -28,11 +28,13 @@ std::string home_folder() {
 
 // Makes sure `folder` is a directory; false when it is not and cannot be made.
 // It holds the user's identity at MWLIST: one of ours that others may enter is
-// narrowed to its owner (a symbolic link the user made is left as it is).
+// narrowed to its owner (a symbolic link the user made is left as it is). Only
+// the others' access is taken away: a folder the user made read-only stays so.
 bool ensure_directory(const fs::path& folder) {
     struct stat status {};
     if (::lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-        if ((status.st_mode & 077) != 0 && status.st_uid == ::getuid()) (void)::chmod(folder.c_str(), 0700);
+        if ((status.st_mode & 077) != 0 && status.st_uid == ::getuid())
+            (void)::chmod(folder.c_str(), status.st_mode & 07700);
         return true;
     }
     std::error_code error;

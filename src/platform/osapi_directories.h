@@ -19,7 +19,8 @@ UserFolderEnvironment current_user_folder_environment();
 void set_user_folder_environment_for_testing(std::optional<UserFolderEnvironment> environment);
 
 // The per-user folder, created (mode 0700) when missing; the home folder itself
-// when it can neither be found nor made.
+// when it can neither be found nor made. One that others may enter loses the
+// others' access; its owner's (a folder made read-only) is left as it is.
 std::string get_program_directory();
 
 // (folder, file name) of the preferences file. An old "quarvel.py" in the home

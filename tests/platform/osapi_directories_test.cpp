@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "platform/preferences_store.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace brellix {
@@ -37,13 +41,63 @@ TEST_F(UserFolder, CreatedOnFirstUsePrivateToTheUser) {
     EXPECT_EQ(get_program_directory(), home_path("Brellix"));
 }
 
-TEST_F(UserFolder, AnOlderFolderOpenToOthersIsNarrowed) {
-    fs::create_directory(home / ".brellix");
-    ::chmod((home / ".brellix").c_str(), 0755);
-    get_program_directory();
+mode_t mode_of(const fs::path& path) {
     struct stat info {};
-    ASSERT_EQ(::stat((home / ".brellix").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// Others lose their access to an older folder; what the user allowed
+// themselves stays: one made read-only is never made writable.
+TEST_F(UserFolder, AnOlderFolderOpenToOthersIsNarrowedToItsOwnerAsTheOwnerLeftIt) {
+    const std::pair<mode_t, mode_t> cases[] = {{0755, 0700}, {0555, 0500}, {0511, 0500}, {0750, 0700},
+                                               {0700, 0700}, {0500, 0500}, {01777, 01700}};
+    const fs::path folder = home / ".brellix";
+    for (const auto& [before, after] : cases) {
+        SCOPED_TRACE(before);
+        fs::create_directory(folder);
+        ASSERT_EQ(::chmod(folder.c_str(), before), 0);
+        EXPECT_EQ(get_program_directory(), folder.string());
+        EXPECT_EQ(mode_of(folder), after);
+        fs::remove(folder);
+    }
+}
+
+// In a folder the user made read-only (the user, not root, who may write
+// anywhere: the copy runs as an ordinary user), saving the settings says it
+// cannot, and the folder stays read-only.
+TEST_F(UserFolder, SavingIntoAFolderTheUserMadeReadOnlySaysItCannot) {
+    const fs::path folder = home / ".brellix";
+    fs::create_directory(folder);
+    int message_pipe[2];
+    ASSERT_EQ(::pipe(message_pipe), 0);
+    const int code = test::run_forked([&] {
+        ::close(message_pipe[0]);
+        if (::geteuid() == 0) {
+            const uid_t nobody = 65534;
+            if (::chown(home.path().c_str(), nobody, nobody) != 0 || ::chown(folder.c_str(), nobody, nobody) != 0 ||
+                ::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                return 3;
+        }
+        if (::chmod(folder.c_str(), 0555) != 0) return 4;
+        const auto [preferences_folder, file_name] = get_preferences_path();
+        PreferencesStore store(fs::path(preferences_folder), file_name);
+        const Status saved = store.update("volume", 0.5);
+        if (saved) return 5;
+        const std::string& message = saved.message();
+        return ::write(message_pipe[1], message.data(), message.size()) == static_cast<ssize_t>(message.size()) ? 0 : 6;
+    });
+    ::close(message_pipe[1]);
+    std::string message;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(message_pipe[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, static_cast<std::size_t>(n));
+    ::close(message_pipe[0]);
+    ASSERT_EQ(code, 0) << "3: no ordinary user, 4: no chmod, 5: saved";
+    EXPECT_EQ(message, "Preferences not saved: cannot create a temporary file beside " + (folder / "preferences.py").string() +
+                           ": Permission denied");
+    EXPECT_EQ(mode_of(folder), 0500u);
+    EXPECT_FALSE(fs::exists(folder / "preferences.py"));
+    ::chmod(folder.c_str(), 0700);
 }
 
 TEST_F(UserFolder, FileNamesInsideTheFolder) {

@@ -35,6 +35,25 @@ TEST(ProgramRun, NostartExitsAndWritesNoPreference) {
     EXPECT_FALSE(std::filesystem::exists(home / ".brellix/preferences.py"));
 }
 
+// Any start narrows the settings folder to its owner, and only that: a folder
+// the user made read-only is not made writable.
+TEST(ProgramRun, AStartTakesOnlyTheOthersAccessToTheSettingsFolderAway) {
+    for (const auto& [before, after] : {std::pair<mode_t, mode_t>{0755, 0700}, {0555, 0500}}) {
+        SCOPED_TRACE(before);
+        TempDir home;
+        const std::filesystem::path folder = home / ".brellix";
+        std::filesystem::create_directory(folder);
+        ASSERT_EQ(::chmod(folder.c_str(), before), 0);
+        const auto result = run_child({own_program_folder() + "/brellix", "--nostart"},
+                                      {{"HOME", home.path().string()}, {"QT_QPA_PLATFORM", "offscreen"}});
+        EXPECT_EQ(result.exit_code, 0) << result.standard_output;
+        struct stat info {};
+        ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, after);
+        ::chmod(folder.c_str(), 0700);
+    }
+}
+
 // Each demo set goes to a new private folder: runs of two users never share one,
 // and nothing planted beforehand can redirect the writes.
 TEST(ProgramRun, TheDemoRecordingsGoToANewPrivateFolderEachTime) {
