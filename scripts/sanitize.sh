@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the tests under the sanitizers, each kind in a build folder of its own:
 #   scripts/sanitize.sh [asan|tsan|all]      (default all)
-# asan: AddressSanitizer and UndefinedBehaviorSanitizer over the whole suite
-#       (build-asan). tsan: ThreadSanitizer (build-tsan) over the programs with
-#       threads: platform, signal, analysis, the receiver (radio), the player, and
+# asan: AddressSanitizer and UndefinedBehaviorSanitizer (float-cast-overflow
+#       too) over the whole suite (build-asan). tsan: ThreadSanitizer
+#       (build-tsan) over the programs with threads: platform, signal,
+#       analysis, the receiver (radio), the player, and
 #       every widget program (app_widgets with the program and its probes,
 #       app_program_window, and those of the platform, player, logbook, stations,
 #       dialogs, view, carrier views and batch window); Qt's own internals are left
@@ -32,7 +33,9 @@ configure_and_build() {
 
 run_asan() {
   local start=$SECONDS
-  configure_and_build build-asan "-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+  # GCC's "undefined" leaves out float-cast-overflow: a real cast to an integer
+  # that cannot hold it (1e300 to int64_t) shows only with it named.
+  configure_and_build build-asan "-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer"
   local built=$SECONDS
   # ALSA without its plugin modules (scripts/sanitizer/alsa.conf): those of a sound
   # server leak and are gone before the leak report, which then cannot name them.

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "analysis/import_constants.h"
+#include "model/info_data.h"
 #include "platform/constants.h"
 #include "platform/number_text.h"
 
@@ -12,10 +13,14 @@ namespace brellix::app {
 namespace {
 
 // The phase as the player uses it, in whole degrees: a viewing state written by an
-// earlier version may hold it as a real (-38.0).
+// earlier version may hold it as a real (-38.0). Only a phase the player can set
+// is converted; any other value (the sidecar's reader lets none through) stays
+// as it is rather than be cast beyond what an integer holds.
 nlohmann::ordered_json whole_degrees(const nlohmann::ordered_json& phase) {
-    if (!phase.is_number_float() || !std::isfinite(phase.get<double>())) return phase;
-    return static_cast<std::int64_t>(std::trunc(phase.get<double>()));
+    if (!phase.is_number_float()) return phase;
+    const double degrees = phase.get<double>();
+    if (!(std::fabs(degrees) <= kPhaseLimitDegrees)) return phase;
+    return static_cast<std::int64_t>(std::trunc(degrees));
 }
 
 }  // namespace

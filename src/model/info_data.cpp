@@ -81,11 +81,16 @@ bool is_frequency_key(const std::string& key) {
 
 bool is_finite_number(const Json& value) { return value.is_number() && std::isfinite(value.get<double>()); }
 
-// A phasing entry as the program writes one: a mapping with a number as phase
-// and a number, "A" or "B" as balance (a missing one takes the default).
+bool is_phase(const Json& value) {
+    return is_finite_number(value) && std::fabs(value.get<double>()) <= kPhaseLimitDegrees;
+}
+
+// A phasing entry as the program writes one: a mapping with a phase the player
+// can set as phase and a number, "A" or "B" as balance (a missing one takes the
+// default).
 bool is_phasing_entry(const Json& entry) {
     if (!entry.is_object()) return false;
-    if (const auto phase = entry.find("phase"); phase != entry.end() && !is_finite_number(*phase)) return false;
+    if (const auto phase = entry.find("phase"); phase != entry.end() && !is_phase(*phase)) return false;
     if (const auto balance = entry.find("balance"); balance != entry.end())
         return is_finite_number(*balance) || *balance == "A" || *balance == "B";
     return true;

@@ -51,6 +51,10 @@ struct AnalysisDependentData {
     nlohmann::ordered_json carrier_view_datastorage = nlohmann::ordered_json::object();  // key -> entry
 };
 
+// The phasing phase lies within ±180 degrees: the player's phase slider spans
+// that, and its inversion keeps it there. A stored phase beyond it is refused.
+inline constexpr double kPhaseLimitDegrees = 180.0;
+
 // The largest sidecar that is read: above what any real one holds (its bulk is
 // stored carrier views, each a picture of at most 128 MiB of Base64 text), so a
 // larger file is refused (SidecarError) without being read into memory.

@@ -225,6 +225,9 @@ TEST_F(LogEditorHostingTest, PlayerAnswers) {
     stored_phase = -38.0;
     stored_balance = -0.35;
     EXPECT_EQ(hosting.get_phasing()->dump(), R"({"phase":-38,"balance":-0.35})");
+    // One that no player can set is not cast beyond what an integer holds.
+    stored_phase = -1e300;
+    EXPECT_EQ(hosting.get_phasing()->dump(), R"({"phase":-1e+300,"balance":-0.35})");
     stored_phase = -20;
     stored_balance = "A";
     channels = 1;

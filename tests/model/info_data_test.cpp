@@ -207,7 +207,10 @@ TEST(Sidecar, JunkInBookmarksPhasingAndOffsetsIsDroppedNeverWrittenBack) {
     const auto path = dir / "set.bri";
     test::write_file(path, R"({"analysis_list": ["analysis_10k"], )"
                            R"("phasing_data": {"1000": {"phase": 90, "balance": "A"}, "zz": {"phase": 0}, "990": "zz", )"
-                           R"("980": {"phase": "x"}, "970": {"balance": "C"}, "960": {}}, )"
+                           R"("980": {"phase": "x"}, "970": {"balance": "C"}, "960": {}, )"
+                           // Beyond the ±180° the player's phase can take.
+                           R"("950": {"phase": 1e300, "balance": "A"}, "940": {"phase": 181}, "930": {"phase": -180.5}, )"
+                           R"("920": {"phase": -180, "balance": 0.5}, "910": {"phase": 180.0}}, )"
                            R"("analysis_10k": {"bookmark_list": [1000, "x", {}, null, 999.5, NaN], )"
                            R"("fsam_offset_list": {"1000": 12.5, "990": "zz", "x": 1, "980": [1]}}})");
     InfoData info;
@@ -215,10 +218,12 @@ TEST(Sidecar, JunkInBookmarksPhasingAndOffsetsIsDroppedNeverWrittenBack) {
     EXPECT_FALSE(info.load_failed());
     EXPECT_EQ(info.get_bookmark_list("analysis_10k"), Json::parse("[1000, 999.5]"));
     EXPECT_EQ(info.get_fsam_offset_list("analysis_10k"), Json::parse(R"({"1000": 12.5})"));
-    EXPECT_EQ(info.phasing_data, Json::parse(R"({"1000": {"phase": 90, "balance": "A"}, "960": {}})"));
+    const std::string kept =
+        R"({"1000": {"phase": 90, "balance": "A"}, "960": {}, "920": {"phase": -180, "balance": 0.5}, "910": {"phase": 180.0}})";
+    EXPECT_EQ(info.phasing_data, Json::parse(kept));
     info.save();
     EXPECT_EQ(test::read_file(path),
-              R"({"analysis_list": ["analysis_10k"], "phasing_data": {"1000": {"phase": 90, "balance": "A"}, "960": {}}, )"
+              R"({"analysis_list": ["analysis_10k"], "phasing_data": )" + kept + R"(, )"
               R"("analysis_10k": {"bookmark_list": [1000, 999.5], "fsam_offset_list": {"1000": 12.5}, )"
               R"("carrierview_datastorage": {}}})");
 }

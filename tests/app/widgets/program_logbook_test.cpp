@@ -5,6 +5,7 @@
 #include <QSlider>
 #include <fstream>
 
+#include "app/load_choices.h"
 #include "app/widgets/hosted_panel_fixture.h"
 #include "app/widgets/logbook_window_part.h"
 #include "app/widgets/program_window_fixture.h"
@@ -98,6 +99,39 @@ TEST_F(ProgramLogbookTest, SetPlayerSetsThePhasingControlsToTheLogsPhase) {
     EXPECT_EQ(window().coordinates_player().date(), kStationsStart);  // the log's minute
     EXPECT_EQ(window().coordinates_player().frequency_khz(), 1020.0);
     EXPECT_EQ(phase->value(), phase_position(-40));
+}
+
+// A viewing state holding a phase that no player can set (1e300 degrees): it is
+// refused when read, so the panel and a new log take the default phasing. Before,
+// it loaded, and the log editor cast it to an integer, which it does not fit.
+TEST_F(ProgramLogbookTest, APhaseThatNoPlayerCanSetIsRefusedWhenTheViewingStateIsRead) {
+    const std::string data_file = two_antenna_stations();
+    ASSERT_FALSE(data_file.empty());
+    test::write_file(sidecar_path(data_file),
+                     R"({"analysis_list": [], "phasing_data": {"1020": {"phase": 1e300, "balance": "B"}}})");
+    start();
+    load(data_file);
+    window().restart_player(1020, kStationsStart + 5s);
+    QSlider* phase = phase_slider();
+    ASSERT_NE(phase, nullptr);
+    EXPECT_EQ(phase->value(), phase_position(0));
+
+    QTest::mouseClick(window().widgets().button_logbook, Qt::LeftButton);
+    ASSERT_NE(window().logbook().panel(), nullptr);
+    QPushButton* add = panel_button("Add new Log");
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton);
+    auto* ask = topmost<dialogs::TextInputDialog>();
+    ASSERT_NE(ask, nullptr);
+    press(ask, "btn_commit");
+    LogWidget* editor = window().logbook().editor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor->findChild<QLineEdit*>("ti_station"), "Radio 1020");
+    press(editor, "btn_phasing_update");
+    press(editor, "btn_save");
+    EXPECT_EQ(window().message_box_popup(), nullptr) << box().second;
+    EXPECT_NE(test::read_file(get_logbook_path()).find(R"("phasing": {"phase": 0, "balance": "A"})"), std::string::npos)
+        << test::read_file(get_logbook_path());
 }
 
 }  // namespace
