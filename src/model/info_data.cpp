@@ -1,5 +1,6 @@
 #include "model/info_data.h"
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -7,11 +8,13 @@
 #include <unordered_set>
 
 #include "model/data_container.h"
+#include "platform/atomic_file.h"
 #include "platform/debug.h"
 #include "platform/helpers.h"
 #include "platform/json_file.h"
 #include "platform/json_object_builder.h"
 #include "platform/number_text.h"
+#include "platform/unreadable_file.h"
 
 namespace brellix {
 
@@ -20,6 +23,10 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 [[noreturn]] void fault(const std::string& what) { throw SidecarError(what); }
+
+// How many names a sidecar that cannot be read is tried under before it is left
+// where it is.
+constexpr int kMaxAsideNames = 1000;
 
 UtcTime date_from_text(const Json& value, std::string_view what) {
     if (!value.is_string()) fault(std::string(what) + " is not a date text");
@@ -137,6 +144,30 @@ std::vector<std::string> checked_analysis_names(const Json& list, std::vector<st
     }
     note_dropped(notes, list.size() - names.size(), "analysis_list");
     return names;
+}
+
+// Moves the file at `path` to the first free name of "<name>.unreadable",
+// "<name>.unreadable.1", ... beside it, never over anything, and answers that
+// name. A name too long for the folder with such an ending is cut short before
+// its extension. Throws SidecarError once a move fails other than for a taken
+// name, or no free name is found.
+std::string move_aside(const std::string& path) {
+    const std::filesystem::path file(path);
+    const std::filesystem::path folder = file.parent_path();
+    const std::string name = file.filename().string();
+    const std::size_t limit = longest_file_name(folder);
+    const std::string failure = "the unreadable sidecar " + path + " could not be kept aside: ";
+    for (int n = 0; n < kMaxAsideNames; ++n) {
+        const std::string suffix = n == 0 ? ".unreadable" : ".unreadable." + std::to_string(n);
+        const std::string copy_name = name_with_suffix_within(name, suffix, limit);
+        if (copy_name.empty()) fault(failure + "its name leaves no room for \"" + suffix + "\"");
+        const std::filesystem::path copy = folder / copy_name;
+        const int error = rename_without_replacing(file, copy);
+        if (error == 0) return copy.string();
+        if (error != EEXIST) fault(failure + std::generic_category().message(error));
+    }
+    fault(failure + "no free name is left for it (.unreadable to .unreadable." + std::to_string(kMaxAsideNames - 1) +
+          " are taken)");
 }
 
 }  // namespace
@@ -311,13 +342,12 @@ std::optional<std::string> InfoData::set_unreadable_file_aside() {
     if (!load_failed_ || !info_file_path) return unreadable_copy_path_;
     const std::string& path = *info_file_path;
     std::error_code ec;
+    const auto type = std::filesystem::symlink_status(path, ec).type();
+    if (type == std::filesystem::file_type::none)
+        fault("the unreadable sidecar " + path + " could not be kept aside: " + ec.message());
     // The user's earlier state may still be in there: keep it aside.
-    if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found) {
-        std::string copy = path + ".unreadable";
-        for (int n = 1; std::filesystem::symlink_status(copy, ec).type() != std::filesystem::file_type::not_found; ++n)
-            copy = path + ".unreadable." + std::to_string(n);
-        std::filesystem::rename(path, copy, ec);
-        if (ec) fault("the unreadable sidecar " + path + " could not be kept aside: " + ec.message());
+    if (type != std::filesystem::file_type::not_found) {
+        const std::string copy = move_aside(path);
         debug_print("InfoData: unreadable sidecar kept as", copy);
         unreadable_copy_path_ = copy;
     }

@@ -111,10 +111,12 @@ public:
     // viewing state and no save writes over the unreadable file.
     void start_afresh();
     // After a failed load: moves the unreadable sidecar to a free name beside it
-    // ("<name>.unreadable", "<name>.unreadable.1", ...) now, before anything is
-    // written; answers where it is (none when nothing stood at the path).
-    // Throws SidecarError when it cannot be moved; save then tries again and
-    // writes nothing while it fails. Once done, it does nothing more.
+    // ("<name>.unreadable", "<name>.unreadable.1", ... up to .999; where such a
+    // name is too long for the folder, the name is cut short before its
+    // extension) now, before anything is written, never over anything; answers
+    // where it is (none when nothing stood at the path). Throws SidecarError when
+    // it cannot be moved; save then tries again and writes nothing while it
+    // fails. Once done, it does nothing more.
     std::optional<std::string> set_unreadable_file_aside();
 
     bool load_failed() const { return load_failed_; }

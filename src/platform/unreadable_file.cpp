@@ -1,6 +1,8 @@
 #include "platform/unreadable_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,6 +68,22 @@ std::optional<fs::path> move_unreadable_file_aside(const fs::path& path) {
         return candidate;
     }
     return std::nullopt;
+}
+
+std::size_t longest_file_name(const fs::path& folder) {
+    const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
+}
+
+std::string name_with_suffix_within(const std::string& name, const std::string& suffix, std::size_t limit) {
+    if (name.size() + suffix.size() <= limit) return name + suffix;
+    const std::string extension = fs::path(name).extension().string();
+    const std::size_t room = limit - std::min(limit, extension.size() + suffix.size());
+    std::size_t cut = std::min(room, name.size() - extension.size());
+    // Not inside a character: its continuation bytes are 10xxxxxx.
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    if (cut == 0) return {};
+    return name.substr(0, cut) + extension + suffix;
 }
 
 }  // namespace brellix

@@ -30,4 +30,13 @@ std::string file_read_failure_text(int reason, std::uintmax_t max_bytes = kMaxUs
 // The new path, or nothing when the file could not be moved.
 std::optional<std::filesystem::path> move_unreadable_file_aside(const std::filesystem::path& path);
 
+// The longest file name, in bytes, that `folder` takes (NAME_MAX where the
+// system does not say).
+std::size_t longest_file_name(const std::filesystem::path& folder);
+
+// `name` + `suffix`, where that is longer than `limit` bytes with the part of
+// `name` before its extension cut short (at a character boundary) so that the
+// whole fits; empty when not even one character of it would be left.
+std::string name_with_suffix_within(const std::string& name, const std::string& suffix, std::size_t limit);
+
 }  // namespace brellix

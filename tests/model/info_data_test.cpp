@@ -8,6 +8,7 @@
 #include "model_fixtures.h"
 #include "platform/helpers.h"
 #include "support/child_process.h"
+#include "support/hang_watchdog.h"
 
 namespace brellix {
 namespace {
@@ -343,6 +344,59 @@ TEST(Sidecar, UnreadableSidecarIsKeptAsideNotOverwritten) {
         info.save();  // once kept aside, later saves simply replace the new file
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 2);
     }
+}
+
+std::string repeated(const std::string& piece, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += piece;
+    return text;
+}
+
+// A name near the folder's limit (255 bytes here), where "<name>.unreadable" is
+// too long: the copy's name is cut short before ".bri", between characters.
+// Before, the search for a free name took "too long" for "taken" and never ended.
+TEST(Sidecar, AnUnreadableSidecarWithALongNameIsSetAsideUnderAShorterName) {
+    const test::HangWatchdog watchdog("setting a sidecar with a long name aside");
+    TempDir dir;
+    const std::string e_acute = "\xc3\xa9";
+    const auto path = dir / ("x" + repeated(e_acute, 121) + ".bri");  // 247 bytes
+    const std::pair<std::string, std::string> copies[] = {{".unreadable", "x" + repeated(e_acute, 119)},
+                                                          {".unreadable.1", "x" + repeated(e_acute, 118)}};
+    for (const auto& [suffix, kept_stem] : copies) {
+        SCOPED_TRACE(suffix);
+        test::write_file(path, "{\"analysis_list\": [");
+        InfoData info;
+        EXPECT_THROW(info.load(path.string()), SidecarError);
+        const auto aside = info.set_unreadable_file_aside();
+        ASSERT_TRUE(aside);
+        EXPECT_EQ(*aside, (dir / (kept_stem + ".bri" + suffix)).string());
+        EXPECT_EQ(test::read_file(*aside), "{\"analysis_list\": [");
+        info.save();
+        EXPECT_EQ(test::read_file(path), R"({"analysis_list": [], "phasing_data": {}})");
+    }
+}
+
+// With every name it could be set aside under taken, an unreadable sidecar stays
+// where it is, as it is, and no save writes over it.
+TEST(Sidecar, AnUnreadableSidecarWithNoFreeNameLeftIsNeverWrittenOver) {
+    TempDir dir;
+    const auto path = dir / "set.bri";
+    test::write_file(path.string() + ".unreadable", "");
+    for (int n = 1; n < 1000; ++n) test::write_file(path.string() + ".unreadable." + std::to_string(n), "");
+    test::write_file(path, "not json");
+    InfoData info;
+    EXPECT_THROW(info.load(path.string()), SidecarError);
+    try {
+        info.set_unreadable_file_aside();
+        ADD_FAILURE() << "set aside";
+    } catch (const SidecarError& error) {
+        EXPECT_EQ(std::string(error.what()), "the unreadable sidecar " + path.string() +
+                                                 " could not be kept aside: no free name is left for it (.unreadable "
+                                                 "to .unreadable.999 are taken)");
+    }
+    EXPECT_THROW(info.save(), SidecarError);
+    EXPECT_EQ(test::read_file(path), "not json");
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".unreadable.1000"));
 }
 
 // A sidecar larger than any real one is refused unread (no memory taken), with

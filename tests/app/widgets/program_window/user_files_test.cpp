@@ -14,6 +14,7 @@
 #include "stations/qth_container.h"
 #include "support/bench_support.h"
 #include "support/damaged_files.h"
+#include "support/hang_watchdog.h"
 #include "support/temp_dir.h"
 #include "support/watched_fifos.h"
 
@@ -54,6 +55,22 @@ struct UserFiles : ProgramWindowTest {
         ASSERT_NE(box, nullptr);
         QTest::mouseClick(box->findChild<QPushButton*>("message_box_button1"), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return window.message_box_popup() == nullptr; }, 5000));
+    }
+    // The texts of the boxes shown, each dismissed, until `count` data files have
+    // loaded and nothing is on show.
+    std::vector<std::string> boxes_until_loaded(const MainWindow& window, int count) {
+        std::vector<std::string> texts;
+        const auto box_or_loaded = [&] {
+            return window.message_box_popup() != nullptr || (loads >= count && window.popups().empty());
+        };
+        while (QTest::qWaitFor(box_or_loaded, 30000) && window.message_box_popup() != nullptr) {
+            Popup* box = window.message_box_popup();
+            texts.push_back(box_text(window));
+            // The next box may be on show at once.
+            QTest::mouseClick(box->findChild<QPushButton*>("message_box_button1"), Qt::LeftButton);
+            if (!QTest::qWaitFor([&] { return window.message_box_popup() != box; }, 5000)) break;
+        }
+        return texts;
     }
 };
 
@@ -108,6 +125,59 @@ TEST_F(UserFiles, AViewingStateThatCannotBeReadIsSetAsideBeforeAnythingIsWritten
     EXPECT_EQ(test::folder_names(home / "data"),
               (std::vector<std::string>{"huge.bri", "huge.bri.unreadable", "huge.brx", "truncated.bri",
                                         "truncated.bri.unreadable", "truncated.brx"}));
+}
+
+// A viewing state that cannot be read and cannot be set aside, as every name for
+// it is taken: the box says so, it stays as it is, and the save on loading the
+// next file says it cannot write it. That next file has a name of 248
+// characters, too long to take ".unreadable" at the end (255 bytes at most): its
+// unreadable viewing state is set aside under its name cut short. Before, the
+// search for a free name took "too long" for "taken" and never ended, and the
+// window hung in the load.
+TEST_F(UserFiles, AViewingStateIsSetAsideUnderAShorterNameOrLeftAsItIsWhereNoNameIsFree) {
+    const test::HangWatchdog watchdog("loading a data file whose viewing state cannot be set aside as it is named");
+    const fs::path full = write_data_file(home / "data" / "full.brx");
+    test::write_file(sidecar_of(full), "not json");
+    const std::string full_aside = sidecar_of(full).string() + ".unreadable";
+    test::write_file(full_aside, "");
+    for (int n = 1; n < 1000; ++n) test::write_file(full_aside + "." + std::to_string(n), "");
+
+    const std::string stem = "long-night-" + std::string(244 - 11, 'n');
+    const fs::path long_named = write_data_file(home / "data" / (stem + ".brx"));
+    ASSERT_EQ(long_named.filename().string().size(), 248u);
+    write_viewing_state(long_named);
+    std::string text = test::read_file(sidecar_of(long_named));
+    text.pop_back();
+    test::write_file(sidecar_of(long_named), text);
+    const std::string long_aside = (home / "data" / (stem.substr(0, 240) + ".bri.unreadable")).string();
+
+    const std::string not_kept = "the unreadable sidecar " + sidecar_of(full).string() +
+                                 " could not be kept aside: no free name is left for it (.unreadable to "
+                                 ".unreadable.999 are taken)";
+    mode.start_file = full.string();
+    run([&](MainWindow& window) {
+        ASSERT_TRUE(wait_for_box(window, 1));
+        EXPECT_TRUE(box_text(window).ends_with("the file opens without it.\nIt could not be set aside (" + not_kept +
+                                               ") and is left as it is; the viewing state of this session is not saved."))
+            << box_text(window);
+        dismiss(window);
+
+        window.load_callback(long_named.string());
+        const std::vector<std::string> shown = boxes_until_loaded(window, 2);
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[0], "The viewing state of the data file could not be saved: " + not_kept);
+        EXPECT_TRUE(shown[1].starts_with("The viewing state in " + sidecar_of(long_named).string() + " could not be read ("))
+            << shown[1];
+        EXPECT_TRUE(shown[1].ends_with("the file opens without it.\nIt was set aside as " + long_aside + "."))
+            << shown[1];
+        EXPECT_EQ(test::read_file(long_aside), text);
+    });
+    EXPECT_EQ(test::read_file(sidecar_of(full)), "not json");
+    EXPECT_FALSE(fs::exists(full_aside + ".1000"));
+    EXPECT_EQ(test::read_file(long_aside), text);
+    InfoData saved;
+    ASSERT_NO_THROW(saved.load(sidecar_of(long_named).string()));
+    EXPECT_TRUE(saved.get_bookmark_list("analysis_10k").empty());
 }
 
 // A FIFO that nobody writes to, at the name of the receiving locations, the
