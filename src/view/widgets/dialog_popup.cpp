@@ -12,29 +12,24 @@ namespace brellix {
 namespace {
 
 // Keeps a relative popup at its share of the window: the stack takes the
-// window's size, and this resizes (and re-centres) the popup after it.
+// window's size, and this resizes (and puts back in place) the popup after it.
 class RelativeSizeFollower final : public QObject {
 public:
-    RelativeSizeFollower(Popup* popup, PopupStack* stack, DialogSize size, bool centred)
-        : QObject(popup), popup_(popup), size_(size), centred_(centred) {
+    RelativeSizeFollower(Popup* popup, PopupStack* stack, DialogSize size)
+        : QObject(popup), popup_(popup), stack_(stack), size_(size) {
         stack->installEventFilter(this);
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize) {
-            auto* stack = static_cast<QWidget*>(watched);
-            const QSize wanted = size_.pixels(stack->rect().size());
-            if (popup_->size() != wanted) popup_->setFixedSize(wanted);
-            if (centred_) popup_->move((stack->width() - wanted.width()) / 2, (stack->height() - wanted.height()) / 2);
-        }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) stack_->resize_popup(popup_, size_.pixels(stack_->rect().size()));
         return false;
     }
 
 private:
     Popup* popup_;
+    PopupStack* stack_;
     DialogSize size_;
-    bool centred_;
 };
 
 }  // namespace
@@ -73,7 +68,7 @@ DialogPopup open_dialog(DialogHost& host, QWidget* content, const DialogOptions&
     options.content_kind = look.help;
     options.position = look.position;
     Popup* popup = stack.open(content, options);
-    if (look.size.relative) new RelativeSizeFollower(popup, &stack, look.size, !look.position.has_value());
+    if (look.size.relative) new RelativeSizeFollower(popup, &stack, look.size);
     return DialogPopup(&stack, popup);
 }
 

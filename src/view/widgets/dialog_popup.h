@@ -4,9 +4,10 @@
 // timers and its queued message boxes. A dialog never includes the window's code
 // and works the same above a plain test window.
 //
-// Popup variants: a fixed size in dp or a fraction of the window (following the
-// window's size), closed by a click outside or not, with the help page F1 opens
-// while it is in front, and at most one open popup per dialog.
+// Popup variants: a fixed size in dp (no larger than the window, which at a high
+// scaling may be smaller than the dialog) or a fraction of the window (following
+// the window's size), closed by a click outside or not, with the help page F1
+// opens while it is in front, and at most one open popup per dialog.
 
 #include <QPoint>
 #include <QPointer>

@@ -13,7 +13,7 @@
 namespace brellix {
 
 Popup::Popup(QWidget* content, PopupOptions options, QWidget* parent)
-    : QFrame(parent), options_(std::move(options)), content_(content) {
+    : QFrame(parent), options_(std::move(options)), wanted_size_(options_.size), content_(content) {
     setObjectName("popup");
     setFrameShape(QFrame::Box);
     setAutoFillBackground(true);
@@ -39,6 +39,11 @@ Popup::Popup(QWidget* content, PopupOptions options, QWidget* parent)
     content->setParent(this);
     layout->addWidget(content, 1);
     setFixedSize(options_.size);
+}
+
+int Popup::content_width() const {
+    const QMargins margins = layout()->contentsMargins();
+    return contentsRect().width() - margins.left() - margins.right();
 }
 
 void Popup::run_on_dismiss() {
@@ -88,6 +93,7 @@ Popup* PopupStack::open(QWidget* content, PopupOptions options) {
     auto* popup = new Popup(content, std::move(options), this);
     popups_.emplace_back(popup);
     follow_window();
+    fit(popup);
     place(popup);
     show();
     raise();
@@ -134,7 +140,10 @@ bool PopupStack::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         follow_window();
         for (const auto& popup : popups_)
-            if (popup) place(popup);
+            if (popup) {
+                fit(popup);
+                place(popup);
+            }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -151,6 +160,18 @@ void PopupStack::paintEvent(QPaintEvent*) {
     if (top == nullptr || top->options().transparent_overlay) return;
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0, 0, 0, 110));
+}
+
+void PopupStack::resize_popup(Popup* popup, QSize size) {
+    if (popup == nullptr || std::find(popups_.begin(), popups_.end(), popup) == popups_.end()) return;
+    popup->set_wanted_size(size);
+    fit(popup);
+    place(popup);
+}
+
+void PopupStack::fit(Popup* popup) {
+    const QSize fitting = popup->wanted_size().boundedTo(rect().size());
+    if (popup->size() != fitting) popup->setFixedSize(fitting);
 }
 
 void PopupStack::place(Popup* popup) {

@@ -4,7 +4,9 @@
 // covers the window and takes every click; only the topmost popup answers. A
 // popup that allows it is closed by a click outside it. A new popup takes the
 // keyboard, so typing never reaches a popup beneath; when a popup closes, the
-// one beneath it gets the keyboard back where it had it.
+// one beneath it gets the keyboard back where it had it. A popup is never larger
+// than the window: one asked for larger is cut to the window's size (its content
+// makes do with less) and takes its full size again once the window has room.
 
 #include <QFrame>
 #include <QPointer>
@@ -21,7 +23,7 @@ namespace brellix {
 
 struct PopupOptions {
     QString title;           // empty: a plain modal view without title
-    QSize size;              // fixed size in pixels
+    QSize size;              // fixed size in pixels, within the window's
     bool auto_dismiss = true;  // a click outside closes it
     bool transparent_overlay = false;
     PopupContent content_kind = PopupContent::Other;
@@ -34,6 +36,11 @@ public:
     Popup(QWidget* content, PopupOptions options, QWidget* parent);
     const PopupOptions& options() const { return options_; }
     QWidget* content() const { return content_; }
+    // The size asked for, which the window may cut.
+    QSize wanted_size() const { return wanted_size_; }
+    void set_wanted_size(QSize size) { wanted_size_ = size; }
+    // The width the content has in the popup as it is now.
+    int content_width() const;
     // Runs once when the popup closes, however it closes.
     void set_on_dismiss(std::function<void()> on_dismiss) { on_dismiss_ = std::move(on_dismiss); }
     void run_on_dismiss();
@@ -52,6 +59,7 @@ private:
     };
 
     PopupOptions options_;
+    QSize wanted_size_;
     QWidget* content_;
     std::function<void()> on_dismiss_;
     QPointer<QWidget> last_focus_;
@@ -71,6 +79,9 @@ public:
     Popup* open(QWidget* content, PopupOptions options);
     // Closes one popup (and nothing else); unknown or closed popups are ignored.
     void dismiss(Popup* popup);
+    // Gives an open popup a new size (cut to the window's, as at its opening) and
+    // puts it back in its place.
+    void resize_popup(Popup* popup, QSize size);
 
     Popup* topmost() const;
     bool empty() const { return popups_.empty(); }
@@ -84,6 +95,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void fit(Popup* popup);
     void place(Popup* popup);
     void follow_window();
     void note_focus(QWidget* now);

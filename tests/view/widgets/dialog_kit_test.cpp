@@ -93,6 +93,23 @@ TEST(DialogPopupTest, RelativePopupTakesItsShareOfTheWindowAndFollowsIt) {
     EXPECT_EQ(popup.popup()->pos(), QPoint(60, 40));
 }
 
+// At a high scaling a dialog may be larger than the window: it takes the
+// window's size, centred, and its own again once the window is large enough.
+TEST(DialogPopupTest, FixedPopupLargerThanTheWindowIsCutToItAndGrowsBackWithIt) {
+    test::TestDialogHost host(QSize(1000, 600));
+    DialogOptions options;
+    options.title = "Large";
+    options.size = DialogSize::fixed_dp(1050, 750);
+    DialogPopup popup = open_dialog(host, new QWidget, options);
+    EXPECT_EQ(popup.popup()->geometry(), QRect(0, 0, 1000, 600));
+    host.window().resize(1100, 700);
+    settle();
+    EXPECT_EQ(popup.popup()->geometry(), QRect(25, 0, 1050, 700));
+    host.window().resize(1200, 800);
+    settle();
+    EXPECT_EQ(popup.popup()->geometry(), QRect(75, 25, 1050, 750));
+}
+
 TEST(DialogPopupTest, OpeningADialogAgainReplacesItsOpenPopupOnly) {
     test::TestDialogHost host;
     DialogOptions options;
