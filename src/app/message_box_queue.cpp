@@ -39,7 +39,11 @@ void MessageBoxQueue::press(std::shared_ptr<OpenMessageBox> box, int button) {
 }
 
 MessageBoxSize message_box_size(int window_width, std::string_view text, bool two_buttons) {
-    const auto lines = static_cast<double>(std::count(text.begin(), text.end(), '\n') + 1);
+    return message_box_size(window_width, static_cast<int>(std::count(text.begin(), text.end(), '\n') + 1),
+                            two_buttons);
+}
+
+MessageBoxSize message_box_size(int window_width, int lines, bool two_buttons) {
     const double text_height = 25.0 * lines;
     const double width = std::max(static_cast<double>(window_width / 2), 0.9 * minimum_width);
     return {width, 120.0 + text_height + (two_buttons ? 80.0 : 40.0), 20.0 + text_height};

@@ -3,7 +3,10 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 
 #include "app/help_page.h"
@@ -11,12 +14,49 @@
 #include "app/widgets/main_window.h"
 #include "view/display_density.h"
 #include "view/widgets/popup_stack.h"
+#include "view/widgets/wrapped_label.h"
 
 namespace brellix::app {
 
 namespace {
 
 QString qt_text(const std::string& text) { return QString::fromStdString(text); }
+
+// The text of a message box, as high as it asks to be while the box has room
+// for it, and scrolling once the window cannot hold the box with all its lines.
+class BoxText final : public QScrollArea {
+public:
+    BoxText(WrappedLabel* label, QWidget* parent) : QScrollArea(parent), label_(label) {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(true);
+        setWidget(label);
+        // The box's own background shows behind the text.
+        label->setAutoFillBackground(false);
+    }
+    void set_wanted_height(int height) {
+        wanted_height_ = height;
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return {QScrollArea::sizeHint().width(), wanted_height_}; }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+
+protected:
+    // The label fills the area, its lines centred in it; lines higher than the
+    // area make it as high as they are, beside a scroll bar.
+    void resizeEvent(QResizeEvent* event) override {
+        QScrollArea::resizeEvent(event);
+        int label_height = label_->heightForWidth(width());
+        if (label_height > height())
+            label_height = label_->heightForWidth(width() - verticalScrollBar()->sizeHint().width());
+        label_height = std::max(label_height, height());
+        if (label_->height() != label_height) label_->setFixedHeight(label_height);
+    }
+
+private:
+    WrappedLabel* label_;
+    int wanted_height_ = 0;
+};
 
 QPushButton* popup_button(const QString& caption, QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
@@ -34,20 +74,19 @@ public:
 
     void show(const std::shared_ptr<OpenMessageBox>& box) override {
         const MessageBoxRequest& request = box->request;
-        const MessageBoxSize size = message_box_size(window_.width(), request.text, request.button2_text.has_value());
+        const bool two_buttons = request.button2_text.has_value();
+        const MessageBoxSize unwrapped = message_box_size(window_.width(), request.text, two_buttons);
         auto* content = new QWidget;
         auto* layout = new QVBoxLayout(content);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-        auto* label = new QLabel(qt_text(request.text), content);
+        auto* label = new WrappedLabel(qt_text(request.text));
         label->setObjectName("message_box_text");
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(false);
         label->setAlignment(Qt::AlignCenter);
-        label->setFixedHeight(dp_int(size.label_height_dp));
-        layout->addWidget(label);
+        auto* text = new BoxText(label, content);
+        layout->addWidget(text);
         layout->addSpacing(dp_int(20));
-        if (request.button2_text) {
+        if (two_buttons) {
             auto* second = popup_button(qt_text(*request.button2_text), content);
             second->setObjectName("message_box_button2");
             QObject::connect(second, &QPushButton::pressed, content, [this, box] { window_.message_boxes_->press(box, 2); });
@@ -60,12 +99,21 @@ public:
         layout->addStretch(1);
         PopupOptions options;
         options.title = qt_text(request.title);
-        options.size = QSize(dp_int(size.width_dp), dp_int(size.height_dp));
+        options.size = QSize(dp_int(unwrapped.width_dp), dp_int(unwrapped.height_dp));
         options.auto_dismiss = false;
-        popups_[box.get()] = window_.popups_->open(content, options);
+        Popup* popup = window_.popups_->open(content, options);
+        popups_[box.get()] = popup;
+        // The text wraps to the box's width, and the box grows by the lines that
+        // adds (within the window; beyond it the text scrolls).
+        const MessageBoxSize wrapped =
+            message_box_size(window_.width(), label->line_count_at(popup->content_width()), two_buttons);
+        text->set_wanted_height(dp_int(wrapped.label_height_dp));
+        window_.popups_->resize_popup(popup, QSize(dp_int(wrapped.width_dp), dp_int(wrapped.height_dp)));
+        // At once, not on the next pass of the event loop: the box is up now.
+        layout->activate();
         // A box with one button takes Enter as its press; with two the user picks
         // one, since the first may be the one that throws input away.
-        if (!request.button2_text) {
+        if (!two_buttons) {
             first->setAutoDefault(true);
             first->setFocus(Qt::OtherFocusReason);
         }
