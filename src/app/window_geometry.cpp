@@ -1,6 +1,7 @@
 #include "app/window_geometry.h"
 
 #include "app/window_constants.h"
+#include "view/display_density.h"
 
 namespace brellix::app {
 
@@ -10,7 +11,7 @@ MinimumSize window_minimum_size(bool presentation_mode) {
 }
 
 PanelAlignment panel_alignment_for_width(int width) {
-    return width >= 1920 ? PanelAlignment::Horizontal : PanelAlignment::Vertical;
+    return width >= dp_int(side_by_side_width_dp) ? PanelAlignment::Horizontal : PanelAlignment::Vertical;
 }
 
 }  // namespace brellix::app

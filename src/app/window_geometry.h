@@ -15,7 +15,10 @@ struct MinimumSize {
 MinimumSize window_minimum_size(bool presentation_mode);
 
 enum class PanelAlignment { Vertical, Horizontal };
-// From 1920 pixels on the logbook panel stands beside the database panel.
+// From a window width of 1920 dp on (in pixels) the logbook panel stands beside
+// the database panel. Counted in dp, not pixels, since at a higher scaling the
+// rows of two panels side by side in fewer dp would lose their dates.
+inline constexpr int side_by_side_width_dp = 1920;
 PanelAlignment panel_alignment_for_width(int width);
 
 // The About box: 0.9 times the minimum width cut to a whole number, by 360 (dp).

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "view/display_density.h"
+
 namespace brellix::app {
 namespace {
 
@@ -32,6 +34,17 @@ TEST(PanelArrangement, TheLogbookMovesBesideTheDatabaseFrom1920PixelsAndOnlyWhil
         EXPECT_EQ(arrangement.arrange(step.database_open, step.logbook_open, step.width), step.move);
         EXPECT_EQ(arrangement.alignment(), step.after);
     }
+}
+
+// At scaling 2 the two panels side by side in 1920 pixels would have 480 dp
+// each: they stand side by side only from 1920 dp on.
+TEST(PanelArrangement, AtScalingTwoTheLogbookMovesBesideTheDatabaseFrom1920Dp) {
+    set_display_density(2.0);
+    PanelArrangement arrangement;
+    EXPECT_EQ(arrangement.arrange(true, true, 2048), PanelMove::None);
+    EXPECT_EQ(arrangement.arrange(true, true, 3839), PanelMove::None);
+    EXPECT_EQ(arrangement.arrange(true, true, 3840), PanelMove::LogbookIntoDatabaseRow);
+    set_display_density(1.0);
 }
 
 }  // namespace

@@ -32,8 +32,7 @@ protected:
         const int last = std::min(static_cast<int>(list_.rows_.size()) - 1, (event->rect().bottom() - g.margin) / pitch);
         const int left = g.margin;
         const int row_width = width() - 2 * g.margin;
-        const int text_width = row_width - g.right_column_width;
-        const QFontMetrics metrics(list_.font_);
+        const int text_width = list_.text_width();
         for (int i = first; i <= last; ++i) {
             const LogRowView& row = list_.rows_[static_cast<std::size_t>(i)];
             const int y = g.margin + i * pitch;
@@ -43,8 +42,8 @@ protected:
                 painter.fillRect(QRect(left + band_left, y, row_width - 9 - band_left, h), kSelectedRow);
             }
             painter.setPen(row.text_color);
-            const QString shown = metrics.elidedText(row.text, Qt::ElideRight, text_width);
-            painter.drawText(QRect(left, y, text_width, h), Qt::AlignLeft | Qt::AlignVCenter, shown);
+            painter.drawText(QRect(left, y, text_width, h), Qt::AlignLeft | Qt::AlignVCenter,
+                             list_.shown_text(static_cast<std::size_t>(i)));
             if (!row.right_text.isEmpty())
                 painter.drawText(QRect(left + text_width, y, g.right_column_width, h),
                                  Qt::AlignLeft | Qt::AlignVCenter, row.right_text);
@@ -82,6 +81,13 @@ void LogRowList::set_rows(std::vector<LogRowView> rows) {
     rows_ = std::move(rows);
     canvas_->setMinimumHeight(content_height());
     canvas_->update();
+}
+
+int LogRowList::text_width() const { return canvas_->width() - 2 * geometry_.margin - geometry_.right_column_width; }
+
+QString LogRowList::shown_text(std::size_t row) const {
+    if (row >= rows_.size()) return {};
+    return QFontMetrics(font_).elidedText(rows_[row].text, Qt::ElideRight, text_width());
 }
 
 int LogRowList::view_height() const { return viewport()->height(); }

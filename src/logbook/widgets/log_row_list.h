@@ -39,6 +39,10 @@ public:
     const std::vector<LogRowView>& rows() const { return rows_; }
     void set_on_click(std::function<void(std::size_t row, Click click)> on_click) { on_click_ = std::move(on_click); }
 
+    // The text of a row as the list shows it: cut with an ellipsis where the row
+    // is too narrow for it.
+    QString shown_text(std::size_t row) const;
+
     int row_height() const { return geometry_.row_height; }
     // Distance from one row's top to the next row's top.
     int row_pitch() const { return geometry_.row_height + geometry_.spacing; }
@@ -53,6 +57,7 @@ public:
 private:
     class Canvas;
     void clicked(QPoint point, bool twice);
+    int text_width() const;
 
     Geometry geometry_;
     QFont font_;

@@ -1,17 +1,26 @@
 // What a user reads in the window as the program makes it, at the scalings 1
 // and 2: a message box shows its whole text, wrapped at words and a long path
 // broken at its separators, growing with its lines and scrolling only beyond the
-// window.
+// window; on a first start at scaling 2 the Find in Logbook dialog lies within
+// the window and a log row shows its date.
 
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <filesystem>
 
 #include "app/widgets/program_window/program_window_fixture.h"
+#include "logbook/logbook_test_logs.h"
+#include "logbook/widgets/log_row_list.h"
+#include "support/bench_support.h"
+#include "support/iq_recording.h"
+#include "support/station_list_fixture.h"
 #include "view/widgets/wrapped_label.h"
 
 namespace brellix::app {
 namespace {
+
+namespace fs = std::filesystem;
 
 QImage grabbed(QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
@@ -35,6 +44,12 @@ QString without_blanks(QString text) { return text.remove(QRegularExpression("\\
 // A widget's place in the window.
 QRect in_window(const QWidget* widget) { return {widget->mapTo(widget->window(), QPoint(0, 0)), widget->size()}; }
 
+// A part of a scrolling list, which may run on beyond what is in view.
+bool scrolls(const QWidget* part, const QWidget* outside) {
+    for (const QWidget* at = part->parentWidget(); at != nullptr && at != outside; at = at->parentWidget())
+        if (at->inherits("QAbstractScrollArea")) return true;
+    return false;
+}
 
 // Three hundred characters of words.
 std::string long_message() {
@@ -60,6 +75,24 @@ std::string many_lines() {
 
 struct ProgramWindowFit : ProgramWindowTest {
     std::string scaling_name;
+
+    // Three hours of thirty channels from 600 kHz, in three recordings.
+    fs::path data_file() {
+        const fs::path path = home / "data" / "minutes.brx";
+        test::SyntheticDataFile file = test::minute_rows_data_file(30, 600, 180, path.parent_path().string());
+        fs::create_directories(path.parent_path());
+        file.recording_starts.clear();
+        // The first one as long as the data file says (it is played), the others short.
+        for (int hour = 0; hour < 3; ++hour) {
+            const UtcTime start = utc_time(2024, 3, 1, 20 + hour, 0);
+            file.recording_starts.push_back(start);
+            test::write_iq_recording(path.parent_path() / ("rec" + std::to_string(hour) + ".wav"), 8000,
+                                     hour == 0 ? 1'000'000 : 800, 1'000'000, start,
+                                     [](double) { return std::complex<double>(0.0, 0.0); }, "PCM_16");
+        }
+        test::write_synthetic_data_file(path, file);
+        return path;
+    }
 
     void save(MainWindow& window, const std::string& name) {
         save_artefact(window.grab().toImage(), "program_window_fit_" + scaling_name + "_" + name + ".png");
@@ -123,6 +156,57 @@ TEST_F(ProgramWindowFit, AMessageBoxShowsItsWholeTextWrappedAtScalingOneAndTwo) 
                               Qt::LeftButton);
         });
     }
+}
+
+TEST_F(ProgramWindowFit, OnAFirstStartAtScalingTwoFindInLogbookFitsTheWindowAndALogRowShowsItsDate) {
+    scaling_name = "2";
+    set_scaling("2.0");
+    // The size a first start stores.
+    ASSERT_TRUE(preferences->update("win_size", {1200, 800}));
+    mode.start_file = data_file().string();
+    fs::copy_file(test::station_list_fixture(), get_turtle_path(), fs::copy_options::overwrite_existing);
+    const UtcTime heard = utc_time(2024, 3, 1, 20, 0);
+    {
+        LogbookContainer logbook(get_logbook_path(), get_logbook_path(true));
+        ASSERT_TRUE(logbook.add_log_entry(test::make_log(700, heard, "Test Station of the Night", "G")).ok());
+    }
+    run([&](MainWindow& window) {
+        ASSERT_TRUE(wait_loaded(window, 1));
+        window.restart_player(700, heard);
+        const MainLayout& l = window.widgets();
+        QTest::mouseClick(l.button_database, Qt::LeftButton);
+        QTest::mouseClick(l.button_logbook, Qt::LeftButton);
+        QWidget* logbook = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            auto* database = window.findChild<QWidget*>("database_widget");
+            logbook = window.findChild<QWidget*>("logbook_widget");
+            return database && logbook && database->isVisible() && logbook->isVisible();
+        }, 5000));
+        QApplication::processEvents();
+        save(window, "first_start_panels");
+        auto* rows = logbook->findChild<LogRowList*>();
+        ASSERT_NE(rows, nullptr);
+        ASSERT_EQ(rows->rows().size(), 1u);
+        EXPECT_TRUE(rows->shown_text(0).contains("2024-Mar-01 20:00")) << rows->shown_text(0).toStdString();
+
+        QTest::mouseClick(button_with_text(logbook, "Find in Logs"), Qt::LeftButton);
+        Popup* dialog = window.popups().topmost();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(dialog->options().title, "Find in Logbook");
+        QApplication::processEvents();
+        save(window, "first_start_find_in_logbook");
+        EXPECT_TRUE(window.rect().contains(dialog->geometry()))
+            << "the dialog is " << dialog->width() << " x " << dialog->height() << " in a window of "
+            << window.width() << " x " << window.height();
+        // Every part of it lies in the dialog, none cut off at its edges.
+        for (QWidget* part : dialog->content()->findChildren<QWidget*>()) {
+            if (!part->isVisibleTo(dialog) || scrolls(part, dialog)) continue;
+            EXPECT_TRUE(in_window(dialog).contains(in_window(part)))
+                << part->metaObject()->className() << " " << part->objectName().toStdString();
+        }
+        QTest::mouseClick(button_with_text(dialog, "Close"), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.popups().empty(); }, 5000));
+    });
 }
 
 }  // namespace
