@@ -177,16 +177,26 @@ bool RadioInputStage::player_pass() {
         if (!s.file_frame_count && !look_up_entry()) return false;
         begin_block(block);
         UtcTime date{};
-        if (s.file_offset + s.plan.samples_per_block_hf <= *s.file_frame_count) {
-            date = block_date();
-            read_block_normal(*s.file_list[s.file_list_index].path, s.file_offset, s.plan.samples_per_block_hf);
-            s.file_offset += s.plan.samples_per_block_hf;
-            if (s.file_offset == *s.file_frame_count) {
-                ++s.file_list_index;
-                s.file_offset = 0;
-                s.file_frame_count.reset();
+        const std::string& reading = *s.file_list[s.file_list_index].path;
+        try {
+            if (s.file_offset + s.plan.samples_per_block_hf <= *s.file_frame_count) {
+                date = block_date();
+                read_block_normal(reading, s.file_offset, s.plan.samples_per_block_hf);
+                s.file_offset += s.plan.samples_per_block_hf;
+                if (s.file_offset == *s.file_frame_count) {
+                    ++s.file_list_index;
+                    s.file_offset = 0;
+                    s.file_frame_count.reset();
+                }
+            } else if (!read_across_recordings(date)) {
+                return false;
             }
-        } else if (!read_across_recordings(date)) {
+        } catch (const BRLXReaderException& error) {
+            // A recording changed since the data file was made (cut short, say):
+            // the playback ends with the reason, the receiver plays on.
+            report_error(radio_text::recording_not_read(reading, error.what()));
+            close_reader();
+            reset();
             return false;
         }
         rows_to_channels(block);

@@ -242,6 +242,8 @@ inline constexpr std::string_view END_OF_RECORDING = "Playback reached end of re
 inline constexpr std::string_view OFFSET_EXCEEDS_FRAME_COUNT = "file_offset exceeds frame count";
 // "File " + path + " not found."
 std::string file_not_found(const std::string& path);
+// "File " + path + " could not be read: " + why + "."
+std::string recording_not_read(const std::string& path, const std::string& why);
 }  // namespace radio_text
 
 }  // namespace brellix

@@ -259,6 +259,9 @@ TEST(RadioInputStage, MissingRecordingsAndBadOffsetsAreReported) {
         {"start beyond a recording with a successor",
          {entry("1.wav", 3000, kStart), entry("2.wav", 9600, kStart), closing_entry(kStart)}, 4000,
          "file_offset exceeds frame count"},
+        // Cut short since the data file was made: it holds 3000 frames, not 9600.
+        {"recording shorter than the data file says", {entry("1.wav", 9600, kStart), closing_entry(kStart)}, 2400,
+         "File 1.wav could not be read: read beyond the end."},
     };
     for (const Case& c : cases) {
         StageRig rig;
