@@ -224,9 +224,14 @@ TEST(ReceiverRadio, AfterASoundDeviceFailureTheNextStartLooksAtTheDevicesAgain) 
     play();
     ASSERT_TRUE(run_until([&] { return world->streaming(); }));
     EXPECT_EQ(world->streams(), (std::vector<std::string>{"Speakers"}));
+    // The device failed last time: it opens behind the fallback, which plays
+    // until the device has asked for its first buffer.
+    const auto for_a_while = [](std::chrono::milliseconds d) {
+        return [t = std::chrono::steady_clock::now(), d] { return std::chrono::steady_clock::now() - t > d; };
+    };
+    run_until(for_a_while(100ms));
     const std::size_t fallback_blocks = blocks_on_fallback();
-    const auto a_while = [t = std::chrono::steady_clock::now()] { return std::chrono::steady_clock::now() - t > 300ms; };
-    run_until(a_while);
+    run_until(for_a_while(300ms));
     EXPECT_EQ(blocks_on_fallback(), fallback_blocks);
     EXPECT_EQ(notices.size(), 1u);
 

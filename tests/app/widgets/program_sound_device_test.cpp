@@ -159,6 +159,13 @@ const std::string kNoSoundText = "Playback goes on without sound.";
 struct ProgramSoundDeviceTest : ProgramWindowTest {
     FakeSoundServer server;
 
+    void TearDown() override {
+        ProgramWindowTest::TearDown();
+        // The audio library's owner closes the last stream on its own thread: it
+        // has ended, and left the server, once the receiver is gone.
+        receiver.reset();
+    }
+
     void start_on_server() {
         start(make_portaudio_backend(std::make_shared<SoundLibrary>(std::make_unique<FakeAlsaLayer>(server))), 500ms);
         std::filesystem::create_directories(home / "recordings");
