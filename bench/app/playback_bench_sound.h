@@ -15,18 +15,18 @@
 #include <sys/types.h>
 
 #include "platform/worker.h"
+#include "radio/audio_backend.h"
 
 namespace brellix::playback_bench {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// The program's stream, as PortAudioBackend opens it (src/radio/audio_backend.cpp:
-// device_buffer_frames, output_latency) at the rate AM plays at (quarvelRadio):
-// the plain client plays with the same. Keep them in step with the program.
+// The program's stream as the sound device opens it, at the rate AM plays at
+// (quarvelRadio): the plain client plays with the same.
 inline constexpr int program_sample_rate = 24000;
-inline int program_device_buffer_frames(int sample_rate) { return std::max(64, sample_rate / 100); }
-inline constexpr double program_output_latency = 0.05;
+inline int program_device_buffer_frames(int sample_rate) { return sound_device_buffer_frames(sample_rate); }
+inline const double program_output_latency = sound_device_latency();
 
 // A process the benchmark started, in a process group of its own, so that what
 // it starts in turn ends with it.

@@ -95,23 +95,16 @@ void EveryMillisecond::stop() {
 void WatchedDevice::start(const AudioStreamParameters& parameters, AudioCallback callback) {
     streaming_.store(false);
     last_buffer_ns_.store(0);
-    try {
-        device_->start(parameters, [this, callback = std::move(callback)](std::span<float> frames, AudioStatusFlags status) {
-            callback(frames, status);
-            first_.filled(frames);
-            if (status & kOutputUnderflow) underflows_.fetch_add(1);
-            note_buffer();
-        });
-    } catch (...) {
-        failures_.fetch_add(1);
-        throw;
-    }
+    device_->start(parameters, [this, callback = std::move(callback)](std::span<float> frames, AudioStatusFlags status) {
+        callback(frames, status);
+        first_.filled(frames);
+        if (status & kOutputUnderflow) underflows_.fetch_add(1);
+        note_buffer();
+    });
 }
 
 std::optional<StreamFailure> WatchedDevice::check_stream(Clock::time_point now) {
-    auto failure = device_->check_stream(now);
-    if (failure) failures_.fetch_add(1);
-    return failure;
+    return device_->check_stream(now);
 }
 
 void WatchedDevice::stop() {

@@ -129,8 +129,6 @@ public:
 
     // Buffers PortAudio flagged as an output underflow.
     int underflows() const { return underflows_.load(); }
-    // The device's failures so far, told or not.
-    int failures() const { return failures_.load(); }
     // True from the first buffer a stream's device asks for to the stream's stop.
     bool streaming() const { return streaming_.load(); }
     // The longest wait between two buffers of one stream since the last call.
@@ -143,7 +141,6 @@ private:
     std::unique_ptr<AudioBackend> device_;
     FirstSound& first_;
     std::atomic<int> underflows_{0};
-    std::atomic<int> failures_{0};
     std::atomic<bool> streaming_{false};
     std::atomic<Clock::rep> last_buffer_ns_{0};
     std::atomic<Clock::rep> longest_pause_ns_{0};

@@ -253,6 +253,7 @@ public:
 
     PlayerWindow& window() { return window_; }
     const WatchedDevice& device() const { return *device_; }
+    const ReceiverRadio& radio() const { return radio_; }
     std::string monitor_problem() const { return monitor_.problem(); }
     int gaps() const { return gaps_; }
     double playing_seconds() const { return playing_seconds_; }
@@ -434,7 +435,7 @@ void gap_run(const std::string& data_file, int seconds, const char* label) {
     const std::optional<int> plain_underflows = plain.stop();
     run_events_for(300ms);
     print_gaps("program:", program, device->underflows(),
-               "; " + std::to_string(device->failures()) + " sound failures the program counted");
+               "; " + std::to_string(radio.sound_failures()) + " sound failures the program counted");
     print_gaps("plain client:", beside, plain_underflows, plain.problem().empty() ? "" : " (" + plain.problem() + ")");
     const double program_rate = per_minute(program.gaps, program.seconds);
     const double plain_rate = per_minute(beside.gaps, beside.seconds);
@@ -593,7 +594,7 @@ void desktop_starts(TimedApplication& app, Heartbeat& heartbeat, const std::stri
     }
     print_series("heard, all starts:", all);
     if (unheard > 0) std::printf("  %d starts not heard within 4 s\n", unheard);
-    std::printf("  sound failures the program counted: %d (goal 0)\n", player.device().failures());
+    std::printf("  sound failures the program counted: %d (goal 0)\n", player.radio().sound_failures());
     std::printf("  underruns: %d buffers flagged by PortAudio; %d gaps heard in %.1f s of steady tone\n",
                 player.device().underflows(), player.gaps(), player.playing_seconds());
     if (const auto latency = player.sink_latency_ms())
@@ -666,7 +667,7 @@ int fresh_program_main(const std::string& data_file, const std::string& wisdom_f
     run_events_until([&] { return first.heard() || Clock::now() - started > 5s; });
     if (const auto at = first.heard()) say("written " + ticks_text(*at));
     run_events_until([&] { return Clock::now() - started >= 5s; });
-    say("done failures " + std::to_string(device->failures()) + " underflows " + std::to_string(device->underflows()));
+    say("done failures " + std::to_string(radio.sound_failures()) + " underflows " + std::to_string(device->underflows()));
     radio.stop_player();
     run_events_for(300ms);
     return 0;

@@ -141,6 +141,8 @@ public:
 
     // The controller itself, for the player link.
     quarvelRadio& controller() { return *radio_; }
+    // Every failure of the sound device so far, told or not (the benchmarks count them).
+    int sound_failures() const { return output_->failures(); }
 
 private:
     std::shared_ptr<FallbackAudioBackend> output_;

@@ -137,7 +137,7 @@ public:
 
     void start(const AudioStreamParameters& parameters, AudioCallback callback) override {
         stop();
-        stream_ = library_->open({parameters.sample_rate, device_buffer_frames(parameters.sample_rate), output_latency(),
+        stream_ = library_->open({parameters.sample_rate, sound_device_buffer_frames(parameters.sample_rate), sound_device_latency(),
                                   parameters.device_name, parameters.api_name},
                                  std::move(callback));
         asked_at_.reset();
@@ -198,14 +198,6 @@ private:
     // (up to 2 s seen), short enough to notice a hung server within seconds.
     static constexpr std::chrono::milliseconds stall_limit{4000};
 
-    // The device's buffers: 10 ms, so that a new playback's sound goes out soon
-    // after the old one's instead of behind a block of it.
-    static int device_buffer_frames(int sample_rate) { return std::max(64, sample_rate / 100); }
-    // What the device holds ahead, in seconds: enough for a busy machine's
-    // scheduling delays, short enough for a new playback to be heard within
-    // 150 ms of the click.
-    static double output_latency() { return 0.05; }
-
     std::shared_ptr<SoundLibrary> library_;
     std::shared_ptr<OutputStream> stream_;  // the stage's thread only
     std::optional<std::chrono::steady_clock::time_point> asked_at_;  // first check after the start
@@ -253,6 +245,9 @@ private:
 }  // namespace
 
 std::unique_ptr<SoundDeviceLayer> make_portaudio_layer() { return std::make_unique<PortAudioLayer>(); }
+int sound_device_buffer_frames(int sample_rate) { return std::max(64, sample_rate / 100); }
+double sound_device_latency() { return 0.05; }
+
 std::unique_ptr<AudioBackend> make_portaudio_backend(std::shared_ptr<SoundLibrary> library) {
     return std::make_unique<PortAudioBackend>(std::move(library));
 }

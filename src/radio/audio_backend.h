@@ -139,6 +139,13 @@ std::unique_ptr<SoundDeviceLayer> make_portaudio_layer();
 
 class SoundLibrary;
 
+// The sound device's stream: buffers of 10 ms, so that a new playback's sound
+// goes out soon after the old one's instead of behind a block of it; and what
+// the device holds ahead, in seconds: enough for a busy machine's scheduling
+// delays, short enough for a new playback to be heard within 150 ms of the click.
+int sound_device_buffer_frames(int sample_rate);
+double sound_device_latency();
+
 // The real sound device, through the audio library's one owner (the program's,
 // or a test's on a fake layer). A stream opens in the background; check_stream()
 // reports one that does not open in time or at all, one the library ends (its
