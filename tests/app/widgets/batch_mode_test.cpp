@@ -31,6 +31,18 @@ void write_recording(const fs::path& folder, const std::string& name = "band.wav
     write_band_recording(folder / name, spec);
 }
 
+// A folder of recordings in the user's folder, and stored import settings of a
+// 1 s row interval: a recording of 12 s makes the ten rows an import needs at least.
+fs::path recordings_with_rows_a_second(const test::TempDir& home) {
+    const fs::path recordings = home / "recordings";
+    fs::create_directories(recordings);
+    write_recording(recordings);
+    fs::create_directories(home / ".brellix");
+    test::write_file(home / ".brellix" / "preferences.py",
+                     "preferences['import_parameters'] = {'f10k': {'time_interval_ms': 1000}}\n");
+    return recordings;
+}
+
 // Whether a line of the log begins with the time ("2024-01-31 21:05:09 UTC: ")
 // followed by `text`.
 bool logged_with_time(const std::string& log, const std::string& text) {
@@ -67,14 +79,8 @@ std::vector<fs::path> files_with_extension(const fs::path& folder, const std::st
 
 TEST(BatchMode, ImportsTheTaskWritesTheDataFileAndEndsByItself) {
     test::TempDir home;
-    const fs::path recordings = home / "recordings";
-    fs::create_directories(recordings);
-    write_recording(recordings);
-    // The stored import settings of the method count: a 1 s row interval lets a
-    // recording of 12 s make the ten rows an import needs at least.
-    fs::create_directories(home / ".brellix");
-    test::write_file(home / ".brellix" / "preferences.py",
-                     "preferences['import_parameters'] = {'f10k': {'time_interval_ms': 1000}}\n");
+    // The stored import settings of the method count.
+    const fs::path recordings = recordings_with_rows_a_second(home);
 
     const auto started = std::chrono::steady_clock::now();
     const test::ChildResult result =
@@ -207,12 +213,7 @@ TEST(BatchMode, AFifoNamedAsARecordingIsRefusedWithAMessage) {
 // the refusal says that the folder is in the way, not that write access is missing.
 TEST(BatchMode, AFolderAtTheDataFilesNameIsLoggedAsInTheWay) {
     test::TempDir home;
-    const fs::path recordings = home / "recordings";
-    fs::create_directories(recordings);
-    write_recording(recordings);
-    fs::create_directories(home / ".brellix");
-    test::write_file(home / ".brellix" / "preferences.py",
-                     "preferences['import_parameters'] = {'f10k': {'time_interval_ms': 1000}}\n");
+    const fs::path recordings = recordings_with_rows_a_second(home);
     const fs::path blocking = recordings / "band_f10k.brx";
     fs::create_directory(blocking);
     const test::ChildResult result = run_unseen(home, "-import=f10k,path=" + recordings.string());

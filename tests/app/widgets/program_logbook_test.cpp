@@ -52,6 +52,15 @@ struct ProgramLogbookTest : ProgramWindowTest {
             if (button->objectName() == id_or_text || button->text() == id_or_text) return button;
         return nullptr;
     }
+    // Opens the logbook and presses "Add new Log": the frequency question it asks.
+    dialogs::TextInputDialog* ask_for_a_new_log() {
+        QTest::mouseClick(window().widgets().button_logbook, Qt::LeftButton);
+        if (window().logbook().panel() == nullptr) return nullptr;
+        QPushButton* add = panel_button("Add new Log");
+        if (add == nullptr) return nullptr;
+        QTest::mouseClick(add, Qt::LeftButton);
+        return topmost<dialogs::TextInputDialog>();
+    }
 };
 
 TEST_F(ProgramLogbookTest, SetPlayerSetsThePhasingControlsToTheLogsPhase) {
@@ -66,12 +75,7 @@ TEST_F(ProgramLogbookTest, SetPlayerSetsThePhasingControlsToTheLogsPhase) {
     phase->setValue(phase_position(-40));
 
     // A new log of the played point, with its phasing taken in.
-    QTest::mouseClick(window().widgets().button_logbook, Qt::LeftButton);
-    ASSERT_NE(window().logbook().panel(), nullptr);
-    QPushButton* add = panel_button("Add new Log");
-    ASSERT_NE(add, nullptr);
-    QTest::mouseClick(add, Qt::LeftButton);
-    auto* ask = topmost<dialogs::TextInputDialog>();
+    auto* ask = ask_for_a_new_log();
     ASSERT_NE(ask, nullptr);
     EXPECT_EQ(ask->findChild<QLineEdit*>("ti_string")->text(), "1020");
     press(ask, "btn_commit");
@@ -116,12 +120,7 @@ TEST_F(ProgramLogbookTest, APhaseThatNoPlayerCanSetIsRefusedWhenTheViewingStateI
     ASSERT_NE(phase, nullptr);
     EXPECT_EQ(phase->value(), phase_position(0));
 
-    QTest::mouseClick(window().widgets().button_logbook, Qt::LeftButton);
-    ASSERT_NE(window().logbook().panel(), nullptr);
-    QPushButton* add = panel_button("Add new Log");
-    ASSERT_NE(add, nullptr);
-    QTest::mouseClick(add, Qt::LeftButton);
-    auto* ask = topmost<dialogs::TextInputDialog>();
+    auto* ask = ask_for_a_new_log();
     ASSERT_NE(ask, nullptr);
     press(ask, "btn_commit");
     LogWidget* editor = window().logbook().editor();
