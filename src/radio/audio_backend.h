@@ -77,7 +77,8 @@ public:
     // What the device still holds is dropped, not played out.
     virtual void stop() = 0;
     virtual bool running() const = 0;
-    // Shuts the audio library down as a whole (program end).
+    // The receiver's end: the stream goes for good. (The sound device's audio
+    // library itself ends with its owner, at the program's end.)
     virtual void terminate() { stop(); }
     // The devices may have changed (the user chose one): the next start reads
     // the device list anew instead of the one read at an earlier start.
