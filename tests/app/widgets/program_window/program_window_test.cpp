@@ -447,7 +447,7 @@ TEST_F(ProgramWindow, ACarrierViewThatFailsOnARecordingCutShortSaysWhichAndWhyIn
                   "rec1.wav\n"
                   "It ends before the samples that the data file names:\n"
                   "the recording may have been cut short or replaced.");
-        // Every line fits in the box, which does not wrap them.
+        // Every line fits in the box as it stands, without a break of its own.
         const auto* label = box->findChild<QLabel*>("message_box_text");
         for (const QString& line : label->text().split('\n'))
             EXPECT_LT(label->fontMetrics().horizontalAdvance(line), label->width()) << line.toStdString();
