@@ -66,11 +66,17 @@ Outcome<std::unique_ptr<AtomicFileWriter>> test_write_data_file(const std::strin
     const std::string refusal =
         "Error: No write access to " + shown_text(folder) + "\nImport path: " + shown_text(import_path_shown);
     if (::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0) return Result::failure(refusal);
-    // A folder of the name would only refuse the file at the very end.
+    // A folder, FIFO or device of the name would only refuse the file at the very
+    // end, after the whole import.
     std::error_code ignored;
-    if (std::filesystem::is_directory(data_file_path, ignored))
+    const auto standing = std::filesystem::symlink_status(data_file_path, ignored).type();
+    if (standing == std::filesystem::file_type::directory)
         return Result::failure("Error: A folder is in the way of the data file " + shown_text(data_file_path) +
                                "\nImport path: " + shown_text(import_path_shown));
+    if (standing != std::filesystem::file_type::not_found && standing != std::filesystem::file_type::none &&
+        standing != std::filesystem::file_type::regular && standing != std::filesystem::file_type::symlink)
+        return Result::failure("Error: Something that is not a regular file is in the way of the data file " +
+                               shown_text(data_file_path) + "\nImport path: " + shown_text(import_path_shown));
     try {
         return Result::success(std::make_unique<AtomicFileWriter>(data_file_path));
     } catch (const std::exception& error) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -238,6 +240,16 @@ TEST_F(GeneratorStart, AFolderInTheWayOfTheDataFileIsToldAsSuch) {
     EXPECT_EQ(start_and_wait(generator).message(), "Error: A folder is in the way of the data file " +
                                                        (dir / "band_f10k.brx").string() +
                                                        "\nImport path: " + dir.path().string());
+}
+
+// A FIFO at the name is refused at the start too, not after the whole import.
+TEST_F(GeneratorStart, AFifoInTheWayOfTheDataFileIsToldAtTheStart) {
+    test::write_quiet_recording(dir / "band.wav", start, 80);
+    ASSERT_EQ(::mkfifo((dir / "band_f10k.brx").c_str(), 0600), 0);
+    Generator generator(test::import_parameters("f10k", (dir / "band.wav").string()), 2);
+    EXPECT_EQ(start_and_wait(generator).message(),
+              "Error: Something that is not a regular file is in the way of the data file " +
+                  (dir / "band_f10k.brx").string() + "\nImport path: " + dir.path().string());
 }
 
 // The window's way: start() returns at once, the checks run on a worker, and their
