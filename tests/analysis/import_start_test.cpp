@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <chrono>
 #include <thread>
 
 #include <filesystem>
+
+#include <sys/stat.h>
 
 #include "analysis/import_file_set.h"
 #include "analysis/import_recording_list.h"
