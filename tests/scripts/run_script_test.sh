@@ -24,12 +24,17 @@ done
 ln -s "$bin" "$tree/build/bin"
 
 # Only what a shell on a server has, and the variables of `extra`; a hang is
-# killed and fails the status check.
+# killed and fails the status check. A sanitizer build's settings (its
+# suppressions among them) stay with the program.
 extra=()
+sanitizer=()
+for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS ALSA_CONFIG_PATH; do
+  [ -n "${!name:-}" ] && sanitizer+=("$name=${!name}")
+done
 run() {
   status=0
   rm -f "$work/calls"
-  (cd "$work/here" && env -i PATH="$PATH" HOME="$work/home" "${extra[@]}" timeout -s KILL 30 bash "$tree/scripts/run.sh" "$@") \
+  (cd "$work/here" && env -i PATH="$PATH" HOME="$work/home" ${sanitizer[@]+"${sanitizer[@]}"} ${extra[@]+"${extra[@]}"} timeout -s KILL 30 bash "$tree/scripts/run.sh" "$@") \
     > "$work/out" 2> "$work/err" || status=$?
 }
 
@@ -66,7 +71,7 @@ check_hint() {
   [ $# -eq 2 ] && [ "$1" = "$tree/build/bin/brellix" ] && [ "$2" = "$data_file" ] && [ -f "$2" ] ||
     fail "$what: hint $command"
   hint_status=0
-  (cd / && env -i PATH="$PATH" HOME="$work/home" bash -c "$command") > /dev/null 2> "$work/hint_err" || hint_status=$?
+  (cd / && env -i PATH="$PATH" HOME="$work/home" ${sanitizer[@]+"${sanitizer[@]}"} bash -c "$command") > /dev/null 2> "$work/hint_err" || hint_status=$?
   [ "$hint_status" -eq 1 ] && grep -q "^Brellix: the main window needs a display, and none is set" "$work/hint_err" ||
     fail "$what: the hint's command did not start the program: $hint_status $(cat "$work/hint_err")"
 }
