@@ -42,6 +42,8 @@ std::string ChildProcess::start(const std::vector<std::string>& arguments, const
     posix_spawn_file_actions_init(&actions);
     if (setup.input_pipe)
         posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+    else if (setup.input_fd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, setup.input_fd, 0);
     else
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     const char* log = setup.output_file.empty() ? "/dev/null" : setup.output_file.c_str();

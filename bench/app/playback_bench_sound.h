@@ -37,6 +37,7 @@ public:
         std::string output_file;               // standard output and error; empty: none
         bool output_pipe = false;              // standard output into output_fd()
         bool input_pipe = false;               // standard input from write_line()
+        int input_fd = -1;                     // standard input from this descriptor (the caller's)
         Setup& with_environment(std::vector<std::string> e) {
             environment = std::move(e);
             return *this;
@@ -51,6 +52,10 @@ public:
         }
         Setup& with_input_pipe() {
             input_pipe = true;
+            return *this;
+        }
+        Setup& with_input_from(int fd) {
+            input_fd = fd;
             return *this;
         }
     };

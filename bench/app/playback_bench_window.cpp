@@ -95,6 +95,7 @@ void EveryMillisecond::stop() {
 void WatchedDevice::start(const AudioStreamParameters& parameters, AudioCallback callback) {
     streaming_.store(false);
     last_buffer_ns_.store(0);
+    buffers_.store(0);
     device_->start(parameters, [this, callback = std::move(callback)](std::span<float> frames, AudioStatusFlags status) {
         callback(frames, status);
         first_.filled(frames);
@@ -115,11 +116,16 @@ void WatchedDevice::stop() {
 void WatchedDevice::note_buffer() {
     const Clock::rep now = Clock::now().time_since_epoch().count();
     const Clock::rep last = last_buffer_ns_.exchange(now);
+    const long taken = buffers_.fetch_add(1);
     streaming_.store(true);
     if (last == 0) return;
     const Clock::rep pause = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::duration(now - last)).count();
     Clock::rep longest = longest_pause_ns_.load();
-    while (pause > longest && !longest_pause_ns_.compare_exchange_weak(longest, pause)) {
+    while (pause > longest) {
+        if (longest_pause_ns_.compare_exchange_weak(longest, pause)) {
+            buffers_before_longest_.store(taken);
+            break;
+        }
     }
 }
 

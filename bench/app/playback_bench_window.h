@@ -133,6 +133,8 @@ public:
     bool streaming() const { return streaming_.load(); }
     // The longest wait between two buffers of one stream since the last call.
     double take_longest_pause_ms() { return static_cast<double>(longest_pause_ns_.exchange(0)) / 1e6; }
+    // The buffers its stream had taken before that wait began.
+    long buffers_before_longest_pause() const { return buffers_before_longest_.load(); }
 
 private:
     static constexpr AudioStatusFlags kOutputUnderflow = 0x4;  // paOutputUnderflow
@@ -144,6 +146,8 @@ private:
     std::atomic<bool> streaming_{false};
     std::atomic<Clock::rep> last_buffer_ns_{0};
     std::atomic<Clock::rep> longest_pause_ns_{0};
+    std::atomic<long> buffers_{0};  // of the stream open now
+    std::atomic<long> buffers_before_longest_{0};
 };
 
 // ---- the window ----------------------------------------------------------------------

@@ -25,258 +25,13 @@ namespace brellix::playback_bench {
 
 namespace {
 
-constexpr const char* kProgramSink = "brellix_bench";
-constexpr const char* kPlainSink = "brellix_plain";
-// The monitor asks for more latency than the program's stream: the sink's
-// latency, the least its clients ask for, stays what the program's stream sets.
-constexpr int kMonitorLatencyMs = 200;
 // A monitor client attached throughout, for the check that it keeps the sink awake.
 constexpr int kLargeMonitorLatencyMs = 2000;
-// The two carriers of the starts and switches, and their tones.
-const double kCarrierKhz[2] = {930.0, 1000.0};
-const double kToneHz[2] = {400.0, 1300.0};
 constexpr int kBusyProcesses = 16;
-
-PrivateSoundServer::Setup desktop_server(bool with_plain_sink) {
-    PrivateSoundServer::Setup setup;
-    setup.sinks = {kProgramSink};
-    if (with_plain_sink) setup.sinks.push_back(kPlainSink);
-    setup.sink_options = "rate=48000 channels=2";
-    setup.suspend_when_idle = true;
-    return setup;
-}
-
-std::string self_path() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
-
-// Times passed between processes: the steady clock is the system's monotonic one.
-std::string ticks_text(Clock::time_point t) { return std::to_string(t.time_since_epoch().count()); }
-Clock::time_point from_ticks(const std::string& text) {
-    return Clock::time_point(Clock::duration(std::stoll(text)));
-}
-
-void say(const std::string& line) {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-}
-
-// The program's device, watched; `device` is told where it is.
-std::unique_ptr<AudioBackend> watched_portaudio(FirstSound& first, WatchedDevice*& device) {
-    auto watched = std::make_unique<WatchedDevice>(make_portaudio_backend(), first);
-    device = watched.get();
-    return watched;
-}
-
-// The monitor of a sink, attached only while a stream plays on it: from the first
-// buffer its device asks for to its stop. So the probe never keeps the sink awake.
-class StreamMonitor {
-public:
-    StreamMonitor(std::string sink, std::function<bool()> stream_plays)
-        : sink_(std::move(sink)), stream_plays_(std::move(stream_plays)) {
-        worker_.emplace("streamMonitor", [this](std::stop_token stop) { watch(stop); });
-    }
-    ~StreamMonitor() {
-        worker_->request_stop();
-        worker_->join();
-    }
-    // The recording while attached; none otherwise.
-    std::shared_ptr<MonitorRecording> recording() const {
-        std::lock_guard lock(mutex_);
-        return current_;
-    }
-    std::string problem() const {
-        std::lock_guard lock(mutex_);
-        return problem_;
-    }
-
-private:
-    void watch(std::stop_token stop) {
-        std::shared_ptr<MonitorRecording> attached;
-        while (!stop.stop_requested()) {
-            const bool plays = stream_plays_();
-            if (plays && !attached) {
-                attached = std::make_shared<MonitorRecording>();
-                const std::string why = attached->start(sink_, kMonitorLatencyMs, false);
-                std::lock_guard lock(mutex_);
-                if (!why.empty()) problem_ = why;
-                current_ = attached;
-            } else if (!plays && attached) {
-                attached->stop();
-                attached.reset();
-                std::lock_guard lock(mutex_);
-                current_.reset();
-            }
-            std::this_thread::sleep_for(1ms);
-        }
-        if (attached) attached->stop();
-    }
-
-    std::string sink_;
-    std::function<bool()> stream_plays_;
-    mutable std::mutex mutex_;
-    std::shared_ptr<MonitorRecording> current_;
-    std::string problem_;
-    std::optional<Worker> worker_;
-};
-
-// A start's sound at the monitor.
-struct Heard {
-    double ms = 0.0;
-    // Already playing when the monitor's recording began: the time is when it
-    // began, an upper bound.
-    bool before_monitor = false;
-};
-
-// The start's sound in what the monitor has recorded, once 200 ms more are
-// recorded after it; looked for up to `limit` after the start.
-std::optional<Heard> heard_so_far(const MonitorRecording& recording, Clock::time_point started,
-                                  const ToneChange& change, Clock::duration limit) {
-    const MonitorRecording::Stretch s = recording.stretch(started, limit);
-    const auto heard = heard_in(s, change);
-    if (!heard || s.time_of(s.samples.size()) < *heard + 200ms) return std::nullopt;
-    const bool first_window = *heard <= s.time_of(MonitorRecording::rate / 100);
-    const bool began_after_start = s.first > started + 5ms;
-    // Samples from soon after the attach: the sink was playing then, maybe this sound.
-    const bool prompt = s.first - recording.attached_at() < 100ms;
-    return Heard{ms(*heard - started), first_window && began_after_start && prompt};
-}
-
-// Waits, calling `pass` between looks, until the start's sound is heard; none when
-// it is not within `limit`.
-std::optional<Heard> await_heard(const StreamMonitor& monitor, Clock::time_point started, const ToneChange& change,
-                                 Clock::duration limit, const std::function<void()>& pass) {
-    for (;;) {
-        if (const auto recording = monitor.recording())
-            if (const auto heard = heard_so_far(*recording, started, change, limit)) return heard;
-        if (Clock::now() > started + limit + 300ms) return std::nullopt;
-        pass();
-    }
-}
 
 double per_minute(int count, double seconds) { return seconds > 0.0 ? 60.0 * count / seconds : 0.0; }
 
 // ---- starts and switches -------------------------------------------------------------
-
-// The starts of one kind.
-struct StartKind {
-    explicit StartKind(const char* what) : name(what) {}
-    const char* name;
-    std::vector<double> written, heard, pauses;
-    int count = 0, suspended = 0, unheard = 0, before_monitor = 0;
-};
-
-void print_kind(const StartKind& kind) {
-    std::printf("  %s: %d starts, the sink suspended before %d\n", kind.name, kind.count, kind.suspended);
-    print_series("  written (PortAudio takes the first buffer):", kind.written, false);
-    print_series("  heard (at the sink's monitor):", kind.heard);
-    if (kind.before_monitor > 0)
-        std::printf("    %d already playing when the monitor attached: their time is when it did (an upper bound)\n",
-                    kind.before_monitor);
-    if (kind.unheard > 0) std::printf("    %d not heard within 4 s\n", kind.unheard);
-    print_series("  longest wait between the stream's buffers:", kind.pauses, false);
-}
-
-// The window on the program's receiver, on the desktop server, with the monitor
-// that attaches while the program's stream plays.
-class DesktopPlayer {
-public:
-    DesktopPlayer(TimedApplication& app, Heartbeat& heartbeat, Figures& figures, const PrivateSoundServer& server,
-                  const std::string& data_file)
-        : app_(app), heartbeat_(heartbeat), figures_(figures), server_(server),
-          radio_(watched_portaudio(first_, device_), make_null_backend()), window_(radio_, data_file),
-          monitor_(kProgramSink, [this] { return device_->streaming(); }) {}
-
-    // Each tone's level as it plays steadily; false when they are not heard.
-    bool learn_levels() {
-        for (int carrier = 0; carrier < 2; ++carrier) {
-            window_.click(kCarrierKhz[carrier], 5 + 3 * carrier);
-            run_events_for(carrier == 0 ? 4s : 1500ms);
-            const auto recording = monitor_.recording();
-            if (!recording) return false;
-            level_[carrier] = tone_amplitude(recording->samples(Clock::now() - 500ms, 300ms), kToneHz[carrier]);
-            if (carrier == 0) sink_latency_ms_ = server_.configured_latency_ms(kProgramSink);
-        }
-        stop_and_let_the_sink_suspend();
-        return level_[0] > 1e-3 && level_[1] > 1e-3;
-    }
-
-    // A start timed to its first buffer and to its sound at the monitor; the
-    // sound is taken to play steadily from a tenth of a second after it was heard.
-    void measure(StartKind& kind, int carrier, std::optional<int> old_carrier, const std::function<bool()>& act) {
-        ++kind.count;
-        if (server_.sink_state(kProgramSink) == "SUSPENDED") ++kind.suspended;
-        device_->take_longest_pause_ms();
-        Clock::time_point started;
-        if (const auto written = time_start(app_, heartbeat_, first_, window_, figures_, act, &started))
-            kind.written.push_back(*written);
-        const ToneChange change{kToneHz[carrier], level_[carrier],
-                                old_carrier ? std::optional<double>(kToneHz[*old_carrier]) : std::nullopt,
-                                old_carrier ? level_[*old_carrier] : 0.0};
-        const auto heard = await_heard(monitor_, started, change, 4s, [] { run_events_for(20ms); });
-        kind.pauses.push_back(device_->take_longest_pause_ms());
-        playing_from_.reset();
-        if (!heard) {
-            ++kind.unheard;
-            return;
-        }
-        kind.heard.push_back(heard->ms);
-        if (heard->before_monitor) ++kind.before_monitor;
-        playing_from_ = started + std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double, std::milli>(heard->ms + 100.0));
-    }
-
-    // Lets it play, then counts the gaps heard while it played steadily.
-    void play(Clock::duration d) {
-        run_events_for(d);
-        const auto now = Clock::now();
-        const auto recording = monitor_.recording();
-        if (playing_from_ && recording && recording->attached_at() <= *playing_from_ && now > *playing_from_) {
-            gaps_ += heard_gaps(*recording, *playing_from_, now);
-            playing_seconds_ += std::chrono::duration<double>(now - *playing_from_).count();
-        }
-        playing_from_.reset();
-    }
-
-    // A stop with Space, then the wait until the sink has suspended (at most 8 s).
-    void stop_and_let_the_sink_suspend() {
-        window_.space();
-        const auto deadline = Clock::now() + 8s;
-        run_events_for(1500ms);  // the program closes its stream after that much quiet
-        while (Clock::now() < deadline) {
-            if (server_.sink_state(kProgramSink) == "SUSPENDED") {
-                run_events_for(200ms);
-                return;
-            }
-            run_events_for(200ms);
-        }
-        ++not_suspended_;
-    }
-
-    PlayerWindow& window() { return window_; }
-    const WatchedDevice& device() const { return *device_; }
-    const ReceiverRadio& radio() const { return radio_; }
-    std::string monitor_problem() const { return monitor_.problem(); }
-    int gaps() const { return gaps_; }
-    double playing_seconds() const { return playing_seconds_; }
-    int not_suspended() const { return not_suspended_; }
-    std::optional<double> sink_latency_ms() const { return sink_latency_ms_; }
-
-private:
-    TimedApplication& app_;
-    Heartbeat& heartbeat_;
-    Figures& figures_;
-    const PrivateSoundServer& server_;
-    FirstSound first_;
-    WatchedDevice* device_ = nullptr;
-    ReceiverRadio radio_;
-    PlayerWindow window_;
-    StreamMonitor monitor_;
-    double level_[2] = {0.0, 0.0};
-    std::optional<double> sink_latency_ms_;
-    std::optional<Clock::time_point> playing_from_;
-    int gaps_ = 0;
-    double playing_seconds_ = 0.0;
-    int not_suspended_ = 0;
-};
 
 struct StartKinds {
     StartKind after_silence{"click after silence (the sink let suspend)"};
@@ -345,7 +100,7 @@ public:
     // Reads what the client said so far.
     void listen() {
         while (const auto line = process_.read_line(0ms)) {
-            if (*line == "playing") plays_ = true;
+            if (line->rfind("playing", 0) == 0) plays_ = true;
             if (line->rfind("underflows ", 0) == 0) underflows_ = std::atoi(line->c_str() + 11);
             if (line->rfind("failed", 0) == 0) problem_ = *line;
         }
@@ -562,13 +317,13 @@ std::optional<std::string> input_line() {
 
 }  // namespace
 
-void desktop_starts(TimedApplication& app, Heartbeat& heartbeat, const std::string& data_file, Figures& figures,
-                    int starts) {
+std::vector<StartKind> desktop_starts(TimedApplication& app, Heartbeat& heartbeat, const std::string& data_file,
+                                      Figures& figures, int starts) {
     test::TempDir folder;
     PrivateSoundServer server(folder.path(), desktop_server(false));
     if (const std::string why = server.start(); !why.empty()) {
         std::printf("  skipped: %s\n", why.c_str());
-        return;
+        return {};
     }
     const auto [alone, with_client] = probe_check(server);
     std::printf("  probe: parec at %d ms on the sink's monitor, attached once the program's stream takes its first\n"
@@ -580,7 +335,7 @@ void desktop_starts(TimedApplication& app, Heartbeat& heartbeat, const std::stri
     if (!player.learn_levels()) {
         std::printf("  skipped: the tones are not heard at the monitor%s\n",
                     player.monitor_problem().empty() ? "" : (" (" + player.monitor_problem() + ")").c_str());
-        return;
+        return {};
     }
     StartKinds kinds;
     for (int round = 0; round * 5 < starts; ++round) start_round(player, kinds, round);
@@ -604,6 +359,8 @@ void desktop_starts(TimedApplication& app, Heartbeat& heartbeat, const std::stri
     if (player.not_suspended() > 0)
         std::printf("  the sink did not suspend within 8 s after %d stops\n", player.not_suspended());
     std::printf("  load average at the end: %s\n", load_average().c_str());
+    kinds.after_silence.sink_latency_ms = kinds.suspended_restart.sink_latency_ms = player.sink_latency_ms();
+    return {kinds.after_silence, kinds.suspended_restart};
 }
 
 void gap_counts(const std::string& data_file, int seconds) {
@@ -673,22 +430,35 @@ int fresh_program_main(const std::string& data_file, const std::string& wisdom_f
     return 0;
 }
 
-int plain_client_main(double seconds) {
+int plain_client_main(const PlainClientChoice& choice) {
     struct Tone {
         std::atomic<long> buffers{0};
         std::atomic<int> underflows{0};
+        std::atomic<Clock::rep> first_at{0}, last_at{0}, longest_pause{0};
+        std::atomic<long> buffers_before_pause{0};
+        long marker_frames = 0;
+        long frame = 0;
         double phase = 0.0;
     } tone;
+    tone.marker_frames = static_cast<long>(choice.marker_ms) * program_sample_rate / 1000;
     const auto fill = [](const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
                          PaStreamCallbackFlags status, void* data) {
         auto& t = *static_cast<Tone*>(data);
+        const Clock::rep now = Clock::now().time_since_epoch().count();
         auto* out = static_cast<float*>(output);
-        for (unsigned long i = 0; i < frames; ++i) {
+        for (unsigned long i = 0; i < frames; ++i, ++t.frame) {
+            const double hz = t.frame < t.marker_frames ? kMarkerHz : 400.0;
             out[2 * i] = out[2 * i + 1] = static_cast<float>(0.25 * std::sin(t.phase));
-            t.phase = std::fmod(t.phase + 2.0 * std::numbers::pi * 400.0 / program_sample_rate, 2.0 * std::numbers::pi);
+            t.phase = std::fmod(t.phase + 2.0 * std::numbers::pi * hz / program_sample_rate, 2.0 * std::numbers::pi);
         }
         if (status & paOutputUnderflow) t.underflows.fetch_add(1);
-        t.buffers.fetch_add(1);
+        const long taken = t.buffers.fetch_add(1);
+        if (taken == 0) t.first_at.store(now);
+        if (taken > 0 && now - t.last_at.load() > t.longest_pause.load()) {
+            t.longest_pause.store(now - t.last_at.load());
+            t.buffers_before_pause.store(taken);
+        }
+        t.last_at.store(now);
         return static_cast<int>(paContinue);
     };
     if (Pa_Initialize() != paNoError) {
@@ -699,12 +469,12 @@ int plain_client_main(double seconds) {
     output.device = Pa_GetDefaultOutputDevice();
     output.channelCount = 2;
     output.sampleFormat = paFloat32;
-    output.suggestedLatency = program_output_latency;
+    output.suggestedLatency = choice.latency;
     PaStream* stream = nullptr;
+    say("opening " + ticks_text(Clock::now()));
     if (output.device == paNoDevice ||
-        Pa_OpenStream(&stream, nullptr, &output, program_sample_rate,
-                      static_cast<unsigned long>(program_device_buffer_frames(program_sample_rate)), paNoFlag, fill,
-                      &tone) != paNoError) {
+        Pa_OpenStream(&stream, nullptr, &output, program_sample_rate, static_cast<unsigned long>(choice.frames),
+                      paNoFlag, fill, &tone) != paNoError) {
         say("failed: the stream does not open");
         Pa_Terminate();
         return 1;
@@ -716,15 +486,19 @@ int plain_client_main(double seconds) {
 #endif
     Pa_StartStream(stream);
     bool told = false;
-    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const auto end =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(choice.seconds));
     while (Clock::now() < end) {
         if (!told && tone.buffers.load() > 0) {
-            say("playing");
+            say("playing " + std::to_string(tone.first_at.load()));
             told = true;
         }
         if (const auto word = input_line(); word && (*word == "stop" || *word == "end")) break;
-        std::this_thread::sleep_for(20ms);
+        // Told within a millisecond: the monitor attaches when it hears of the first buffer.
+        std::this_thread::sleep_for(told ? 20ms : 1ms);
     }
+    say("pause " + std::to_string(ms(Clock::duration(tone.longest_pause.load()))) + " after " +
+        std::to_string(tone.buffers_before_pause.load()));
     say("underflows " + std::to_string(tone.underflows.load()));
     Pa_AbortStream(stream);
     Pa_CloseStream(stream);

@@ -6,15 +6,19 @@
 // program.
 
 #include <string>
+#include <vector>
 
-#include "playback_bench_window.h"
+#include "playback_bench_sound.h"
+#include "playback_desktop_player.h"
 
 namespace brellix::playback_bench {
 
 // Clicks after silence, Space restarts after a stop and switches between two
-// carriers while playing, `starts` in all (in rounds of five).
-void desktop_starts(TimedApplication& app, Heartbeat& heartbeat, const std::string& data_file, Figures& figures,
-                    int starts);
+// carriers while playing, `starts` in all (in rounds of five). The two kinds of
+// start from a suspended sink (clicks after silence, restarts after a stop long
+// enough), for the comparison with plain clients; none when skipped.
+std::vector<StartKind> desktop_starts(TimedApplication& app, Heartbeat& heartbeat, const std::string& data_file,
+                                      Figures& figures, int starts);
 
 // `seconds` of steady tone from the program counted for gaps beside a plain
 // client, on the machine as it is and with 16 busy processes.
@@ -29,8 +33,21 @@ void fresh_program_starts(const std::string& data_file, int runs);
 // receiver, loads the data file, clicks when told to and says what it saw.
 int fresh_program_main(const std::string& data_file, const std::string& wisdom_folder);
 
-// The plain client (a copy of the benchmark started by gap_counts): a steady tone
-// through PortAudio with the program's device buffer, for at most `seconds`.
-int plain_client_main(double seconds);
+// The plain client's stream: the program's device buffer unless told otherwise;
+// with a marker, its first milliseconds play another tone, to tell whether the
+// stream's start is heard at all.
+inline constexpr double kMarkerHz = 600.0;
+struct PlainClientChoice {
+    double seconds = 0.0;
+    double latency = program_output_latency;
+    int frames = program_device_buffer_frames(program_sample_rate);
+    int marker_ms = 0;
+};
+
+// The plain client (a copy of the benchmark started by gap_counts and the wake
+// comparison): a steady 400 Hz tone through PortAudio for at most `seconds`. It
+// says when it opens its stream and when the stream takes its first buffer, and
+// at its end the longest wait between buffers and the buffers taken before it.
+int plain_client_main(const PlainClientChoice& choice);
 
 }  // namespace brellix::playback_bench

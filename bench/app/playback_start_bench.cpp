@@ -4,7 +4,7 @@
 // after it. Goals: click to sound at most 150 ms; no GUI stall over 16 ms; no
 // sound failure on a sound server that stays up.
 //
-// Its parts (--only capture,real,desktop,gaps,fresh; all by default):
+// Its parts (--only capture,real,desktop,wake,gaps,fresh; all by default):
 // - capture: a device that asks for a buffer every millisecond, so that the
 //   figure is the receiver's own (twelve clicks, each from silence);
 // - real: PortAudio through ALSA's `default` device to a PulseAudio server that
@@ -23,6 +23,13 @@
 //   the sink awake). 100 starts and switches (--desktop-starts), some after a
 //   stop long enough for the sink to suspend, and the failures the program
 //   counts;
+// - wake: starts from a suspended sink side by side, heard as the desktop
+//   part's are: the program's clicks after silence and restarts after the sink
+//   suspended (the desktop part's when it ran, else --wake-runs of each), and as
+//   many starts of plain clients anew: PortAudio with the program's device
+//   buffer, aplay (alsa-utils) with the same buffer, PulseAudio's own pacat; then
+//   whether a stream's first 80 ms are heard after the wake, and the program with
+//   other choices for its PortAudio stream;
 // - gaps: minutes (--gap-seconds, 180) of steady tone from the program beside a
 //   plain PortAudio client with the same device buffer on a sink of its own,
 //   gaps per minute for each; on the machine as it is and with 16 busy
@@ -49,6 +56,7 @@
 #include "playback_bench_sound.h"
 #include "playback_bench_window.h"
 #include "playback_desktop_bench.h"
+#include "playback_wake_bench.h"
 #include "support/temp_dir.h"
 
 namespace brellix::playback_bench {
@@ -193,15 +201,16 @@ void real_device_starts(TimedApplication& app, Heartbeat& heartbeat, const std::
 }
 
 struct Options {
-    std::set<std::string> parts = {"capture", "real", "desktop", "gaps", "fresh"};
+    std::set<std::string> parts = {"capture", "real", "desktop", "wake", "gaps", "fresh"};
     int desktop_starts = 100;
+    int wake_runs = 10;
     int gap_seconds = 180;
     int fresh_runs = 6;
 };
 
 const char* const kUsage =
-    "usage: bench_playback_start [--only capture,real,desktop,gaps,fresh] [--desktop-starts N]\n"
-    "                            [--gap-seconds N] [--fresh-runs N]\n";
+    "usage: bench_playback_start [--only capture,real,desktop,wake,gaps,fresh] [--desktop-starts N]\n"
+    "                            [--wake-runs N] [--gap-seconds N] [--fresh-runs N]\n";
 
 // The options; none (after saying why) when they do not read.
 std::optional<Options> read_options(int argc, char** argv) {
@@ -227,6 +236,7 @@ std::optional<Options> read_options(int argc, char** argv) {
             continue;
         }
         int* number = name == "--desktop-starts" ? &options.desktop_starts
+                      : name == "--wake-runs"    ? &options.wake_runs
                       : name == "--gap-seconds"  ? &options.gap_seconds
                       : name == "--fresh-runs"   ? &options.fresh_runs
                                                  : nullptr;
@@ -259,7 +269,15 @@ void print_gui_work(const Figures& figures) {
 
 int run(int argc, char** argv) {
     // The copies of this benchmark that the desktop parts start.
-    if (argc == 3 && std::strcmp(argv[1], "--plain-client") == 0) return plain_client_main(std::atof(argv[2]));
+    if ((argc == 3 || argc == 6) && std::strcmp(argv[1], "--plain-client") == 0) {
+        PlainClientChoice choice{std::atof(argv[2])};
+        if (argc == 6) {
+            choice.latency = std::atof(argv[3]);
+            choice.frames = std::atoi(argv[4]);
+            choice.marker_ms = std::atoi(argv[5]);
+        }
+        return plain_client_main(choice);
+    }
     const bool fresh_program = argc == 4 && std::strcmp(argv[1], "--fresh-program") == 0;
     const std::optional<Options> options = fresh_program ? Options{} : read_options(argc, argv);
     if (!options) return 2;
@@ -275,6 +293,7 @@ int run(int argc, char** argv) {
     Heartbeat heartbeat;
     Figures figures;
     const auto runs = [&](const char* part) { return options->parts.contains(part); };
+    std::vector<StartKind> program_wake;  // the desktop part's starts from a suspended sink
     if (runs("capture")) {
         std::printf("capture backend (a device asking every millisecond), click to first audio block (load average %s):\n",
                     load_average().c_str());
@@ -290,7 +309,13 @@ int run(int argc, char** argv) {
         std::printf("desktop sound server (a private PulseAudio whose sink suspends when idle, nothing attached while\n"
                     "the program starts), %d starts and switches, to the first buffer and to the sound at the monitor:\n",
                     options->desktop_starts);
-        desktop_starts(application, heartbeat, data_file, figures, options->desktop_starts);
+        program_wake = desktop_starts(application, heartbeat, data_file, figures, options->desktop_starts);
+    }
+    if (runs("wake")) {
+        std::printf("wake from a suspended sink: the program beside plain clients started anew (%d starts of each\n"
+                    "client), heard as the desktop part's starts are:\n",
+                    options->wake_runs);
+        wake_comparison(application, heartbeat, data_file, figures, options->wake_runs, std::move(program_wake));
     }
     if (runs("gaps")) {
         std::printf("gaps in %d s of steady tone on the desktop sound server (runs of >= 2 ms of exact silence):\n",

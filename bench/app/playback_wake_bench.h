@@ -1,0 +1,25 @@
+#pragma once
+// The playback benchmark's starts from a suspended sink side by side: the
+// program's clicks after silence and restarts after a stop long enough for the
+// sink to suspend, beside plain clients started anew on the same kind of server
+// (a PortAudio client with the program's device buffer, aplay through ALSA's
+// pulse plugin, PulseAudio's own pacat), each heard as the program's starts are:
+// at the sink's monitor attached once the stream plays, when its tone first
+// reaches a tenth of its settled level. Then the program with other choices of
+// its PortAudio stream, and whether a stream's first sound is heard at all after
+// the wake.
+
+#include <string>
+#include <vector>
+
+#include "playback_desktop_player.h"
+
+namespace brellix::playback_bench {
+
+// `runs` starts of each client from a suspended sink. The program's series are
+// `program` (the desktop part's) or, when that is empty, `runs` of each measured
+// here.
+void wake_comparison(TimedApplication& app, Heartbeat& heartbeat, const std::string& data_file, Figures& figures,
+                     int runs, std::vector<StartKind> program);
+
+}  // namespace brellix::playback_bench
