@@ -33,10 +33,11 @@ packages=(
   ca-certificates python3 iso-codes openssl libssl-dev
 )
 # What only the benchmarks use: bench_playback_start plays through PortAudio and
-# ALSA's pulse plugin to a PulseAudio server of its own, and records what the
-# server puts out with parec. No test needs them.
+# ALSA's pulse plugin to a PulseAudio server of its own, records what the server
+# puts out with parec, and plays plain clients beside the program (pacat, aplay).
+# No test needs them.
 benchmark_packages=(
-  pulseaudio pulseaudio-utils libasound2-plugins
+  pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
 )
 [ "$benchmarks" -eq 1 ] && packages+=("${benchmark_packages[@]}")
 

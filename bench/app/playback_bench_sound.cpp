@@ -174,10 +174,13 @@ std::string load_average() {
 }
 
 std::string BusyProcesses::start(int count) {
-    const std::string why = processes_.start({"stress-ng", "--cpu", std::to_string(count), "--quiet"}, {});
-    if (!why.empty()) return why + "; the runs with busy processes need stress-ng";
+    // Shell loops in the child's process group, which end() ends as a whole.
+    const std::string loops = "i=0; while [ $i -lt " + std::to_string(count) +
+                              " ]; do (while :; do :; done) & i=$((i+1)); done; wait";
+    const std::string why = processes_.start({"sh", "-c", loops}, {});
+    if (!why.empty()) return why;
     std::this_thread::sleep_for(1s);
-    if (processes_.ended()) return "stress-ng ended at once";
+    if (processes_.ended()) return "the busy processes ended at once";
     return {};
 }
 

@@ -94,7 +94,7 @@ std::optional<std::string> command_output(const std::vector<std::string>& argume
 // The machine's load average over 1, 5 and 15 minutes, as /proc/loadavg has it.
 std::string load_average();
 
-// `count` processes that keep a processor busy each (stress-ng), until end().
+// `count` processes that keep a processor busy each (shell loops), until end().
 class BusyProcesses {
 public:
     // An empty text when they run, otherwise why they do not.

@@ -376,7 +376,7 @@ void gap_counts(const std::string& data_file, int seconds) {
         std::printf("  with %d busy processes: skipped: %s\n", kBusyProcesses, why.c_str());
         return;
     }
-    gap_run(data_file, seconds, "with 16 busy processes beside it, stress-ng --cpu 16");
+    gap_run(data_file, seconds, "with 16 busy processes beside it (shell loops)");
     busy.end();
 }
 
@@ -400,7 +400,7 @@ void fresh_program_starts(const std::string& data_file, int runs) {
         std::printf("  with %d busy processes: skipped: %s\n", kBusyProcesses, why.c_str());
         return;
     }
-    fresh_series(server, data_file, folder.path(), runs, "with 16 busy processes beside it, stress-ng --cpu 16");
+    fresh_series(server, data_file, folder.path(), runs, "with 16 busy processes beside it (shell loops)");
     busy.end();
 }
 

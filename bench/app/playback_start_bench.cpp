@@ -33,7 +33,7 @@
 // - gaps: minutes (--gap-seconds, 180) of steady tone from the program beside a
 //   plain PortAudio client with the same device buffer on a sink of its own,
 //   gaps per minute for each; on the machine as it is and with 16 busy
-//   processes (stress-ng);
+//   processes (shell loops);
 // - fresh: the first click of a freshly started program (a copy of this
 //   benchmark in a new process), six times (--fresh-runs) on the machine as it is
 //   and with 16 busy processes.

@@ -45,8 +45,8 @@ rm -f "$fake/apt.log" "$fake/absent"
 out="$("$root/scripts/setup.sh" --dry-run)"
 [ "$out" = "All packages are installed." ] || fail "dry run without --benchmarks: $out"
 out="$("$root/scripts/setup.sh" --benchmarks --dry-run)"
-[ "$out" = $'missing: pulseaudio\nmissing: pulseaudio-utils\nmissing: libasound2-plugins' ] || fail "dry run with --benchmarks: $out"
+[ "$out" = $'missing: pulseaudio\nmissing: pulseaudio-utils\nmissing: libasound2-plugins\nmissing: alsa-utils' ] || fail "dry run with --benchmarks: $out"
 "$root/scripts/setup.sh" --benchmarks
-expected=$'apt-get update\napt-get install -y --no-install-recommends pulseaudio pulseaudio-utils libasound2-plugins'
+expected=$'apt-get update\napt-get install -y --no-install-recommends pulseaudio pulseaudio-utils libasound2-plugins alsa-utils'
 [ "$(cat "$fake/apt.log")" = "$expected" ] || fail "apt calls with --benchmarks: $(cat "$fake/apt.log")"
 echo "setup script: apt only for what is missing"
