@@ -61,6 +61,17 @@ struct ProgramLogbookTest : ProgramWindowTest {
         QTest::mouseClick(add, Qt::LeftButton);
         return topmost<dialogs::TextInputDialog>();
     }
+    // Takes the frequency the question offers and saves the log with the player's
+    // phasing taken in.
+    void save_the_new_log_with_its_phasing(dialogs::TextInputDialog* ask) {
+        press(ask, "btn_commit");
+        LogWidget* editor = window().logbook().editor();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor->findChild<QLineEdit*>("ti_station"), "Radio 1020");
+        press(editor, "btn_phasing_update");
+        press(editor, "btn_save");
+        EXPECT_EQ(window().message_box_popup(), nullptr) << box().second;
+    }
 };
 
 TEST_F(ProgramLogbookTest, SetPlayerSetsThePhasingControlsToTheLogsPhase) {
@@ -78,13 +89,7 @@ TEST_F(ProgramLogbookTest, SetPlayerSetsThePhasingControlsToTheLogsPhase) {
     auto* ask = ask_for_a_new_log();
     ASSERT_NE(ask, nullptr);
     EXPECT_EQ(ask->findChild<QLineEdit*>("ti_string")->text(), "1020");
-    press(ask, "btn_commit");
-    LogWidget* editor = window().logbook().editor();
-    ASSERT_NE(editor, nullptr);
-    QTest::keyClicks(editor->findChild<QLineEdit*>("ti_station"), "Radio 1020");
-    press(editor, "btn_phasing_update");
-    press(editor, "btn_save");
-    EXPECT_EQ(window().message_box_popup(), nullptr) << box().second;
+    save_the_new_log_with_its_phasing(ask);
     EXPECT_NE(test::read_file(get_logbook_path()).find(R"("phasing": {"phase": -40)"), std::string::npos)
         << test::read_file(get_logbook_path());
 
@@ -122,13 +127,7 @@ TEST_F(ProgramLogbookTest, APhaseThatNoPlayerCanSetIsRefusedWhenTheViewingStateI
 
     auto* ask = ask_for_a_new_log();
     ASSERT_NE(ask, nullptr);
-    press(ask, "btn_commit");
-    LogWidget* editor = window().logbook().editor();
-    ASSERT_NE(editor, nullptr);
-    QTest::keyClicks(editor->findChild<QLineEdit*>("ti_station"), "Radio 1020");
-    press(editor, "btn_phasing_update");
-    press(editor, "btn_save");
-    EXPECT_EQ(window().message_box_popup(), nullptr) << box().second;
+    save_the_new_log_with_its_phasing(ask);
     EXPECT_NE(test::read_file(get_logbook_path()).find(R"("phasing": {"phase": 0, "balance": "A"})"), std::string::npos)
         << test::read_file(get_logbook_path());
 }
