@@ -12,8 +12,6 @@
 #include "app/widgets/program_window/program_window_fixture.h"
 #include "logbook/logbook_test_logs.h"
 #include "logbook/widgets/log_row_list.h"
-#include "support/bench_support.h"
-#include "support/iq_recording.h"
 #include "support/station_list_fixture.h"
 #include "view/widgets/wrapped_label.h"
 
@@ -75,24 +73,6 @@ std::string many_lines() {
 
 struct ProgramWindowFit : ProgramWindowTest {
     std::string scaling_name;
-
-    // Three hours of thirty channels from 600 kHz, in three recordings.
-    fs::path data_file() {
-        const fs::path path = home / "data" / "minutes.brx";
-        test::SyntheticDataFile file = test::minute_rows_data_file(30, 600, 180, path.parent_path().string());
-        fs::create_directories(path.parent_path());
-        file.recording_starts.clear();
-        // The first one as long as the data file says (it is played), the others short.
-        for (int hour = 0; hour < 3; ++hour) {
-            const UtcTime start = utc_time(2024, 3, 1, 20 + hour, 0);
-            file.recording_starts.push_back(start);
-            test::write_iq_recording(path.parent_path() / ("rec" + std::to_string(hour) + ".wav"), 8000,
-                                     hour == 0 ? 1'000'000 : 800, 1'000'000, start,
-                                     [](double) { return std::complex<double>(0.0, 0.0); }, "PCM_16");
-        }
-        test::write_synthetic_data_file(path, file);
-        return path;
-    }
 
     void save(MainWindow& window, const std::string& name) {
         save_artefact(window.grab().toImage(), "program_window_fit_" + scaling_name + "_" + name + ".png");
@@ -163,7 +143,7 @@ TEST_F(ProgramWindowFit, OnAFirstStartAtScalingTwoFindInLogbookFitsTheWindowAndA
     set_scaling("2.0");
     // The size a first start stores.
     ASSERT_TRUE(preferences->update("win_size", {1200, 800}));
-    mode.start_file = data_file().string();
+    mode.start_file = three_hour_data_file(1'000'000).string();
     fs::copy_file(test::station_list_fixture(), get_turtle_path(), fs::copy_options::overwrite_existing);
     const UtcTime heard = utc_time(2024, 3, 1, 20, 0);
     {

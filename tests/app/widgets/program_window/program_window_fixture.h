@@ -35,7 +35,10 @@
 #include "player/panel_radio.h"
 #include "player/widgets/player_widget.h"
 #include "radio/audio_backend.h"
+#include "platform/utc_time.h"
 #include "signal/fft.h"
+#include "support/bench_support.h"
+#include "support/iq_recording.h"
 #include "support/temp_dir.h"
 #include "view/display_density.h"
 #include "view/widgets/popup_stack.h"
@@ -173,6 +176,24 @@ struct ProgramWindowTest : ::testing::Test {
     // A point of the image area (y upward, as the view counts) in its Qt pixels.
     static QPoint at_view(const MainWindow& window, double x, double y) {
         return {static_cast<int>(x), image_area(window)->height() - 1 - static_cast<int>(y)};
+    }
+    // A data file of three hours of thirty channels from 600 kHz, in three silent
+    // recordings from 20:00 UTC on 1 March 2024. The first holds `first_frames`
+    // frames (enough where it is played), the others 800 (only their start is read).
+    std::filesystem::path three_hour_data_file(std::int64_t first_frames) {
+        const std::filesystem::path path = home / "data" / "minutes.brx";
+        test::SyntheticDataFile file = test::minute_rows_data_file(30, 600, 180, path.parent_path().string());
+        std::filesystem::create_directories(path.parent_path());
+        file.recording_starts.clear();
+        for (int hour = 0; hour < 3; ++hour) {
+            const UtcTime start = utc_time(2024, 3, 1, 20 + hour, 0);
+            file.recording_starts.push_back(start);
+            test::write_iq_recording(path.parent_path() / ("rec" + std::to_string(hour) + ".wav"), 8000,
+                                     hour == 0 ? first_frames : 800, 1'000'000, start,
+                                     [](double) { return std::complex<double>(0.0, 0.0); }, "PCM_16");
+        }
+        test::write_synthetic_data_file(path, file);
+        return path;
     }
     // Saves a grabbed image among the test artefacts.
     static void save_artefact(const QImage& image, const std::string& name) {

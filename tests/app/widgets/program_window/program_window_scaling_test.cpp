@@ -10,8 +10,6 @@
 #include <map>
 
 #include "app/widgets/program_window/program_window_fixture.h"
-#include "support/bench_support.h"
-#include "support/iq_recording.h"
 #include "support/station_list_fixture.h"
 
 namespace brellix::app {
@@ -79,23 +77,6 @@ struct ProgramWindowScaling : ProgramWindowTest {
     // The heights of the texts, by what they are, at one scaling.
     using Heights = std::map<std::string, int>;
 
-    // Three hours in three recordings (short ones: only their start is read), so
-    // that the carrier-view dialog offers its time fields.
-    fs::path data_file() {
-        const fs::path path = home / "data" / "minutes.brx";
-        test::SyntheticDataFile file = test::minute_rows_data_file(30, 600, 180, path.parent_path().string());
-        fs::create_directories(path.parent_path());
-        file.recording_starts.clear();
-        for (int hour = 0; hour < 3; ++hour) {
-            const UtcTime start = utc_time(2024, 3, 1, 20 + hour, 0);
-            file.recording_starts.push_back(start);
-            test::write_iq_recording(path.parent_path() / ("rec" + std::to_string(hour) + ".wav"), 8000, 800, 1'000'000,
-                                     start, [](double) { return std::complex<double>(0.0, 0.0); }, "PCM_16");
-        }
-        test::write_synthetic_data_file(path, file);
-        return path;
-    }
-
     // Opens the popup with `open`, measures its texts with `measure`, saves a
     // picture of the window and closes the popup again.
     void in_popup(MainWindow& window, const std::string& name, const std::function<void()>& open,
@@ -113,7 +94,8 @@ struct ProgramWindowScaling : ProgramWindowTest {
     Heights measure_window(const std::string& scaling) {
         scaling_name = scaling == "1.0" ? "1" : "2";
         set_scaling(scaling);
-        mode.start_file = data_file().string();
+        // Short recordings: the carrier-view dialog offers its time fields.
+        mode.start_file = three_hour_data_file(800).string();
         // A station list of today: the database panel opens without a download.
         fs::copy_file(test::station_list_fixture(), get_turtle_path(), fs::copy_options::overwrite_existing);
         loads = 0;
