@@ -185,7 +185,7 @@ TEST_F(ProgramWindowFit, OnAFirstStartAtScalingTwoFindInLogbookFitsTheWindowAndA
                 << part->metaObject()->className() << " " << part->objectName().toStdString();
         }
         QTest::mouseClick(button_with_text(dialog, "Close"), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window.popups().empty(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.popups().empty(); }, 5000)) << box_text(window);
     });
 }
 

@@ -32,10 +32,10 @@
 #include "app/widgets/main_window.h"
 #include "app/widgets/preference_file.h"
 #include "platform/osapi_directories.h"
+#include "platform/utc_time.h"
 #include "player/panel_radio.h"
 #include "player/widgets/player_widget.h"
 #include "radio/audio_backend.h"
-#include "platform/utc_time.h"
 #include "signal/fft.h"
 #include "support/bench_support.h"
 #include "support/iq_recording.h"
@@ -178,9 +178,10 @@ struct ProgramWindowTest : ::testing::Test {
         return {static_cast<int>(x), image_area(window)->height() - 1 - static_cast<int>(y)};
     }
     // A data file of three hours of thirty channels from 600 kHz, in three silent
-    // recordings from 20:00 UTC on 1 March 2024. The first holds `first_frames`
-    // frames (enough where it is played), the others 800 (only their start is read).
-    std::filesystem::path three_hour_data_file(std::int64_t first_frames) {
+    // recordings from 20:00 UTC on 1 March 2024, of `frames` frames each. The data
+    // file says 1'000'000: a playback that goes on into a shorter one ends with a
+    // box, so a test that plays needs that many; 800 do where only starts are read.
+    std::filesystem::path three_hour_data_file(std::int64_t frames) {
         const std::filesystem::path path = home / "data" / "minutes.brx";
         test::SyntheticDataFile file = test::minute_rows_data_file(30, 600, 180, path.parent_path().string());
         std::filesystem::create_directories(path.parent_path());
@@ -188,9 +189,8 @@ struct ProgramWindowTest : ::testing::Test {
         for (int hour = 0; hour < 3; ++hour) {
             const UtcTime start = utc_time(2024, 3, 1, 20 + hour, 0);
             file.recording_starts.push_back(start);
-            test::write_iq_recording(path.parent_path() / ("rec" + std::to_string(hour) + ".wav"), 8000,
-                                     hour == 0 ? first_frames : 800, 1'000'000, start,
-                                     [](double) { return std::complex<double>(0.0, 0.0); }, "PCM_16");
+            test::write_iq_recording(path.parent_path() / ("rec" + std::to_string(hour) + ".wav"), 8000, frames,
+                                     1'000'000, start, [](double) { return std::complex<double>(0.0, 0.0); }, "PCM_16");
         }
         test::write_synthetic_data_file(path, file);
         return path;
