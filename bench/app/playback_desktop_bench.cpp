@@ -230,10 +230,22 @@ std::optional<Heard> fresh_click_heard(const MonitorRecording& recording, Clock:
     return heard_so_far(recording, started, {kToneHz[0], level, std::nullopt, 0.0}, 4600ms);
 }
 
+// One fresh program's click. With `keep_awake`, a monitor client at a large latency
+// is attached throughout, as another program holding the sink would be, so that
+// the sink is IDLE, not SUSPENDED, when the program's stream comes.
 FreshRun fresh_run(const PrivateSoundServer& server, const std::string& data_file, const std::filesystem::path& wisdom,
-                   const std::filesystem::path& log) {
+                   const std::filesystem::path& log, bool keep_awake) {
     FreshRun run;
-    server.wait_for_state(kProgramSink, "SUSPENDED", 8s);
+    MonitorRecording keeper;
+    if (keep_awake) {
+        if (const std::string why = keeper.start(kProgramSink, kLargeMonitorLatencyMs, false); !why.empty()) {
+            run.problem = "no client to keep the sink awake: " + why;
+            return run;
+        }
+        server.wait_for_state(kProgramSink, "IDLE", 8s);
+    } else {
+        server.wait_for_state(kProgramSink, "SUSPENDED", 8s);
+    }
     run.load = load_average();
     std::atomic<bool> plays{false};
     StreamMonitor monitor(kProgramSink, [&plays] { return plays.load(); });
@@ -281,12 +293,12 @@ void print_fresh_run(const char* what, const FreshRun& run) {
 
 // `runs` fresh programs, one after another; their figures printed.
 void fresh_series(const PrivateSoundServer& server, const std::string& data_file, const std::filesystem::path& folder,
-                  int runs, const char* label) {
+                  int runs, bool keep_awake, const char* label) {
     std::printf("  %s:\n", label);
     std::vector<double> written, heard;
     int failures = 0;
     for (int run = 0; run < runs; ++run) {
-        const FreshRun figures = fresh_run(server, data_file, folder / "wisdom", folder / "fresh.log");
+        const FreshRun figures = fresh_run(server, data_file, folder / "wisdom", folder / "fresh.log", keep_awake);
         print_fresh_run(("run " + std::to_string(run + 1)).c_str(), figures);
         if (figures.written) written.push_back(*figures.written);
         if (figures.heard) heard.push_back(figures.heard->ms);
@@ -389,18 +401,25 @@ void fresh_program_starts(const std::string& data_file, int runs) {
     }
     std::filesystem::create_directories(folder.path() / "wisdom");
     std::printf("  each a new process that makes the window and the receiver as the program does, loads the demo\n"
-                "  set and clicks 930 kHz once, the sink suspended; heard at its monitor (parec at %d ms, attached\n"
-                "  once the program's stream takes its first buffer)\n",
-                kMonitorLatencyMs);
-    const FreshRun first = fresh_run(server, data_file, folder.path() / "wisdom", folder.path() / "fresh.log");
+                "  set and clicks 930 kHz once; heard at its monitor (parec at %d ms, attached once the program's\n"
+                "  stream takes its first buffer). The sink is suspended at the click, or kept awake (IDLE) by\n"
+                "  another client on its monitor at %d ms, attached throughout as a program holding the sink\n"
+                "  would be\n",
+                kMonitorLatencyMs, kLargeMonitorLatencyMs);
+    const FreshRun first = fresh_run(server, data_file, folder.path() / "wisdom", folder.path() / "fresh.log", false);
     print_fresh_run("first run, no FFT plans kept yet, not in the series", first);
-    fresh_series(server, data_file, folder.path(), runs, "on the machine as it is");
+    const auto both_series = [&](const char* busy_label) {
+        for (const bool keep_awake : {false, true})
+            fresh_series(server, data_file, folder.path(), runs, keep_awake,
+                         (std::string(keep_awake ? "the sink kept awake, " : "the sink suspended, ") + busy_label).c_str());
+    };
+    both_series("on the machine as it is");
     BusyProcesses busy;
     if (const std::string why = busy.start(kBusyProcesses); !why.empty()) {
         std::printf("  with %d busy processes: skipped: %s\n", kBusyProcesses, why.c_str());
         return;
     }
-    fresh_series(server, data_file, folder.path(), runs, "with 16 busy processes beside it (shell loops)");
+    both_series("with 16 busy processes beside it (shell loops)");
     busy.end();
 }
 

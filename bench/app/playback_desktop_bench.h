@@ -24,8 +24,8 @@ std::vector<StartKind> desktop_starts(TimedApplication& app, Heartbeat& heartbea
 // client, on the machine as it is and with 16 busy processes.
 void gap_counts(const std::string& data_file, int seconds);
 
-// `runs` first clicks of a freshly started program each, on the machine as it is
-// and with 16 busy processes.
+// `runs` first clicks of a freshly started program each, on a suspended sink and
+// on one kept awake, on the machine as it is and with 16 busy processes.
 void fresh_program_starts(const std::string& data_file, int runs);
 
 // The freshly started program (a copy of the benchmark started by
