@@ -1,6 +1,5 @@
 #include "model/info_data.h"
 
-#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -8,7 +7,6 @@
 #include <unordered_set>
 
 #include "model/data_container.h"
-#include "platform/atomic_file.h"
 #include "platform/debug.h"
 #include "platform/helpers.h"
 #include "platform/json_file.h"
@@ -23,10 +21,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 [[noreturn]] void fault(const std::string& what) { throw SidecarError(what); }
-
-// How many names a sidecar that cannot be read is tried under before it is left
-// where it is.
-constexpr int kMaxAsideNames = 1000;
 
 UtcTime date_from_text(const Json& value, std::string_view what) {
     if (!value.is_string()) fault(std::string(what) + " is not a date text");
@@ -146,28 +140,12 @@ std::vector<std::string> checked_analysis_names(const Json& list, std::vector<st
     return names;
 }
 
-// Moves the file at `path` to the first free name of "<name>.unreadable",
-// "<name>.unreadable.1", ... beside it, never over anything, and answers that
-// name. A name too long for the folder with such an ending is cut short before
-// its extension. Throws SidecarError once a move fails other than for a taken
-// name, or no free name is found.
+// Moves the sidecar at `path` aside (see set_file_aside) and answers its new name;
+// throws SidecarError where it stays.
 std::string move_aside(const std::string& path) {
-    const std::filesystem::path file(path);
-    const std::filesystem::path folder = file.parent_path();
-    const std::string name = file.filename().string();
-    const std::size_t limit = longest_file_name(folder);
-    const std::string failure = "the unreadable sidecar " + path + " could not be kept aside: ";
-    for (int n = 0; n < kMaxAsideNames; ++n) {
-        const std::string suffix = n == 0 ? ".unreadable" : ".unreadable." + std::to_string(n);
-        const std::string copy_name = name_with_suffix_within(name, suffix, limit);
-        if (copy_name.empty()) fault(failure + "its name leaves no room for \"" + suffix + "\"");
-        const std::filesystem::path copy = folder / copy_name;
-        const int error = rename_without_replacing(file, copy);
-        if (error == 0) return copy.string();
-        if (error != EEXIST) fault(failure + std::generic_category().message(error));
-    }
-    fault(failure + "no free name is left for it (.unreadable to .unreadable." + std::to_string(kMaxAsideNames - 1) +
-          " are taken)");
+    const FileSetAside aside = set_file_aside(path, AsideNumbering::dot_from_one);
+    if (!aside.path) fault("the unreadable sidecar " + path + " could not be kept aside: " + aside.why);
+    return aside.path->string();
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <climits>
 #include <string>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/atomic_file.h"
 #include "platform/regular_file.h"
 
 namespace brellix {
@@ -57,17 +59,35 @@ std::string file_read_failure_text(int reason, std::uintmax_t max_bytes) {
     return text;
 }
 
-std::optional<fs::path> move_unreadable_file_aside(const fs::path& path) {
-    std::error_code error;
-    for (int n = 1; n < 1000; ++n) {
-        fs::path candidate = path;
-        candidate += n == 1 ? std::string(".unreadable") : ".unreadable-" + std::to_string(n);
-        if (fs::exists(candidate, error) || error) continue;
-        fs::rename(path, candidate, error);
-        if (error) return std::nullopt;
-        return candidate;
+namespace {
+
+std::string aside_suffix(int n, AsideNumbering numbering) {
+    if (n == 0) return ".unreadable";
+    return numbering == AsideNumbering::dash_from_two ? ".unreadable-" + std::to_string(n + 1)
+                                                       : ".unreadable." + std::to_string(n);
+}
+
+}  // namespace
+
+FileSetAside set_file_aside(const fs::path& path, AsideNumbering numbering) {
+    const fs::path folder = path.parent_path();
+    const std::string name = path.filename().string();
+    const std::size_t limit = longest_file_name(folder);
+    for (int n = 0; n < kMaxAsideNames; ++n) {
+        const std::string suffix = aside_suffix(n, numbering);
+        const std::string aside_name = name_with_suffix_within(name, suffix, limit);
+        if (aside_name.empty()) return {std::nullopt, "its name leaves no room for \"" + suffix + "\""};
+        const fs::path aside = folder / aside_name;
+        const int error = rename_without_replacing(path, aside);
+        if (error == 0) return {aside, {}};
+        if (error != EEXIST) return {std::nullopt, std::generic_category().message(error)};
     }
-    return std::nullopt;
+    return {std::nullopt, "no free name is left for it (.unreadable to " +
+                              aside_suffix(kMaxAsideNames - 1, numbering) + " are taken)"};
+}
+
+std::optional<fs::path> move_unreadable_file_aside(const fs::path& path) {
+    return set_file_aside(path, AsideNumbering::dash_from_two).path;
 }
 
 std::size_t longest_file_name(const fs::path& folder) {

@@ -27,7 +27,27 @@ int read_file_bytes(const std::filesystem::path& path, std::string& content,
 // for a file over the limit the limit too ("File too large: over 64 MiB").
 std::string file_read_failure_text(int reason, std::uintmax_t max_bytes = kMaxUserStoreBytes);
 
-// The new path, or nothing when the file could not be moved.
+// How the names after "<name>.unreadable" are numbered: "<name>.unreadable-2",
+// "-3", ... (the settings stores) or "<name>.unreadable.1", ".2", ... (the viewing
+// states beside data files).
+enum class AsideNumbering { dash_from_two, dot_from_one };
+// How many names a file is tried under before it is left where it is.
+inline constexpr int kMaxAsideNames = 1000;
+
+// Where a file was set aside, or why it stays where it is.
+struct FileSetAside {
+    std::optional<std::filesystem::path> path;
+    std::string why;  // when it stays
+};
+
+// Moves the file to the first free name of "<name>.unreadable" and the numbered
+// ones after it, beside it and never over anything. A name too long for the
+// folder with such an ending is cut short before its extension. The search ends
+// at the first failure other than a taken name, and after kMaxAsideNames names.
+FileSetAside set_file_aside(const std::filesystem::path& path, AsideNumbering numbering);
+
+// set_file_aside with the settings stores' numbering: the new path, or nothing
+// when the file could not be moved.
 std::optional<std::filesystem::path> move_unreadable_file_aside(const std::filesystem::path& path);
 
 // The longest file name, in bytes, that `folder` takes (NAME_MAX where the
