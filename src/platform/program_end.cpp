@@ -10,9 +10,9 @@
 
 namespace brellix {
 
-int end_program(int exit_code, std::chrono::milliseconds timeout) {
+int end_program(int exit_code, std::chrono::milliseconds timeout, std::chrono::milliseconds grace) {
     end_pool();
-    if (stop_and_join_all_workers(timeout)) return exit_code;
+    if (stop_and_join_all_workers(timeout, grace)) return exit_code;
     debug_print("Workers still running at the end; the program exits without cleaning up");
     std::cout.flush();
     std::cerr.flush();

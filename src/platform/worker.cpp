@@ -42,11 +42,12 @@ unsigned cpu_count() {
 void override_cpu_count(std::optional<unsigned> count) { cpu_count_override.store(count.value_or(0)); }
 
 struct Worker::State {
-    State(std::string worker_name, CrashHandler handler)
-        : name(std::move(worker_name)), on_crash(std::move(handler)) {}
+    State(std::string worker_name, CrashHandler handler, WorkerData held)
+        : name(std::move(worker_name)), on_crash(std::move(handler)), data(held) {}
 
     const std::string name;
     const CrashHandler on_crash;
+    const WorkerData data;
     std::stop_source stop;
     mutable std::mutex mutex;
     std::condition_variable finished;
@@ -114,14 +115,28 @@ public:
         return running_.size();
     }
 
-    bool stop_and_join_all(std::chrono::nanoseconds timeout) {
+    bool stop_and_join_all(std::chrono::nanoseconds timeout, std::chrono::nanoseconds grace) {
+        using Clock = std::chrono::steady_clock;
         std::unique_lock lock(mutex_);
         for (const auto& state : running_) state->stop.request_stop();
         ++ending_;
-        const bool all_ended = changed_.wait_for(lock, timeout, [this] { return running_.empty(); });
+        const Clock::time_point start = Clock::now();
+        const auto until = [start](std::chrono::nanoseconds wait) {
+            return wait >= Clock::time_point::max() - start ? Clock::time_point::max()
+                                                            : start + std::chrono::duration_cast<Clock::duration>(wait);
+        };
+        // All of them for the grace; after it, only those that may hold user data
+        // (the others may still end meanwhile).
+        changed_.wait_until(lock, until(std::min(grace, timeout)), [this] { return running_.empty(); });
+        changed_.wait_until(lock, until(timeout), [this] { return !any_running(WorkerData::may_hold_user_data); });
         --ending_;
-        if (!all_ended) {
-            for (const auto& state : running_) debug_print("worker", state->name, "did not end in time");
+        if (!running_.empty()) {
+            for (const auto& state : running_) {
+                if (state->data == WorkerData::holds_none)
+                    debug_print("worker", state->name, "holds no user data and is still busy; the end goes on");
+                else
+                    debug_print("worker", state->name, "did not end in time");
+            }
             return false;
         }
         // Every body has returned: what is left of these threads is their return.
@@ -135,6 +150,11 @@ public:
 
 private:
     WorkerRegistry() = default;
+
+    // Under the lock.
+    bool any_running(WorkerData data) const {
+        return std::any_of(running_.begin(), running_.end(), [data](const auto& state) { return state->data == data; });
+    }
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
@@ -181,8 +201,8 @@ void run_wrapped(Worker::State& state, std::function<void(std::stop_token)>& bod
 
 }  // namespace
 
-std::shared_ptr<Worker::State> Worker::make_state(std::string name, CrashHandler on_crash) {
-    return std::make_shared<State>(std::move(name), std::move(on_crash));
+std::shared_ptr<Worker::State> Worker::make_state(std::string name, CrashHandler on_crash, WorkerData data) {
+    return std::make_shared<State>(std::move(name), std::move(on_crash), data);
 }
 
 void Worker::start(std::function<void(std::stop_token)> body) {
@@ -263,8 +283,8 @@ std::stop_token this_worker_stop_token() { return current_worker_stop; }
 
 std::size_t running_worker_count() { return WorkerRegistry::instance().running(); }
 
-bool stop_and_join_all_workers(std::chrono::nanoseconds timeout) {
-    return WorkerRegistry::instance().stop_and_join_all(timeout);
+bool stop_and_join_all_workers(std::chrono::nanoseconds timeout, std::chrono::nanoseconds grace) {
+    return WorkerRegistry::instance().stop_and_join_all(timeout, grace);
 }
 
 }  // namespace brellix

@@ -13,6 +13,11 @@
 //
 // A worker talks to the rest of the program only through the queues its body
 // holds (see message_queue.h); whatever the body captures it owns.
+//
+// The program's end waits for every worker that may hold user data, for as long
+// as it takes to save it. A worker that holds none (one that only talks to a
+// system library, which may hang in a call for half a minute) says so: the end
+// gives it a short grace and then goes without it.
 
 #include <chrono>
 #include <cstddef>
@@ -32,6 +37,12 @@ namespace brellix {
 unsigned cpu_count();
 void override_cpu_count(std::optional<unsigned> count);
 
+// Whether the program's end waits for a worker.
+enum class WorkerData {
+    may_hold_user_data,  // the end waits for it, with its long time-out
+    holds_none,          // the end waits only a short grace for it
+};
+
 class Worker {
 public:
     // Called on the worker thread with the crash report, after it went to the
@@ -41,8 +52,8 @@ public:
     // Starts the thread at once; does not wait for the body to run. The body is
     // `void()` or `void(std::stop_token)`.
     template <typename Body>
-    Worker(std::string name, Body body, CrashHandler on_crash = {})
-        : state_(make_state(std::move(name), std::move(on_crash))) {
+    Worker(std::string name, Body body, CrashHandler on_crash = {}, WorkerData data = WorkerData::may_hold_user_data)
+        : state_(make_state(std::move(name), std::move(on_crash), data)) {
         static_assert(std::is_invocable_v<Body&, std::stop_token> || std::is_invocable_v<Body&>,
                       "a worker body takes a std::stop_token or nothing");
         start([body = std::move(body)](std::stop_token stop) mutable {
@@ -85,7 +96,7 @@ public:
     struct State;
 
 private:
-    static std::shared_ptr<State> make_state(std::string name, CrashHandler on_crash);
+    static std::shared_ptr<State> make_state(std::string name, CrashHandler on_crash, WorkerData data);
     void start(std::function<void(std::stop_token)> body);
     void release();
 
@@ -103,8 +114,10 @@ std::stop_token this_worker_stop_token();
 std::size_t running_worker_count();
 
 // The first half of the program's end (see program_end.h): fires the stop token of
-// every worker, then waits up to `timeout` for all of them to end and joins those
-// left behind. True when none runs any more.
-bool stop_and_join_all_workers(std::chrono::nanoseconds timeout);
+// every worker, then waits up to `timeout` for those that may hold user data and up
+// to `grace` (at most `timeout`) for those that hold none, and joins those left
+// behind once all have ended. True when none runs any more.
+bool stop_and_join_all_workers(std::chrono::nanoseconds timeout,
+                               std::chrono::nanoseconds grace = std::chrono::nanoseconds::max());
 
 }  // namespace brellix

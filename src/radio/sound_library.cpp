@@ -204,7 +204,10 @@ private:
 
 SoundLibrary::SoundLibrary(std::unique_ptr<SoundDeviceLayer> layer)
     : owner_(std::make_shared<SoundLibraryOwner>(std::move(layer))) {
-    worker_.emplace("soundLibrary", [owner = owner_](std::stop_token stop) { owner->run(stop); });
+    // It holds nothing of the user's: the program's end does not wait out a call
+    // that a hung sound server holds.
+    worker_.emplace("soundLibrary", [owner = owner_](std::stop_token stop) { owner->run(stop); }, Worker::CrashHandler{},
+                    WorkerData::holds_none);
 }
 
 SoundLibrary::~SoundLibrary() {

@@ -78,7 +78,7 @@ public:
 
     explicit SoundLibrary(std::unique_ptr<SoundDeviceLayer> layer);
     // Closes a stream still open and ends the library; a call that hangs is not
-    // waited for (the program's end waits for the thread, with its time-out).
+    // waited for long (nor by the program's end, which exits without the thread).
     ~SoundLibrary();
     SoundLibrary(const SoundLibrary&) = delete;
     SoundLibrary& operator=(const SoundLibrary&) = delete;

@@ -291,6 +291,46 @@ TEST(WorkerStop, DroppingAWorkerStopsItAndTheProgramsEndWaitsForOneStillBusy) {
     EXPECT_EQ(running_worker_count(), 0u);
 }
 
+// The end waits for a worker that may hold user data as long as it takes to save
+// it; one that holds none and sits in a call that ignores its stop (a hung sound
+// server) gets the grace and is left, while one that ends within the grace (the
+// library's own end) is waited for and joined.
+TEST(WorkerStop, TheProgramsEndGivesAWorkerThatHoldsNoUserDataAGraceOnly) {
+    auto release = make_queue<int>();
+    auto started = make_queue<int>();
+    auto saved = std::make_shared<std::atomic<bool>>(false);
+    const auto ending_after = [started](std::chrono::milliseconds work, std::shared_ptr<std::atomic<bool>> done) {
+        return [started, work, done](std::stop_token stop) {
+            started->put(1);
+            make_queue<int>()->get(stop);
+            std::this_thread::sleep_for(work);
+            if (done) *done = true;
+        };
+    };
+    Worker stuck(
+        "stuck",
+        [release, started] {
+            started->put(1);
+            (void)release->get();  // deaf to its stop
+        },
+        Worker::CrashHandler{}, WorkerData::holds_none);
+    Worker saving("saving", ending_after(300ms, saved));  // longer than the grace
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(started->get(5s).has_value());
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_FALSE(stop_and_join_all_workers(20s, 100ms));
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 10s);
+    EXPECT_TRUE(saved->load());
+    EXPECT_FALSE(stuck.ended());
+
+    release->put(1);
+    auto closed = std::make_shared<std::atomic<bool>>(false);
+    Worker closing("closing", ending_after(200ms, closed), Worker::CrashHandler{}, WorkerData::holds_none);
+    ASSERT_TRUE(started->get(5s).has_value());
+    EXPECT_TRUE(stop_and_join_all_workers(20s, 5s));
+    EXPECT_TRUE(closed->load());
+    EXPECT_EQ(running_worker_count(), 0u);
+}
+
 // A worker that starts another as it finishes its job (as the FFT planner is
 // started by a last transform): the program's end stops the new one too instead
 // of waiting for it until the time-out.

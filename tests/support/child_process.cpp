@@ -68,11 +68,13 @@ struct ChildRun {
     bool inherit_environment = true;
     std::map<std::string, std::string> set{};
     std::vector<std::string> unset{};
-    // Non-empty: SIGTERM once the output holds it, or at the deadline.
-    std::string terminate_after{};
+    // Set: SIGTERM once it holds for the output so far, or at the deadline.
+    std::function<bool(const std::string&)> terminate_when{};
     int terminate_seconds = 0;
     // Non-zero: SIGKILL when the child still runs this long after its start.
     int kill_seconds = 0;
+    // Non-zero: SIGKILL when the child still runs this long after the SIGTERM.
+    int kill_seconds_after_request = 0;
     bool collect_error = false;
 };
 
@@ -136,20 +138,27 @@ ChildResult run_child_reading(const std::vector<std::string>& arguments, const C
     bool killed = false;
     const auto started = std::chrono::steady_clock::now();
     const auto terminate_deadline = started + std::chrono::seconds(run.terminate_seconds);
-    const auto kill_deadline = started + std::chrono::seconds(run.kill_seconds);
+    bool kill_armed = run.kill_seconds > 0;
+    auto kill_deadline = started + std::chrono::seconds(run.kill_seconds);
+    std::chrono::steady_clock::time_point requested_at;
     pollfd ends[2] = {{output_pipe[0], POLLIN, 0}, {error_pipe[0], POLLIN, 0}};
     const nfds_t count = run.collect_error ? 2 : 1;
     std::string* texts[2] = {&result.standard_output, &result.standard_error};
     while (ends[0].fd >= 0 || (count == 2 && ends[1].fd >= 0)) {
         const auto now = std::chrono::steady_clock::now();
-        if (!run.terminate_after.empty() && !terminated) {
-            result.text_seen = result.standard_output.find(run.terminate_after) != std::string::npos;
+        if (run.terminate_when && !terminated) {
+            result.text_seen = run.terminate_when(result.standard_output);
             if (result.text_seen || now > terminate_deadline) {
                 ::kill(pid, SIGTERM);
                 terminated = true;
+                requested_at = std::chrono::steady_clock::now();
+                if (run.kill_seconds_after_request > 0) {
+                    kill_armed = true;
+                    kill_deadline = requested_at + std::chrono::seconds(run.kill_seconds_after_request);
+                }
             }
         }
-        if (run.kill_seconds > 0 && !killed && now > kill_deadline) {
+        if (kill_armed && !killed && now > kill_deadline) {
             ::kill(pid, SIGKILL);
             killed = true;
         }
@@ -168,6 +177,9 @@ ChildResult run_child_reading(const std::vector<std::string>& arguments, const C
     int status = 0;
     ::waitpid(pid, &status, 0);
     if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+    if (terminated && !killed)
+        result.end_after_request =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - requested_at);
     return result;
 }
 
@@ -183,9 +195,21 @@ ChildResult run_child_until(const std::vector<std::string>& arguments, const std
                             const std::string& text, int most_seconds) {
     // A child that the request does not end is killed a minute later.
     return run_child_reading(arguments, ChildRun{.set = set,
-                                                 .terminate_after = text,
+                                                 .terminate_when =
+                                                     [text](const std::string& output) {
+                                                         return output.find(text) != std::string::npos;
+                                                     },
                                                  .terminate_seconds = most_seconds,
                                                  .kill_seconds = most_seconds + 60});
+}
+
+ChildResult run_child_when(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& set,
+                           const std::function<bool(const std::string& output)>& ready, int most_seconds,
+                           int kill_seconds) {
+    return run_child_reading(arguments, ChildRun{.set = set,
+                                                 .terminate_when = ready,
+                                                 .terminate_seconds = most_seconds,
+                                                 .kill_seconds_after_request = kill_seconds});
 }
 
 ChildResult run_child_to_end(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& set,

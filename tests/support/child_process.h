@@ -1,6 +1,7 @@
 #pragma once
 // Runs a program as a child process (no shell) and collects what it wrote.
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -14,8 +15,12 @@ struct ChildResult {
     std::string standard_output;
     // Collected by run_child_alone only; elsewhere it goes to the test's own.
     std::string standard_error;
-    // run_child_until: the text came before the deadline.
+    // run_child_until: the text came before the deadline (run_child_when: `ready`
+    // held before it).
     bool text_seen = false;
+    // run_child_when: how long the child took from the termination request to its
+    // end (none when it was never asked, or was killed).
+    std::optional<std::chrono::milliseconds> end_after_request;
 };
 
 // Runs `arguments` (the first is the program path) with the environment of this
@@ -29,6 +34,13 @@ ChildResult run_child(const std::vector<std::string>& arguments,
 // the end. One that does not end on the request is killed (SIGKILL) a minute later.
 ChildResult run_child_until(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& set,
                             const std::string& text, int most_seconds = 30);
+
+// The same, but the termination request goes once `ready` (asked with the output so
+// far, about every 0.1 s) says so, or after `most_seconds`; one still running
+// `kill_seconds` after the request is killed (SIGKILL).
+ChildResult run_child_when(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& set,
+                           const std::function<bool(const std::string& output)>& ready, int most_seconds,
+                           int kill_seconds);
 
 // Like run_child, for a child that ends by itself: one still running after
 // `most_seconds` is killed (SIGKILL), which shows as exit_code -1.
