@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 
@@ -17,6 +18,29 @@
 namespace brellix {
 
 static_assert(DspBlock<IfResampler, std::complex<float>, std::complex<float>>);
+
+namespace {
+
+// A reader's failure, with the recording it was reading: a block may come from two.
+class RecordingNotRead : public std::runtime_error {
+public:
+    RecordingNotRead(std::string path, const std::string& why) : std::runtime_error(why), path_(std::move(path)) {}
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+template <typename Step>
+void read_from(const std::string& path, Step step) {
+    try {
+        step();
+    } catch (const BRLXReaderException& failure) {
+        throw RecordingNotRead(path, failure.what());
+    }
+}
+
+}  // namespace
 
 InputStageServices InputStageServices::system() {
     InputStageServices services;
@@ -177,11 +201,10 @@ bool RadioInputStage::player_pass() {
         if (!s.file_frame_count && !look_up_entry()) return false;
         begin_block(block);
         UtcTime date{};
-        const std::string& reading = *s.file_list[s.file_list_index].path;
         try {
             if (s.file_offset + s.plan.samples_per_block_hf <= *s.file_frame_count) {
                 date = block_date();
-                read_block_normal(reading, s.file_offset, s.plan.samples_per_block_hf);
+                read_block_normal(*s.file_list[s.file_list_index].path, s.file_offset, s.plan.samples_per_block_hf);
                 s.file_offset += s.plan.samples_per_block_hf;
                 if (s.file_offset == *s.file_frame_count) {
                     ++s.file_list_index;
@@ -191,10 +214,10 @@ bool RadioInputStage::player_pass() {
             } else if (!read_across_recordings(date)) {
                 return false;
             }
-        } catch (const BRLXReaderException& error) {
+        } catch (const RecordingNotRead& error) {
             // A recording changed since the data file was made (cut short, say):
             // the playback ends with the reason, the receiver plays on.
-            report_error(radio_text::recording_not_read(reading, error.what()));
+            report_error(radio_text::recording_not_read(error.path(), error.what()));
             close_reader();
             reset();
             return false;
@@ -338,27 +361,31 @@ void RadioInputStage::read_rows(SampleReader& reader, std::size_t first_row, std
 }
 
 void RadioInputStage::read_block_normal(const std::string& file_path, std::int64_t offset, std::int64_t num_frames) {
-    if (state_.current_file_path != file_path && reader_) {
-        reader_->close();
-        reader_.reset();
-    }
-    if (!reader_) {
-        state_.current_file_path = file_path;
-        reader_ = services_.open_reader(file_path, state_.file_format, state_.plan.prefetch_data_size);
-    }
-    reader_->seek(offset);
-    read_rows(*reader_, 0, num_frames);
+    read_from(file_path, [&] {
+        if (state_.current_file_path != file_path && reader_) {
+            reader_->close();
+            reader_.reset();
+        }
+        if (!reader_) {
+            state_.current_file_path = file_path;
+            reader_ = services_.open_reader(file_path, state_.file_format, state_.plan.prefetch_data_size);
+        }
+        reader_->seek(offset);
+        read_rows(*reader_, 0, num_frames);
+    });
 }
 
 void RadioInputStage::read_block_split(const std::string& file_path1, const std::string& file_path2,
                                        std::int64_t offset1, std::int64_t num_frames1, std::int64_t num_frames2) {
-    std::unique_ptr<SampleReader> second =
-        services_.open_reader(file_path2, state_.file_format, state_.plan.prefetch_data_size);
-    second->seek(0);
+    std::unique_ptr<SampleReader> second;
+    read_from(file_path2, [&] {
+        second = services_.open_reader(file_path2, state_.file_format, state_.plan.prefetch_data_size);
+        second->seek(0);
+    });
     // With nothing left of the first recording its reader is not asked for a seek
     // to its very end (readers refuse one): the whole block comes from the next.
     if (num_frames1 > 0) read_block_normal(file_path1, offset1, num_frames1);
-    read_rows(*second, static_cast<std::size_t>(num_frames1), num_frames2);
+    read_from(file_path2, [&] { read_rows(*second, static_cast<std::size_t>(num_frames1), num_frames2); });
     if (reader_) reader_->close();
     reader_ = std::move(second);
     state_.current_file_path = file_path2;

@@ -262,11 +262,16 @@ TEST(RadioInputStage, MissingRecordingsAndBadOffsetsAreReported) {
         // Cut short since the data file was made: it holds 3000 frames, not 9600.
         {"recording shorter than the data file says", {entry("1.wav", 9600, kStart), closing_entry(kStart)}, 2400,
          "File 1.wav could not be read: read beyond the end."},
+        // A block that runs from 1.wav into the next, which holds 1000 frames, not 9600.
+        {"next recording shorter than the data file says across a block",
+         {entry("1.wav", 3000, kStart), entry("short.wav", 9600, kStart), closing_entry(kStart)}, 2400,
+         "File short.wav could not be read: read beyond the end."},
     };
     for (const Case& c : cases) {
         StageRig rig;
         rig.store.add("1.wav", single_channel(noise(3000, 9)));
         rig.store.add("2.wav", single_channel(noise(9600, 10)));
+        rig.store.add("short.wav", single_channel(noise(1000, 11)));
         auto& stage = rig.make();
         rig.start(start_settings(c.files, 48000, 0.0, c.frame), 5);
         stage.player();
