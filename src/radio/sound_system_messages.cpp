@@ -21,6 +21,13 @@ using AlsaSetErrorHandler = int (*)(AlsaErrorHandler);
 using JackMessageFunction = void (*)(const char* message);
 using JackSetMessageFunction = void (*)(JackMessageFunction);
 
+// Some of the texts end in a line break of their own (those of ALSA's PulseAudio
+// plugin, for one), most do not; debug_print ends the line itself.
+std::string without_line_break(std::string text) {
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
 void alsa_message(const char* file, int line, const char* function, int /*error*/, const char* format, ...) {
     if (!debug::enable_debug_output()) return;
     char text[512];
@@ -29,11 +36,11 @@ void alsa_message(const char* file, int line, const char* function, int /*error*
     std::vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
     debug_print(std::string("ALSA lib ") + (file ? file : "") + ":" + std::to_string(line) + ":(" +
-                (function ? function : "") + ") " + text);
+                (function ? function : "") + ") " + without_line_break(text));
 }
 
 void jack_message(const char* message) {
-    if (message != nullptr && *message != '\0') debug_print(std::string("JACK: ") + message);
+    if (message != nullptr && *message != '\0') debug_print("JACK: " + without_line_break(message));
 }
 
 template <typename Function>
