@@ -30,6 +30,8 @@ std::string sidecar_path(std::string_view data_file_path) {
 }
 
 std::optional<LoadRefusal> load_refusal(const std::string& path, const FileAccess& access) {
+    // What stands at the name first: a typo is no question of access.
+    if (!access.is_regular_file(path)) return LoadRefusal{"Error", no_regular_file_text(path)};
     if (!access.can_read(path)) return LoadRefusal{"Load Error", "No read access to " + path};
     const std::string folder = folder_part(path);
     if (!access.can_write_folder(folder)) return LoadRefusal{"Load Error", "No write access to path " + folder};

@@ -30,8 +30,9 @@ struct LoadRefusal {
     std::string title;
     std::string text;
 };
-// Why a load may not start (no read access to the file, or no write access to its
-// folder), or nothing.
+// Why a load may not start, or nothing: no regular file at the name (nothing, or
+// a folder, FIFO or device), no read access to the file, or no write access to
+// its folder, looked at in this order.
 std::optional<LoadRefusal> load_refusal(const std::string& path, const FileAccess& access);
 
 // The box's text when no regular file stands at `path`: none at all ("File … was

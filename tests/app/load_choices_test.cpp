@@ -9,8 +9,10 @@ namespace brellix::app {
 namespace {
 
 struct ListedAccess : FileAccess {
+    std::set<std::string> files;
     std::set<std::string> readable;
     std::set<std::string> writable;
+    bool is_regular_file(const std::string& path) const override { return files.contains(path); }
     bool can_read(const std::string& path) const override { return readable.contains(path); }
     bool can_write_folder(const std::string& folder) const override {
         return !folder.empty() && writable.contains(folder);
@@ -25,28 +27,34 @@ TEST(LoadChoices, SidecarAndFolderOfADataFile) {
     EXPECT_EQ(folder_part("night.brx"), "");
 }
 
-TEST(LoadChoices, ReadAccessToTheFileAndWriteAccessToItsFolder) {
+// What stands at the name comes first: a name with nothing there is not found,
+// whatever the access tests would say of it.
+TEST(LoadChoices, AFileAtTheNameThenReadAccessToItThenWriteAccessToItsFolder) {
     ListedAccess access;
+    access.files = {"/ro/night.brx", "/rw/night.brx", "/rw/locked.brx", "night.brx"};
     access.readable = {"/ro/night.brx", "/rw/night.brx", "night.brx"};
     access.writable = {"/rw"};
     struct Case {
         const char* path;
-        const char* text;  // empty: the load may start
+        const char* title;  // empty: the load may start
+        const char* text;
     };
     const Case cases[] = {
-        {"/rw/night.brx", ""},
-        {"/rw/gone.brx", "No read access to /rw/gone.brx"},
-        {"/ro/night.brx", "No write access to path /ro"},
-        {"night.brx", "No write access to path "},
+        {"/rw/night.brx", "", ""},
+        {"/rw/gone.brx", "Error", "File /rw/gone.brx was not found."},
+        {"/ro/gone.brx", "Error", "File /ro/gone.brx was not found."},
+        {"/rw/locked.brx", "Load Error", "No read access to /rw/locked.brx"},
+        {"/ro/night.brx", "Load Error", "No write access to path /ro"},
+        {"night.brx", "Load Error", "No write access to path "},
     };
     for (const Case& c : cases) {
         const auto refusal = load_refusal(c.path, access);
-        if (std::string(c.text).empty()) {
+        if (std::string(c.title).empty()) {
             EXPECT_FALSE(refusal) << c.path;
             continue;
         }
         ASSERT_TRUE(refusal) << c.path;
-        EXPECT_EQ(refusal->title, "Load Error");
+        EXPECT_EQ(refusal->title, c.title);
         EXPECT_EQ(refusal->text, c.text);
     }
 }

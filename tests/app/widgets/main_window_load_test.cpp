@@ -370,15 +370,17 @@ TEST_F(MainWindowLoadTest, RefusedLoadsSayWhy) {
          "No read access to " + good.string(), "OK"},
         {good.string(), [](ChosenAccess& a) { a.writable = false; }, "Load Error",
          "No write access to path " + dir.path().string(), "OK"},
-        {(dir / "gone.brx").string(), [](ChosenAccess& a) { a.readable = a.writable = true; }, "Error",
+        // Nothing at the name, in a folder that is there and in one that is not.
+        {(dir / "gone.brx").string(), [](ChosenAccess&) {}, "Error",
          "File " + (dir / "gone.brx").string() + " was not found.", "OK"},
+        {(dir / "no folder/gone.brx").string(), [](ChosenAccess&) {}, "Error",
+         "File " + (dir / "no folder/gone.brx").string() + " was not found.", "OK"},
         // Something that is no file at the name: a FIFO (never waited on), a folder, a device.
         {(dir / "pipe.brx").string(), [](ChosenAccess&) {}, "Error",
          "File " + (dir / "pipe.brx").string() + " is not a regular file.", "OK"},
         {(dir / "folder.brx").string(), [](ChosenAccess&) {}, "Error",
          "File " + (dir / "folder.brx").string() + " is not a regular file.", "OK"},
-        {"/dev/null", [](ChosenAccess& a) { a.writable = true; }, "Error", "File /dev/null is not a regular file.",
-         "OK"},
+        {"/dev/null", [](ChosenAccess&) {}, "Error", "File /dev/null is not a regular file.", "OK"},
         {corrupt.string(), [](ChosenAccess&) {}, "Error loading " + corrupt.string(), "Incompatible or corrupt file",
          "Dismiss"},
     };

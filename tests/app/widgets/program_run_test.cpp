@@ -165,20 +165,28 @@ TEST(ProgramRun, DebugLinesReachAPipeAsTheyArePrinted) {
     EXPECT_EQ(result.exit_code, 0);
 }
 
-// A data file named on the command line that is no file, a FIFO (never waited on)
-// or a folder: the window says what stands there, not that nothing does.
-TEST(ProgramRun, AStartFileThatIsNoFileIsToldForWhatItIs) {
+// A data file named on the command line that is not there, or is no file (a
+// FIFO, never waited on, or a folder): the window says what stands there.
+TEST(ProgramRun, AStartFileThatIsMissingOrNoFileIsToldForWhatItIs) {
     TempDir home;
     ASSERT_EQ(::mkfifo((home / "pipe.brx").c_str(), 0600), 0);
     std::filesystem::create_directory(home / "folder.brx");
-    for (const char* name : {"pipe.brx", "folder.brx"}) {
-        SCOPED_TRACE(name);
-        const std::string said = "Not loaded: File " + (home / name).string() + " is not a regular file.";
+    const struct {
+        std::string name;
+        std::string said;
+    } cases[] = {
+        {"typo.brx", " was not found."},
+        {"pipe.brx", " is not a regular file."},
+        {"folder.brx", " is not a regular file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string said = "Not loaded: File " + (home / c.name).string() + c.said;
         const auto result = test::run_child_until(
-            {own_program_folder() + "/brellix", (home / name).string()},
+            {own_program_folder() + "/brellix", (home / c.name).string()},
             {{"HOME", home.path().string()}, {"QT_QPA_PLATFORM", "offscreen"}, {"BRELLIXDEBUG", "1"}}, said);
         EXPECT_TRUE(result.text_seen) << result.standard_output;
-        EXPECT_EQ(result.standard_output.find("was not found"), std::string::npos) << result.standard_output;
+        EXPECT_EQ(result.standard_output.find("No read access"), std::string::npos) << result.standard_output;
         EXPECT_EQ(result.exit_code, 0) << result.standard_output;
     }
 }
