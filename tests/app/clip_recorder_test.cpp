@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numbers>
 #include <thread>
 
@@ -428,6 +429,35 @@ TEST_F(RecorderTest, SavingRenamesConvertsDiscardsOrAsksAgain) {
     // Discard deletes it.
     answer(std::nullopt);
     EXPECT_FALSE(fs::exists(clip_path()));
+}
+
+// A clip that cannot be saved under the name given (gone meanwhile, or no longer
+// a sound file to convert) is said, naming where it was to go.
+TEST_F(RecorderTest, ASaveThatFailsSaysWhereTheClipWasToGo) {
+    const struct {
+        const char* format;
+        std::function<void(const fs::path& clip)> spoil;
+        const char* saved_as;
+    } cases[] = {
+        {"WAV", [](const fs::path& clip) { fs::remove(clip); }, "night.wav"},
+        {"FLAC", [](const fs::path& clip) { brellix::test::write_file(clip, "no sound"); }, "night.flac"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        settings.recording_file_format = c.format;
+        host.boxes.clear();
+        ASSERT_TRUE(recorder->recorder(true));
+        recorder->recorder(false);
+        c.spoil(clip_path());
+        answer("night");
+        wait_for_saving();
+        ASSERT_EQ(host.boxes.size(), 1u);
+        EXPECT_EQ(host.boxes[0], (std::pair<std::string, std::string>{
+                                     "Error", "Could not save audio file to \"" + (dir / c.saved_as).string() + "\"."}));
+        EXPECT_FALSE(fs::exists(dir / c.saved_as));
+        EXPECT_EQ(recorder->recording_last_filename(), "");
+        fs::remove(clip_path());
+    }
 }
 
 }  // namespace

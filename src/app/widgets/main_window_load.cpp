@@ -124,7 +124,7 @@ void MainWindow::on_load() {
     set_status_bar_task_text("");
     clear_status_bar_info_text();
     FileBrowserRequest request;
-    request.title = "Load quarvel project";
+    request.title = "Load Brellix project";
     request.action_names = {"Load"};
     request.start_folder = settings_.csv_folder;
     request.file_filters = {"*.csv", "*.CSV", "*.brx", "*.BRX"};

@@ -121,7 +121,7 @@ void ImportDialog::set_import_path(ImportSource source) {
 void ImportDialog::on_select() {
     if (!services_.choose_source) return;
     SourceRequest request;
-    request.title = "Import SDR recordings to quarvel";
+    request.title = "Import SDR recordings to Brellix";
     request.action_names = {"Select single file", "Select whole folder"};
     request.start_folder = model_.browser_start_folder(is_folder);
     request.file_filters = recording_file_filters();

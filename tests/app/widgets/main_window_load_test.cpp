@@ -332,7 +332,7 @@ TEST_F(MainWindowLoadTest, TheLoadButtonAsksInTheLastFolderAndACancelOnlyEndsThe
     QTest::mouseClick(window->widgets().button_load, Qt::LeftButton);
     ASSERT_TRUE(file_browser->request);
     const FileBrowserRequest& asked = *file_browser->request;
-    EXPECT_EQ(asked.title, "Load quarvel project");
+    EXPECT_EQ(asked.title, "Load Brellix project");
     EXPECT_EQ(asked.action_names, std::vector<std::string>{"Load"});
     EXPECT_EQ(asked.start_folder, dir.path().string());
     EXPECT_EQ(asked.file_filters, (std::vector<std::string>{"*.csv", "*.CSV", "*.brx", "*.BRX"}));

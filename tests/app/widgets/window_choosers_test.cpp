@@ -40,7 +40,7 @@ TEST_F(WindowChoosersTest, LoadPicksADataFileInTheBrowserAndItOpens) {
     QTest::mouseClick(window().widgets().button_load, Qt::LeftButton);
     auto* browser = topmost<dialogs::FileBrowserDialog>();
     ASSERT_NE(browser, nullptr);
-    EXPECT_EQ(window().popups().topmost()->options().title, "Load quarvel project");
+    EXPECT_EQ(window().popups().topmost()->options().title, "Load Brellix project");
     auto* listing = browser->findChild<QListWidget*>("filechooser");
     const auto items = listing->findItems("night.brx", Qt::MatchExactly);
     ASSERT_EQ(items.size(), 1);
@@ -71,7 +71,7 @@ TEST_F(WindowChoosersTest, ImportPicksThreeRecordingsInTheMultiFileListAndImport
     press(dialog, "button_select");
     auto* browser = topmost<dialogs::FileBrowserDialog>();
     ASSERT_NE(browser, nullptr);
-    EXPECT_EQ(window().popups().topmost()->options().title, "Import SDR recordings to quarvel");
+    EXPECT_EQ(window().popups().topmost()->options().title, "Import SDR recordings to Brellix");
     press(browser, "button_list");
     auto* list = topmost<dialogs::MultiFileDialog>();
     ASSERT_NE(list, nullptr);

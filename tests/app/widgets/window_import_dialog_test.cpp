@@ -97,7 +97,7 @@ TEST(WindowImportDialog, TheConfiguredImportWritesTheDataFileBatchModeWrites) {
         press(dialog, "button_select");
         auto* browser = topmost<dialogs::FileBrowserDialog>(window);
         ASSERT_NE(browser, nullptr);
-        EXPECT_EQ(window.popups().topmost()->options().title, "Import SDR recordings to quarvel");
+        EXPECT_EQ(window.popups().topmost()->options().title, "Import SDR recordings to Brellix");
         auto* listing = browser->findChild<QListWidget*>("filechooser");
         ASSERT_NE(listing, nullptr);
         const auto items = listing->findItems("recordings", Qt::MatchExactly);

@@ -110,7 +110,7 @@ TEST_F(ImportDialogTest, TheBrowsersChoiceBecomesTheSource) {
     press(dialog, "button_select");
     ASSERT_EQ(browser_requests.size(), 1u);
     EXPECT_EQ(browser_requests[0].start_folder, dir.path().string());
-    EXPECT_EQ(browser_requests[0].title, "Import SDR recordings to quarvel");
+    EXPECT_EQ(browser_requests[0].title, "Import SDR recordings to Brellix");
     EXPECT_EQ(browser_requests[0].action_names, (std::vector<std::string>{"Select single file", "Select whole folder"}));
     EXPECT_EQ(browser_requests[0].file_filters.front(), "*.wav");
     EXPECT_EQ(child<QLineEdit>(dialog, "source")->text(), "Selection of 2 recordings from /rec");
