@@ -153,7 +153,8 @@ void BatchProcessor::on_poll_task_safe() {
             schedule_close(true);
             return;
         case PollState::DONE:
-            if (result.warning) add_text("  " + shown_text(*result.warning));
+            // The program's own message, lines and all; its paths come escaped.
+            if (result.warning) add_text("  " + *result.warning);
             add_text("  Analysis file " + shown_text(result.data_file_path) + " generation successful.");
             add_text("  Task completed.");
             if (!commandline_.empty()) {

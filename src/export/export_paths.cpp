@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "platform/shown_text.h"
+
 namespace brellix {
 
 std::string path_without_extension(std::string_view path) {
@@ -32,20 +34,19 @@ bool folder_is_writable(const std::string& folder) { return ::access(folder.c_st
 namespace ExportMessage {
 
 std::string could_not_load(std::string_view data_file_path) {
-    return "Could not load " + std::string(data_file_path);
+    return "Could not load " + shown_text(data_file_path);
 }
 
 std::string no_write_access(std::string_view folder, std::string_view data_file_path) {
-    return "Error: No write access to " + std::string(folder) + "\nAnalysis file path: " +
-           std::string(data_file_path);
+    return "Error: No write access to " + shown_text(folder) + "\nAnalysis file path: " + shown_text(data_file_path);
 }
 
 std::string unsupported_analysis(std::string_view analysis_name) {
-    return "Unsupported analysis \"" + std::string(analysis_name) + "\"";
+    return "Unsupported analysis \"" + shown_text(analysis_name) + "\"";
 }
 
 std::string not_drawn(std::string_view image_path, std::string_view reason) {
-    return "Error: Could not create the image " + std::string(image_path) + "\n" + std::string(reason);
+    return "Error: Could not create the image " + shown_text(image_path) + "\n" + shown_text(reason);
 }
 
 }  // namespace ExportMessage

@@ -27,6 +27,9 @@ std::string export_folder(std::string_view data_file_path);
 using WriteAccessTest = std::function<bool(const std::string& folder)>;
 bool folder_is_writable(const std::string& folder);
 
+// The messages' own line breaks are theirs; what they take from outside (paths,
+// names from the data file, the reasons of lower layers) shows escaped, so that a
+// log shows each message with its own lines only.
 namespace ExportMessage {
 std::string could_not_load(std::string_view data_file_path);
 std::string no_write_access(std::string_view folder, std::string_view data_file_path);

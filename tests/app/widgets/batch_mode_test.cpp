@@ -226,6 +226,34 @@ TEST(BatchMode, AFolderAtTheDataFilesNameIsLoggedAsInTheWay) {
     EXPECT_TRUE(files_with_extension(recordings, ".tmp").empty());
 }
 
+// A folder at the report image's name: the import completes, and the warning is
+// logged in its own two lines, with the line break of the recordings' folder name
+// escaped.
+TEST(BatchMode, AReportImageThatCannotBeWrittenIsLoggedInTheWarningsOwnLines) {
+    test::TempDir home;
+    const fs::path recordings = home / "night\nforged";
+    fs::create_directories(recordings);
+    write_recording(recordings);
+    fs::create_directories(home / ".brellix");
+    test::write_file(home / ".brellix" / "preferences.py",
+                     "preferences['import_parameters'] = {'f10k': {'time_interval_ms': 1000}}\n");
+    fs::create_directory(recordings / "band_f10k_analysis_10k.png");
+    const test::ChildResult result =
+        test::run_child({test::own_program_folder() + "/brellix", "-import=f10k,path=" + recordings.string()},
+                        {{"HOME", home.path().string()}, {"QT_QPA_PLATFORM", "offscreen"}});
+    const std::string& log = result.standard_output;
+    EXPECT_EQ(result.exit_code, 0) << log;
+    const std::string shown_folder = (home / "night\\nforged").string();
+    const std::string image = shown_folder + "/band_f10k_analysis_10k.png";
+    const std::string first_line = "  Error: Could not create the image " + image + "\n";
+    EXPECT_TRUE(logged_with_time(log, first_line)) << log;
+    const std::size_t second_line = log.find(first_line) + first_line.size();
+    EXPECT_EQ(log.compare(second_line, 13 + image.size(), "Cannot write " + image), 0) << log;
+    const std::vector<std::string> lines = lines_of(log);
+    for (const std::string& line : lines) EXPECT_FALSE(line.starts_with("forged")) << log;
+    EXPECT_TRUE(logged_with_time(log, "All tasks completed. Closing...")) << log;
+}
+
 TEST(BatchMode, FilesOfTheUserThatCannotBeUsedAreLoggedAndLeftAsTheyAre) {
     // Each run has a damaged preferences file and a damaged locations file.
     struct Case {
