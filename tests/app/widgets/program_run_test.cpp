@@ -19,6 +19,7 @@
 #include "support/child_process.h"
 #include "support/silent_x_display.h"
 #include "support/temp_dir.h"
+#include "support/xvfb_server.h"
 
 namespace brellix::app {
 namespace {
@@ -206,26 +207,20 @@ TEST(ProgramRun, ATerminationRequestEndsTheProgramWhenTheSettingsCannotBeWritten
     EXPECT_TRUE(std::filesystem::is_directory(home / ".brellix/preferences.py"));
 }
 
-// Under a real X server (Xvfb) the window opens, also beside a Wayland display
-// that cannot be reached, and a termination request closes it through the close
-// path, which writes the preferences.
+// Under a real X server (Xvfb) that lets in only clients with its cookie, the
+// window opens with the cookie, also beside a Wayland display that cannot be
+// reached, and a termination request closes it through the close path, which
+// writes the preferences.
 TEST(ProgramRun, OpensAnXWindowAndClosesOnRequest) {
-    if (!std::filesystem::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    test::XvfbServer server(true);
+    if (!server.running()) GTEST_SKIP() << server.failure();
     TempDir home;
-    const int display = 90 + static_cast<int>(::getpid() % 100);
-    const std::string display_name = ":" + std::to_string(display);
-    const pid_t server = ::fork();
-    if (server == 0) {
-        ::execl("/usr/bin/Xvfb", "Xvfb", display_name.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
     const std::string output = (home / "out.txt").string();
     const pid_t program = ::fork();
     if (program == 0) {
         ::setenv("HOME", home.path().c_str(), 1);
-        ::setenv("DISPLAY", display_name.c_str(), 1);
+        ::setenv("DISPLAY", server.name().c_str(), 1);
+        ::setenv("XAUTHORITY", server.cookie_file().c_str(), 1);
         ::unsetenv("QT_QPA_PLATFORM");
         ::setenv("WAYLAND_DISPLAY", "wayland-gone", 1);
         ::setenv("XDG_RUNTIME_DIR", home.path().c_str(), 1);
@@ -249,8 +244,6 @@ TEST(ProgramRun, OpensAnXWindowAndClosesOnRequest) {
         ::kill(program, SIGKILL);
         ::waitpid(program, &status, 0);
     }
-    ::kill(server, SIGTERM);
-    ::waitpid(server, nullptr, 0);
     EXPECT_NE(test::read_file(output).find("Main window shown"), std::string::npos) << test::read_file(output);
     ASSERT_NE(ended, 0) << "the program did not close on request";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
