@@ -1,9 +1,12 @@
 #include "app/display_presence.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/display_reach.h"
+#include "platform/shown_text.h"
 
 namespace brellix::app {
 
@@ -14,35 +17,123 @@ bool variable_set(const char* name) {
     return value != nullptr && *value != '\0';
 }
 
-struct NamedDisplay {
+std::string variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+std::string joined(const std::vector<std::string>& items, std::string_view separator) {
+    std::string text;
+    for (const std::string& item : items) text += (text.empty() ? "" : std::string(separator)) + item;
+    return text;
+}
+
+std::string lower_case(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+enum class Use { usable, not_set, unreachable, refused };
+
+// A display the toolkit would connect to, and whether it can.
+struct DisplayUse {
+    std::string variable;  // DISPLAY or WAYLAND_DISPLAY
     std::string setting;   // NAME=value
-    std::string platform;  // the toolkit's platform for it
-    display_reach::Answer answer;
+    Use use = Use::usable;
+    std::string reason;  // refused: the server's words, where it gave any
 };
 
-std::vector<NamedDisplay> named_displays() {
-    std::vector<NamedDisplay> named;
-    if (variable_set("DISPLAY")) {
-        const std::string name = std::getenv("DISPLAY");
-        named.push_back({"DISPLAY=" + name, "xcb", display_reach::x_display_answer(name)});
+DisplayUse x_display_use() {
+    DisplayUse display{"DISPLAY", "DISPLAY=" + variable("DISPLAY"), Use::usable, {}};
+    if (!variable_set("DISPLAY")) {
+        display.use = Use::not_set;
+        return display;
     }
-    if (variable_set("WAYLAND_DISPLAY")) {
-        const std::string name = std::getenv("WAYLAND_DISPLAY");
-        // A socket handed over by the compositor is not looked at.
-        const auto answer = variable_set("WAYLAND_SOCKET")
-                                ? display_reach::Answer::unknown
-                                : display_reach::wayland_display_answer(name, std::getenv("XDG_RUNTIME_DIR"));
-        named.push_back({"WAYLAND_DISPLAY=" + name, "wayland", answer});
+    const display_reach::XReply reply = display_reach::x_display_reply(variable("DISPLAY"));
+    if (reply.answer == display_reach::Answer::silent) display.use = Use::unreachable;
+    if (reply.answer == display_reach::Answer::refused) {
+        display.use = Use::refused;
+        display.reason = shown_text(reply.reason);
     }
+    return display;
+}
+
+// Without WAYLAND_DISPLAY the client library takes "wayland-0".
+DisplayUse wayland_display_use() {
+    const bool named = variable_set("WAYLAND_DISPLAY");
+    const std::string name = named ? variable("WAYLAND_DISPLAY") : "wayland-0";
+    DisplayUse display{"WAYLAND_DISPLAY", "WAYLAND_DISPLAY=" + name, Use::usable, {}};
+    // A socket handed over by the compositor is not looked at.
+    if (variable_set("WAYLAND_SOCKET")) return display;
+    if (display_reach::wayland_display_answer(name, std::getenv("XDG_RUNTIME_DIR")) == display_reach::Answer::silent)
+        display.use = named ? Use::unreachable : Use::not_set;
+    return display;
+}
+
+// A platform the toolkit would try.
+struct Candidate {
+    std::string platform;               // as the toolkit is told it, options included
+    std::optional<DisplayUse> display;  // none for a platform without a display of its own
+    bool usable() const { return !display || display->use == Use::usable; }
+    std::string name() const { return lower_case(platform.substr(0, platform.find(':'))); }
+};
+
+// The entries of QT_QPA_PLATFORM ("wayland;xcb:option"), in their order.
+std::vector<Candidate> chosen_platforms(std::string_view list) {
+    std::vector<Candidate> chosen;
+    while (!list.empty()) {
+        const auto end = list.find(';');
+        Candidate candidate{std::string(list.substr(0, end)), std::nullopt};
+        list = end == std::string_view::npos ? std::string_view() : list.substr(end + 1);
+        if (candidate.platform.empty()) continue;
+        const std::string name = candidate.name();
+        if (name == "xcb") candidate.display = x_display_use();
+        if (name.starts_with("wayland")) candidate.display = wayland_display_use();
+        chosen.push_back(std::move(candidate));
+    }
+    return chosen;
+}
+
+// Without a choice: the displays named, for the toolkit to choose from.
+std::vector<Candidate> named_displays() {
+    std::vector<Candidate> named;
+    if (variable_set("DISPLAY")) named.push_back({"xcb", x_display_use()});
+    if (variable_set("WAYLAND_DISPLAY")) named.push_back({"wayland", wayland_display_use()});
     return named;
 }
 
-// The line for the displays that cannot be reached, each as NAME=value.
-std::string unreachable_display_text(const std::vector<std::string>& settings) {
-    std::string listed;
-    for (const std::string& setting : settings) listed += (listed.empty() ? "" : ", ") + setting;
-    return std::string("Brellix: the main window needs a display, and the ") + (settings.size() == 1 ? "one" : "ones") +
-           " set (" + listed + ") cannot be reached; import tasks run without one (see --help).";
+std::vector<Candidate> candidates() {
+    return variable_set("QT_QPA_PLATFORM") ? chosen_platforms(variable("QT_QPA_PLATFORM")) : named_displays();
+}
+
+// "the one set (A) cannot be reached", "the ones set (A, B) refuse the connection".
+std::string group_text(const std::vector<std::string>& settings, std::string_view one_does, std::string_view many_do) {
+    const bool one = settings.size() == 1;
+    return std::string(one ? "the one" : "the ones") + " set (" + joined(settings, ", ") + ") " +
+           std::string(one ? one_does : many_do);
+}
+
+// The line for displays none of which can be used, grouped by why.
+std::string unusable_display_text(const std::vector<DisplayUse>& failed, const std::string& choice) {
+    std::vector<std::string> unset, unreachable, parts;
+    std::vector<std::pair<std::string, std::vector<std::string>>> refused;  // reason, settings
+    for (const DisplayUse& display : failed) {
+        if (display.use == Use::not_set) unset.push_back(display.variable);
+        if (display.use == Use::unreachable) unreachable.push_back(display.setting);
+        if (display.use != Use::refused) continue;
+        auto group = std::find_if(refused.begin(), refused.end(), [&](const auto& g) { return g.first == display.reason; });
+        if (group == refused.end()) group = refused.insert(refused.end(), {display.reason, {}});
+        group->second.push_back(display.setting);
+    }
+    if (!unset.empty()) parts.push_back("none is set (" + joined(unset, ", ") + ")" + (choice.empty() ? "" : " for " + choice));
+    if (!unreachable.empty()) parts.push_back(group_text(unreachable, "cannot be reached", "cannot be reached"));
+    for (const auto& [reason, settings] : refused)
+        parts.push_back(group_text(settings, "refuses the connection", "refuse the connection") +
+                        (reason.empty() ? "" : " (" + reason + ")"));
+    return "Brellix: the main window needs a display, and " + joined(parts, ", and ") +
+           "; import tasks run without one (see --help).";
 }
 
 }  // namespace
@@ -51,27 +142,24 @@ WindowDisplayChoice window_display_choice() {
 #if defined(_WIN32) || defined(__APPLE__)
     return {};
 #else
-    if (variable_set("QT_QPA_PLATFORM")) return {};
-    const std::vector<NamedDisplay> named = named_displays();
-    std::vector<std::string> silent;
-    std::string answering;
-    for (const NamedDisplay& display : named) {
-        if (display.answer == display_reach::Answer::silent)
-            silent.push_back(display.setting);
-        else
-            answering += (answering.empty() ? "" : ";") + display.platform;
+    const bool chosen = variable_set("QT_QPA_PLATFORM");
+    if (!chosen && !variable_set("DISPLAY") && !variable_set("WAYLAND_DISPLAY"))
+        return {std::nullopt, std::string(kNoDisplayText)};
+    std::vector<std::string> usable;
+    std::vector<DisplayUse> failed;
+    for (const Candidate& candidate : candidates()) {
+        if (candidate.usable()) {
+            usable.push_back(candidate.platform);
+        } else if (std::none_of(failed.begin(), failed.end(),
+                                [&](const DisplayUse& d) { return d.setting == candidate.display->setting; })) {
+            failed.push_back(*candidate.display);
+        }
     }
-    if (silent.empty()) return {};
-    if (answering.empty()) return {std::nullopt, unreachable_display_text(silent)};
-    return {answering, std::nullopt};
-#endif
-}
-
-bool display_named_in_environment() {
-#if defined(_WIN32) || defined(__APPLE__)
-    return true;
-#else
-    return variable_set("DISPLAY") || variable_set("WAYLAND_DISPLAY") || variable_set("QT_QPA_PLATFORM");
+    if (failed.empty()) return {};
+    if (usable.empty())
+        return {std::nullopt,
+                unusable_display_text(failed, chosen ? "QT_QPA_PLATFORM=" + variable("QT_QPA_PLATFORM") : "")};
+    return {joined(usable, ";"), std::nullopt};
 #endif
 }
 
@@ -79,9 +167,19 @@ std::optional<std::string> batch_platform_choice() {
 #if defined(_WIN32) || defined(__APPLE__)
     return std::nullopt;
 #else
-    if (variable_set("QT_QPA_PLATFORM")) return std::nullopt;
-    if (!display_named_in_environment()) return "offscreen";
-    return variable_set("WAYLAND_DISPLAY") ? "wayland;xcb;offscreen" : "xcb;offscreen";
+    std::vector<Candidate> tried = candidates();
+    // Without a choice the Wayland display goes first, as the toolkit prefers it
+    // in a Wayland session.
+    if (!variable_set("QT_QPA_PLATFORM")) std::reverse(tried.begin(), tried.end());
+    std::vector<std::string> platforms;
+    bool offscreen = false;
+    for (const Candidate& candidate : tried) {
+        if (!candidate.usable()) continue;
+        platforms.push_back(candidate.platform);
+        offscreen = offscreen || candidate.name() == "offscreen";
+    }
+    if (!offscreen) platforms.push_back("offscreen");
+    return joined(platforms, ";");
 #endif
 }
 

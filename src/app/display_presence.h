@@ -1,8 +1,10 @@
 #pragma once
 // Whether the GUI toolkit has anything to show windows on. On X11 and Wayland
-// systems the environment names the display server; without one (a server, an
-// ssh session) the toolkit could not start at all. Choosing the toolkit's
-// platform explicitly (QT_QPA_PLATFORM, offscreen among them) counts as a display.
+// systems the environment names the display server, and QT_QPA_PLATFORM may
+// choose the toolkit's platforms; a display the toolkit cannot use (none set, one
+// that has ended, one that turns the client away) makes the toolkit abort. The
+// window start says so in one line instead; batch mode needs no display and falls
+// back to the offscreen platform.
 
 #include <optional>
 #include <string>
@@ -10,28 +12,29 @@
 
 namespace brellix::app {
 
-// The one line the window start prints on standard error where there is none.
+// The one line the window start prints on standard error where no display is set
+// and no platform chosen.
 inline constexpr std::string_view kNoDisplayText =
     "Brellix: the main window needs a display, and none is set (DISPLAY, WAYLAND_DISPLAY); "
     "import tasks run without one (see --help).";
 
-bool display_named_in_environment();
-
-// What the window start does about the displays named, where the user chose no
-// platform: where some answer and some do not (a stale DISPLAY beside a live
-// Wayland display), the platform of those that answer; where none answers, the
-// one line it prints before it ends. Nothing to do where each answers; one whose
-// answer cannot be told counts as answering.
+// What the window start does about the displays. Where none of the platforms that
+// would be tried can be used, the one line it prints before it ends, saying why.
+// Where some can and some cannot (a stale DISPLAY beside a live Wayland display),
+// the platforms that can, in their order (QT_QPA_PLATFORM's entries keep their
+// options). Nothing to do where each can be used. A platform without a display of
+// its own (offscreen, vnc, ...) and a display whose answer cannot be told count
+// as usable.
 struct WindowDisplayChoice {
     std::optional<std::string> platform;
-    std::optional<std::string> unreachable_text;
+    std::optional<std::string> unusable_text;
 };
 WindowDisplayChoice window_display_choice();
 
-// The toolkit platform the batch window is to ask for, where the user chose none:
-// "offscreen" without a display, else the display's platform with "offscreen"
-// after it, taken when that display cannot be reached (a stale DISPLAY of an
-// ssh session). Nothing where the user chose one, or off X11 and Wayland.
+// The toolkit platforms the batch window is to ask for: those the user chose (or,
+// without a choice, those of the displays named) that can be used, then
+// "offscreen", which the toolkit takes where none of them comes up. Nothing off
+// X11 and Wayland.
 std::optional<std::string> batch_platform_choice();
 
 }  // namespace brellix::app

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 #if !defined(_WIN32)
@@ -13,6 +14,10 @@
 #include <sys/types.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
+#if defined(__linux__)
+#include <dlfcn.h>
+#include <sys/mman.h>
 #endif
 
 namespace brellix::display_reach {
@@ -102,6 +107,76 @@ bool tcp_port_answers(const std::string& host, int port, int seconds) {
 
 #endif
 
+#if defined(__linux__)
+
+// The X client library, opened only to ask the server; the toolkit's platform
+// loads the same library later. Unavailable where it is not installed.
+class XClientLibrary {
+public:
+    XClientLibrary() : handle_(::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL)) {
+        if (handle_ == nullptr) return;
+        connect_ = reinterpret_cast<Connect>(::dlsym(handle_, "xcb_connect"));
+        has_error_ = reinterpret_cast<HasError>(::dlsym(handle_, "xcb_connection_has_error"));
+        disconnect_ = reinterpret_cast<Disconnect>(::dlsym(handle_, "xcb_disconnect"));
+    }
+    ~XClientLibrary() {
+        if (handle_ != nullptr) ::dlclose(handle_);
+    }
+    XClientLibrary(const XClientLibrary&) = delete;
+    XClientLibrary& operator=(const XClientLibrary&) = delete;
+
+    bool available() const { return connect_ != nullptr && has_error_ != nullptr && disconnect_ != nullptr; }
+    // The connection's error code: 0 where the server took the client. Asked for
+    // the screen, as the toolkit asks, the library also checks that it exists.
+    int connection_error(const std::string& display_name) const {
+        int screen = 0;
+        void* connection = connect_(display_name.c_str(), &screen);
+        const int error = has_error_(connection);
+        disconnect_(connection);
+        return error;
+    }
+
+private:
+    using Connect = void* (*)(const char*, int*);
+    using HasError = int (*)(void*);
+    using Disconnect = void (*)(void*);
+    void* handle_;
+    Connect connect_ = nullptr;
+    HasError has_error_ = nullptr;
+    Disconnect disconnect_ = nullptr;
+};
+
+// Standard error, taken into memory while `call` runs: the X library writes a
+// server's refusal there itself.
+template <typename Call>
+std::string standard_error_of(const Call& call) {
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    const int capture = ::memfd_create("display-reply", MFD_CLOEXEC);
+    const bool redirected = saved >= 0 && capture >= 0 && ::dup2(capture, STDERR_FILENO) >= 0;
+    call();
+    std::string text;
+    if (redirected) {
+        ::dup2(saved, STDERR_FILENO);
+        char buffer[512];
+        ssize_t n = 0;
+        for (off_t at = 0; (n = ::pread(capture, buffer, sizeof buffer, at)) > 0; at += n)
+            text.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (saved >= 0) ::close(saved);
+    if (capture >= 0) ::close(capture);
+    return text;
+}
+
+std::string trimmed(std::string text) {
+    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!text.empty() && blank(text.back())) text.pop_back();
+    const auto first = std::find_if_not(text.begin(), text.end(), blank);
+    return std::string(first, text.end());
+}
+
+#endif
+
 }  // namespace
 
 std::optional<std::vector<XEndpoint>> x_endpoints(std::string_view display_name) {
@@ -154,6 +229,23 @@ Answer x_display_answer(std::string_view display_name, int tcp_seconds) {
     }
     return Answer::silent;
 #endif
+}
+
+XReply x_display_reply(std::string_view display_name, int tcp_seconds) {
+    XReply reply{x_display_answer(display_name, tcp_seconds), {}};
+#if defined(__linux__)
+    if (reply.answer != Answer::answers) return reply;
+    const XClientLibrary library;
+    if (!library.available()) return reply;
+    int error = 0;
+    const std::string said = standard_error_of([&] { error = library.connection_error(std::string(display_name)); });
+    if (error == 0) return reply;
+    constexpr int kInvalidScreen = 6;  // XCB_CONN_CLOSED_INVALID_SCREEN
+    reply.answer = Answer::refused;
+    reply.reason = trimmed(said);
+    if (reply.reason.empty() && error == kInvalidScreen) reply.reason = "no such screen";
+#endif
+    return reply;
 }
 
 Answer wayland_display_answer(std::string_view display_name, const char* runtime_folder) {

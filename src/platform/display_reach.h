@@ -1,8 +1,9 @@
 #pragma once
 // Whether a display server named in the environment answers a connection, tried
-// where the X and Wayland client libraries would connect, without speaking their
-// protocols. A stale name (a server that has ended, the forwarded display of an
-// ssh session that dropped) answers nothing; the toolkit would abort on it.
+// where the X and Wayland client libraries would connect. A stale name (a server
+// that has ended, the forwarded display of an ssh session that dropped) answers
+// nothing, and an X server may answer but turn the client away (no cookie for
+// it); the toolkit would abort on either.
 
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@ namespace brellix::display_reach {
 enum class Answer {
     answers,
     silent,
+    refused,  // the server answers but does not take this client
     unknown,  // a form this does not try: the client library is left to judge
 };
 
@@ -34,6 +36,16 @@ std::optional<std::vector<XEndpoint>> x_endpoints(std::string_view display_name)
 // Whether the X display of DISPLAY answers. A network host that has not taken
 // the connection within `tcp_seconds` counts as silent.
 Answer x_display_answer(std::string_view display_name, int tcp_seconds = 10);
+
+struct XReply {
+    Answer answer = Answer::unknown;
+    std::string reason;  // refused: the server's words, where it gave any
+};
+// Whether the X display of DISPLAY takes this client: where its socket answers,
+// the X client library connects as the toolkit's would, with the authorisation
+// of XAUTHORITY (or ~/.Xauthority). The library's own message on standard error
+// becomes the reason instead. Without the library the answer of the socket stands.
+XReply x_display_reply(std::string_view display_name, int tcp_seconds = 10);
 
 // Whether the Wayland display of WAYLAND_DISPLAY answers: a socket name in
 // `runtime_folder` (XDG_RUNTIME_DIR, none when unset), or an absolute path.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 #include <sys/socket.h>
@@ -13,6 +14,7 @@
 
 #include "support/silent_x_display.h"
 #include "support/temp_dir.h"
+#include "support/xvfb_server.h"
 
 namespace brellix::display_reach {
 namespace {
@@ -57,6 +59,35 @@ TEST(DisplayReach, AnXDisplayAnswersOnlyWhileAServerTakesConnections) {
     display.listen_on_tcp();
     EXPECT_EQ(x_display_answer(display.name()), Answer::answers);
     EXPECT_EQ(x_display_answer("127.0.0.1" + display.name()), Answer::answers);
+}
+
+// An X server that answers but lets in only clients with its cookie: the reply
+// says so, in the server's words, as the toolkit would meet it.
+TEST(DisplayReach, AnXServerTakesOnlyAClientWithItsCookieAndAnExistingScreen) {
+    test::XvfbServer server(true);
+    if (!server.running()) GTEST_SKIP() << server.failure();
+    const char* before = std::getenv("XAUTHORITY");
+    const std::string kept = before != nullptr ? before : "";
+    const auto reply_with = [&](const std::string& authority, const std::string& name) {
+        ::setenv("XAUTHORITY", authority.c_str(), 1);
+        return x_display_reply(name);
+    };
+    const XReply without = reply_with("/nonexistent", server.name());
+    EXPECT_EQ(without.answer, Answer::refused);
+    EXPECT_EQ(without.reason, "Authorization required, but no authorization protocol specified");
+    EXPECT_EQ(reply_with(server.cookie_file(), server.name()).answer, Answer::answers);
+    EXPECT_EQ(reply_with(server.cookie_file(), server.name() + ".0").answer, Answer::answers);
+    const XReply no_screen = reply_with(server.cookie_file(), server.name() + ".3");
+    EXPECT_EQ(no_screen.answer, Answer::refused);
+    EXPECT_EQ(no_screen.reason, "no such screen");
+    // Nothing answers: the library is not asked.
+    test::SilentXDisplay silent;
+    EXPECT_EQ(reply_with("/nonexistent", silent.name()).answer, Answer::silent);
+    if (before != nullptr) {
+        ::setenv("XAUTHORITY", kept.c_str(), 1);
+    } else {
+        ::unsetenv("XAUTHORITY");
+    }
 }
 
 int socket_at(const std::filesystem::path& path) {

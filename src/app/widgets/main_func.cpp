@@ -94,9 +94,9 @@ void run_main_window(const std::string& program_path, const StartMode& mode, Pre
 
 int run_batch_mode(const std::string& program_path, const PreferenceStore& preferences,
                    std::vector<std::string> tasks) {
-    // Imports need no display: without one (or one that cannot be reached) the
-    // batch window runs unseen on the offscreen platform and its log reaches the
-    // user on standard output.
+    // Imports need no display: without one it can use, whatever the environment
+    // names or chooses, the batch window runs unseen on the offscreen platform and
+    // its log reaches the user on standard output.
     if (const auto platform = batch_platform_choice()) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*platform));
     // The toolkit sees no argument of ours: the tasks are not its options.
     std::string program_name = program_path;
@@ -130,15 +130,11 @@ int main_func(const std::string& program_path, const std::vector<std::string>& a
         // completed, so that scripts can act on a failed import.
         return run_batch_mode(program_path, *preferences, mode.batch_arguments);
     }
-    if (!display_named_in_environment()) {
-        std::cerr << kNoDisplayText << std::endl;
-        return 1;
-    }
-    // The toolkit aborts on a display it cannot connect to: a stale one is said
-    // here, and where another display answers the window goes there.
+    // The toolkit aborts where it finds no display it can use: that is said here,
+    // and where another display can be used the window goes there.
     const WindowDisplayChoice display = window_display_choice();
-    if (display.unreachable_text) {
-        std::cerr << *display.unreachable_text << std::endl;
+    if (display.unusable_text) {
+        std::cerr << *display.unusable_text << std::endl;
         return 1;
     }
     if (display.platform) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*display.platform));

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -139,28 +140,37 @@ TEST(BatchMode, HelpIsNoTaskButShowsHowToWriteOne) {
 }
 
 // Where no display exists (a server, an ssh session, or a display named that
-// cannot be reached) batch mode runs unseen on the offscreen platform, its log on
-// standard output; nobody can read the window there, so a failure ends the
-// program right after "Shutting down in 60 seconds." (a hang shows as a kill,
-// exit code -1).
+// cannot be reached, also for the platform the user chose) batch mode runs unseen
+// on the offscreen platform, its log on standard output; nobody can read the
+// window there, so a failure ends the program right after "Shutting down in 60
+// seconds." (a hang shows as a kill, exit code -1).
 TEST(BatchMode, WithoutADisplayItRunsUnseenAndAFailureEndsItAtOnce) {
     test::TempDir home;
     fs::create_directories(home / "empty");
+    const std::string runtime = home.path().string();  // no compositor's socket in it
     const struct {
         std::string task;
-        std::string display;  // a display no server answers
+        std::map<std::string, std::string> environment;
         int exit_code;
         std::string logged;
     } cases[] = {
-        {"--help", "", 2, "UTC:   Task syntax: -import=METHOD[,path=P]"},
-        {"--help", ":64999", 2, "UTC:   Task syntax: -import=METHOD[,path=P]"},
-        {"-import=f10k,path=" + (home / "empty").string(), "", 1,
+        {"--help", {}, 2, "UTC:   Task syntax: -import=METHOD[,path=P]"},
+        {"--help", {{"DISPLAY", ":64999"}}, 2, "UTC:   Task syntax: -import=METHOD[,path=P]"},
+        {"--help", {{"QT_QPA_PLATFORM", "xcb"}}, 2, "UTC:   Task syntax: -import=METHOD[,path=P]"},
+        {"--help", {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":64999"}}, 2, "UTC:   Task syntax: -import=METHOD[,path=P]"},
+        {"--help", {{"QT_QPA_PLATFORM", "wayland"}, {"XDG_RUNTIME_DIR", runtime}}, 2,
+         "UTC:   Task syntax: -import=METHOD[,path=P]"},
+        {"-import=f10k,path=" + (home / "empty").string(), {}, 1,
+         "Could not find files that match the search criteria"},
+        {"-import=f10k,path=" + (home / "empty").string(), {{"QT_QPA_PLATFORM", "xcb"}}, 1,
          "Could not find files that match the search criteria"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.task + " " + c.display);
-        std::map<std::string, std::string> environment{{"HOME", home.path().string()}};
-        if (!c.display.empty()) environment["DISPLAY"] = c.display;
+        std::string shown;
+        for (const auto& [name, value] : c.environment) shown += " " + name + "=" + value;
+        SCOPED_TRACE(c.task + shown);
+        std::map<std::string, std::string> environment = c.environment;
+        environment["HOME"] = home.path().string();
         const test::ChildResult result =
             test::run_child_alone({test::own_program_folder() + "/brellix", c.task}, environment);
         const std::string& log = result.standard_output;

@@ -112,8 +112,9 @@ TEST(ProgramRun, WithoutADisplayTheWindowSaysSoAndEnds) {
 }
 
 // A display that is named but answers nothing (a stale DISPLAY or WAYLAND_DISPLAY,
-// as after a dropped ssh session) is said in one line, and the program ends as
-// without a display; the toolkit never gets to abort on it.
+// as after a dropped ssh session), or none set for the platform chosen, is said
+// in one line, and the program ends as without a display; the toolkit never gets
+// to abort on it.
 TEST(ProgramRun, ADisplayThatCannotBeReachedIsSaidAndTheWindowEnds) {
     TempDir home;
     TempDir runtime;
@@ -130,7 +131,9 @@ TEST(ProgramRun, ADisplayThatCannotBeReachedIsSaidAndTheWindowEnds) {
     const std::string x_name = x_display.name();
     const std::string tcp_name = "localhost" + x_display.name();
     const std::string start = "Brellix: the main window needs a display, and the ";
-    const std::string end = " cannot be reached; import tasks run without one (see --help).\n";
+    const std::string tasks = "; import tasks run without one (see --help).\n";
+    const std::string end = " cannot be reached" + tasks;
+    const std::string none = "Brellix: the main window needs a display, and none is set ";
     const struct {
         std::map<std::string, std::string> environment;
         std::string text;
@@ -143,6 +146,17 @@ TEST(ProgramRun, ADisplayThatCannotBeReachedIsSaidAndTheWindowEnds) {
          start + "one set (WAYLAND_DISPLAY=wayland-stale)" + end},
         {{{"DISPLAY", x_name}, {"WAYLAND_DISPLAY", "wayland-gone"}, {"XDG_RUNTIME_DIR", runtime.path().string()}},
          start + "ones set (DISPLAY=" + x_name + ", WAYLAND_DISPLAY=wayland-gone)" + end},
+        // The platform chosen: only its own display counts.
+        {{{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", x_name}}, start + "one set (DISPLAY=" + x_name + ")" + end},
+        {{{"QT_QPA_PLATFORM", "xcb"}, {"WAYLAND_DISPLAY", "wayland-stale"}, {"XDG_RUNTIME_DIR", runtime.path().string()}},
+         none + "(DISPLAY) for QT_QPA_PLATFORM=xcb" + tasks},
+        {{{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "wayland-stale"}, {"XDG_RUNTIME_DIR", runtime.path().string()}},
+         start + "one set (WAYLAND_DISPLAY=wayland-stale)" + end},
+        {{{"QT_QPA_PLATFORM", "wayland"}, {"XDG_RUNTIME_DIR", runtime.path().string()}},
+         none + "(WAYLAND_DISPLAY) for QT_QPA_PLATFORM=wayland" + tasks},
+        {{{"QT_QPA_PLATFORM", "wayland;xcb:nograb"}, {"DISPLAY", x_name}},
+         none + "(WAYLAND_DISPLAY) for QT_QPA_PLATFORM=wayland;xcb:nograb, and the one set (DISPLAY=" + x_name + ")" +
+             end},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -152,6 +166,36 @@ TEST(ProgramRun, ADisplayThatCannotBeReachedIsSaidAndTheWindowEnds) {
         EXPECT_EQ(result.exit_code, 1) << result.standard_error;
         EXPECT_EQ(result.standard_error, c.text);
         EXPECT_EQ(result.standard_output, "");
+    }
+}
+
+// An X server that answers but turns the program away (no cookie for it): the
+// window says so in one line, with the server's reason, and ends; the toolkit
+// never gets to abort on it. Batch mode runs all the same, on no display.
+TEST(ProgramRun, AnXServerThatRefusesTheProgramIsSaidAndOnlyTheWindowEnds) {
+    test::XvfbServer server(true);
+    if (!server.running()) GTEST_SKIP() << server.failure();
+    TempDir home;
+    const std::string text = "Brellix: the main window needs a display, and the one set (DISPLAY=" + server.name() +
+                             ") refuses the connection (Authorization required, but no authorization protocol "
+                             "specified); import tasks run without one (see --help).\n";
+    for (const char* platform : {"", "xcb"}) {
+        SCOPED_TRACE(platform);
+        std::map<std::string, std::string> environment{
+            {"HOME", home.path().string()}, {"DISPLAY", server.name()}, {"XAUTHORITY", "/nonexistent"}};
+        if (*platform != '\0') environment["QT_QPA_PLATFORM"] = platform;
+        const auto window = test::run_child_alone({own_program_folder() + "/brellix", "--nostart"}, environment);
+        EXPECT_EQ(window.exit_code, 1) << window.standard_error;
+        EXPECT_EQ(window.standard_error, text);
+        EXPECT_EQ(window.standard_output, "");
+
+        // A command that is no task ends with status 2 once the batch window has
+        // shown its syntax.
+        const auto batch = test::run_child_alone({own_program_folder() + "/brellix", "--help"}, environment);
+        EXPECT_EQ(batch.exit_code, 2) << batch.standard_error;
+        EXPECT_NE(batch.standard_output.find("UTC:   Task syntax: -import=METHOD[,path=P]"), std::string::npos)
+            << batch.standard_output;
+        EXPECT_EQ(batch.standard_error.find("Authorization required"), std::string::npos) << batch.standard_error;
     }
 }
 
