@@ -75,8 +75,11 @@ void XvfbServer::start(bool demand_cookie) {
     }
     const std::string number_fd = std::to_string(pipe_ends[1]);
     const std::string log = (folder_ / "xvfb.log").string();
+    // No reset when the last client leaves, as a desktop's server with its window
+    // manager: a reset renews the listening socket where another Xvfb looking for
+    // a free number has removed its file meanwhile, and drops who waits there.
     std::vector<std::string> arguments{"Xvfb", "-displayfd", number_fd, "-screen", "0", "1600x1000x24",
-                                       "-nolisten", "tcp"};
+                                       "-nolisten", "tcp", "-noreset"};
     if (demand_cookie) arguments.insert(arguments.end(), {"-auth", cookie_file()});
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
