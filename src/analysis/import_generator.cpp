@@ -371,8 +371,8 @@ PollResult Generator::finish_import() {
         write_data_file(*data_file, DataFileContent{parameters_, file_list_, result_table_, version::program_build()});
         data_file_path_ = commit_data_file(*data_file, output_name_);
     } catch (const std::exception& error) {
-        write_failure =
-            "Error: Could not write the analysis data file " + shown_text(data_file_path_) + "\n" + shown_text(error.what());
+        write_failure = "Error: Could not write the analysis data file " + shown_text(data_file_path_) + "\n" +
+                        shown_text(error.what());
     }
     shutdown_processes();
     busy_ = false;

@@ -123,11 +123,13 @@ std::string unusable_display_text(const std::vector<DisplayUse>& failed, const s
         if (display.use == Use::not_set) unset.push_back(display.variable);
         if (display.use == Use::unreachable) unreachable.push_back(display.setting);
         if (display.use != Use::refused) continue;
-        auto group = std::find_if(refused.begin(), refused.end(), [&](const auto& g) { return g.first == display.reason; });
+        auto group =
+            std::find_if(refused.begin(), refused.end(), [&](const auto& g) { return g.first == display.reason; });
         if (group == refused.end()) group = refused.insert(refused.end(), {display.reason, {}});
         group->second.push_back(display.setting);
     }
-    if (!unset.empty()) parts.push_back("none is set (" + joined(unset, ", ") + ")" + (choice.empty() ? "" : " for " + choice));
+    if (!unset.empty())
+        parts.push_back("none is set (" + joined(unset, ", ") + ")" + (choice.empty() ? "" : " for " + choice));
     if (!unreachable.empty()) parts.push_back(group_text(unreachable, "cannot be reached", "cannot be reached"));
     for (const auto& [reason, settings] : refused)
         parts.push_back(group_text(settings, "refuses the connection", "refuse the connection") +

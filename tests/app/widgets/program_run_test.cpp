@@ -134,6 +134,7 @@ TEST(ProgramRun, ADisplayThatCannotBeReachedIsSaidAndTheWindowEnds) {
     const std::string tasks = "; import tasks run without one (see --help).\n";
     const std::string end = " cannot be reached" + tasks;
     const std::string none = "Brellix: the main window needs a display, and none is set ";
+    const std::string runtime_folder = runtime.path().string();
     const struct {
         std::map<std::string, std::string> environment;
         std::string text;
@@ -148,11 +149,11 @@ TEST(ProgramRun, ADisplayThatCannotBeReachedIsSaidAndTheWindowEnds) {
          start + "ones set (DISPLAY=" + x_name + ", WAYLAND_DISPLAY=wayland-gone)" + end},
         // The platform chosen: only its own display counts.
         {{{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", x_name}}, start + "one set (DISPLAY=" + x_name + ")" + end},
-        {{{"QT_QPA_PLATFORM", "xcb"}, {"WAYLAND_DISPLAY", "wayland-stale"}, {"XDG_RUNTIME_DIR", runtime.path().string()}},
+        {{{"QT_QPA_PLATFORM", "xcb"}, {"WAYLAND_DISPLAY", "wayland-stale"}, {"XDG_RUNTIME_DIR", runtime_folder}},
          none + "(DISPLAY) for QT_QPA_PLATFORM=xcb" + tasks},
-        {{{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "wayland-stale"}, {"XDG_RUNTIME_DIR", runtime.path().string()}},
+        {{{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "wayland-stale"}, {"XDG_RUNTIME_DIR", runtime_folder}},
          start + "one set (WAYLAND_DISPLAY=wayland-stale)" + end},
-        {{{"QT_QPA_PLATFORM", "wayland"}, {"XDG_RUNTIME_DIR", runtime.path().string()}},
+        {{{"QT_QPA_PLATFORM", "wayland"}, {"XDG_RUNTIME_DIR", runtime_folder}},
          none + "(WAYLAND_DISPLAY) for QT_QPA_PLATFORM=wayland" + tasks},
         {{{"QT_QPA_PLATFORM", "wayland;xcb:nograb"}, {"DISPLAY", x_name}},
          none + "(WAYLAND_DISPLAY) for QT_QPA_PLATFORM=wayland;xcb:nograb, and the one set (DISPLAY=" + x_name + ")" +
