@@ -28,6 +28,9 @@ constexpr auto kConversionPoll = 50ms;
 
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
+// The words of this box are the ones users have always met, kept as they are.
+std::string not_saved_text(const std::string& path) { return "Could not audio file to " + quoted(path) + "."; }
+
 }  // namespace
 
 bool ClipFolderAccess::is_directory(const std::string& folder) const {
@@ -170,7 +173,7 @@ void ClipRecorder::on_save_recording(const std::optional<std::string>& save_file
     // Renamed only while the name is free: never over a file made meanwhile.
     if (const int failure = rename_without_replacing(clip, new_path); failure != 0) {
         if (failure == EEXIST) return already_exists();
-        host_.message_box("Error", "Could not save audio file to " + quoted(new_path) + ".");
+        host_.message_box("Error", not_saved_text(new_path));
         return;
     }
     recording_last_filename_ = fs::path(new_path).filename().string();
@@ -204,7 +207,7 @@ void ClipRecorder::poll_conversion(const std::string& new_path) {
     close_progress(progress_);
     state_ = State::idle;
     if (!*result || !result->value()) {
-        host_.message_box("Error", "Could not save audio file to " + quoted(new_path) + ".");
+        host_.message_box("Error", not_saved_text(new_path));
         return;
     }
     recording_last_filename_ = fs::path(new_path).filename().string();

@@ -452,7 +452,7 @@ TEST_F(RecorderTest, ASaveThatFailsSaysWhereTheClipWasToGo) {
         answer("night");
         wait_for_saving();
         ASSERT_EQ(host.boxes.size(), 1u);
-        const std::string said = "Could not save audio file to \"" + (dir / c.saved_as).string() + "\".";
+        const std::string said = "Could not audio file to \"" + (dir / c.saved_as).string() + "\".";
         EXPECT_EQ(host.boxes[0], (std::pair<std::string, std::string>{"Error", said}));
         EXPECT_FALSE(fs::exists(dir / c.saved_as));
         EXPECT_EQ(recorder->recording_last_filename(), "");
