@@ -22,10 +22,12 @@
 # Which folder may include which is one table: cmake/BrellixLayers.cmake, checked
 # by the test include_layering.
 set(BRELLIX_WARNINGS -Wall -Wextra -Wshadow)
+include(BrellixGlob)
 
 function(brellix_library target folder_dir)
   cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${folder_dir}/*.cpp)
+  brellix_glob_folder(folder_pattern "${folder_dir}")
+  file(GLOB sources CONFIGURE_DEPENDS "${folder_pattern}/*.cpp")
   foreach(excluded IN LISTS ARG_EXCLUDE)
     list(REMOVE_ITEM sources ${folder_dir}/${excluded})
   endforeach()
@@ -63,7 +65,8 @@ endfunction()
 # GUI tests get a QApplication on the offscreen platform.
 function(brellix_test folder)
   cmake_parse_arguments(ARG "GUI" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  brellix_glob_folder(folder_pattern "${CMAKE_CURRENT_SOURCE_DIR}")
+  file(GLOB sources CONFIGURE_DEPENDS "${folder_pattern}/*.cpp")
   set(target test_${folder})
   add_executable(${target} ${sources})
   target_compile_options(${target} PRIVATE ${BRELLIX_WARNINGS})
