@@ -21,12 +21,11 @@ if [[ "${1:-}" == "--runs" && -n "${2:-}" ]]; then runs="$2"; fi
 
 build=build
 # run.sh builds the same folder without benchmarks: switch them on again.
-if [[ ! -f "$build/build.ninja" ]]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRELLIX_BUILD_BENCHMARKS=ON >/dev/null
-else
-  cmake -S . -B "$build" -DBRELLIX_BUILD_BENCHMARKS=ON >/dev/null
-fi
-cmake --build "$build" --target brellix-import bench_import bench_analysis bench_model_brx_load \
+source scripts/cmake_generator.sh
+cmake_generator_args "$build"
+cmake -S . -B "$build" ${generator_args[@]+"${generator_args[@]}"} -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DBRELLIX_BUILD_BENCHMARKS=ON >/dev/null
+cmake --build "$build" --parallel "${BRELLIX_BUILD_JOBS:-$(nproc)}" --target brellix-import bench_import bench_analysis bench_model_brx_load \
   sample_read_bench >/dev/null
 
 out="$build/bench-import-speed"

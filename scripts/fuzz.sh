@@ -32,7 +32,10 @@ esac
 mkdir -p build-fuzz
 exec 9>build-fuzz/.lock
 flock 9
-CC="${CC:-clang-14}" CXX="${CXX:-clang++-14}" cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+source scripts/cmake_generator.sh
+cmake_generator_args build-fuzz
+CC="${CC:-clang-14}" CXX="${CXX:-clang++-14}" cmake -S fuzz -B build-fuzz ${generator_args[@]+"${generator_args[@]}"} \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz --parallel "${FUZZ_BUILD_JOBS:-4}" >/dev/null
 build-fuzz/recording_fuzz_seeds build-fuzz/seeds/headers
 build-fuzz/reader_fuzz_seeds build-fuzz/seeds tests/data
