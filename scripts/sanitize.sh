@@ -14,7 +14,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 which="${1:-all}"
 jobs="${SANITIZE_JOBS:-$(nproc)}"
+source scripts/cmake_generator.sh
 export QT_QPA_PLATFORM=offscreen
+
+# The sanitizers' options end a value at a blank or a colon, and ALSA's config
+# path splits there too: the settings files are read from a copy in a folder whose
+# path holds nothing but letters, digits and / . _ -, wherever the checkout is.
+settings="$(mktemp -d)"
+case "$settings" in
+  *[!A-Za-z0-9/._-]*) rmdir "$settings"; settings="$(mktemp -d -p /tmp)" ;;
+esac
+trap 'rm -rf "$settings"' EXIT
+cp scripts/sanitizer/alsa.conf scripts/sanitizer/lsan.supp scripts/sanitizer/tsan.supp "$settings/"
 
 configure_and_build() {
   local folder="$1" flags="$2"
@@ -22,7 +33,8 @@ configure_and_build() {
   # Benchmarks print figures and test nothing: the sanitizer builds leave them out.
   # -O1 -g1 (line tables only) is what the sanitizers' reports need: full debug
   # information nearly doubled the build's time for no better stack trace.
-  cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRELLIX_BUILD_BENCHMARKS=OFF \
+  cmake_generator_args "$folder"
+  cmake -S . -B "$folder" ${generator_args[@]+"${generator_args[@]}"} -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRELLIX_BUILD_BENCHMARKS=OFF \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" \
@@ -39,9 +51,9 @@ run_asan() {
   local built=$SECONDS
   # ALSA without its plugin modules (scripts/sanitizer/alsa.conf): those of a sound
   # server leak and are gone before the leak report, which then cannot name them.
-  ALSA_CONFIG_PATH="$PWD/scripts/sanitizer/alsa.conf" \
+  ALSA_CONFIG_PATH="$settings/alsa.conf" \
   ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1" \
-  LSAN_OPTIONS="suppressions=$PWD/scripts/sanitizer/lsan.supp:print_suppressions=0" \
+  LSAN_OPTIONS="suppressions=$settings/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 1200
   echo "asan+ubsan: build $((built - start)) s, tests $((SECONDS - built)) s"
@@ -60,7 +72,7 @@ run_tsan() {
   # event loop) only. ignore_noninstrumented_modules would skip the accesses of
   # those of every library not built with it: libstdc++'s stream and string
   # copies, libsndfile, PortAudio and libcurl on the program's own buffers too.
-  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:report_thread_leaks=0:suppressions=$PWD/scripts/sanitizer/tsan.supp" \
+  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:report_thread_leaks=0:suppressions=$settings/tsan.supp" \
     ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" --timeout 1200 -E '_NOT_BUILT'
   echo "tsan: build $((built - start)) s, tests $((SECONDS - built)) s"
 }

@@ -12,4 +12,6 @@ c++ -std=c++20 -O1 -g -fsanitize=thread "$here/tls_release_race.cpp" -o "$work/t
 echo "== without suppressions"
 TSAN_OPTIONS="halt_on_error=1" "$work/tls_release_race" "$work/libtls_module.so" 2>&1 | grep -E "WARNING|#[0-9] (free|malloc|__GI__dl_deallocate_tls|allocate_dtv_entry|tls_get_addr_tail)|no report" || true
 echo "== with tsan.supp"
-TSAN_OPTIONS="halt_on_error=1:suppressions=$here/tsan.supp" "$work/tls_release_race" "$work/libtls_module.so"
+# The option's value ends at a blank or colon: the copy lies in the work folder.
+cp "$here/tsan.supp" "$work/tsan.supp"
+TSAN_OPTIONS="halt_on_error=1:suppressions=$work/tsan.supp" "$work/tls_release_race" "$work/libtls_module.so"
