@@ -1,59 +1,67 @@
 #!/usr/bin/env bash
 # A checkout at a path with a blank, an apostrophe, brackets, a dollar sign and a
-# non-ASCII letter builds, and scripts/run.sh works from it as a user meets it
-# where no display exists (no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM) or the
-# one named cannot be reached.
+# non-ASCII letter builds, and scripts/run.sh works from such a path as a user
+# meets it where no display exists (no DISPLAY, WAYLAND_DISPLAY or
+# QT_QPA_PLATFORM) or the one named cannot be reached.
 # The build: the real scripts/build.sh configures the whole project in a copy of
 # the tree at such a path (every folder's sources are found by globs) and builds
 # what takes the path into commands: the copied resources and the language table,
 # libraries of brellix_module, and a test program with the test data folder in a
-# string literal and its tests registered with CTest; a second build finds nothing
-# to do, and the program passes reading its data through that literal.
+# string literal and its tests registered with CTest. A second build finds
+# nothing to do, and the tests that read data through that literal pass. The
+# copy stays in BUILD_FOLDER with its build (its sources copied anew with their
+# times on each run), so that only a first run builds it all.
 # The run script: a mistyped path, or one with a comma, is said before any set-up
 # or build, a folder without recordings ends at once with the log of the real
 # program, and the closing hint opens the data file from wherever the script was
-# started. There the copy's set-up and build only note that they ran, and its
-# build/bin is the one under test.
-#   run_script_test.sh SOURCE_ROOT BIN_FOLDER
+# started. It runs from a second copy whose set-up and build only note that they
+# ran; its build/bin is the one under test.
+#   run_script_test.sh SOURCE_ROOT BIN_FOLDER BUILD_FOLDER
 set -euo pipefail
 root="$1"
 bin="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
+odd_name="my clone's [x] \$é"
+mkdir -p "$work/home" "$work/here/empty"
 
-tree="$work/my clone's [x] \$é"
-mkdir -p "$tree" "$work/home" "$work/here/empty"
+checkout="$3/odd-path-checkout/$odd_name"
+mkdir -p "$checkout"
 for entry in CMakeLists.txt cmake resources src tests tools bench scripts; do
-  cp -R "$root/$entry" "$tree/"
+  rm -rf "${checkout:?}/$entry"
+  cp -R --preserve=timestamps "$root/$entry" "$checkout/"
 done
-
 # From another folder, as a user may start it.
 targets=(brellix_resources brellix_language_table test_signal)
-(cd "$work/here" && "$tree/scripts/build.sh" "${targets[@]}") > "$work/build.log" 2>&1 ||
+(cd "$work/here" && "$checkout/scripts/build.sh" "${targets[@]}") > "$work/build.log" 2>&1 ||
   fail "build: $(tail -n 30 "$work/build.log")"
 for resource in "$root"/resources/*; do
   name="${resource##*/}"
   [ "$name" = CMakeLists.txt ] && continue
-  cmp -s "$resource" "$tree/build/bin/resources/$name" || fail "build: resource $name not copied"
+  cmp -s "$resource" "$checkout/build/bin/resources/$name" || fail "build: resource $name not copied"
 done
-[ -s "$tree/build/bin/resources/ISO-639-2_utf-8.txt" ] || fail "build: no language table"
+[ -s "$checkout/build/bin/resources/ISO-639-2_utf-8.txt" ] || fail "build: no language table"
 # Every header the compiler names is followed: nothing is built again.
-(cd "$work/here" && "$tree/scripts/build.sh" "${targets[@]}") > "$work/build.log" 2>&1 ||
+(cd "$work/here" && "$checkout/scripts/build.sh" "${targets[@]}") > "$work/build.log" 2>&1 ||
   fail "second build: $(tail -n 30 "$work/build.log")"
 ! grep -qE "Building|Generating|Linking" "$work/build.log" || fail "second build built again: $(cat "$work/build.log")"
-env -u BRELLIX_TEST_DATA "$tree/build/bin/test_signal" > "$work/test_signal.log" 2>&1 ||
+# Its tests against the reference vectors read them from the tree.
+env -u BRELLIX_TEST_DATA "$checkout/build/bin/test_signal" --gtest_filter='*Reference*' > "$work/test_signal.log" 2>&1 ||
   fail "test program: $(tail -n 30 "$work/test_signal.log")"
-first_test="$("$tree/build/bin/test_signal" --gtest_list_tests | awk 'NR == 1 { suite = $1 } NR == 2 { print suite $1; exit }')"
-ctest --test-dir "$tree/build" -N > "$work/listed"
+grep -qE '^\[  PASSED  \] [1-9][0-9]* tests?\.$' "$work/test_signal.log" || fail "test program: no reference test ran"
+first_test="$("$checkout/build/bin/test_signal" --gtest_list_tests | awk 'NR == 1 { suite = $1 } NR == 2 { print suite $1; exit }')"
+ctest --test-dir "$checkout/build" -N > "$work/listed"
 grep -qF ": $first_test" "$work/listed" || fail "tests not registered: $first_test"
 
+tree="$work/$odd_name"
+mkdir -p "$tree/scripts" "$tree/build"
+cp "$root/scripts/run.sh" "$tree/scripts/run.sh"
 # The run script, with set-up and build that only note that they ran.
 for stub in setup build; do
   printf '#!/usr/bin/env bash\necho %s >> %q\n' "$stub" "$work/calls" > "$tree/scripts/$stub.sh"
   chmod +x "$tree/scripts/$stub.sh"
 done
-rm -rf "$tree/build/bin"
 ln -s "$bin" "$tree/build/bin"
 
 # Only what a shell on a server has, and the variables of `extra`; a hang is
@@ -128,4 +136,4 @@ grep -qxF "Brellix: the main window needs a display, and the one set (WAYLAND_DI
 [ "$(tail -n 2 "$work/out" | head -n 1)" = "To look at it in the main window, run on a desktop" ] ||
   fail "unreachable display: $(cat "$work/out")"
 check_hint "unreachable display"
-echo "run script: paths checked first, no wait without a display, a hint that works from anywhere"
+echo "odd path: the checkout builds; run script: paths checked first, no wait without a display, a hint that works from anywhere"
