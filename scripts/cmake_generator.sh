@@ -1,15 +1,17 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2034  # generator_args is the caller's to read
 # Sourced by the scripts that configure a build folder of this checkout:
 #   cmake_generator_args FOLDER   sets generator_args to (-G GENERATOR) for a new
 #                                 folder, to () for one that keeps its generator
 # Ninja, except where it cannot follow the compiler's lists of headers: Ninja 1.11
-# (Debian 12) ends a path in such a list at a quote, an ampersand, a backslash and
-# a few other signs, takes every object as out of date and builds all again on
-# every build. A checkout whose path holds one of them builds with Make, which
-# reads those lists whole. Blanks, # and $ (the compiler escapes them), [ ] and
-# non-ASCII letters are read by both.
+# (Debian 12) ends a path in such a list at an apostrophe, an ampersand, * < > ^
+# or `, takes every object as out of date and builds all again on every build.
+# Under such a path the build uses Make, which reads those lists whole (but builds
+# nothing under a ? or a tab, where Ninja stays). Blanks, # and $ (the compiler
+# escapes them), [ ] and non-ASCII letters are read by both.
 cmake_generator_args() {
   local folder="$1" wanted=Ninja
-  if LC_ALL=C grep -q $'[^][A-Za-z0-9+,/_:.~(){}%=@! #$\x80-\xff-]' <<< "$PWD"; then
+  if LC_ALL=C grep -q "['&*<>^\`]" <<< "$PWD" && ! LC_ALL=C grep -q $'[?\t]' <<< "$PWD"; then
     wanted="Unix Makefiles"
   fi
   generator_args=()
