@@ -1,5 +1,6 @@
 #include "logbook/log_row_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -70,10 +71,44 @@ std::string log_details_column(const LogEntry& log) {
 }
 
 std::string logbook_panel_row_text(const LogEntry& log, std::size_t station_width) {
-    const std::string date = log.date ? log_date_text(*log.date) : std::string(17, ' ');
-    return log_frequency_column(log) + "  " + log_country_column(log) + "  " +
-           left_aligned(log.station.text(), station_width) + "  " + date + "  " + log_sinpo_column(log) + "  " +
-           log_details_column(log);
+    return logbook_panel_row_parts(log, station_width).text();
+}
+
+LogbookPanelRowParts logbook_panel_row_parts(const LogEntry& log, std::size_t station_width) {
+    LogbookPanelRowParts row;
+    row.head = log_frequency_column(log) + "  " + log_country_column(log) + "  ";
+    row.station = log.station.text();
+    row.station_width = station_width;
+    row.date = "  " + (log.date ? log_date_text(*log.date) : std::string(17, ' '));
+    row.rest = "  " + log_sinpo_column(log) + "  " + log_details_column(log);
+    return row;
+}
+
+std::string LogbookPanelRowParts::text() const { return head + left_aligned(station, station_width) + date + rest; }
+
+namespace {
+
+// The station in a column of `width` characters: padded, or cut to end in "…".
+std::string station_column(std::string_view station, std::size_t width) {
+    if (character_count(station) <= width) return left_aligned(station, width);
+    if (width == 0) return {};
+    return std::string(first_characters(station, width - 1)) + "\u2026";
+}
+
+}  // namespace
+
+std::string fitted_panel_row_text(const LogbookPanelRowParts& row, double room,
+                                  const std::function<double(std::string_view)>& width_of) {
+    const auto through_date = [&](std::size_t width) { return row.head + station_column(row.station, width) + row.date; };
+    // The whole row fits, or the date does beside the ellipsis that then cuts the rest.
+    const auto fits = [&](std::size_t width) {
+        const std::string kept = through_date(width);
+        return width_of(kept + row.rest) <= room || width_of(kept + "\u2026") <= room;
+    };
+    const std::size_t narrowest = std::min(row.station_width, kNarrowestStationColumn);
+    std::size_t width = row.station_width;
+    while (width > narrowest && !fits(width)) --width;
+    return through_date(width) + row.rest;
 }
 
 std::string logbook_search_row_text(const LogEntry& log) {

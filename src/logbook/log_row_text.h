@@ -3,7 +3,9 @@
 // fixed-width columns in a monospaced font.
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "logbook/log_entry.h"
 #include "platform/utc_time.h"
@@ -26,6 +28,29 @@ std::string log_details_column(const LogEntry& log);
 // Logbook panel row: frequency, country, station (padded to `station_width`),
 // date, SINPO and details, joined by two blanks.
 std::string logbook_panel_row_text(const LogEntry& log, std::size_t station_width);
+
+// A logbook panel row in the parts that fitting it to a list keeps apart.
+struct LogbookPanelRowParts {
+    std::string head;            // frequency and country, with the blanks after them
+    std::string station;         // the name, not padded
+    std::size_t station_width = 0;
+    std::string date;            // two blanks and the date
+    std::string rest;            // SINPO and details, each after two blanks
+
+    std::string text() const;    // the whole row, as logbook_panel_row_text gives it
+};
+LogbookPanelRowParts logbook_panel_row_parts(const LogEntry& log, std::size_t station_width);
+
+// The station column never gives way below this many characters.
+inline constexpr std::size_t kNarrowestStationColumn = 8;
+
+// The row for a list `room` wide, in the units of `width_of` (a UTF-8 text's
+// width): the whole row when it fits, or when its date does with room for the
+// ellipsis with which the list then cuts the rest at the right; otherwise its
+// station column narrows, the padding first, then the name cut to end in "…",
+// until that holds, down to kNarrowestStationColumn characters.
+std::string fitted_panel_row_text(const LogbookPanelRowParts& row, double room,
+                                  const std::function<double(std::string_view)>& width_of);
 // Search result row: date, frequency, country, SINPO, then station " - " details.
 std::string logbook_search_row_text(const LogEntry& log);
 

@@ -39,7 +39,8 @@ void LogbookPanelModel::update_list() {
     for (const auto& log : logs) {
         LogbookPanelRow row;
         row.log = log;
-        row.text = logbook_panel_row_text(*log, station_width);
+        row.parts = logbook_panel_row_parts(*log, station_width);
+        row.text = row.parts.text();
         row.recording_mark = has_clip(*log);
         row.highlighted = in_span(*log);
         if (row.highlighted && !first_highlighted_) first_highlighted_ = rows_.size();

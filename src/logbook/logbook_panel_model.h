@@ -13,6 +13,7 @@
 
 #include "logbook/clip_files.h"
 #include "logbook/log_entry.h"
+#include "logbook/log_row_text.h"
 #include "logbook/logbook_container.h"
 
 namespace brellix {
@@ -33,6 +34,8 @@ public:
 struct LogbookPanelRow {
     LogEntryPtr log;
     std::string text;
+    // The same row in parts, to fit it to the list's width.
+    LogbookPanelRowParts parts;
     bool recording_mark = false;  // the "[rec]" column
     bool highlighted = false;     // inside the date span
 };

@@ -84,6 +84,43 @@ TEST(LogRowText, PanelAndSearchRows) {
     EXPECT_EQ(logbook_panel_row_text(bare, 5), "  1395       D    Öe1    2024-Mar-05 21:30         ");
 }
 
+// In a list too narrow for the whole row the station gives way to the date: its
+// padding first, then its end, down to eight characters. Widths here are characters.
+TEST(LogRowText, AStationColumnNarrowsSoThatTheDateStaysWhole) {
+    const std::string long_name = "Radio Nacional de Espana Madrid";  // 31 characters
+    const auto width_of = [](std::string_view text) { return static_cast<double>(character_count(text)); };
+    const std::string head = "   700       E    ";               // 18 characters
+    const std::string date = "  2024-Mar-05 21:30";              // 19
+    const std::string rest = "         ";                        // blank SINPO and no details
+    struct Case {
+        std::string station;
+        std::size_t column;
+        double room;
+        std::string shown_station;
+    };
+    const Case cases[] = {
+        {long_name, 31, 77, long_name},                           // the whole row fits
+        {long_name, 31, 69, long_name},                           // the date fits beside the list's ellipsis
+        {long_name, 31, 68, "Radio Nacional de Espana Madr\u2026"},
+        {long_name, 31, 60, "Radio Nacional de Esp\u2026"},
+        {"Short", 31, 60, "Short                 "},              // padding goes first
+        {long_name, 31, 20, "Radio N\u2026"},                     // never narrower than eight
+        {"Short", 5, 20, "Short"},
+        {"Rádió Kossuth Budapest", 22, 52, "Rádió Kossuth\u2026"},  // characters, not bytes
+    };
+    for (const Case& c : cases) {
+        LogEntry log;
+        log.date = utc_time(2024, 3, 5, 21, 30);
+        log.set_frequency_khz(700);
+        log.itu_country = "E";
+        log.station = c.station;
+        const LogbookPanelRowParts parts = logbook_panel_row_parts(log, c.column);
+        EXPECT_EQ(parts.text(), logbook_panel_row_text(log, c.column));
+        EXPECT_EQ(fitted_panel_row_text(parts, c.room, width_of), head + c.shown_station + date + rest)
+            << c.station << " in " << c.room;
+    }
+}
+
 TEST(LogRowText, DatesUseEnglishMonthNames) {
     EXPECT_EQ(log_date_text(utc_time(2023, 12, 24, 8, 5, 59)), "2023-Dec-24 08:05");
     EXPECT_EQ(log_date_text(utc_time(999, 1, 2)), "0999-Jan-02 00:00");

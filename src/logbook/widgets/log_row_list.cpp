@@ -46,7 +46,7 @@ protected:
                              list_.shown_text(static_cast<std::size_t>(i)));
             if (!row.right_text.isEmpty())
                 painter.drawText(QRect(left + text_width, y, g.right_column_width, h),
-                                 Qt::AlignLeft | Qt::AlignVCenter, row.right_text);
+                                 Qt::AlignLeft | Qt::AlignVCenter, list_.shown_right_text(static_cast<std::size_t>(i)));
         }
     }
     void mousePressEvent(QMouseEvent* event) override {
@@ -87,7 +87,14 @@ int LogRowList::text_width() const { return canvas_->width() - 2 * geometry_.mar
 
 QString LogRowList::shown_text(std::size_t row) const {
     if (row >= rows_.size()) return {};
-    return QFontMetrics(font_).elidedText(rows_[row].text, Qt::ElideRight, text_width());
+    const int width = text_width();
+    const QString text = fitter_ ? fitter_(row, width) : rows_[row].text;
+    return QFontMetrics(font_).elidedText(text, Qt::ElideRight, width);
+}
+
+QString LogRowList::shown_right_text(std::size_t row) const {
+    if (row >= rows_.size()) return {};
+    return QFontMetrics(font_).elidedText(rows_[row].right_text, Qt::ElideRight, geometry_.right_column_width);
 }
 
 int LogRowList::view_height() const { return viewport()->height(); }

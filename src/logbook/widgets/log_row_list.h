@@ -38,10 +38,16 @@ public:
     void set_rows(std::vector<LogRowView> rows);
     const std::vector<LogRowView>& rows() const { return rows_; }
     void set_on_click(std::function<void(std::size_t row, Click click)> on_click) { on_click_ = std::move(on_click); }
+    // Gives a row's text for a width in pixels, before the list cuts what is
+    // still too long at its right end (none: the text as it is).
+    using Fitter = std::function<QString(std::size_t row, int width)>;
+    void set_fitter(Fitter fitter) { fitter_ = std::move(fitter); }
 
-    // The text of a row as the list shows it: cut with an ellipsis where the row
-    // is too narrow for it.
+    // The text of a row as the list shows it: fitted, then cut with an ellipsis
+    // where the row is too narrow for it.
     QString shown_text(std::size_t row) const;
+    // The second column as shown, cut the same way.
+    QString shown_right_text(std::size_t row) const;
 
     int row_height() const { return geometry_.row_height; }
     // Distance from one row's top to the next row's top.
@@ -63,6 +69,7 @@ private:
     QFont font_;
     std::vector<LogRowView> rows_;
     std::function<void(std::size_t, Click)> on_click_;
+    Fitter fitter_;
     Canvas* canvas_;
 };
 

@@ -1,5 +1,6 @@
 #include "logbook/widgets/logbook_widget.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -20,7 +21,7 @@ namespace {
 const QColor kPanelColour(60, 60, 60);
 const QColor kTitleColour(115, 51, 0);
 const QColor kHighlightText(255, 255, 0);
-constexpr int kRecordingColumnWidth = 50;
+constexpr double kRecordingColumnWidthDp = 50;
 
 QWidget* strip(QWidget* parent, int width, int height) {
     auto* black = new QWidget(parent);
@@ -102,10 +103,7 @@ void LogbookWidget::build() {
 
     auto* list_column = new QVBoxLayout();
     list_column->setSpacing(0);
-    LogRowList::Geometry rows;
-    rows.row_height = dp_int(15);
-    rows.right_column_width = kRecordingColumnWidth;
-    list_ = new LogRowList(rows, font_from_file(get_fixed_font_name(), dp_int(13), true), this);
+    build_list();
     list_column->addWidget(list_, 1);
     list_column->addSpacing(3);
     body->addLayout(list_column, 1);
@@ -129,6 +127,23 @@ void LogbookWidget::build() {
         }
     });
     show_buttons();
+}
+
+void LogbookWidget::build_list() {
+    LogRowList::Geometry rows;
+    rows.row_height = dp_int(15);
+    rows.right_column_width = dp_int(kRecordingColumnWidthDp);
+    const QFont font = font_from_file(get_fixed_font_name(), dp_int(13), true);
+    list_ = new LogRowList(rows, font, this);
+    // A long station gives way to the date.
+    list_->set_fitter([this, metrics = QFontMetrics(font)](std::size_t row, int width) {
+        if (row >= model_.rows().size()) return QString();
+        const std::string text = fitted_panel_row_text(
+            model_.rows()[row].parts, width, [&metrics](std::string_view part) {
+                return metrics.horizontalAdvance(QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size())));
+            });
+        return QString::fromStdString(text);
+    });
 }
 
 void LogbookWidget::on_frequency_changed(std::optional<double> frequency_khz, std::optional<UtcTime> date_start,

@@ -39,6 +39,7 @@ protected:
 
 private:
     void build();
+    void build_list();
     void show_rebuilt_list();
     void show_rows();
     void show_buttons();
