@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "view/display_density.h"
@@ -69,6 +70,19 @@ QWidget* make_gap(QWidget* parent, double height_dp) {
     auto* gap = new QWidget(parent);
     gap->setFixedHeight(dp_int(height_dp));
     return gap;
+}
+
+QWidget* scrolling_part(QWidget* parent, QWidget* content, const char* id) {
+    auto* area = new QScrollArea(parent);
+    area->setObjectName(id);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidgetResizable(true);
+    area->setWidget(content);
+    // The rows keep the popup's colour behind them.
+    area->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    return area;
 }
 
 QWidget* button_bar(QWidget* parent, double height_dp, std::initializer_list<QPushButton*> buttons) {

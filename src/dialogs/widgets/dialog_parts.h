@@ -41,6 +41,10 @@ void set_fixed_width(QWidget* widget, double width_dp);
 // An empty widget `height_dp` high.
 QWidget* make_gap(QWidget* parent, double height_dp);
 
+// `content` in a frameless area that scrolls up and down when it is higher than
+// the room the area has, and is as wide as the area.
+QWidget* scrolling_part(QWidget* parent, QWidget* content, const char* id);
+
 // The row of buttons at the foot of a dialog, each taking an equal share
 // (`height_dp` 0: the height the layout gives it).
 QWidget* button_bar(QWidget* parent, double height_dp, std::initializer_list<QPushButton*> buttons);

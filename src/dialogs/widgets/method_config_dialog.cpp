@@ -16,7 +16,12 @@ MethodConfigDialog::MethodConfigDialog(const MethodDialogSpec& spec, Json& param
                                        PairErrorCallback error_callback)
     : config_(spec, parameters), error_callback_(std::move(error_callback)) {
     setObjectName("import_method_config");
-    auto* layout = column_layout(this, 5, 5);
+    auto* outer = column_layout(this, 5, 5);
+    // The rows scroll where the dialog is lower than they are (a high scaling on a
+    // small window); the buttons stay in view below them.
+    auto* form = new QWidget(this);
+    auto* layout = column_layout(form, 0, 5);
+    outer->addWidget(scrolling_part(this, form, "scroll_form"), 1);
     layout->addWidget(build_toggle_panel("Video Resolution (Seconds per line in highest zoom level):",
                                          ToggleRowKind::VideoResolution, "box_video_resolution"));
     layout->addWidget(build_toggle_panel(
@@ -35,7 +40,7 @@ MethodConfigDialog::MethodConfigDialog(const MethodDialogSpec& spec, Json& param
     auto* save = make_button("Save", this, "button_save");
     connect(cancel, &QPushButton::pressed, this, [this] { on_close(false); });
     connect(save, &QPushButton::pressed, this, [this] { on_close(true); });
-    layout->addWidget(button_bar(this, 40, {cancel, save}));
+    outer->addWidget(button_bar(this, 40, {cancel, save}));
 
     for (const auto& [id, text] : config_.initial_texts()) input(id)->setText(qt_text(text));
     show_rows();
