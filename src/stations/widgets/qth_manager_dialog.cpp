@@ -127,8 +127,9 @@ void QthManager::on_view(const std::optional<std::string>& uuid) {
                                  store_.qth_list().size() > 1);
     DialogOptions options;
     options.title = uuid ? "View / modify QTH" : "New QTH";
-    // 680 x 300 plain pixels, whatever the display density.
-    options.size = DialogSize::fixed_dp(680 / display_density(), 300 / display_density());
+    // 680 x 300 dp: its rows are dp high, and in plain pixels they would not fit
+    // at a higher scaling.
+    options.size = DialogSize::fixed_dp(680, 300);
     options.click_outside_closes = false;
     view_popup_ = open_dialog(host_, editor, options);
 }

@@ -140,7 +140,7 @@ TEST_F(QthManagerDialog, AbortOfANewLocationStoresNothing) {
 }
 
 TEST_F(QthManagerDialog, OpensThroughTheDialogKit) {
-    // The manager is sized in dp, the editor in plain pixels.
+    // The manager and the editor are sized in dp.
     set_display_density(1.5);
     struct DensityBack {
         ~DensityBack() { set_display_density(1.0); }
@@ -154,7 +154,7 @@ TEST_F(QthManagerDialog, OpensThroughTheDialogKit) {
 
     // The editor's name field takes the keyboard once it is on screen.
     press("qth_add");
-    EXPECT_EQ(popups.topmost()->size(), QSize(680, 300));
+    EXPECT_EQ(popups.topmost()->size(), QSize(1020, 450));
     EXPECT_EQ(popups.topmost()->options().content_kind, PopupContent::Other);
     host.clock().advance(std::chrono::milliseconds(50));
     EXPECT_TRUE(in_top<QLineEdit>("ti_name")->hasFocus());
