@@ -1,6 +1,7 @@
 #include "app/message_box_queue.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/window_constants.h"
 
@@ -38,14 +39,14 @@ void MessageBoxQueue::press(std::shared_ptr<OpenMessageBox> box, int button) {
     }
 }
 
-MessageBoxSize message_box_size(int window_width, std::string_view text, bool two_buttons) {
-    return message_box_size(window_width, static_cast<int>(std::count(text.begin(), text.end(), '\n') + 1),
+MessageBoxSize message_box_size(double window_width_dp, std::string_view text, bool two_buttons) {
+    return message_box_size(window_width_dp, static_cast<int>(std::count(text.begin(), text.end(), '\n') + 1),
                             two_buttons);
 }
 
-MessageBoxSize message_box_size(int window_width, int lines, bool two_buttons) {
+MessageBoxSize message_box_size(double window_width_dp, int lines, bool two_buttons) {
     const double text_height = 25.0 * lines;
-    const double width = std::max(static_cast<double>(window_width / 2), 0.9 * minimum_width);
+    const double width = std::max(std::floor(window_width_dp / 2), 0.9 * minimum_width);
     return {width, 120.0 + text_height + (two_buttons ? 80.0 : 40.0), 20.0 + text_height};
 }
 

@@ -72,17 +72,16 @@ private:
 };
 
 // Sizes of a box in dp: the label is 20 + 25 per line high; the popup 120 + text
-// height + 40 per button; the width half the window's width cut to a whole
-// number, but at least 0.9 times the minimum window width. The window width is
-// taken as the toolkit reports it. The lines are those the text takes once
-// wrapped to the box; the first form counts one more than the text has line
-// breaks, as for a text whose lines all fit.
+// height + 40 per button; the width half the window's width in dp cut to a whole
+// number, but at least 0.9 times the minimum window width. The lines are those
+// the text takes once wrapped to the box; the first form counts one more than the
+// text has line breaks, as for a text whose lines all fit.
 struct MessageBoxSize {
     double width_dp;
     double height_dp;
     double label_height_dp;
 };
-MessageBoxSize message_box_size(int window_width, std::string_view text, bool two_buttons);
-MessageBoxSize message_box_size(int window_width, int lines, bool two_buttons);
+MessageBoxSize message_box_size(double window_width_dp, std::string_view text, bool two_buttons);
+MessageBoxSize message_box_size(double window_width_dp, int lines, bool two_buttons);
 
 }  // namespace brellix::app

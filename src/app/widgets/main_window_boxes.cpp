@@ -75,7 +75,8 @@ public:
     void show(const std::shared_ptr<OpenMessageBox>& box) override {
         const MessageBoxRequest& request = box->request;
         const bool two_buttons = request.button2_text.has_value();
-        const MessageBoxSize unwrapped = message_box_size(window_.width(), request.text, two_buttons);
+        const double window_width_dp = window_.width() / display_density();
+        const MessageBoxSize unwrapped = message_box_size(window_width_dp, request.text, two_buttons);
         auto* content = new QWidget;
         auto* layout = new QVBoxLayout(content);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -106,7 +107,7 @@ public:
         // The text wraps to the box's width, and the box grows by the lines that
         // adds (within the window; beyond it the text scrolls).
         const MessageBoxSize wrapped =
-            message_box_size(window_.width(), label->line_count_at(popup->content_width()), two_buttons);
+            message_box_size(window_width_dp, label->line_count_at(popup->content_width()), two_buttons);
         text->set_wanted_height(dp_int(wrapped.label_height_dp));
         window_.popups_->resize_popup(popup, QSize(dp_int(wrapped.width_dp), dp_int(wrapped.height_dp)));
         // At once, not on the next pass of the event loop: the box is up now.
