@@ -95,7 +95,7 @@ EditorPosition LogEditor::first_position(double window_width, double window_heig
 }
 
 EditorPosition LogEditor::set_pos(double x, double y, double window_width, double window_height) {
-    position_ = clamp_editor_position(x, y, window_width, window_height, width, height);
+    position_ = clamp_editor_position(x, y, window_width, window_height, pixel_size_.first, pixel_size_.second);
     return position_;
 }
 

@@ -23,7 +23,7 @@ namespace brellix {
 
 class LogEditor {
 public:
-    // Editor width and height in pixels, at every display density.
+    // Editor width and height in dp.
     static constexpr int width = 720;
     static constexpr int height = 380;
 
@@ -47,6 +47,9 @@ public:
     EditorPosition first_position(double window_width, double window_height);
     EditorPosition set_pos(double x, double y, double window_width, double window_height);
     EditorPosition position() const { return position_; }
+    // The editor's size in pixels, which keeps it inside the window (the dp size
+    // at a density of 1 until told).
+    void set_pixel_size(double width_px, double height_px) { pixel_size_ = {width_px, height_px}; }
 
     // ---- player values ----
     void reset_date();
@@ -84,6 +87,7 @@ private:
     LogEditorState state_;
     std::string title_;
     EditorPosition position_;
+    std::pair<double, double> pixel_size_{width, height};
     std::vector<std::string> opened_values_;
     std::optional<nlohmann::ordered_json> opened_phasing_;
     LogSaveController save_;

@@ -13,7 +13,7 @@
 
 #include "logbook/widgets/log_widget_parts.h"
 #include "platform/osapi_fontname.h"
-#include "view/widgets/application_font.h"
+#include "view/display_density.h"
 #include "view/widgets/font_files.h"
 
 namespace brellix {
@@ -24,12 +24,14 @@ const QColor kEditorFill(26, 26, 102, 230);
 const QColor kEditorBorder(26, 26, 153);
 const QColor kRecordingBar(38, 38, 102);
 const QColor kRecordingLabel(51, 51, 115);
-constexpr int kRowHeight = 30;
+// Heights and gaps in dp: the editor follows the display density, as its font does.
+constexpr double kRowHeight = 30;
+constexpr double kGap = 5;
 
 // A row of weighted children (weights in hundredths).
-QHBoxLayout* row_layout(QVBoxLayout* form, int height) {
+QHBoxLayout* row_layout(QVBoxLayout* form, double height_dp) {
     auto* holder = new QWidget(form->parentWidget());
-    holder->setFixedHeight(height);
+    holder->setFixedHeight(dp_int(height_dp));
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -67,14 +69,14 @@ LogWidget::LogWidget(QWidget* parent, LogEditorServices services, LogEditorDialo
               lru_languages),
       scheduler_(scheduler) {
     setObjectName("log_widget");
-    setFixedSize(LogEditor::width, LogEditor::height);
-    setFont(pixel_sized_font());
+    setFixedSize(dp_int(LogEditor::width), dp_int(LogEditor::height));
+    editor_.set_pixel_size(width(), height());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     title_ = new DragLabel(QString::fromStdString(editor_.title()), this);
     title_->setObjectName("title_label");
-    title_->setFixedHeight(20);
+    title_->setFixedHeight(dp_int(20));
     title_->setAutoFillBackground(true);
     QPalette title_colours = title_->palette();
     title_colours.setColor(QPalette::Window, kEditorBorder);
@@ -117,10 +119,13 @@ QPushButton* LogWidget::editor_button(const QString& text, const char* id, std::
 QWidget* LogWidget::build_form() {
     auto* box = new QWidget(this);
     auto* form = new QVBoxLayout(box);
-    form->setContentsMargins(5, 5, 5, 5);
-    form->setSpacing(3);
+    const int margin = dp_int(5);
+    form->setContentsMargins(margin, margin, margin, margin);
+    form->setSpacing(dp_int(3));
     // The fixed rows need a few pixels more than the editor has: the gaps give them up.
-    const auto gap = [form] { form->addSpacerItem(new QSpacerItem(0, 5, QSizePolicy::Minimum, QSizePolicy::Preferred)); };
+    const auto gap = [form] {
+        form->addSpacerItem(new QSpacerItem(0, dp_int(kGap), QSizePolicy::Minimum, QSizePolicy::Preferred));
+    };
     add_log_rows(form, box);
     gap();
     add_detail_rows(form, box);
@@ -196,7 +201,7 @@ void LogWidget::add_detail_rows(QVBoxLayout* form, QWidget* box) {
     sinpo_box->setObjectName("bl_sinpo");
     auto* sinpo = new QHBoxLayout(sinpo_box);
     sinpo->setContentsMargins(0, 0, 0, 0);
-    sinpo->setSpacing(3);
+    sinpo->setSpacing(dp_int(3));
     for (std::size_t i = 0; i < sinpo_.size(); ++i) {
         sinpo_[i] = new NumberInput(editor_.form().sinpo[i], scheduler_, sinpo_box);
         sinpo->addWidget(sinpo_[i], 1);
@@ -256,7 +261,7 @@ void LogWidget::add_buttons(QVBoxLayout* form, QWidget* box) {
     const bool viewer = editor_.viewer_mode();
     auto* button_space = new QWidget(box);
     button_space->setObjectName("button_space");
-    button_space->setFixedHeight(kRowHeight);
+    button_space->setFixedHeight(dp_int(kRowHeight));
     auto* buttons = new QHBoxLayout(button_space);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(0);
@@ -321,8 +326,9 @@ void LogWidget::mousePressEvent(QMouseEvent* event) {
 void LogWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), kEditorFill);
-    painter.setPen(QPen(kEditorBorder, 2));
-    painter.drawRect(QRectF(1, 1, width() - 2, height() - 2));
+    const double border = dp(2);
+    painter.setPen(QPen(kEditorBorder, border));
+    painter.drawRect(QRectF(border / 2, border / 2, width() - border, height() - border));
 }
 
 }  // namespace brellix

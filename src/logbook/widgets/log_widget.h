@@ -1,5 +1,5 @@
 #pragma once
-// The log editor: a panel of 720 by 380 pixels floating over the main window,
+// The log editor: a panel of 720 by 380 dp floating over the main window,
 // dragged by its title strip, in which the user writes a new log or views and
 // changes a stored one. It shows the form of its logic (logbook/log_editor.h) and
 // forwards every input to it; it talks to the window only through the host.

@@ -12,8 +12,8 @@ namespace brellix {
 void use_density_application_font();
 
 // The platform's own font at density 1, for a widget whose size is given in
-// pixels at every density (the log editor, the carrier-view time fields): its
-// texts must fit that box.
+// pixels at every density (the carrier-view time fields): its texts must fit
+// that box.
 QFont pixel_sized_font();
 
 }  // namespace brellix

@@ -1,7 +1,7 @@
 // The window as the program makes it, at the scalings 1 and 2: every text of the
 // menu bar, the side panels, the player panel, the status line, the message
-// boxes, the dialogs and the menus is twice as high at scaling 2, measured in the
-// pixels that the text paints, not in the font the widget claims.
+// boxes, the dialogs, the log editor and the menus is twice as high at scaling 2,
+// measured in the pixels that the text paints, not in the font the widget claims.
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -180,12 +180,11 @@ struct ProgramWindowScaling : ProgramWindowTest {
             ASSERT_TRUE(QTest::qWaitFor([&] { return window.findChild<QWidget*>("log_widget") != nullptr; }, 5000));
             QApplication::processEvents();
             save_artefact(window.grab().toImage(), "program_window_scaling_" + scaling_name + "_log_editor.png");
-            // The editor is as many pixels at every density: its texts too, so that they fit.
             auto* editor = window.findChild<QWidget*>("log_widget");
-            pixel_sized["log editor label"] = text_height(label_with_text(editor, "Station:"));
-            pixel_sized["log editor button"] = text_height(button_with_text(editor, "Save Log"));
-            pixel_sized["log editor title"] = text_height(child(editor, "title_label"));
-            pixel_sized["log editor location button"] = text_height(button_with_text(editor, "Click to select"));
+            h["log editor label"] = text_height(label_with_text(editor, "Station:"));
+            h["log editor button"] = text_height(button_with_text(editor, "Save Log"));
+            h["log editor title"] = text_height(child(editor, "title_label"));
+            h["log editor location button"] = text_height(button_with_text(editor, "Click to select"));
 
             const auto open_context_menu = [&] {
                 const auto x = window.conv_frequency_to_x(700.0);
