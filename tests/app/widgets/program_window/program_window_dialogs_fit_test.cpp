@@ -26,8 +26,6 @@
 #include "logbook/logbook_container.h"
 #include "logbook/logbook_test_logs.h"
 #include "logbook/widgets/log_row_list.h"
-#include "stations/database_panel.h"
-#include "stations/qth_container.h"
 #include "support/station_list_fixture.h"
 #include "view/widgets/wrapped_label.h"
 
@@ -189,22 +187,6 @@ struct ProgramWindowDialogsFit : ProgramWindowTest {
     };
 
     std::string scaling_name;
-
-    // The stores of the process are read anew from this test's folder, and left
-    // for the next test to read from its own.
-    void SetUp() override {
-        ProgramWindowTest::SetUp();
-        reset_stores();
-    }
-    void TearDown() override {
-        reset_stores();
-        ProgramWindowTest::TearDown();
-    }
-    static void reset_stores() {
-        reset_logbook_container_for_testing();
-        reset_qth_container_for_testing();
-        stations::forget_station_list_of_the_run_for_testing();
-    }
 
     static QPushButton* button(const QWidget* parent, const char* id) {
         auto* found = parent == nullptr ? nullptr : parent->findChild<QPushButton*>(id);

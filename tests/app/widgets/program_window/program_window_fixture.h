@@ -31,12 +31,15 @@
 #include "app/widgets/main_func.h"
 #include "app/widgets/main_window.h"
 #include "app/widgets/preference_file.h"
+#include "logbook/logbook_container.h"
 #include "platform/osapi_directories.h"
 #include "platform/utc_time.h"
 #include "player/panel_radio.h"
 #include "player/widgets/player_widget.h"
 #include "radio/audio_backend.h"
 #include "signal/fft.h"
+#include "stations/database_panel.h"
+#include "stations/qth_container.h"
 #include "support/bench_support.h"
 #include "support/iq_recording.h"
 #include "support/temp_dir.h"
@@ -58,6 +61,7 @@ struct ProgramWindowTest : ::testing::Test {
     ReceiverRadio* receiver = nullptr;
 
     void SetUp() override {
+        forget_stores_of_the_process();
         if (const char* value = std::getenv("HOME")) old_home = value;
         ::setenv("HOME", home.path().c_str(), 1);
         const auto [folder, file_name] = get_preferences_path();
@@ -70,11 +74,20 @@ struct ProgramWindowTest : ::testing::Test {
     }
 
     void TearDown() override {
+        forget_stores_of_the_process();
         set_display_density(1.0);
         if (old_home)
             ::setenv("HOME", old_home->c_str(), 1);
         else
             ::unsetenv("HOME");
+    }
+
+    // The logbook, the locations and the station list, which the program reads
+    // once per process: each test reads them from its own folder.
+    static void forget_stores_of_the_process() {
+        reset_logbook_container_for_testing();
+        reset_qth_container_for_testing();
+        stations::forget_station_list_of_the_run_for_testing();
     }
 
     // The display scaling as main_func applies the preference `scaling`.
