@@ -25,7 +25,7 @@ public:
         const std::uint64_t reading = first_ ? reading_ : library_->read_devices();
         first_ = false;
         std::vector<AudioDevice> found;
-        for (const SoundDeviceLayer::Device& device : library_->devices(reading, kListWait))
+        for (const SoundDeviceLayer::Device& device : library_->devices(reading, kListWait).devices)
             if (!device.name.empty() || !device.api.empty())
                 found.push_back({device.name, device.api, device.output_channels});
         return found;

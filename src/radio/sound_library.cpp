@@ -13,8 +13,8 @@ namespace brellix {
 
 namespace {
 
-// How often the owner looks whether the library has ended the open stream by
-// itself (its device or sound server failed).
+// How often the owner looks, while a stream plays, whether the library has ended
+// it by itself (its device or sound server failed).
 constexpr std::chrono::milliseconds kWatchPeriod{20};
 // How long the end of the owner waits for a call under way.
 constexpr std::chrono::seconds kEndWait{2};
@@ -73,20 +73,17 @@ public:
     explicit SoundLibraryOwner(std::unique_ptr<SoundDeviceLayer> layer) : layer_(std::move(layer)) {}
 
     void run(std::stop_token stop) {
-        std::string why;
-        if (!start_library(why)) debug_print("SoundLibrary: the audio library did not start:", why);
+        start_anew_or_tell();
         while (!stop.stop_requested()) {
-            if (auto command = commands.get(kWatchPeriod)) {
-                std::visit(
-                    [this](auto& c) {
-                        using C = std::decay_t<decltype(c)>;
-                        if constexpr (std::is_same_v<C, Open> || std::is_same_v<C, Close>) handle(c);
-                        else if constexpr (std::is_same_v<C, LookForDevices>) stale_ = true;
-                        else list_devices();
-                    },
-                    *command);
-            }
+            // Only a stream that plays is watched; otherwise the owner sleeps until
+            // it is asked for something.
+            std::optional<Command> command = watching() ? commands.get(kWatchPeriod) : commands.get(stop);
+            if (command) std::visit([this](auto& c) { handle(c); }, *command);
             watch_stream();
+            // The devices may have changed: the library starts anew now, while
+            // nobody waits for it, rather than at the next open. Never under a
+            // stream: ending the library would end that stream with it.
+            if (stale_ && !open_stream_ && !stop.stop_requested()) start_anew_or_tell();
         }
         close_open_stream();
         end_library();
@@ -99,41 +96,75 @@ public:
         return ++device_questions_;
     }
 
-    std::vector<SoundDeviceLayer::Device> devices(std::uint64_t reading, std::chrono::milliseconds wait) {
+    SoundLibrary::DeviceList devices(std::uint64_t reading, std::chrono::milliseconds wait) {
         std::unique_lock lock(devices_mutex_);
-        devices_read_.wait_for(lock, wait, [&] { return device_readings_ >= reading; });
-        return devices_;
+        const bool answered = devices_read_.wait_for(lock, wait, [&] { return device_readings_ >= reading; });
+        return {devices_, answered};
     }
 
     MessageQueue<Command> commands;
 
 private:
+    bool watching() const { return open_stream_ && open_stream_->state() == OutputStream::State::open; }
+
     void handle(Open& open) {
         OutputStream& stream = *open.stream;
         // Given up before its turn came (the opener closed it while a call hung):
         // opening it would only hold up what waits behind it.
         if (stream.given_up_.load(std::memory_order_acquire)) return;
         close_open_stream();
+        const bool read_now = !started_ || stale_;  // the library starts anew for this open
+        std::string why;
+        bool opened = start_library(why) && open_stream(open, why);
+        // A device plugged in or a server back since the list was read: the
+        // library reads the list anew and tries once more.
+        if (!opened && !read_now) opened = start_anew(why) && open_stream(open, why);
+        if (!opened) stream.set_failure(why);
+    }
+
+    bool open_stream(Open& open, std::string& why) {
         try {
-            std::string why;
-            if (!start_library(why)) throw std::runtime_error(why);
             const SoundLibrary::StreamRequest& r = open.request;
             const int device = select_device(r, layer_->devices(), layer_->default_output_device());
             if (device < 0) throw std::runtime_error("no sound output device");
             layer_->start_stream(device, r.sample_rate, r.frames_per_buffer, r.suggested_latency,
-                                 &stream.library_callback_);
-            open_stream_ = open.stream;
-            stream.set_state(OutputStream::State::open);
+                                 &open.stream->library_callback_);
         } catch (const std::exception& error) {
-            // The devices may be others by the next try: the library starts anew then.
-            stale_ = true;
-            stream.set_failure(error.what());
+            why = error.what();
+            return false;
         }
+        open_stream_ = open.stream;
+        open_stream_->set_state(OutputStream::State::open);
+        fresh_ = false;
+        return true;
     }
 
     void handle(Close& close) {
         if (close.stream != open_stream_) return;
         close_open_stream();
+    }
+
+    void handle(LookForDevices&) {
+        // A list read since the last stream played, and shown to nobody, is as
+        // new as a reading now (the program's start, a failed stream's restart).
+        if (!fresh_) stale_ = true;
+    }
+
+    void handle(ListDevices&) {
+        // With no stream open the library starts anew, so that a device plugged in
+        // since the last reading shows up; an open stream keeps the list its
+        // library start read.
+        if (!open_stream_) stale_ = true;
+        std::string why;
+        const bool started = start_library(why);
+        if (!started) debug_print("SoundLibrary: no device list:", why);
+        fresh_ = false;
+        {
+            std::lock_guard lock(devices_mutex_);
+            if (!started) devices_.clear();
+            ++device_readings_;
+        }
+        devices_read_.notify_all();
     }
 
     void close_open_stream() {
@@ -145,33 +176,33 @@ private:
         open_stream_.reset();
     }
 
-    void list_devices() {
-        // With no stream open the library starts anew, so that a device plugged in
-        // since the last reading shows up.
-        if (!open_stream_) stale_ = true;
-        std::string why;
-        const bool started = start_library(why);
-        if (!started) debug_print("SoundLibrary: no device list:", why);
-        {
-            std::lock_guard lock(devices_mutex_);
-            if (!started) devices_.clear();
-            ++device_readings_;
-        }
-        devices_read_.notify_all();
+    // The library running, started anew first when its list may be stale and no
+    // stream plays on it.
+    bool start_library(std::string& why) {
+        if (started_ && (!stale_ || open_stream_)) return true;
+        return start_anew(why);
     }
 
-    // Starts the library, anew when it runs with a list that may be stale.
-    bool start_library(std::string& why) {
-        if (started_ && !stale_) return true;
+    bool start_anew_or_tell() {
+        std::string why;
+        if (start_anew(why)) return true;
+        debug_print("SoundLibrary: the audio library did not start:", why);
+        return false;
+    }
+
+    // Ends the library and starts it again; its device list is read anew. A start
+    // that fails is tried again at the next open or device list, not before.
+    bool start_anew(std::string& why) {
+        stale_ = false;
         end_library();
         try {
             layer_->initialize();
-            started_ = true;
-            stale_ = false;
         } catch (const std::exception& error) {
             why = error.what();
             return false;
         }
+        started_ = true;
+        fresh_ = true;
         std::vector<SoundDeviceLayer::Device> found = layer_->devices();
         std::lock_guard lock(devices_mutex_);
         devices_ = std::move(found);
@@ -185,7 +216,7 @@ private:
     }
 
     void watch_stream() {
-        if (!open_stream_ || open_stream_->state() != OutputStream::State::open) return;
+        if (!watching()) return;
         if (!layer_->stream_active()) open_stream_->set_state(OutputStream::State::ended);
     }
 
@@ -193,6 +224,7 @@ private:
     std::unique_ptr<SoundDeviceLayer> layer_;
     bool started_ = false;
     bool stale_ = false;  // the device list may have changed since the library started
+    bool fresh_ = false;  // started anew since a stream last played or a list was shown
     std::shared_ptr<OutputStream> open_stream_;
 
     std::mutex devices_mutex_;
@@ -233,7 +265,7 @@ void SoundLibrary::look_for_devices() { owner_->commands.put(SoundLibraryOwner::
 
 std::uint64_t SoundLibrary::read_devices() { return owner_->read_devices(); }
 
-std::vector<SoundDeviceLayer::Device> SoundLibrary::devices(std::uint64_t reading, std::chrono::milliseconds wait) {
+SoundLibrary::DeviceList SoundLibrary::devices(std::uint64_t reading, std::chrono::milliseconds wait) {
     return owner_->devices(reading, wait);
 }
 

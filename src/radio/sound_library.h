@@ -8,12 +8,15 @@
 //
 // The library reads its device list when it starts and keeps the list as read.
 // It starts as soon as the owner is made, so that the first playback does not wait
-// for it, and starts anew before the next open or device list whenever the
-// devices may have changed: after a stream that did not open or that failed, after
-// look_for_devices(), and for every device list asked for while no stream is
-// open. What the library's sound systems print on standard error (ALSA's and
-// JACK's lines at every start where no sound server runs) goes to the debug
-// output instead.
+// for it. Whenever the devices may have changed (a stream that failed while it
+// played, look_for_devices(), a device list asked for while no stream is open) it
+// starts anew at once, on the owner's thread, so that the next open finds it
+// started; never while a stream is open, which the library's end would end too:
+// then it starts anew as soon as that stream has closed. An open that fails on a
+// list read earlier reads the list anew and tries once more. With no stream open
+// the owner's thread sleeps until it is asked for something. What the library's
+// sound systems print on standard error (ALSA's and JACK's lines at every start
+// where no sound server runs) goes to the debug output instead.
 
 #include <atomic>
 #include <chrono>
@@ -90,16 +93,22 @@ public:
     std::shared_ptr<OutputStream> open(StreamRequest request, AudioCallback callback);
     // Closes the stream (what the device holds is dropped). Mute it first.
     void close(std::shared_ptr<OutputStream> stream);
-    // The devices may have changed (the user chose one): read them anew at the
-    // next open or device list.
+    // The devices may have changed (the user chose one, a stream failed): the
+    // library starts anew, in the background, unless the list it read last has
+    // been neither shown nor played on (as at the program's start, when the
+    // stored device is handed over).
     void look_for_devices();
     // Asks for the output devices: read anew when no stream is open, else as read
     // when the open stream's library start read them. The number of the reading
     // that answers, for devices().
     std::uint64_t read_devices();
-    // The devices of that reading; waits at most `wait` for it, and gives the list
-    // read last when it does not come in time.
-    std::vector<SoundDeviceLayer::Device> devices(std::uint64_t reading, std::chrono::milliseconds wait);
+    struct DeviceList {
+        std::vector<SoundDeviceLayer::Device> devices;
+        bool answered = false;  // by the reading asked for; else as read before it
+    };
+    // The devices of that reading, waiting at most `wait` for it; the list read
+    // last when it has not come by then.
+    DeviceList devices(std::uint64_t reading, std::chrono::milliseconds wait = {});
 
 private:
     // What the owner's thread uses, kept alive by that thread too: a call that

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -17,6 +18,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "support/fake_sound_layer.h"
 #include "support/temp_dir.h"
 
 namespace brellix {
@@ -113,7 +115,7 @@ TEST(SoundLibrary, EveryCallIntoTheAudioLibraryComesFromItsOwnersThread) {
             done = true;
         });
         std::size_t listed = 0;
-        while (!done) listed += library->devices(library->read_devices(), 1s).size();
+        while (!done) listed += library->devices(library->read_devices(), 1s).devices.size();
         output.join();
         EXPECT_GT(listed, 0u);
     }
@@ -123,6 +125,152 @@ TEST(SoundLibrary, EveryCallIntoTheAudioLibraryComesFromItsOwnersThread) {
     EXPECT_GT(log.starts, 1);   // started anew for the lists asked while nothing played
     ASSERT_EQ(log.threads.size(), 1u);
     EXPECT_NE(*log.threads.begin(), std::this_thread::get_id());
+}
+
+// The owner on a machine faked as PortAudio behaves (its list read at every
+// start of the library).
+struct SoundLibraryOwnerTest : ::testing::Test {
+    std::shared_ptr<test::FakeSoundMachine> machine = std::make_shared<test::FakeSoundMachine>();
+    std::shared_ptr<SoundLibrary> library;
+
+    void make_library() {
+        library = std::make_shared<SoundLibrary>(std::make_unique<test::FakeSoundLayer>(machine));
+        ASSERT_TRUE(machine->wait_for([&] { return machine->starts() == 1; }, 5s));
+    }
+    void TearDown() override {
+        library.reset();
+        EXPECT_TRUE(machine->under_open_stream().empty());
+    }
+    // A stream asked for, once its open has come through.
+    std::shared_ptr<OutputStream> open() {
+        auto stream = library->open({24000, 240, 0.05, "", ""}, [](std::span<float>, AudioStatusFlags) {});
+        EXPECT_TRUE(machine->wait_for([&] { return stream->state() != OutputStream::State::opening; }, 5s));
+        return stream;
+    }
+    void close(std::shared_ptr<OutputStream> stream) {
+        stream->mute();
+        library->close(stream);
+        EXPECT_TRUE(machine->wait_for([&] { return stream->state() == OutputStream::State::closed; }, 5s));
+    }
+    bool starts_become(int starts) {
+        return machine->wait_for([&] { return machine->starts() == starts; }, 5s);
+    }
+};
+
+// Wherever the devices may have changed, the library starts anew at once, with
+// no open waiting for it; the next open finds it started.
+TEST_F(SoundLibraryOwnerTest, WhereTheDevicesMayHaveChangedTheLibraryStartsAnewAtOnceNotAtTheNextOpen) {
+    make_library();
+    // Nothing has used the list its own start read: a device handed over now
+    // (the program's start hands over the stored one) is no change.
+    library->look_for_devices();
+    auto stream = open();
+    EXPECT_EQ(stream->state(), OutputStream::State::open);
+    EXPECT_EQ(machine->starts(), 1);
+
+    // A device chosen while a stream plays: anew once the stream has closed.
+    library->look_for_devices();
+    close(stream);
+    EXPECT_TRUE(starts_become(2));
+    stream = open();
+    EXPECT_EQ(machine->starts(), 2);
+
+    // A stream the library ended by itself (its sound server failed).
+    machine->end_stream();
+    ASSERT_TRUE(machine->wait_for([&] { return stream->state() == OutputStream::State::ended; }, 5s));
+    close(stream);
+    EXPECT_TRUE(starts_become(3));
+
+    // A device list asked for while nothing plays is read anew; a device chosen
+    // from it afterwards starts the library anew again.
+    EXPECT_TRUE(library->devices(library->read_devices(), 5s).answered);
+    EXPECT_EQ(machine->starts(), 4);
+    library->look_for_devices();
+    EXPECT_TRUE(starts_become(5));
+    stream = open();
+    EXPECT_EQ(stream->state(), OutputStream::State::open);
+    EXPECT_EQ(machine->starts(), 5);
+    EXPECT_EQ(machine->ends(), 4);
+}
+
+// A device list asked for while a stream plays, after a device choice, answers
+// with the list the stream's start read: the library's end would close the
+// stream under its player. It starts anew once the stream has closed.
+TEST_F(SoundLibraryOwnerTest, TheLibraryNeverEndsUnderAnOpenStream) {
+    make_library();
+    auto stream = open();
+    machine->set_present({{"default", "ALSA", 2, 0.1}, {"Headphones", "ALSA", 2, 0.05}});
+    library->look_for_devices();
+    const SoundLibrary::DeviceList listed = library->devices(library->read_devices(), 5s);
+    EXPECT_TRUE(listed.answered);
+    EXPECT_EQ(listed.devices.size(), 1u);
+    EXPECT_EQ(stream->state(), OutputStream::State::open);
+    EXPECT_TRUE(machine->streaming());
+    EXPECT_EQ(machine->ends(), 0);
+    close(stream);
+    EXPECT_TRUE(starts_become(2));
+    EXPECT_EQ(library->devices(library->read_devices(), 5s).devices.size(), 2u);
+}
+
+// An open that fails on a list read before a device came reads the list anew
+// and opens on the device, instead of failing until the next open.
+TEST_F(SoundLibraryOwnerTest, AnOpenThatFailsOnAnEarlierListReadsTheListAnew) {
+    machine->set_present({});
+    make_library();
+    machine->set_present({{"Speakers", "ALSA", 2, 0.05}});
+    const auto stream = open();
+    EXPECT_EQ(stream->state(), OutputStream::State::open);
+    EXPECT_EQ(machine->opened(), std::vector<std::string>{"Speakers"});
+    EXPECT_EQ(machine->starts(), 2);
+    // No device at all: the open fails, having read the list anew once.
+    close(stream);
+    machine->set_present({});
+    const auto failed = open();
+    EXPECT_EQ(failed->state(), OutputStream::State::not_opened);
+    EXPECT_EQ(failed->failure(), "no sound output device");
+    EXPECT_EQ(machine->starts(), 3);
+}
+
+// The tasks of this process named `name` (the worker threads' names).
+std::set<std::string> tasks_named(const std::string& name) {
+    std::set<std::string> found;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name) found.insert(task.path().filename().string());
+    }
+    return found;
+}
+
+long voluntary_switches(const std::string& task) {
+    std::ifstream status("/proc/self/task/" + task + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+    return -1;
+}
+
+// With no stream open the owner's thread sleeps until it is asked for something:
+// an idle window does not wake it fifty times a second. Only an open stream is
+// watched, for an end the library makes by itself.
+TEST_F(SoundLibraryOwnerTest, WithNoStreamOpenTheOwnersThreadSleeps) {
+    const std::set<std::string> before = tasks_named("soundLibrary");
+    make_library();
+    std::string owner;
+    for (const std::string& task : tasks_named("soundLibrary"))
+        if (!before.contains(task)) owner = task;
+    ASSERT_FALSE(owner.empty());
+    EXPECT_TRUE(library->devices(library->read_devices(), 5s).answered);  // through with its work
+
+    const long idle_from = voluntary_switches(owner);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_LE(voluntary_switches(owner) - idle_from, 2);
+
+    const auto stream = open();
+    ASSERT_TRUE(machine->wait_for([&] { return machine->stream_checks() >= 3; }, 5s));
+    close(stream);
+    const int checks = machine->stream_checks();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(machine->stream_checks(), checks);
 }
 
 // What a file descriptor's output goes to while this lives: a file of its own.
