@@ -1,8 +1,10 @@
 // The sound output devices as the audio library lists them, asked of the
 // library's one owner (the receiver's output uses the same). The owner reads the
 // list anew for every question while no stream is open, so that a device plugged
-// in since the last question shows up; the question is put when the Setup dialog
-// is made, so that the list is there by the time its button is pressed.
+// in since the last question shows up. Nothing here waits for the answer: a sound
+// server that hangs holds up the owner's thread, never the window.
+
+#include <utility>
 
 #include "dialogs/setup_values.h"
 #include "radio/sound_library.h"
@@ -11,23 +13,23 @@ namespace brellix::dialogs {
 
 namespace {
 
-// How long the device button waits for a list under way before it shows the one
-// read last (a sound server that hangs holds up the reading).
-constexpr std::chrono::milliseconds kListWait{2000};
-
 class LibraryDeviceList final : public AudioDeviceEnumerator {
 public:
     explicit LibraryDeviceList(std::shared_ptr<SoundLibrary> library)
         : library_(std::move(library)), reading_(library_->read_devices()) {}
 
-    std::vector<AudioDevice> devices() override {
+    void read_anew() override {
         // The first question was put when the list was made; later ones now.
-        const std::uint64_t reading = first_ ? reading_ : library_->read_devices();
-        first_ = false;
-        std::vector<AudioDevice> found;
-        for (const SoundDeviceLayer::Device& device : library_->devices(reading, kListWait).devices)
+        if (!std::exchange(first_, false)) reading_ = library_->read_devices();
+    }
+
+    AudioDeviceList devices() override {
+        SoundLibrary::DeviceList read = library_->devices(reading_);
+        AudioDeviceList found;
+        found.current = read.answered;
+        for (const SoundDeviceLayer::Device& device : read.devices)
             if (!device.name.empty() || !device.api.empty())
-                found.push_back({device.name, device.api, device.output_channels});
+                found.devices.push_back({device.name, device.api, device.output_channels});
         return found;
     }
 

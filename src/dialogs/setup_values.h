@@ -63,14 +63,24 @@ struct AudioDevice {
     int max_output_channels = 0;
 };
 
-// The output devices of the audio library, asked afresh at every call.
+// The output devices of the audio library. A reading asked for comes in the
+// background (a sound server that hangs holds it up); meanwhile the list read
+// before it is there at once.
+struct AudioDeviceList {
+    std::vector<AudioDevice> devices;
+    bool current = true;  // false: the reading asked for last is still under way
+};
 class AudioDeviceEnumerator {
 public:
     virtual ~AudioDeviceEnumerator() = default;
-    virtual std::vector<AudioDevice> devices() = 0;
+    // Asks for the devices afresh; returns at once.
+    virtual void read_anew() = 0;
+    // The devices as read last, at once.
+    virtual AudioDeviceList devices() = 0;
 };
 // The audio library's devices, asked of the program's one owner of the library
-// or of another one (tests).
+// or of another one (tests). The first reading is asked for when the list is
+// made, so that it is there by the time the user wants it.
 std::unique_ptr<AudioDeviceEnumerator> make_portaudio_enumerator();
 std::unique_ptr<AudioDeviceEnumerator> make_library_device_list(std::shared_ptr<SoundLibrary> library);
 

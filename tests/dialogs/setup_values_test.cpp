@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace brellix::dialogs {
 namespace {
 
@@ -79,14 +82,27 @@ TEST(SetupValues, SoundDeviceEntries) {
     EXPECT_EQ(sound_device_button_text("Gone", false), "Gone");
 }
 
+// The devices once the reading asked for when the list was made has come.
+std::vector<AudioDevice> read_real_devices() {
+    const auto enumerator = make_portaudio_enumerator();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    AudioDeviceList listed = enumerator->devices();
+    while (!listed.current && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        listed = enumerator->devices();
+    }
+    EXPECT_TRUE(listed.current);
+    return listed.devices;
+}
+
 TEST(SetupValues, TheRealDeviceListCanBeRead) {
     // Whatever this machine has (often nothing): the list is read without failing.
-    const auto devices = make_portaudio_enumerator()->devices();
+    const auto devices = read_real_devices();
     const auto entries = sound_device_entries(devices);
     ASSERT_FALSE(entries.empty());
     for (std::size_t i = 1; i < entries.size(); ++i) EXPECT_FALSE(entries[i].host_api.empty());
     // Asked again, afresh.
-    EXPECT_EQ(make_portaudio_enumerator()->devices().size(), devices.size());
+    EXPECT_EQ(read_real_devices().size(), devices.size());
 }
 
 }  // namespace

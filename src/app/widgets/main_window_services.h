@@ -28,6 +28,10 @@ class QWidget;
 #include "raster/text_renderer.h"
 #include "view/image_maker.h"
 
+namespace brellix {
+class SoundLibrary;
+}
+
 namespace brellix::app {
 
 // What the window borrows from the start-up code, and the doors to the system
@@ -83,6 +87,10 @@ struct MainWindowServices {
     // The player panel's widget (the player seam's own), placed beside the image;
     // the window owns it from then on. A blank column of its width when none.
     QWidget* player_widget = nullptr;
+    // ---- Setup ----
+    // The audio library whose devices Setup lists (the receiver's); the
+    // program's when none.
+    std::shared_ptr<SoundLibrary> sound_library;
 };
 
 }  // namespace brellix::app

@@ -46,9 +46,13 @@ private:
 
 void MainWindow::on_button_setup() {
     if (!setup_target_) setup_target_ = std::make_unique<SetupTarget>(*this);
-    dialogs::show_setup_dialog(dialog_host(), [this](std::string_view key, const std::optional<PrefValue>& value) {
-        return setup_dialog_callback(settings_, *setup_target_, key, value);
-    });
+    dialogs::show_setup_dialog(
+        dialog_host(),
+        [this](std::string_view key, const std::optional<PrefValue>& value) {
+            return setup_dialog_callback(settings_, *setup_target_, key, value);
+        },
+        services_.sound_library ? dialogs::make_library_device_list(services_.sound_library)
+                                : dialogs::make_portaudio_enumerator());
 }
 
 }  // namespace brellix::app

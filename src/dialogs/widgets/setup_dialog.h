@@ -6,6 +6,7 @@
 // first. Validation messages go to the window as the key "error".
 
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "dialogs/setup_values.h"
+#include "platform/scheduler.h"
 #include "view/widgets/dialog_popup.h"
 
 class QCheckBox;
@@ -37,6 +39,8 @@ public:
     void on_button_close();
 
     // ---- sound device, balance, MWLIST ----
+    // Opens the device list at once with the devices read last; a reading
+    // under way replaces them when it comes.
     void on_button_sounddevice();
     void on_button_sounddevice2(std::size_t entry);
     void sounddevice_update();
@@ -82,6 +86,8 @@ private:
     void build_right_column(QVBoxLayout* column);
     void build_phasing_group(QVBoxLayout* column);
     void bind_and_show();
+    void fill_sound_device_list(const std::vector<AudioDevice>& devices);
+    void take_new_sound_devices();
 
     DialogHost& host_;
     SetupAccessor accessor_;
@@ -103,10 +109,14 @@ private:
     QLabel* label_scaling_ = nullptr;
     QWidget* device_list_ = nullptr;
     DialogPopup device_popup_;
+    // How often the open device list looks whether the reading it waits for has come.
+    static constexpr std::chrono::milliseconds kDeviceListPoll{50};
+    ScheduledTimer device_list_poll_;
 };
 
 // 880 x 650 dp, not closed by a click outside; F1 shows the Setup help. The
-// device list is read from `devices` at every press of the sound-device button.
+// device list is asked of `devices` afresh at every press of the sound-device
+// button.
 SetupDialog* show_setup_dialog(DialogHost& host, SetupAccessor accessor,
                                std::shared_ptr<AudioDeviceEnumerator> devices = make_portaudio_enumerator());
 

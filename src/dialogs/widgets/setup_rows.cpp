@@ -14,6 +14,7 @@
 #include "platform/constants.h"
 #include "platform/number_text.h"
 #include "platform/osapi_fontname.h"
+#include "platform/scheduler.h"
 #include "view/widgets/font_files.h"
 #include "view/widgets/toggle_row.h"
 
@@ -37,14 +38,39 @@ void SetupDialog::sounddevice_update() {
 }
 
 void SetupDialog::on_button_sounddevice() {
-    const QFont local_font = font_from_file(get_local_text_font());
-    sound_devices_ = sound_device_entries(devices_ ? devices_->devices() : std::vector<AudioDevice>{});
-    const auto [name, api] = pair_of(read("sound_device"));
+    // The list opens at once with the devices read last; a reading under way
+    // (a sound server that hangs holds it up) replaces them when it comes.
+    AudioDeviceList listed;
+    if (devices_) {
+        devices_->read_anew();
+        listed = devices_->devices();
+    }
     device_list_ = new QWidget;
     device_list_->setObjectName("sound_device_list");
     auto* layout = new QVBoxLayout(device_list_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    fill_sound_device_list(listed.devices);
+    PopupOptions options;
+    options.title = "Select sound device";
+    options.size = QSize(600, sound_device_popup_height_px(sound_devices_.size()));  // plain pixels
+    options.auto_dismiss = false;
+    options.content_kind = PopupContent::Setup;
+    device_popup_ = DialogPopup(&host_.popups(), host_.popups().open(device_list_, options));
+    device_list_poll_.cancel();
+    if (!listed.current)
+        device_list_poll_ = host_.scheduler().repeating(kDeviceListPoll, [this] { take_new_sound_devices(); });
+}
+
+void SetupDialog::fill_sound_device_list(const std::vector<AudioDevice>& devices) {
+    sound_devices_ = sound_device_entries(devices);
+    auto* layout = static_cast<QVBoxLayout*>(device_list_->layout());
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QFont local_font = font_from_file(get_local_text_font());
+    const auto [name, api] = pair_of(read("sound_device"));
     for (std::size_t i = 0; i < sound_devices_.size(); ++i) {
         auto* entry = new ToggleButton(qt_text(sound_devices_[i].caption), device_list_);
         entry->setObjectName("sound_device_entry");
@@ -55,12 +81,18 @@ void SetupDialog::on_button_sounddevice() {
         layout->addWidget(entry);
     }
     layout->addStretch(1);
-    PopupOptions options;
-    options.title = "Select sound device";
-    options.size = QSize(600, sound_device_popup_height_px(sound_devices_.size()));  // plain pixels
-    options.auto_dismiss = false;
-    options.content_kind = PopupContent::Setup;
-    device_popup_ = DialogPopup(&host_.popups(), host_.popups().open(device_list_, options));
+}
+
+void SetupDialog::take_new_sound_devices() {
+    if (!device_popup_.is_open() || device_list_ == nullptr) {
+        device_list_poll_.cancel();
+        return;
+    }
+    const AudioDeviceList listed = devices_->devices();
+    if (!listed.current) return;
+    device_list_poll_.cancel();
+    fill_sound_device_list(listed.devices);
+    host_.popups().resize_popup(device_popup_.popup(), QSize(600, sound_device_popup_height_px(sound_devices_.size())));
 }
 
 void SetupDialog::on_button_sounddevice2(std::size_t entry) {
@@ -68,6 +100,7 @@ void SetupDialog::on_button_sounddevice2(std::size_t entry) {
     // The host API goes with the name, so the output opens the device chosen.
     const SoundDeviceEntry& chosen = sound_devices_[entry];
     write("sound_device", Json::array({chosen.name, chosen.host_api}));
+    device_list_poll_.cancel();
     device_popup_.close();
     device_list_ = nullptr;
     sounddevice_update();

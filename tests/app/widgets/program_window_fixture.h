@@ -43,6 +43,8 @@ struct ProgramWindowTest : ::testing::Test {
     std::unique_ptr<ReceiverRadio> receiver;
     std::unique_ptr<player::QuarvelPanelRadio> panel_radio;
     std::unique_ptr<ProgramWindow> program;
+    // The audio library whose devices Setup lists; the program's when none.
+    std::shared_ptr<SoundLibrary> sound_library;
     std::vector<std::string> opened;
 
     void SetUp() override {
@@ -89,6 +91,7 @@ struct ProgramWindowTest : ::testing::Test {
         };
         s.open_file_browser = s.open_generic;
         s.show_crash_report = [](const std::string& text) { ADD_FAILURE() << "crash report: " << text; };
+        s.sound_library = sound_library;
         program = std::make_unique<ProgramWindow>(std::move(s), *receiver, *panel_radio);
         window().show();
         ASSERT_TRUE(QTest::qWaitFor([this] { return window().started(); }, 10000));

@@ -42,7 +42,8 @@ private:
 
 class NoDevices final : public AudioDeviceEnumerator {
 public:
-    std::vector<AudioDevice> devices() override { return {}; }
+    void read_anew() override {}
+    AudioDeviceList devices() override { return {}; }
 };
 
 void run_events_for(int milliseconds) {

@@ -57,10 +57,8 @@ class FakeDevices final : public AudioDeviceEnumerator {
 public:
     int queries = 0;
     std::vector<AudioDevice> list = {{"Speakers", "ALSA", 2}, {"Surround", "ALSA", 6}, {"Speakers", "PulseAudio", 2}};
-    std::vector<AudioDevice> devices() override {
-        ++queries;
-        return list;
-    }
+    void read_anew() override { ++queries; }
+    AudioDeviceList devices() override { return {list, true}; }
 };
 
 struct SetupDialogTest : ::testing::Test {

@@ -1,0 +1,127 @@
+// The audio library under the program's window: the receiver and Setup's device
+// list share the real owner of the library, which runs on a fake of PortAudio's
+// calls (its list read at every start of the library, a start that can hang as
+// on a sound server that does not answer). Neither the program's start nor a
+// click waits for the library to start anew; Setup's list opens at once.
+#include "app/widgets/hosted_panel_fixture.h"
+#include "app/widgets/program_window_fixture.h"
+#include "dialogs/widgets/setup_dialog.h"
+#include "radio/sound_library.h"
+#include "support/fake_sound_layer.h"
+#include "view/widgets/toggle_row.h"
+
+namespace brellix::app {
+namespace {
+
+using namespace std::chrono_literals;
+using Device = SoundDeviceLayer::Device;
+
+const Device kSpeakers{"Speakers", "ALSA", 2, 0.05};
+const Device kHeadphones{"Headphones", "ALSA", 2, 0.05};
+
+struct ProgramSoundLibraryTest : ProgramWindowTest {
+    std::shared_ptr<test::FakeSoundMachine> machine = std::make_shared<test::FakeSoundMachine>();
+
+    void TearDown() override {
+        machine->hold_starts(false);
+        ProgramWindowTest::TearDown();
+        receiver.reset();
+        sound_library.reset();
+        EXPECT_TRUE(machine->under_open_stream().empty());
+    }
+
+    void start_on_machine() {
+        sound_library = std::make_shared<SoundLibrary>(std::make_unique<test::FakeSoundLayer>(machine));
+        start(make_portaudio_backend(sound_library));
+        std::filesystem::create_directories(home / "recordings");
+        const std::string data_file = imported_stations(home / "recordings");
+        ASSERT_FALSE(data_file.empty());
+        load(data_file);
+    }
+    void play(double khz, int second) { window().restart_player(khz, kStationsStart + std::chrono::seconds(second)); }
+    // Runs the window, the device asking for buffers, until `done` (at most 10 s).
+    bool run_until(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            machine->pump();
+            QApplication::processEvents();
+            std::this_thread::sleep_for(5ms);
+        }
+        return done();
+    }
+    dialogs::SetupDialog* open_setup() {
+        window().on_button_setup();
+        return topmost<dialogs::SetupDialog>();
+    }
+    static std::vector<ToggleButton*> entries(const dialogs::SetupDialog* setup) {
+        const QWidget* list = setup->sound_device_list();
+        if (list == nullptr) return {};
+        const auto found = list->findChildren<ToggleButton*>("sound_device_entry");
+        return {found.begin(), found.end()};
+    }
+    static std::vector<std::string> captions(const dialogs::SetupDialog* setup) {
+        std::vector<std::string> texts;
+        for (const ToggleButton* entry : entries(setup)) texts.push_back(entry->text().toStdString());
+        return texts;
+    }
+};
+
+// The library starts once, when it is made: the program's start hands the
+// stored device over and the first click plays with no new start. A device
+// chosen in Setup starts it anew right after the choice, so that the next click
+// does not wait for that either.
+TEST_F(ProgramSoundLibraryTest, NeitherTheFirstClickNorTheClickAfterASetupChoiceStartsTheLibrary) {
+    machine->set_present({kSpeakers, kHeadphones});
+    start_on_machine();
+    play(1020, 5);
+    ASSERT_TRUE(run_until([&] { return machine->streaming(); }));
+    EXPECT_EQ(machine->starts(), 1);
+    EXPECT_EQ(machine->ends(), 0);
+
+    // Stopped until the output closes its stream, then Setup: its list is read
+    // anew (nothing plays), and Headphones chosen from it.
+    QTest::keyClick(&window(), Qt::Key_Space);
+    ASSERT_TRUE(run_until([&] { return !machine->streaming(); }));
+    dialogs::SetupDialog* setup = open_setup();
+    ASSERT_NE(setup, nullptr);
+    press(setup, "button_sounddevice");
+    ASSERT_TRUE(run_until([&] { return captions(setup).size() == 3; }));
+    EXPECT_EQ(machine->starts(), 2);
+    QTest::mouseClick(entries(setup)[2], Qt::LeftButton);
+    EXPECT_EQ(window().settings().sound_device, "Headphones");
+    EXPECT_TRUE(run_until([&] { return machine->starts() == 3; }));
+
+    play(950, 20);
+    ASSERT_TRUE(run_until([&] { return machine->streaming(); }));
+    EXPECT_EQ(machine->starts(), 3);
+    EXPECT_EQ(machine->opened(), (std::vector<std::string>{"Speakers", "Headphones"}));
+}
+
+// A device plugged in while the sound server hangs: the device list opens at once
+// with the devices read last, and shows the new device once the reading comes.
+TEST_F(ProgramSoundLibraryTest, SetupsDeviceListOpensAtOnceAndTakesTheNewListWhenItComes) {
+    machine->set_present({kSpeakers});
+    start_on_machine();
+    machine->set_present({kSpeakers, kHeadphones});
+    machine->hold_starts(true);
+    dialogs::SetupDialog* setup = open_setup();
+    ASSERT_NE(setup, nullptr);
+    ASSERT_TRUE(machine->wait_for([&] { return machine->starts_waiting() == 1; }, 5000ms));
+
+    press(setup, "button_sounddevice");
+    EXPECT_EQ(captions(setup), (std::vector<std::string>{"Default Device", "Speakers"}));
+    EXPECT_EQ(window().popups().topmost()->size(), QSize(600, 170));
+    EXPECT_EQ(machine->starts_waiting(), 1);  // opened while the reading waits
+
+    machine->hold_starts(false);
+    ASSERT_TRUE(run_until([&] { return captions(setup).size() == 3; }));
+    EXPECT_EQ(captions(setup), (std::vector<std::string>{"Default Device", "Speakers", "Headphones"}));
+    EXPECT_EQ(window().popups().topmost()->size(), QSize(600, 205));
+    EXPECT_TRUE(entries(setup)[0]->is_down());
+    QTest::mouseClick(entries(setup)[2], Qt::LeftButton);
+    EXPECT_EQ(window().settings().sound_device, "Headphones");
+    EXPECT_EQ(window().settings().sound_device_api, "ALSA");
+}
+
+}  // namespace
+}  // namespace brellix::app
