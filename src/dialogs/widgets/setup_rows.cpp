@@ -84,7 +84,7 @@ void SetupDialog::fill_sound_device_list(const std::vector<AudioDevice>& devices
 }
 
 void SetupDialog::take_new_sound_devices() {
-    if (!device_popup_.is_open() || device_list_ == nullptr) {
+    if (device_popup_.popup() == nullptr || device_list_ == nullptr) {
         device_list_poll_.cancel();
         return;
     }

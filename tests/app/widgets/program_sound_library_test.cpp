@@ -114,7 +114,9 @@ TEST_F(ProgramSoundLibraryTest, SetupsDeviceListOpensAtOnceAndTakesTheNewListWhe
     EXPECT_EQ(machine->starts_waiting(), 1);  // opened while the reading waits
 
     machine->hold_starts(false);
-    ASSERT_TRUE(run_until([&] { return captions(setup).size() == 3; }));
+    ASSERT_TRUE(run_until([&] { return captions(setup).size() == 3; }))
+        << captions(setup).size() << " entries; library starts " << machine->starts() << ", waiting "
+        << machine->starts_waiting();
     EXPECT_EQ(captions(setup), (std::vector<std::string>{"Default Device", "Speakers", "Headphones"}));
     EXPECT_EQ(window().popups().topmost()->size(), QSize(600, 205));
     EXPECT_TRUE(entries(setup)[0]->is_down());
