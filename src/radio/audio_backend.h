@@ -80,8 +80,8 @@ public:
     // The receiver's end: the stream goes for good. (The sound device's audio
     // library itself ends with its owner, at the program's end.)
     virtual void terminate() { stop(); }
-    // The devices may have changed (the user chose one): the next start reads
-    // the device list anew instead of the one read at an earlier start.
+    // The devices may have changed (the user chose one): the device list is read
+    // anew for the next start instead of the one read at an earlier start.
     virtual void look_for_devices() {}
     // True while the stream plays somewhere else than the device asked for (a
     // fallback after a failed start): a new playback start tries the device again.

@@ -29,13 +29,15 @@ using Clock = std::chrono::steady_clock;
 
 // A library that notes the thread of every call, and whether two calls ever
 // overlapped, or it was started twice or ended while not started (PortAudio
-// counts its starts and ends without a lock).
+// counts its starts and ends without a lock), or started or ended while a stream
+// was open (its end closes that stream under its user).
 struct CallLog {
     std::mutex mutex;
     std::set<std::thread::id> threads;
     std::atomic<int> in_call{0};
     bool overlapped = false;
     bool unbalanced = false;
+    bool under_stream = false;
     bool started = false;
     int starts = 0;
 
@@ -58,6 +60,7 @@ public:
         std::this_thread::sleep_for(2ms);  // a start takes a while: overlaps would show
         std::lock_guard lock(log_.mutex);
         if (log_.started) log_.unbalanced = true;
+        if (streaming_) log_.under_stream = true;
         log_.started = true;
         ++log_.starts;
     }
@@ -65,6 +68,7 @@ public:
         CallLog::Call call(log_);
         std::lock_guard lock(log_.mutex);
         if (!log_.started) log_.unbalanced = true;
+        if (streaming_) log_.under_stream = true;
         log_.started = false;
     }
     std::vector<Device> devices() override {
@@ -121,6 +125,7 @@ TEST(SoundLibrary, EveryCallIntoTheAudioLibraryComesFromItsOwnersThread) {
     }
     EXPECT_FALSE(log.overlapped);
     EXPECT_FALSE(log.unbalanced);
+    EXPECT_FALSE(log.under_stream);
     EXPECT_FALSE(log.started);  // ended with the library
     EXPECT_GT(log.starts, 1);   // started anew for the lists asked while nothing played
     ASSERT_EQ(log.threads.size(), 1u);

@@ -136,22 +136,29 @@ private:
     std::optional<Worker> stream_;
 };
 
+// PortAudio through ALSA on that server. The library's start or end while a
+// stream is open (which would close the stream under its user) fails the test.
 class FakeAlsaLayer final : public SoundDeviceLayer {
 public:
     explicit FakeAlsaLayer(FakeSoundServer& server) : server_(server) {}
     ~FakeAlsaLayer() override { server_.close(); }
-    void initialize() override {}
-    void terminate() override {}
+    void initialize() override { EXPECT_FALSE(stream_open_) << "the audio library started under an open stream"; }
+    void terminate() override { EXPECT_FALSE(stream_open_) << "the audio library ended under an open stream"; }
     std::vector<Device> devices() override { return {{"default", "ALSA", 2, 0.1}}; }
     int default_output_device() override { return 0; }
     void start_stream(int, int sample_rate, int frames_per_buffer, double, AudioCallback* callback) override {
         server_.open(sample_rate, frames_per_buffer, callback);
+        stream_open_ = true;
     }
-    void stop_stream() override { server_.close(); }
+    void stop_stream() override {
+        server_.close();
+        stream_open_ = false;
+    }
     bool stream_active() override { return server_.active(); }
 
 private:
     FakeSoundServer& server_;
+    bool stream_open_ = false;  // the owner's thread only
 };
 
 const std::string kNoSoundText = "Playback goes on without sound.";
