@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <numbers>
 #include <thread>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include "playback_bench_sound.h"
+#include "playback_wake_bench.h"
 #include "signal/fft.h"
 #include "support/temp_dir.h"
 
@@ -204,11 +206,24 @@ void gap_run(const std::string& data_file, int seconds, const char* label) {
 
 // ---- a freshly started program ---------------------------------------------------------
 
-struct FreshRun {
-    std::string load;
-    std::string sink_state;
+// Another client keeping the sink awake, attached to its monitor throughout: at
+// the largest latency the goal allows such a client.
+constexpr int kKeeperLatencyMs = 100;
+// The goal for a fresh program's first click: written within this of a later
+// restart's, so that the click waits for nothing a restart does not.
+constexpr double kFirstClickGoalMs = 10.0;
+
+// One start of the fresh program: its first buffer taken, its sound heard.
+struct FreshStart {
+    std::string sink_state;  // before the start
     std::optional<double> written;
     std::optional<Heard> heard;
+};
+
+struct FreshRun {
+    std::string load;
+    FreshStart first;    // the click
+    FreshStart restart;  // Space, after a stop long enough for the stream to close
     int failures = -1;
     std::string problem;
 };
@@ -230,22 +245,47 @@ std::optional<Heard> fresh_click_heard(const MonitorRecording& recording, Clock:
     return heard_so_far(recording, started, {kToneHz[0], level, std::nullopt, 0.0}, 4600ms);
 }
 
-// One fresh program's click. With `keep_awake`, a monitor client at a large latency
-// is attached throughout, as another program holding the sink would be, so that
-// the sink is IDLE, not SUSPENDED, when the program's stream comes.
+// A start the program was told to make, which it tells as `word` and its time:
+// when it wrote its first buffer, and when that was heard at the monitor (which
+// attaches once the program says it wrote).
+FreshStart fresh_start(const PrivateSoundServer& server, ChildProcess& program, const StreamMonitor& monitor,
+                       std::atomic<bool>& plays, const std::string& word) {
+    FreshStart start;
+    start.sink_state = server.sink_state(kProgramSink);
+    const auto at = line_starting(program, word, 10s);
+    if (!at) return start;
+    const Clock::time_point started = from_ticks(*at);
+    if (const auto written = line_starting(program, "written ", 6s)) {
+        plays = true;
+        start.written = ms(from_ticks(*written) - started);
+    }
+    if (line_starting(program, "played", 10s)) {
+        if (const auto recording = monitor.recording()) {
+            recording->wait_until_recorded(started + 4600ms);
+            start.heard = fresh_click_heard(*recording, started);
+        }
+    }
+    plays = false;
+    return start;
+}
+
+// One fresh program's click and then its restart with Space, each from a sink
+// that suspended or, with `keep_awake`, one that another client keeps awake (a
+// monitor client at kKeeperLatencyMs attached throughout, as another program
+// holding the sink would be: the sink is IDLE, not SUSPENDED, when the program's
+// stream comes).
 FreshRun fresh_run(const PrivateSoundServer& server, const std::string& data_file, const std::filesystem::path& wisdom,
                    const std::filesystem::path& log, bool keep_awake) {
     FreshRun run;
+    const std::string wanted = keep_awake ? "IDLE" : "SUSPENDED";
     MonitorRecording keeper;
     if (keep_awake) {
-        if (const std::string why = keeper.start(kProgramSink, kLargeMonitorLatencyMs, false); !why.empty()) {
+        if (const std::string why = keeper.start(kProgramSink, kKeeperLatencyMs, false); !why.empty()) {
             run.problem = "no client to keep the sink awake: " + why;
             return run;
         }
-        server.wait_for_state(kProgramSink, "IDLE", 8s);
-    } else {
-        server.wait_for_state(kProgramSink, "SUSPENDED", 8s);
     }
+    server.wait_for_state(kProgramSink, wanted, 8s);
     run.load = load_average();
     std::atomic<bool> plays{false};
     StreamMonitor monitor(kProgramSink, [&plays] { return plays.load(); });
@@ -257,56 +297,93 @@ FreshRun fresh_run(const PrivateSoundServer& server, const std::string& data_fil
         run.problem = "the program did not load the data file (see " + log.string() + ")";
         return run;
     }
-    run.sink_state = server.sink_state(kProgramSink);
     program.write_line("click");
-    const auto clicked = line_starting(program, "clicked ", 10s);
-    if (const auto written = clicked ? line_starting(program, "written ", 6s) : std::nullopt) {
-        plays = true;
-        run.written = ms(from_ticks(*written) - from_ticks(*clicked));
+    run.first = fresh_start(server, program, monitor, plays, "clicked ");
+    if (!run.first.written) run.problem = "the program's click was not written";
+    if (const auto stopped = line_starting(program, "stopped", 20s)) {
+        if (!stopped->empty()) run.problem = "the stream did not close after the stop";
+        server.wait_for_state(kProgramSink, wanted, 8s);
+        program.write_line("restart");
+        run.restart = fresh_start(server, program, monitor, plays, "restarted ");
     }
     if (const auto done = line_starting(program, "done failures ", 15s)) run.failures = std::atoi(done->c_str());
-    const auto recording = monitor.recording();
-    plays = false;
     program.end(10s);
-    if (!clicked) run.problem = "the program did not click";
-    if (clicked && recording) run.heard = fresh_click_heard(*recording, from_ticks(*clicked));
     return run;
 }
 
+std::string fresh_start_text(const FreshStart& start) {
+    char text[160];
+    char heard[64] = "not heard";
+    if (start.heard)
+        std::snprintf(heard, sizeof heard, "heard %.1f ms%s", start.heard->ms,
+                      start.heard->before_monitor ? " (an upper bound)" : "");
+    if (start.written)
+        std::snprintf(text, sizeof text, "written %.1f ms, %s", *start.written, heard);
+    else
+        std::snprintf(text, sizeof text, "nothing written");
+    return std::string(text) + " (the sink " + (start.sink_state.empty() ? "unknown" : start.sink_state) + ")";
+}
+
 void print_fresh_run(const char* what, const FreshRun& run) {
-    std::printf("    %s (load average %s; the sink %s before the click): ", what, run.load.c_str(),
-                run.sink_state.empty() ? "unknown" : run.sink_state.c_str());
-    if (!run.problem.empty()) {
+    std::printf("    %s (load average %s): ", what, run.load.c_str());
+    if (!run.problem.empty() && !run.first.written) {
         std::printf("%s\n", run.problem.c_str());
         return;
     }
-    if (run.written)
-        std::printf("written %.1f ms, ", *run.written);
-    else
-        std::printf("nothing written, ");
-    if (run.heard)
-        std::printf("heard %.1f ms%s", run.heard->ms, run.heard->before_monitor ? " (an upper bound)" : "");
-    else
-        std::printf("not heard");
-    std::printf("; %d sound failures the program counted\n", run.failures);
+    std::printf("click %s; restart %s; %d sound failures the program counted%s%s\n",
+                fresh_start_text(run.first).c_str(), fresh_start_text(run.restart).c_str(), run.failures,
+                run.problem.empty() ? "" : "; ", run.problem.c_str());
 }
 
-// `runs` fresh programs, one after another; their figures printed.
+// `runs` fresh programs, one after another, and as many starts of aplay anew on
+// the sink in the same state; their figures printed.
 void fresh_series(const PrivateSoundServer& server, const std::string& data_file, const std::filesystem::path& folder,
                   int runs, bool keep_awake, const char* label) {
     std::printf("  %s:\n", label);
-    std::vector<double> written, heard;
+    std::vector<double> first_written, restart_written, differences, first_heard, restart_heard;
     int failures = 0;
     for (int run = 0; run < runs; ++run) {
         const FreshRun figures = fresh_run(server, data_file, folder / "wisdom", folder / "fresh.log", keep_awake);
         print_fresh_run(("run " + std::to_string(run + 1)).c_str(), figures);
-        if (figures.written) written.push_back(*figures.written);
-        if (figures.heard) heard.push_back(figures.heard->ms);
+        if (figures.first.written) first_written.push_back(*figures.first.written);
+        if (figures.first.heard) first_heard.push_back(figures.first.heard->ms);
         failures += std::max(0, figures.failures);
+        // A restart on a stream still open is not a start like the click's.
+        if (!figures.problem.empty()) continue;
+        if (figures.restart.written) restart_written.push_back(*figures.restart.written);
+        if (figures.first.written && figures.restart.written)
+            differences.push_back(*figures.first.written - *figures.restart.written);
+        if (figures.restart.heard) restart_heard.push_back(figures.restart.heard->ms);
     }
-    print_series("  written (PortAudio takes the first buffer):", written, false);
-    print_series("  heard (at the sink's monitor):", heard);
+    print_series("  written, the first click:", first_written, false);
+    print_series("  written, its restart with Space:", restart_written, false);
+    print_series("  written, the click less the restart:", differences, false);
+    if (!differences.empty())
+        std::printf("    the first click written within %.0f ms of the restart's: %s (worst %.1f ms)\n",
+                    kFirstClickGoalMs, verdict(worst(differences), kFirstClickGoalMs), worst(differences));
+    print_series("  heard, the first click:", first_heard);
+    print_series("  heard, its restart with Space:", restart_heard);
     std::printf("    sound failures the program counted: %d (goal 0)\n", failures);
+
+    MonitorRecording keeper;
+    if (keep_awake && !keeper.start(kProgramSink, kKeeperLatencyMs, false).empty()) {
+        std::printf("    aplay: skipped: no client to keep the sink awake\n");
+        return;
+    }
+    const ClientStarts aplay = aplay_starts(server, runs, keep_awake ? "IDLE" : "SUSPENDED", folder / "aplay.log");
+    if (aplay.starts == 0) {
+        std::printf("    aplay: skipped: %s\n", aplay.problem.c_str());
+        return;
+    }
+    std::printf("    aplay started anew the same way (%d of %d starts from a sink %s):\n", aplay.in_state,
+                aplay.starts, keep_awake ? "kept awake" : "that suspended");
+    print_series("  heard, aplay:", aplay.heard);
+    if (aplay.unheard > 0 || aplay.before_monitor > 0 || !aplay.problem.empty())
+        std::printf("    %d not heard, %d already playing when the monitor attached%s%s\n", aplay.unheard,
+                    aplay.before_monitor, aplay.problem.empty() ? "" : "; ", aplay.problem.c_str());
+    if (!first_heard.empty() && !aplay.heard.empty())
+        std::printf("    the first click heard less aplay heard (medians): %.1f ms\n",
+                    median(first_heard) - median(aplay.heard));
 }
 
 // A line from standard input, if one has come; "end" once it is closed.
@@ -401,11 +478,15 @@ void fresh_program_starts(const std::string& data_file, int runs) {
     }
     std::filesystem::create_directories(folder.path() / "wisdom");
     std::printf("  each a new process that makes the window and the receiver as the program does, loads the demo\n"
-                "  set and clicks 930 kHz once; heard at its monitor (parec at %d ms, attached once the program's\n"
-                "  stream takes its first buffer). The sink is suspended at the click, or kept awake (IDLE) by\n"
-                "  another client on its monitor at %d ms, attached throughout as a program holding the sink\n"
-                "  would be\n",
-                kMonitorLatencyMs, kLargeMonitorLatencyMs);
+                "  set and clicks 930 kHz once; 5 s later it stops, and once its stream has closed (and the sink\n"
+                "  is as before the click) it restarts with Space. Written: when PortAudio takes the start's\n"
+                "  first buffer; heard at the sink's monitor (parec at %d ms, attached once the program's stream\n"
+                "  takes its first buffer). The sink is suspended at each start, or kept awake (IDLE) by another\n"
+                "  client on its monitor at %d ms, attached throughout as a program holding the sink would be.\n"
+                "  Beside them aplay with the same 50 ms buffer, started anew on the sink in the same state and\n"
+                "  heard the same way. Goals: the first click written within %.0f ms of the restart's, heard\n"
+                "  within 150 ms\n",
+                kMonitorLatencyMs, kKeeperLatencyMs, kFirstClickGoalMs);
     const FreshRun first = fresh_run(server, data_file, folder.path() / "wisdom", folder.path() / "fresh.log", false);
     print_fresh_run("first run, no FFT plans kept yet, not in the series", first);
     const auto both_series = [&](const char* busy_label) {
@@ -423,6 +504,31 @@ void fresh_program_starts(const std::string& data_file, int runs) {
     busy.end();
 }
 
+namespace {
+
+// A start made in the fresh program: when it began, when its first buffer was
+// written, and when it has played 5 s.
+void fresh_program_start(PlayerWindow& window, FirstSound& first, const char* word, const std::function<bool()>& act) {
+    first.await(-1);
+    const auto started = Clock::now();
+    if (!act()) return;
+    first.await(window.request_id());
+    say(word + ticks_text(started));
+    run_events_until([&] { return first.heard() || Clock::now() - started > 5s; });
+    if (const auto at = first.heard()) say("written " + ticks_text(*at));
+    run_events_until([&] { return Clock::now() - started >= 5s; });
+    say("played");
+}
+
+// The next word on standard input, the event loop running meanwhile.
+std::string next_word() {
+    std::optional<std::string> word;
+    run_events_until([&] { return (word = input_line()).has_value(); });
+    return *word;
+}
+
+}  // namespace
+
 int fresh_program_main(const std::string& data_file, const std::string& wisdom_folder) {
     // As the program does at its start: plans measured in earlier runs are used.
     use_fft_wisdom_folder(wisdom_folder);
@@ -432,17 +538,22 @@ int fresh_program_main(const std::string& data_file, const std::string& wisdom_f
     Heartbeat heartbeat;  // the event loop turns every millisecond, as in the window's other measurements
     PlayerWindow window(radio, data_file);
     say("loaded");
-    std::optional<std::string> word;
-    run_events_until([&] { return (word = input_line()).has_value(); });
-    if (*word != "click") return 1;
-    first.await(-1);
-    const auto started = Clock::now();
-    if (!window.click(kCarrierKhz[0], 20)) return 1;
-    first.await(window.request_id());
-    say("clicked " + ticks_text(started));
-    run_events_until([&] { return first.heard() || Clock::now() - started > 5s; });
-    if (const auto at = first.heard()) say("written " + ticks_text(*at));
-    run_events_until([&] { return Clock::now() - started >= 5s; });
+    if (next_word() != "click") return 1;
+    fresh_program_start(window, first, "clicked ", [&] { return window.click(kCarrierKhz[0], 20); });
+    // A stop long enough for the output to close its stream: the restart opens a new one.
+    window.space();
+    const auto stopped = Clock::now();
+    run_events_until([&] {
+        const auto since = Clock::now() - stopped;
+        return (!device->streaming() && since > 500ms) || since > 10s;
+    });
+    say(device->streaming() ? "stopped, its stream still open" : "stopped");
+    if (next_word() == "restart") {
+        fresh_program_start(window, first, "restarted ", [&] {
+            window.space();
+            return true;
+        });
+    }
     say("done failures " + std::to_string(radio.sound_failures()) + " underflows " + std::to_string(device->underflows()));
     radio.stop_player();
     run_events_for(300ms);

@@ -24,13 +24,16 @@ std::vector<StartKind> desktop_starts(TimedApplication& app, Heartbeat& heartbea
 // client, on the machine as it is and with 16 busy processes.
 void gap_counts(const std::string& data_file, int seconds);
 
-// `runs` first clicks of a freshly started program each, on a suspended sink and
-// on one kept awake, on the machine as it is and with 16 busy processes.
+// `runs` first clicks of a freshly started program each, with the same program's
+// restart after its stream closed, on a suspended sink and on one another client
+// keeps awake at 100 ms, on the machine as it is and with 16 busy processes;
+// beside them as many starts of aplay anew on the sink in the same state.
 void fresh_program_starts(const std::string& data_file, int runs);
 
 // The freshly started program (a copy of the benchmark started by
 // fresh_program_starts; a QApplication must exist): makes the window and the
-// receiver, loads the data file, clicks when told to and says what it saw.
+// receiver, loads the data file, clicks when told to, stops until its stream has
+// closed, restarts with Space when told to, and says what it saw.
 int fresh_program_main(const std::string& data_file, const std::string& wisdom_folder);
 
 // The plain client's stream: the program's device buffer unless told otherwise;

@@ -35,9 +35,10 @@
 //   gaps per minute for each; on the machine as it is and with 16 busy
 //   processes (shell loops);
 // - fresh: the first click of a freshly started program (a copy of this
-//   benchmark in a new process), six times (--fresh-runs) on a suspended sink
-//   and on one another client keeps awake, on the machine as it is and with 16
-//   busy processes.
+//   benchmark in a new process) and its restart with Space after its stream
+//   closed, written and heard, six times (--fresh-runs) on a suspended sink and
+//   on one another client keeps awake at 100 ms, on the machine as it is and
+//   with 16 busy processes; beside them aplay started anew the same way.
 // Without PulseAudio (or ALSA's pulse plugin, or parec) the parts on a sound
 // server say so and are skipped.
 //

@@ -206,13 +206,14 @@ void add_heard(const MonitorRecording& recording, Clock::time_point started, int
         ++row.marker_unheard;
 }
 
-// One start of a client from a suspended sink, added to `row`; the client plays
-// for kClientSound and is heard as the program is, the monitor attached once its
-// stream plays (the plain client's first buffer; aplay's and pacat's stream made).
+// One start of a client from a suspended sink (or one in `sink_state`), added to
+// `row`; the client plays for kClientSound and is heard as the program is, the
+// monitor attached once its stream plays (the plain client's first buffer;
+// aplay's and pacat's stream made).
 void client_start(const PrivateSoundServer& server, NewStreams& streams, const Client& client, int marker_ms,
-                  const std::filesystem::path& log, Row& row) {
+                  const std::filesystem::path& log, Row& row, const std::string& sink_state = "SUSPENDED") {
     ++row.starts;
-    if (server.wait_for_state(kProgramSink, "SUSPENDED", 8s)) ++row.suspended;
+    if (server.wait_for_state(kProgramSink, sink_state, 8s)) ++row.suspended;
     streams.take();
     std::atomic<bool> plays{false};
     StreamMonitor monitor(kProgramSink, [&plays] { return plays.load(); });
@@ -276,9 +277,9 @@ void client_start(const PrivateSoundServer& server, NewStreams& streams, const C
 }
 
 Row client_series(const PrivateSoundServer& server, NewStreams& streams, const Client& client, int runs,
-                  int marker_ms, const std::filesystem::path& log) {
+                  int marker_ms, const std::filesystem::path& log, const std::string& sink_state = "SUSPENDED") {
     Row row(client.name);
-    for (int run = 0; run < runs; ++run) client_start(server, streams, client, marker_ms, log, row);
+    for (int run = 0; run < runs; ++run) client_start(server, streams, client, marker_ms, log, row, sink_state);
     return row;
 }
 
@@ -405,12 +406,14 @@ void print_marker_row(const Row& row) {
 
 bool aplay_runs() { return command_output({"aplay", "--version"}).has_value(); }
 
+// aplay with the program's device buffer (50 ms, in periods of 10 ms).
+const Client kAplay{ClientKind::aplay, "aplay --buffer-time=50000 --period-time=10000",
+                    {"aplay", "-q", "--buffer-time=50000", "--period-time=10000", "-"}};
+
 // The plain clients, aplay when it runs.
 std::vector<Client> plain_clients(bool with_aplay) {
     std::vector<Client> clients = {{ClientKind::plain, "plain client (PortAudio, ALSA's default device)", {}}};
-    if (with_aplay)
-        clients.push_back({ClientKind::aplay, "aplay --buffer-time=50000 --period-time=10000",
-                           {"aplay", "-q", "--buffer-time=50000", "--period-time=10000", "-"}});
+    if (with_aplay) clients.push_back(kAplay);
     clients.push_back({ClientKind::pacat, "pacat --latency-msec=50 (PulseAudio's own API)",
                        {"pacat", "--raw", "--format=s16le", "--rate=" + std::to_string(program_sample_rate),
                         "--channels=2", "--latency-msec=50"}});
@@ -441,6 +444,28 @@ void print_how() {
 }
 
 }  // namespace
+
+ClientStarts aplay_starts(const PrivateSoundServer& server, int runs, const std::string& sink_state,
+                          const std::filesystem::path& log) {
+    ClientStarts starts;
+    NewStreams streams;
+    if (!aplay_runs()) {
+        starts.problem = "aplay does not run (alsa-utils is not installed)";
+        return starts;
+    }
+    if (const std::string why = streams.start(); !why.empty()) {
+        starts.problem = why;
+        return starts;
+    }
+    const Row row = client_series(server, streams, kAplay, runs, 0, log, sink_state);
+    starts.heard = row.heard;
+    starts.starts = row.starts;
+    starts.in_state = row.suspended;
+    starts.unheard = row.unheard;
+    starts.before_monitor = row.before_monitor;
+    starts.problem = row.problem;
+    return starts;
+}
 
 void wake_comparison(TimedApplication& app, Heartbeat& heartbeat, const std::string& data_file, Figures& figures,
                      int runs, std::vector<StartKind> program) {

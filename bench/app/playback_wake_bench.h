@@ -9,12 +9,28 @@
 // its PortAudio stream, and whether a stream's first sound is heard at all after
 // the wake.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "playback_desktop_player.h"
 
 namespace brellix::playback_bench {
+
+// Starts of aplay anew with the program's device buffer, heard as the program's
+// starts are.
+struct ClientStarts {
+    std::vector<double> heard;
+    int starts = 0;
+    int in_state = 0;  // the sink in the state asked for at the start
+    int unheard = 0;
+    int before_monitor = 0;  // already playing when the monitor attached: an upper bound
+    std::string problem;
+};
+// `runs` starts of aplay on `server`'s program sink, each once the sink is in
+// `sink_state` ("SUSPENDED", or "IDLE" while another client keeps it awake).
+ClientStarts aplay_starts(const PrivateSoundServer& server, int runs, const std::string& sink_state,
+                          const std::filesystem::path& log);
 
 // `runs` starts of each client from a suspended sink. The program's series are
 // `program` (the desktop part's) or, when that is empty, `runs` of each measured
