@@ -245,13 +245,14 @@ std::optional<Heard> fresh_click_heard(const MonitorRecording& recording, Clock:
     return heard_so_far(recording, started, {kToneHz[0], level, std::nullopt, 0.0}, 4600ms);
 }
 
-// A start the program was told to make, which it tells as `word` and its time:
-// when it wrote its first buffer, and when that was heard at the monitor (which
-// attaches once the program says it wrote).
+// The start the program makes when told `command`, which it tells as `word` and
+// its time: when it wrote its first buffer, and when that was heard at the
+// monitor (which attaches once the program says it wrote).
 FreshStart fresh_start(const PrivateSoundServer& server, ChildProcess& program, const StreamMonitor& monitor,
-                       std::atomic<bool>& plays, const std::string& word) {
+                       std::atomic<bool>& plays, const std::string& command, const std::string& word) {
     FreshStart start;
     start.sink_state = server.sink_state(kProgramSink);
+    program.write_line(command);
     const auto at = line_starting(program, word, 10s);
     if (!at) return start;
     const Clock::time_point started = from_ticks(*at);
@@ -297,14 +298,12 @@ FreshRun fresh_run(const PrivateSoundServer& server, const std::string& data_fil
         run.problem = "the program did not load the data file (see " + log.string() + ")";
         return run;
     }
-    program.write_line("click");
-    run.first = fresh_start(server, program, monitor, plays, "clicked ");
+    run.first = fresh_start(server, program, monitor, plays, "click", "clicked ");
     if (!run.first.written) run.problem = "the program's click was not written";
     if (const auto stopped = line_starting(program, "stopped", 20s)) {
         if (!stopped->empty()) run.problem = "the stream did not close after the stop";
         server.wait_for_state(kProgramSink, wanted, 8s);
-        program.write_line("restart");
-        run.restart = fresh_start(server, program, monitor, plays, "restarted ");
+        run.restart = fresh_start(server, program, monitor, plays, "restart", "restarted ");
     }
     if (const auto done = line_starting(program, "done failures ", 15s)) run.failures = std::atoi(done->c_str());
     program.end(10s);
