@@ -81,7 +81,8 @@ void LogbookHosting::ask_log_frequency(const std::string& text) {
 void LogbookHosting::on_new_log(const std::optional<std::string>& text) {
     if (!text) return;
     const std::optional<std::int64_t> khz = is_ascii_digits(*text) ? parse_digits(*text) : std::nullopt;
-    if (!khz) {
+    // A frequency the logbook would refuse to read back is no frequency here.
+    if (!khz || !is_log_frequency_khz(static_cast<double>(*khz))) {
         MessageBoxRequest request = message_box_request("Illegal Input", *text + " is not a valid number.");
         request.callback1 = [this, typed = *text] { ask_log_frequency(typed); };
         seams_.message_box(std::move(request));

@@ -3,7 +3,10 @@
 #include <stdexcept>
 
 #include "app/update_check_flow.h"
+#include "model/data_loader.h"
+#include "model/phasing_limits.h"
 #include "platform/number_text.h"
+#include "platform/real_bounds.h"
 #include "platform/os_platform.h"
 #include "platform/constants.h"
 
@@ -11,17 +14,53 @@ namespace brellix::app {
 
 namespace {
 
-bool is_number(const PrefValue& v) { return v.is_number(); }
+// The range of a number that a key takes, as its control sets it; a stored
+// number beyond (NaN too) takes the key's default.
+struct NumberRange {
+    std::string_view key;
+    double low;
+    double high;
+};
+// Window places and sizes in pixels: the toolkit's largest widget.
+constexpr double kMostWindowPixels = 16777215;
+constexpr NumberRange kNumberRanges[] = {
+    {"volume", 0.0, 1.0},
+    {"spikefilter", 0.0, 1.0},
+    {"highpass", 20.0, 400.0},
+    {"balance", -1.0, 1.0},
+    {"phasing_balance_max", kLeastPhasingBalanceMaxPercent, kMostPhasingBalanceMaxPercent},
+    {"manual_tuning_frequency_khz", -static_cast<double>(kMaxChannelKhz), static_cast<double>(kMaxChannelKhz)},
+    {"win_size", 0.0, kMostWindowPixels},
+    {"win_pos", -kMostWindowPixels, kMostWindowPixels},
+    {"log_window_pos", -kMostWindowPixels, kMostWindowPixels},
+    // What the compensation dialog takes: above -500 Hz, at most 500 Hz (the
+    // lower end is checked apart).
+    {"sdr_sampling_rate_offset_manual", -500.0, 500.0},
+};
 
-bool is_number_pair(const PrefValue& v, std::size_t at_least = 2) {
+const NumberRange* number_range(std::string_view key) {
+    for (const NumberRange& range : kNumberRanges)
+        if (range.key == key) return &range;
+    return nullptr;
+}
+
+bool in_range(std::string_view key, const PrefValue& v) {
+    const NumberRange* range = number_range(key);
+    if (range == nullptr) return v.is_number();
+    if (!v.is_number() || !is_within(v.get<double>(), range->low, range->high)) return false;
+    return key != "sdr_sampling_rate_offset_manual" || v.get<double>() > range->low;
+}
+
+bool is_number_pair(std::string_view key, const PrefValue& v, std::size_t at_least = 2) {
     if (!v.is_array() || v.size() < at_least) return false;
     for (std::size_t i = 0; i < 2; ++i)
-        if (!is_number(v[i])) return false;
+        if (!in_range(key, v[i])) return false;
     return true;
 }
 
+// Whole pixels; the pair lies within kMostWindowPixels (the key's range).
 std::pair<int, int> int_pair(const PrefValue& v) {
-    return {static_cast<int>(v[0].get<double>()), static_cast<int>(v[1].get<double>())};
+    return {saturating_cast<int>(v[0].get<double>()), saturating_cast<int>(v[1].get<double>())};
 }
 
 std::string text(const PrefValue& v) { return v.get<std::string>(); }
@@ -85,11 +124,11 @@ const PrefValue& config_defaults() {
 
 bool preference_has_expected_form(std::string_view key, const PrefValue& value, const PrefValue& defaults) {
     const PrefValue& fallback = defaults.at(std::string(key));
-    if (key == "win_size" || key == "log_window_pos") return is_number_pair(value) && value.size() == 2;
-    if (key == "win_pos") return value.is_null() || (is_number_pair(value) && value.size() == 2);
-    if (key == "sdr_sampling_rate_offset_manual") return is_number_pair(value);
+    if (key == "win_size" || key == "log_window_pos") return is_number_pair(key, value) && value.size() == 2;
+    if (key == "win_pos") return value.is_null() || (is_number_pair(key, value) && value.size() == 2);
+    if (key == "sdr_sampling_rate_offset_manual") return is_number_pair(key, value);
     if (key == "demodulator") return value.is_null() || value.is_string();
-    if (key == "manual_tuning_frequency_khz") return value.is_null() || is_number(value);
+    if (key == "manual_tuning_frequency_khz") return value.is_null() || in_range(key, value);
     if (key == "update_check_next") return value.is_string() && parse_utc_date_text(text(value)).has_value();
     if (key == "import_path") {
         if (value.is_string()) return true;
@@ -100,7 +139,7 @@ bool preference_has_expected_form(std::string_view key, const PrefValue& value, 
     }
     if (key == "max_threads") return value.is_number_integer();
     if (fallback.is_boolean()) return value.is_boolean();
-    if (fallback.is_number()) return is_number(value);
+    if (fallback.is_number()) return in_range(key, value);
     if (fallback.is_string()) return value.is_string();
     if (fallback.is_object()) return value.is_object();
     if (fallback.is_array()) return value.is_array();

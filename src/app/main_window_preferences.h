@@ -44,13 +44,15 @@ PrefValue config_defaults_for(std::string_view today_utc_date, std::string_view 
 const PrefValue& config_defaults();
 
 // The stored value of a key in the default table, or its default when the store
-// has none or holds a value of another form than the key takes (a hand-edited
-// file never stops the window). A key outside the table throws std::out_of_range.
+// has none or holds a value of another form than the key takes, or a number
+// beyond its range (a hand-edited file never stops the window). A key outside the table throws std::out_of_range.
 PrefValue read_pref(const PreferenceStore& store, std::string_view key, const PrefValue& defaults = config_defaults());
 // Stores one key at once; a null value is skipped.
 Status write_pref(PreferenceStore& store, std::string_view key, const PrefValue& value);
 
-// True when `value` has the form the key takes.
+// True when `value` has the form the key takes; a number (of a pair too) must
+// lie within what the key's control gives (a volume from 0 to 1, a window
+// within the toolkit's largest size, ...).
 bool preference_has_expected_form(std::string_view key, const PrefValue& value, const PrefValue& defaults);
 
 // The settings the window keeps in its fields while it runs.

@@ -3,13 +3,21 @@
 #include <cmath>
 #include <exception>
 
+#include "model/data_loader.h"
 #include "platform/helpers.h"
+#include "platform/number_text.h"
 
 namespace brellix::carrierview {
 
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+// What no view that was drawn has: a resolution or a bandwidth beyond 10 MHz, a
+// time step beyond a year, a channel beyond those of a data file.
+constexpr double kMostViewHz = 1e7;
+constexpr double kMostViewSeconds = 366.0 * 24 * 3600;
+constexpr auto kMostViewFrequencyKhz = static_cast<double>(kMaxChannelKhz);
 
 struct EntryFault {
     std::string what;
@@ -21,11 +29,13 @@ const Json& member(const Json& entry, const char* key) {
     return *it;
 }
 
-double positive_number(const Json& entry, const char* key) {
+// A number above 0 and at most `most`.
+double positive_number(const Json& entry, const char* key, double most) {
     const Json& value = member(entry, key);
     if (!value.is_number()) throw EntryFault{std::string(key) + " is not a number"};
     const double number = value.get<double>();
-    if (!std::isfinite(number) || !(number > 0.0)) throw EntryFault{std::string(key) + " is not above 0"};
+    if (!(number > 0.0)) throw EntryFault{std::string(key) + " is not above 0"};
+    if (!(number <= most)) throw EntryFault{std::string(key) + " is beyond " + real_text(most)};
     return number;
 }
 
@@ -84,10 +94,13 @@ Outcome<StoredView> check_storage_entry(const std::string& key, const Json& entr
         }
         view.time_begin = date(member(entry, "time_begin"), "time_begin");
         view.time_end = date(member(entry, "time_end"), "time_end");
-        view.resolution_hz = positive_number(entry, "resolution_hz");
-        view.bandwidth_hz = positive_number(entry, "bandwidth_hz");
-        view.resolution_seconds = positive_number(entry, "resolution_seconds");
-        view.norm_frequency_khz = positive_number(entry, "norm_frequency_khz");
+        view.resolution_hz = positive_number(entry, "resolution_hz", kMostViewHz);
+        view.bandwidth_hz = positive_number(entry, "bandwidth_hz", kMostViewHz);
+        view.resolution_seconds = positive_number(entry, "resolution_seconds", kMostViewSeconds);
+        view.norm_frequency_khz = positive_number(entry, "norm_frequency_khz", kMostViewFrequencyKhz);
+        // A spectrum of more bins than a picture has columns was never drawn.
+        if (!(view.bandwidth_hz / view.resolution_hz <= static_cast<double>(kMaxMasterWidth)))
+            throw EntryFault{"its bandwidth holds more than " + std::to_string(kMaxMasterWidth) + " resolution steps"};
     } catch (const EntryFault& fault) {
         return Result::failure(fault.what);
     }

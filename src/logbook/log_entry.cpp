@@ -5,6 +5,8 @@
 #include <iterator>
 #include <exception>
 
+#include "model/data_loader.h"
+#include "model/phasing_limits.h"
 #include "platform/helpers.h"
 #include "platform/json_writer.h"
 #include "platform/number_text.h"
@@ -22,6 +24,10 @@ LogText LogText::from_json(const Json& value) {
 }
 
 Json LogText::to_json() const { return foreign_ ? *foreign_ : Json(text_); }
+
+bool is_log_frequency_khz(double frequency_khz) {
+    return is_within(frequency_khz, -static_cast<double>(kMaxChannelKhz), static_cast<double>(kMaxChannelKhz));
+}
 
 std::string LogEntry::frequency_khz_text() const {
     return frequency_khz_is_integer ? plain_number_text(frequency_khz) : real_text(frequency_khz);
@@ -42,14 +48,25 @@ void LogEntry::add_upload(std::string_view service) {
 namespace {
 
 // A JSON number, or a text that reads as one. Frequencies that no receiver can
-// tune to (infinite, not a number) are refused: they would break the ordering
-// of the logbook.
+// tune to (not a number, or further from 0 than any channel of a data file) are
+// refused: they would break the ordering of the logbook, and the player and the
+// panels could not take them.
 std::optional<double> read_frequency(const Json& value) {
     std::optional<double> khz;
     if (value.is_number()) khz = value.get<double>();
     else if (value.is_string()) khz = parse_real(value.get_ref<const std::string&>());
-    if (khz && !std::isfinite(*khz)) return std::nullopt;
+    if (khz && !is_log_frequency_khz(*khz)) return std::nullopt;
     return khz;
+}
+
+// A phase or a balance that is a number must be one the player's phasing
+// controls can be set to; anything else of a phasing is kept as it is.
+bool phasing_in_reach(const Json& phasing) {
+    if (!phasing.is_object()) return true;
+    const auto phase = phasing.find("phase");
+    if (phase != phasing.end() && phase->is_number() && !is_stored_phase(*phase)) return false;
+    const auto balance = phasing.find("balance");
+    return balance == phasing.end() || !balance->is_number() || is_stored_balance(*balance);
 }
 
 struct OptionalKey {
@@ -126,6 +143,8 @@ LogReadResult read_steps(LogEntry& entry, const Json& json_entry, const char*& s
     for (std::size_t i = 0; i < std::size(kOptionalTexts); ++i)
         if (const Json* value = known[k_first_optional + i]) entry.*(kOptionalTexts[i].field) = LogText::from_json(*value);
     if (const Json* phasing = known[k_phasing]) {
+        step = "phasing";
+        if (!phasing_in_reach(*phasing)) return failure(step);
         if (phasing->is_null()) entry.phasing.reset();
         else entry.phasing = *phasing;
     }

@@ -43,6 +43,10 @@ private:
     std::optional<nlohmann::ordered_json> foreign_;
 };
 
+// A log's frequency lies no further from 0 than a channel of a data file: the
+// logbook refuses any other, so no log is made with one.
+bool is_log_frequency_khz(double frequency_khz);
+
 struct LogEntry {
     // The SINPO value that means that no SINPO code was given.
     static constexpr std::string_view no_sinpo = "-----";
@@ -101,8 +105,10 @@ struct LogReadResult {
 };
 
 // Fills `entry` from one stored object, keeping the members it does not know in
-// other_members. Never throws; after a failure the entry may hold the values of
-// the steps before the failing one.
+// other_members. A frequency beyond is_log_frequency_khz, and a phasing whose
+// phase or balance is a number the player cannot be set to, fail their step.
+// Never throws; after a failure the entry may hold the values of the steps
+// before the failing one.
 LogReadResult read_from_json(LogEntry& entry, const nlohmann::ordered_json& json_entry);
 
 // The stored object: the six required keys, then the optional ones that are set,

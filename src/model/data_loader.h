@@ -93,6 +93,12 @@ bool is_bare_file_name(std::string_view name);
 inline constexpr std::int64_t kMaxChannelKhz = 10'000'000;
 inline constexpr std::uint64_t kMaxChannels = 1'000'000;
 inline constexpr std::size_t kMaxRows = 10'000'000;
+// Nor does a recording have a sampling rate below 1 Hz or above 10 GHz, a centre
+// frequency beyond the channels' bound, or a length of more than a century.
+inline constexpr double kLeastSamplingRateHz = 1.0;
+inline constexpr double kMostSamplingRateHz = 1e10;
+inline constexpr double kMostFrequencyHz = 1e10;
+inline constexpr double kMostRecordingSeconds = 100.0 * 366 * 24 * 3600;
 
 // Throws DataFileError when the channel range [first, last] leaves 0 to kMaxChannelKhz.
 void check_channel_range_khz(std::int64_t first, std::int64_t last);

@@ -16,6 +16,7 @@
 #include "platform/json_object_builder.h"
 #include "platform/json_reader.h"
 #include "platform/number_text.h"
+#include "platform/real_bounds.h"
 #include "platform/regular_file.h"
 
 namespace brellix {
@@ -25,6 +26,14 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr std::int64_t kOldestReadableBuild = 1010;
+
+// What no import gives: a reference carrier beyond what the import takes (100
+// GHz), a clock off by more than its own rate (10^6 Hz per MHz), a level beyond
+// 10^4 dB, a calibration table of a version beyond any build's.
+constexpr double kMostReferenceHz = 1e11;
+constexpr double kMostDeviationHzPerMhz = 1e6;
+constexpr double kMostLevelDb = 1e4;
+constexpr double kMostCalibrationVersion = 1e6;
 
 constexpr std::array<std::string_view, 5> kAnalysisNames = {
     AnalysisName::ANALYSIS_10K, AnalysisName::ANALYSIS_9K, AnalysisName::ANALYSIS_5K,
@@ -172,6 +181,29 @@ bool has_member(const Json& object, std::string_view key) {
 double as_number(const Json& value, std::string_view what) {
     if (!value.is_number()) fault(std::string(what) + " is not a number");
     return value.get<double>();
+}
+
+// A number within [low, high] (NaN is not).
+double as_number_within(const Json& value, std::string_view what, double low, double high) {
+    const double number = as_number(value, what);
+    if (!is_within(number, low, high)) fault(std::string(what) + " is out of range: " + real_text(number));
+    return number;
+}
+
+// A measured value: a number that is not finite marks one that could not be
+// measured (the readers pass it over); a finite one must lie within ±limit.
+double as_measurement(const Json& value, std::string_view what, double limit) {
+    const double number = as_number(value, what);
+    if (std::isfinite(number) && !is_within(number, -limit, limit))
+        fault(std::string(what) + " is out of range: " + real_text(number));
+    return number;
+}
+
+// A contrast limit: any finite number, as the import's parameters give it.
+double as_contrast(const Json& value, std::string_view what) {
+    const double number = as_number(value, what);
+    if (!std::isfinite(number)) fault(std::string(what) + " is out of range: " + real_text(number));
+    return number;
 }
 
 // A whole number; a real counts when it has no fraction.
@@ -363,8 +395,10 @@ std::string read_general_facts(const Json& top, DataContainer& dc) {
     if (has_member(general, brx::key::SOURCE_FILE_FORMAT))
         file_format = as_text(member(general, brx::key::SOURCE_FILE_FORMAT), brx::key::SOURCE_FILE_FORMAT);
     dc.import_path = member(general, brx::key::IMPORT_PATH);
-    dc.sampling_rate_hz = as_number(member(general, brx::key::SAMPLING_RATE_HZ), brx::key::SAMPLING_RATE_HZ);
-    dc.center_frequency_hz = as_number(member(general, brx::key::CENTER_FREQUENCY_HZ), brx::key::CENTER_FREQUENCY_HZ);
+    dc.sampling_rate_hz = as_number_within(member(general, brx::key::SAMPLING_RATE_HZ), brx::key::SAMPLING_RATE_HZ,
+                                           kLeastSamplingRateHz, kMostSamplingRateHz);
+    dc.center_frequency_hz = as_number_within(member(general, brx::key::CENTER_FREQUENCY_HZ),
+                                              brx::key::CENTER_FREQUENCY_HZ, -kMostFrequencyHz, kMostFrequencyHz);
     if (has_member(general, brx::key::CALIBRATION_METHOD)) {
         const Json& method = member(general, brx::key::CALIBRATION_METHOD);
         if (method.is_null()) {
@@ -376,7 +410,8 @@ std::string read_general_facts(const Json& top, DataContainer& dc) {
     if (dc.have_calibration) {
         for (const std::string_view key : {brx::key::CALIBRATION_REFERENCE1_HZ, brx::key::CALIBRATION_REFERENCE2_HZ})
             if (has_member(general, key))
-                dc.calibration.reference_frequencies_hz.push_back(as_number(member(general, key), key));
+                dc.calibration.reference_frequencies_hz.push_back(
+                    as_number_within(member(general, key), key, -kMostReferenceHz, kMostReferenceHz));
     }
     if (has_member(general, brx::key::QTH_NAME)) dc.qth_name = as_text(member(general, brx::key::QTH_NAME), brx::key::QTH_NAME);
     return file_format;
@@ -391,8 +426,11 @@ void read_file_list(const Json& top, DataContainer& dc, const std::string& file_
         std::optional<std::string> file_name;
         if (!name.is_null()) file_name = as_text(name, "a recording name");
         const UtcTime date = as_date(member(entry, brx::key::DATE), "a recording date");
-        dc.append_file(std::move(file_name), date,
-                       as_whole_number(member(entry, brx::key::NUM_FRAMES), brx::key::NUM_FRAMES), file_format);
+        const std::int64_t frames = as_whole_number(member(entry, brx::key::NUM_FRAMES), brx::key::NUM_FRAMES);
+        // Its length in microseconds must be a number the program can count.
+        if (frames < 0 || static_cast<double>(frames) / *dc.sampling_rate_hz > kMostRecordingSeconds)
+            fault(std::string(brx::key::NUM_FRAMES) + " is out of range: " + std::to_string(frames));
+        dc.append_file(std::move(file_name), date, frames, file_format);
     }
 }
 
@@ -402,18 +440,27 @@ void read_calibration(const Json& top, DataContainer& dc) {
     const Json& general = member(top, brx::key::GENERAL);
     const double version =
         has_member(general, brx::key::CALIBRATION_VERSION)
-            ? as_number(member(general, brx::key::CALIBRATION_VERSION), brx::key::CALIBRATION_VERSION)
+            ? as_number_within(member(general, brx::key::CALIBRATION_VERSION), brx::key::CALIBRATION_VERSION, 0,
+                               kMostCalibrationVersion)
             : 1.0;
     const Json& rows = member(top, brx::key::CALIBRATION);
     if (!rows.is_array()) fault("calibration is not a list");
     for (const Json& row : rows) {
         const UtcTime date = as_date(member(row, brx::key::DATE), "a calibration date");
-        double absolute = as_number(member(row, brx::key::DEVIATION_ABSOLUTE), brx::key::DEVIATION_ABSOLUTE);
-        const double linear = as_number(member(row, brx::key::DEVIATION_LINEAR), brx::key::DEVIATION_LINEAR);
+        double absolute =
+            as_measurement(member(row, brx::key::DEVIATION_ABSOLUTE), brx::key::DEVIATION_ABSOLUTE, kMostFrequencyHz);
+        const double linear =
+            as_measurement(member(row, brx::key::DEVIATION_LINEAR), brx::key::DEVIATION_LINEAR, kMostDeviationHzPerMhz);
         Json diagnostics = Json::object();
         if (version >= 2) {
-            for (std::string_view key : DataLoader::calibration_diagnostics_keys)
-                if (has_member(row, key)) diagnostics[std::string(key)] = member(row, key);
+            for (std::string_view key : DataLoader::calibration_diagnostics_keys) {
+                if (!has_member(row, key)) continue;
+                const Json& measured = member(row, key);
+                // Anything else than a number is kept and never drawn.
+                if (measured.is_number())
+                    as_measurement(measured, key, key.ends_with("_db") ? kMostLevelDb : kMostReferenceHz);
+                diagnostics[std::string(key)] = measured;
+            }
         }
         // Version 2 stored the deviation at the band centre; rebase it to 0 Hz.
         if (version == 2) absolute = absolute - linear * *dc.sampling_rate_hz / 2000000;
@@ -445,9 +492,9 @@ void read_analyses(StagedAnalyses& staged, DataContainer& dc) {
         check_channel_range_khz(*analysis.khz_first, *analysis.khz_last);
         if (analysis.data.empty()) fault("analysis " + std::string(name) + " has no rows");
         analysis.num_channels = static_cast<std::int64_t>(analysis.data.front().signal.size());
-        analysis.contrast.db_min = as_number(member(members, brx::key::CONTRAST_MINIMUM), brx::key::CONTRAST_MINIMUM);
-        analysis.contrast.db_hil = as_number(member(members, brx::key::CONTRAST_HIGHLIGHT), brx::key::CONTRAST_HIGHLIGHT);
-        analysis.contrast.db_max = as_number(member(members, brx::key::CONTRAST_MAXIMUM), brx::key::CONTRAST_MAXIMUM);
+        analysis.contrast.db_min = as_contrast(member(members, brx::key::CONTRAST_MINIMUM), brx::key::CONTRAST_MINIMUM);
+        analysis.contrast.db_hil = as_contrast(member(members, brx::key::CONTRAST_HIGHLIGHT), brx::key::CONTRAST_HIGHLIGHT);
+        analysis.contrast.db_max = as_contrast(member(members, brx::key::CONTRAST_MAXIMUM), brx::key::CONTRAST_MAXIMUM);
         analysis.hidden_channels_khz.clear();
         if (name == AnalysisName::ANALYSIS_10K || name == AnalysisName::ANALYSIS_9K) {
             const Json& hidden = member(members, brx::key::HIDDEN_CHANNELS_KHZ);

@@ -12,6 +12,7 @@
 #include "model/data_loader.h"
 #include "platform/helpers.h"
 #include "platform/number_text.h"
+#include "platform/real_bounds.h"
 #include "platform/regular_file.h"
 
 namespace brellix {
@@ -134,6 +135,11 @@ CsvLayout read_channel_line(std::string_view line, DataContainer& dc) {
     analysis.frequency_list_khz = channel_frequencies(khz_start, khz_stop - 10, 10);
     dc.sampling_rate_hz = static_cast<double>(integer_field(field_at(line3, 2, "line 3")));
     dc.center_frequency_hz = static_cast<double>(integer_field(field_at(line3, 3, "line 3")));
+    // A rate of 0 is told as such once the rows are read.
+    if (*dc.sampling_rate_hz != 0 && !is_within(*dc.sampling_rate_hz, kLeastSamplingRateHz, kMostSamplingRateHz))
+        fault("the sampling rate is out of range");
+    if (!is_within(*dc.center_frequency_hz, -kMostFrequencyHz, kMostFrequencyHz))
+        fault("the centre frequency is out of range");
     CsvLayout layout;
     layout.num_channels = static_cast<std::size_t>(channel_count);
     if (line3.size() > 4 && only_digits(line3[4])) layout.calibrated = integer_field(line3[4]) > 0;
@@ -181,8 +187,8 @@ std::vector<CsvRow> read_rows(const std::vector<std::string_view>& lines, const 
         row.signal.reserve(num_channels);
         row.noise.reserve(num_channels);
         for (std::size_t k = 0; k < num_channels; ++k) {
-            row.signal.push_back(static_cast<float>(real_field(fields[4 + 2 * k])));
-            row.noise.push_back(static_cast<float>(real_field(fields[5 + 2 * k])));
+            row.signal.push_back(nearest_float(real_field(fields[4 + 2 * k])));
+            row.noise.push_back(nearest_float(real_field(fields[5 + 2 * k])));
         }
         if (layout.calibrated) {
             // Stored as linear then absolute; the field right after the levels is not read.

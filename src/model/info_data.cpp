@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "model/data_container.h"
+#include "model/data_loader.h"
 #include "platform/debug.h"
 #include "platform/helpers.h"
 #include "platform/json_file.h"
@@ -74,26 +75,27 @@ Json checked_carrier_views(const Json& storage, std::vector<std::string>* notes 
     return kept;
 }
 
+// A frequency in kHz no further from 0 than the channels of a data file go.
+bool is_frequency_khz(double value) { return is_within(value, -kMaxChannelKhz, kMaxChannelKhz); }
+bool is_frequency(const Json& value) { return value.is_number() && is_frequency_khz(value.get<double>()); }
+
 // A text the program writes as a frequency key: an integer or a real.
 bool is_frequency_key(const std::string& key) {
     const auto value = parse_real(key);
-    return value && std::isfinite(*value) && key.find_first_of(" \t_") == std::string::npos;
+    return value && is_frequency_khz(*value) && key.find_first_of(" \t_") == std::string::npos;
 }
 
-bool is_finite_number(const Json& value) { return value.is_number() && std::isfinite(value.get<double>()); }
-
-bool is_phase(const Json& value) {
-    return is_finite_number(value) && std::fabs(value.get<double>()) <= kPhaseLimitDegrees;
+// A synchronous-AM carrier offset: the carrier lies within its channel.
+bool is_carrier_offset(const Json& value) {
+    return value.is_number() && is_within(value.get<double>(), -kCarrierOffsetLimitHz, kCarrierOffsetLimitHz);
 }
 
-// A phasing entry as the program writes one: a mapping with a phase the player
-// can set as phase and a number, "A" or "B" as balance (a missing one takes the
-// default).
+// A phasing entry as the program writes one: a mapping with a phase and a
+// balance the player can set (a missing one takes the default).
 bool is_phasing_entry(const Json& entry) {
     if (!entry.is_object()) return false;
-    if (const auto phase = entry.find("phase"); phase != entry.end() && !is_phase(*phase)) return false;
-    if (const auto balance = entry.find("balance"); balance != entry.end())
-        return is_finite_number(*balance) || *balance == "A" || *balance == "B";
+    if (const auto phase = entry.find("phase"); phase != entry.end() && !is_stored_phase(*phase)) return false;
+    if (const auto balance = entry.find("balance"); balance != entry.end()) return is_stored_balance(*balance);
     return true;
 }
 
@@ -107,7 +109,7 @@ void note_dropped(std::vector<std::string>& notes, std::size_t dropped, std::str
 Json checked_bookmarks(const Json& list, std::vector<std::string>& notes) {
     Json kept = Json::array();
     for (const Json& bookmark : list)
-        if (is_finite_number(bookmark)) kept.push_back(bookmark);
+        if (is_frequency(bookmark)) kept.push_back(bookmark);
     note_dropped(notes, list.size() - kept.size(), "bookmark_list");
     return kept;
 }
@@ -293,7 +295,8 @@ void InfoData::load_from(const std::string& path) {
         }
         if (const auto m = source.find("player_frequency"); m != source.end()) {
             if (!m->is_null() && !m->is_number()) fault("player_frequency is not a number");
-            record.player_frequency = *m;
+            if (m->is_null() || is_frequency(*m)) record.player_frequency = *m;
+            else note(&load_notes_, "InfoData: player_frequency of " + name + " dropped: no channel of a data file");
         }
         if (const auto m = source.find("player_date"); m != source.end())
             record.player_date = date_from_text(*m, "player_date");
@@ -303,7 +306,7 @@ void InfoData::load_from(const std::string& path) {
         }
         if (const auto m = source.find("fsam_offset_list"); m != source.end()) {
             if (!m->is_object()) fault("fsam_offset_list is not a mapping");
-            record.fsam_offset_list = checked_by_frequency(*m, "fsam_offset_list", is_finite_number, load_notes_);
+            record.fsam_offset_list = checked_by_frequency(*m, "fsam_offset_list", is_carrier_offset, load_notes_);
         }
     }
 }

@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/phasing_limits.h"
 #include "platform/utc_time.h"
 
 namespace brellix {
@@ -51,9 +52,9 @@ struct AnalysisDependentData {
     nlohmann::ordered_json carrier_view_datastorage = nlohmann::ordered_json::object();  // key -> entry
 };
 
-// The phasing phase lies within ±180 degrees: the player's phase slider spans
-// that, and its inversion keeps it there. A stored phase beyond it is refused.
-inline constexpr double kPhaseLimitDegrees = 180.0;
+// A synchronous-AM carrier offset in Hz lies within its channel: half the
+// widest spacing of the medium- and short-wave rasters (10 kHz) at most.
+inline constexpr double kCarrierOffsetLimitHz = 5000.0;
 
 // The largest sidecar that is read: above what any real one holds (its bulk is
 // stored carrier views, each a picture of at most 128 MiB of Base64 text), so a

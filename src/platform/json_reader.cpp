@@ -13,6 +13,7 @@
 
 #include "platform/json_object_builder.h"
 #include "platform/number_text.h"
+#include "platform/real_bounds.h"
 
 namespace brellix {
 
@@ -800,7 +801,7 @@ bool JsonReader::read_float_array(std::vector<float>& out) {
             double number = token.real;
             if (token.is_integer) number = static_cast<double>(token.integer);
             else if (token.is_unsigned) number = static_cast<double>(token.unsigned_integer);
-            out.push_back(static_cast<float>(number));
+            out.push_back(nearest_float(number));
         } else {
             all_numbers = false;
             skip_value();

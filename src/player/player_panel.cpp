@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/phasing_limits.h"
 #include "player/neighbour_channels.h"
 #include "player/panel_texts.h"
 #include "player/phasing_weights.h"
@@ -189,7 +190,9 @@ void PlayerPanel::enable_phasing(bool enable) {
 
 void PlayerPanel::set_phasing_balance_max(double percent) {
     const ChangeScope scope(*this);
-    phasing_balance_max_ = balance_bound(percent);
+    // Within what the setting can be: a bound beyond gives weights of no use.
+    phasing_balance_max_ =
+        balance_bound(std::isnan(percent) ? 200.0 : std::clamp(percent, 0.0, kMostPhasingBalanceMaxPercent));
     balance_.minimum = -phasing_balance_max_;
     balance_.maximum = phasing_balance_max_;
     balance_.steps = 100;
@@ -228,15 +231,21 @@ void PlayerPanel::press_phase_invert() {
 void PlayerPanel::set_phasing(const nlohmann::ordered_json& phase, const nlohmann::ordered_json& balance) {
     const ChangeScope scope(*this);
     const double m = phasing_balance_max_;
+    // The sliders hold their values within their ranges; what is no number
+    // (NaN too) leaves them in the middle.
+    const auto held = [](const nlohmann::ordered_json& value, double low, double high) {
+        if (!value.is_number() || std::isnan(value.get<double>())) return 0.0;
+        return std::clamp(value.get<double>(), low, high);
+    };
     // The handlers stay out of it: a restored setting is no change of the user's.
-    phase_.value.set_quiet(phase.is_number() ? phase.get<double>() : 0.0);
+    phase_.value.set_quiet(held(phase, phase_.minimum, phase_.maximum));
     double b = 0.0;
     if (balance == "A")
         b = -m;
     else if (balance == "B")
         b = m;
-    else if (balance.is_number())
-        b = std::clamp(balance.get<double>(), -m, m);
+    else
+        b = held(balance, -m, m);
     balance_.value.set_quiet(b);
     ph_phase_ = static_cast<int>(std::trunc(phase_.value.value()));
     ph_balance_ = b;

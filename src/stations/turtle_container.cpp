@@ -6,8 +6,10 @@
 #include <limits>
 #include <sstream>
 
+#include "model/data_loader.h"
 #include "platform/debug.h"
 #include "platform/number_text.h"
+#include "platform/real_bounds.h"
 #include "platform/unreadable_file.h"
 
 namespace brellix::stations {
@@ -105,6 +107,11 @@ void read_names(std::string_view text, TurtleDataset& row) {
     if (parts.size() >= 3) row.area = latin1_to_utf8(parts[2]);
 }
 
+// No station is on a frequency beyond the channels of a data file, and none has
+// a gigawatt.
+constexpr double kMostExactKhz = static_cast<double>(kMaxChannelKhz);
+constexpr double kMostPowerKw = 1e6;
+
 Status read_exact_and_powers(std::string_view line, TurtleDataset& row) {
     const std::string_view exact = column(line, 56, 64);
     if (exact.empty()) {
@@ -112,6 +119,7 @@ Status read_exact_and_powers(std::string_view line, TurtleDataset& row) {
     } else {
         const auto value = parse_decimal(exact);
         if (!value) return failed("exact frequency is no number");
+        if (!is_within(*value, -kMostExactKhz, kMostExactKhz)) return failed("exact frequency is out of range");
         row.frequency_exact = *value;
         row.frequency_exact_str = latin1_to_utf8(exact);
         if (const auto point = exact.find('.'); point != std::string_view::npos)
@@ -123,6 +131,7 @@ Status read_exact_and_powers(std::string_view line, TurtleDataset& row) {
         if (text.empty()) continue;
         const auto value = parse_decimal(text);
         if (!value) return failed("power is no number");
+        if (!is_within(*value, -kMostPowerKw, kMostPowerKw)) return failed("power is out of range");
         *power = *value;
     }
     return succeeded();

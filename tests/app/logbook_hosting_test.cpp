@@ -125,7 +125,8 @@ TEST_F(LogbookHostingTest, ANewLogAsksForItsFrequencyUntilItIsDigitsOnly) {
     hosting.on_add_log();
     EXPECT_EQ(calls.back(), "ask_text Set frequency (in kHz) for new log entry: [1593]");
 
-    for (const char* refused : {"1593.5", "-9", " 1593", ""}) {
+    // Beyond every channel of a data file: the logbook would not read it back.
+    for (const char* refused : {"1593.5", "-9", " 1593", "", "10000001", "99999999999999999999"}) {
         calls.clear();
         answer_text(refused);
         EXPECT_EQ(calls.front(), std::string("message_box Illegal Input: ") + refused + " is not a valid number.");

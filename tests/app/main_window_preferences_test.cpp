@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 
 #include "app/memory_preferences.h"
 #include "app/update_check_flow.h"
@@ -75,6 +77,52 @@ TEST(WindowPreferences, StoredValuesOfAnotherFormFallBackToTheDefault) {
     MemoryStore broken;
     for (const auto& [key, value] : kDefaults.items()) broken.entries[key] = PrefValue::object({{"x", 1}});
     EXPECT_NO_THROW(read_window_settings(broken, kDefaults));
+}
+
+// Numbers that no control gives (a hand-edited 1e300, NaN, ...) take the default
+// too, each item of a pair on its own: before, they were read, and Setup cast a
+// phasing_balance_max of 1e300 to an int that cannot hold it.
+TEST(WindowPreferences, NumbersBeyondTheRangeOfTheirControlFallBackToTheDefault) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* key;
+        double low;  // both ends are kept
+        double high;
+        bool pair;
+    } keys[] = {
+        {"volume", 0, 1, false},
+        {"spikefilter", 0, 1, false},
+        {"highpass", 20, 400, false},
+        {"balance", -1, 1, false},
+        {"phasing_balance_max", 100, 1000, false},
+        {"manual_tuning_frequency_khz", -1e7, 1e7, false},
+        {"win_size", 0, 16777215, true},
+        {"win_pos", -16777215, 16777215, true},
+        {"log_window_pos", -16777215, 16777215, true},
+        {"sdr_sampling_rate_offset_manual", -499.99, 500, true},
+    };
+    for (const auto& k : keys) {
+        const auto stored = [&](double value, double other) {
+            return k.pair ? PrefValue::array({other, value}) : PrefValue(value);
+        };
+        const auto read = [&](const PrefValue& value) {
+            MemoryStore store;
+            store.entries[k.key] = value;
+            return read_pref(store, k.key, kDefaults);
+        };
+        for (const double end : {k.low, k.high}) {
+            EXPECT_EQ(read(stored(end, k.low)), stored(end, k.low)) << k.key;
+        }
+        for (const double beyond : {1e300, -1e300, std::nan(""), inf, -inf, k.high + 1, k.low - 1}) {
+            EXPECT_EQ(read(stored(beyond, k.low)), kDefaults[k.key]) << k.key << " " << beyond;
+            if (k.pair) {
+                EXPECT_EQ(read(PrefValue::array({beyond, k.low})), kDefaults[k.key]) << k.key << " " << beyond;
+            }
+        }
+    }
+    MemoryStore store;
+    store.entries["sdr_sampling_rate_offset_manual"] = PrefValue::array({-500.0, 0.0});
+    EXPECT_EQ(read_pref(store, "sdr_sampling_rate_offset_manual", kDefaults), PrefValue::array({0, 0}));
 }
 
 TEST(WindowPreferences, AKeyOutsideTheTableIsAnError) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
+
 #include "carrierview/base64.h"
 #include "carrierview/carrier_view_texts.h"
 #include "carrierview/master_image.h"
@@ -169,6 +173,11 @@ TEST(CarrierViewStorage, UnusableEntriesAreDroppedWithAMessage) {
         {"wide picture", [](Json& e) { e["image_data"] = png_header_text(20000, 2); }, "larger than the program shows"},
         {"text number", [](Json& e) { e["resolution_hz"] = "1"; }, "resolution_hz is not a number"},
         {"zero step", [](Json& e) { e["resolution_seconds"] = 0; }, "resolution_seconds is not above 0"},
+        {"no number", [](Json& e) { e["resolution_seconds"] = std::nan(""); }, "resolution_seconds is not above 0"},
+        {"huge bandwidth", [](Json& e) { e["bandwidth_hz"] = 1e300; }, "bandwidth_hz is beyond 10000000.0"},
+        {"endless step", [](Json& e) { e["resolution_seconds"] = std::numeric_limits<double>::infinity(); }, "resolution_seconds is beyond"},
+        {"channel beyond", [](Json& e) { e["norm_frequency_khz"] = 1e300; }, "norm_frequency_khz is beyond"},
+        {"tiny resolution", [](Json& e) { e["resolution_hz"] = 1e-300; }, "more than 16000 resolution steps"},
         {"bad date", [](Json& e) { e["time_end"] = "yesterday"; }, "time_end is not a date text"},
         {"not a mapping", [](Json& e) { e = Json::array(); }, "it is not a mapping"},
     };

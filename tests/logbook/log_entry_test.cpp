@@ -120,6 +120,47 @@ TEST(LogEntryStoredForm, TheReaderNamesTheStepThatFailed) {
     }
 }
 
+// Numbers that no receiver, player or panel can take fail their step: before,
+// any JSON number was read, and Set Player cast a phase of 1e300 to an integer.
+TEST(LogEntryStoredForm, NumbersBeyondWhatThePlayerTakesFailTheirStep) {
+    const auto log_with = [](const std::string& frequency, const std::string& phasing) {
+        return R"({"date": "2024-03-05 21:30", "frequency_khz": )" + frequency +
+               R"(, "station": "A", "country": "D", "language": "L", "qth": "Q", "phasing": )" + phasing + "}";
+    };
+    const struct {
+        std::string frequency;
+        std::string phasing;
+        const char* failing_key;  // empty: read
+    } cases[] = {
+        {"1e300", "null", "frequency_khz"},
+        {"-1e300", "null", "frequency_khz"},
+        {"NaN", "null", "frequency_khz"},
+        {"Infinity", "null", "frequency_khz"},
+        {"10000000.5", "null", "frequency_khz"},
+        {"10000000", "null", ""},
+        {"\"-10000000\"", "null", ""},
+        {"1020", R"({"phase": 1e300, "balance": 0})", "phasing"},
+        {"1020", R"({"phase": -Infinity, "balance": 0})", "phasing"},
+        {"1020", R"({"phase": NaN, "balance": "A"})", "phasing"},
+        {"1020", R"({"phase": 180.5, "balance": "A"})", "phasing"},
+        {"1020", R"({"phase": 0, "balance": -1e300})", "phasing"},
+        {"1020", R"({"phase": 0, "balance": NaN})", "phasing"},
+        {"1020", R"({"phase": 0, "balance": 10.01})", "phasing"},
+        {"1020", R"({"phase": -180, "balance": -10})", ""},
+        {"1020", R"({"phase": 180, "balance": "B"})", ""},
+        // What is no number stays as it was written, as before.
+        {"1020", R"({"phase": "far", "balance": "C"})", ""},
+        {"1020", "[1e300]", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string text = log_with(c.frequency, c.phasing);
+        LogEntry log;
+        const LogReadResult result = read_from_json(log, parse(text));
+        EXPECT_EQ(result.success, std::string(c.failing_key).empty()) << text;
+        EXPECT_EQ(result.failing_key, c.failing_key) << text;
+    }
+}
+
 TEST(LogEntryStoredForm, ValuesOfOtherTypesAreKeptAndShownAsText) {
     LogEntry log;
     ASSERT_TRUE(read_from_json(log, parse(R"({"date": "2024-03-05 21:30", "frequency_khz": 1, "station": 42,

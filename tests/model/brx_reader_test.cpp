@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 
 #include "model/data_loader.h"
 #include "model_fixtures.h"
@@ -400,6 +402,93 @@ TEST(BrxReader, ValuesNoRecordingCanGiveAreRefused) {
     wide["analysis_1k"]["khz_first"] = kMaxChannelKhz - 1;
     wide["analysis_1k"]["khz_last"] = kMaxChannelKhz;
     EXPECT_TRUE(load_ok(test::write_brx(dir, wide)));
+}
+
+// Reals that no recording or import gives (1e300, NaN, ...) are refused like any
+// other fault of the file; a calibration value that is not finite marks a point
+// that could not be measured and stays, as the readers pass it over. Before,
+// they loaded, and the player and the exports cast them to integers.
+TEST(BrxReader, RealsBeyondWhatARecordingGivesAreRefused) {
+    TempDir dir;
+    const double inf = std::numeric_limits<double>::infinity();
+    const auto calibrated = [](Json& j) {
+        j["general"]["have_calibration"] = true;
+        j["general"]["calibration_version"] = 2;
+        j["general"]["calibration_reference1_hz"] = 1000000;
+        j["calibration"] = Json::array({{{"date", "2024-03-05 10:00:00.000000"},
+                                         {"deviation_absolute", 1.5},
+                                         {"deviation_linear", -0.25},
+                                         {"measured_ref_1_hz", 1000001.5},
+                                         {"measured_snr_1_db", 30.0}}});
+    };
+    using Place = std::function<Json&(Json&)>;
+    // Which of the values a member keeps: none, those that are not finite (a
+    // measurement that failed), the finite ones (a contrast limit of the import).
+    enum class Keeps { none, unmeasured, finite };
+    const struct {
+        const char* name;
+        Place place;
+        Keeps keeps;
+    } places[] = {
+        {"sampling_rate_hz", [](Json& j) -> Json& { return j["general"]["sampling_rate_hz"]; }, Keeps::none},
+        {"center_frequency_hz", [](Json& j) -> Json& { return j["general"]["center_frequency_hz"]; }, Keeps::none},
+        {"num_frames", [](Json& j) -> Json& { return j["file_list"][0]["num_frames"]; }, Keeps::none},
+        {"calibration_version", [](Json& j) -> Json& { return j["general"]["calibration_version"]; }, Keeps::none},
+        {"calibration_reference1_hz", [](Json& j) -> Json& { return j["general"]["calibration_reference1_hz"]; },
+         Keeps::none},
+        {"contrast_minimum", [](Json& j) -> Json& { return j["analysis_10k"]["contrast_minimum"]; }, Keeps::finite},
+        {"contrast_maximum", [](Json& j) -> Json& { return j["analysis_10k"]["contrast_maximum"]; }, Keeps::finite},
+        {"deviation_absolute", [](Json& j) -> Json& { return j["calibration"][0]["deviation_absolute"]; },
+         Keeps::unmeasured},
+        {"deviation_linear", [](Json& j) -> Json& { return j["calibration"][0]["deviation_linear"]; },
+         Keeps::unmeasured},
+        {"measured_ref_1_hz", [](Json& j) -> Json& { return j["calibration"][0]["measured_ref_1_hz"]; },
+         Keeps::unmeasured},
+        {"measured_snr_1_db", [](Json& j) -> Json& { return j["calibration"][0]["measured_snr_1_db"]; },
+         Keeps::unmeasured},
+    };
+    for (const auto& place : places) {
+        for (const double value : {1e300, -1e300, std::nan(""), inf, -inf}) {
+            Json content = test::small_brx();
+            calibrated(content);
+            place.place(content) = value;
+            const std::string path = test::write_brx(dir, content);
+            const bool kept = place.keeps == (std::isfinite(value) ? Keeps::finite : Keeps::unmeasured);
+            EXPECT_EQ(release_message(path), kept ? "loaded" : "Incompatible or corrupt file") << place.name << " " << value;
+            if (kept) continue;
+            DataLoader loader([](const std::string&, FileNameTime) -> std::optional<UtcTime> { return std::nullopt; });
+            try {
+                loader.load_file(path, false);
+                ADD_FAILURE() << place.name << " " << value << " loaded";
+            } catch (const DataFileError& e) {
+                EXPECT_NE(std::string(e.what()).find(std::string(place.name) + " is "), std::string::npos) << e.what();
+            }
+        }
+    }
+    // The ends of the ranges load.
+    Json ends = test::small_brx();
+    calibrated(ends);
+    ends["general"]["sampling_rate_hz"] = 1e10;
+    ends["general"]["center_frequency_hz"] = -1e10;
+    ends["calibration"][0]["deviation_linear"] = 1e6;
+    ends["analysis_10k"]["contrast_maximum"] = 1e300;
+    EXPECT_TRUE(load_ok(test::write_brx(dir, ends)));
+}
+
+// Levels beyond a float's range are the infinity of their sign (a level the
+// import could not measure may be NaN, and stays).
+TEST(BrxReader, LevelsBeyondAFloatAreInfinite) {
+    TempDir dir;
+    Json content = test::small_brx();
+    content["analysis_10k"]["data"][0]["signal"] = Json::array({1e300, std::nan("")});
+    content["analysis_10k"]["data"][0]["noise"] = Json::array({-1e300, -1e39});
+    const auto dc = load_ok(test::write_brx(dir, content));
+    ASSERT_TRUE(dc);
+    const AnalysisData& row = dc->analysis_10k.data[0];
+    EXPECT_EQ(row.signal[0], std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(std::isnan(row.signal[1]));
+    EXPECT_EQ(row.noise[0], -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(row.noise[1], -std::numeric_limits<float>::infinity());
 }
 
 // Members in the hundreds of thousands, at the top and inside an analysis, and

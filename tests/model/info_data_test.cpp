@@ -229,6 +229,36 @@ TEST(Sidecar, JunkInBookmarksPhasingAndOffsetsIsDroppedNeverWrittenBack) {
               R"("carrierview_datastorage": {}}})");
 }
 
+// Numbers beyond what a data file's channels, the player's balance and a carrier
+// offset within its channel reach are dropped like junk, each with a note: before,
+// they were read, and the player and the panels cast them to integers.
+TEST(Sidecar, NumbersBeyondTheirRangeAreDroppedWithANote) {
+    TempDir dir;
+    const auto path = dir / "set.bri";
+    test::write_file(path, R"({"analysis_list": ["analysis_10k", "analysis_9k"], )"
+                           R"("phasing_data": {"1000": {"phase": 0, "balance": 1e300}, "990": {"balance": -Infinity}, )"
+                           R"("980": {"phase": 10, "balance": -10}, "1e300": {"phase": 0}, "-1e300": {"phase": 0}, )"
+                           R"("Infinity": {"phase": 0}, "10000000": {"phase": 1}}, )"
+                           R"("analysis_10k": {"player_frequency": 1e300, )"
+                           R"("bookmark_list": [1e300, -1e300, Infinity, -10000000, 10000000.5], )"
+                           R"("fsam_offset_list": {"1000": 1e300, "990": NaN, "980": -Infinity, "970": 5000, "960": -5000.5, )"
+                           R"("1e300": 1}}, "analysis_9k": {"player_frequency": NaN}})");
+    InfoData info;
+    ASSERT_NO_THROW(info.load(path.string()));
+    EXPECT_EQ(info.phasing_data,
+              Json::parse(R"({"980": {"phase": 10, "balance": -10}, "10000000": {"phase": 1}})"));
+    EXPECT_EQ(info.get_bookmark_list("analysis_10k"), Json::parse("[-10000000]"));
+    EXPECT_EQ(info.get_fsam_offset_list("analysis_10k"), Json::parse(R"({"970": 5000})"));
+    EXPECT_TRUE(info.get_player_data("analysis_10k").first.is_null());
+    EXPECT_TRUE(info.get_player_data("analysis_9k").first.is_null());
+    EXPECT_EQ(info.load_notes(),
+              (std::vector<std::string>{"InfoData: 5 unusable element(s) of phasing_data dropped",
+                                        "InfoData: 4 unusable element(s) of bookmark_list dropped",
+                                        "InfoData: player_frequency of analysis_10k dropped: no channel of a data file",
+                                        "InfoData: 5 unusable element(s) of fsam_offset_list dropped",
+                                        "InfoData: player_frequency of analysis_9k dropped: no channel of a data file"}));
+}
+
 // A name in analysis_list that no analysis has, or a name listed twice, is dropped
 // with a note like the other junk: kept, it was written back with a member of its
 // own by every save, and a sidecar of many such names grew with each save.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "player/player_fakes.h"
 
 namespace brellix::player {
@@ -199,6 +202,34 @@ TEST_F(PlayerPanelTest, PhasingWeightsReportsInvertAndRestore) {
     EXPECT_EQ(panel.slider(PanelSlider::balance).minimum, -1.5);
     EXPECT_EQ(panel.slider(PanelSlider::balance).steps, 100);
     EXPECT_TRUE(radio.calls.empty());
+}
+
+// A restored phasing beyond the sliders is held at their ends, NaN leaves them in
+// the middle, and a bound beyond what Setup offers is held at its end too: before,
+// a phase of 1e300 was cast to an integer that cannot hold it.
+TEST_F(PlayerPanelTest, ARestoredPhasingBeyondTheSlidersIsHeldAtTheirEnds) {
+    tune(6070);
+    panel.enable_phasing(true);
+    radio.take();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double phase;
+        double balance;
+        const char* sent;
+    } cases[] = {
+        {1e300, 1e300, "phasing 180.0 0.0000 1.0000"},
+        {-1e300, -1e300, "phasing -180.0 1.0000 0.0000"},
+        {inf, -inf, "phasing 180.0 1.0000 0.0000"},
+        {std::nan(""), std::nan(""), "phasing 0.0 0.5000 0.5000"},
+    };
+    for (const auto& c : cases) {
+        panel.set_phasing(c.phase, c.balance);
+        EXPECT_EQ(radio.take(), (Calls{c.sent})) << c.phase;
+    }
+    panel.set_phasing_balance_max(1e300);
+    EXPECT_EQ(panel.balance_max(), 10.0);
+    panel.set_phasing_balance_max(std::nan(""));
+    EXPECT_EQ(panel.balance_max(), 2.0);
 }
 
 TEST_F(PlayerPanelTest, EliminatorsFollowTheSwitchesTheRasterAndTheChannel) {

@@ -247,6 +247,34 @@ TEST(StationList, OneBadLineRejectsTheWholeFile) {
     }
 }
 
+// A number that no station has (beyond 10 GHz, a gigawatt, or beyond a double:
+// 1e999) is a bad line like any other, and the message says which column.
+TEST(StationList, NumbersBeyondAnyStationRejectTheFile) {
+    const std::string good = row("531", "D", "Radio Nord") + "\n";
+    const struct {
+        std::string line;
+        const char* message;
+    } cases[] = {
+        {row("531", "D", "R", "1e300"), "line 3: exact frequency is out of range"},
+        {row("531", "D", "R", "-1e300"), "line 3: exact frequency is out of range"},
+        {row("531", "D", "R", "1e999"), "line 3: exact frequency is out of range"},
+        {row("531", "D", "R", "10000001"), "line 3: exact frequency is out of range"},
+        {row("531", "D", "R", "", "1e300"), "line 3: power is out of range"},
+        {row("531", "D", "R", "", "", "-1e300"), "line 3: power is out of range"},
+        {row("531", "D", "R", "", "-1e999"), "line 3: power is out of range"},
+        {row("531", "D", "R", "", "", "2e6"), "line 3: power is out of range"},
+    };
+    for (const auto& c : cases) {
+        TurtleContainer store;
+        const Status parsed = store.parse(kHeader + "\n" + good + c.line + "\n" + good);
+        EXPECT_FALSE(parsed) << c.line.substr(0, 80);
+        EXPECT_EQ(parsed.message(), c.message);
+        EXPECT_TRUE(store.turtle_list().empty());
+    }
+    TurtleContainer store;
+    EXPECT_TRUE(store.parse(kHeader + "\n" + row("999", "G", "R", "10000000", "1e6", "-1e6")));
+}
+
 TEST(StationList, ContainerIsNullForAFileThatCannotBeUsed) {
     test::TempDir folder;
     EXPECT_EQ(turtle_container(folder / "turtle.txt"), nullptr);

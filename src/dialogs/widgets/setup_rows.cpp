@@ -14,6 +14,7 @@
 #include "platform/constants.h"
 #include "platform/number_text.h"
 #include "platform/osapi_fontname.h"
+#include "platform/real_bounds.h"
 #include "platform/scheduler.h"
 #include "view/widgets/font_files.h"
 #include "view/widgets/toggle_row.h"
@@ -190,7 +191,9 @@ void SetupDialog::on_slider_phasing_balance_max(int value) {
 
 void SetupDialog::update_slider_ph_balance() {
     const Json stored = read("phasing_balance_max");
-    const int value = stored.is_number() ? static_cast<int>(stored.get<double>()) : 200;
+    // The slider holds what it is given within its range; a value no int holds is
+    // held at the int's end first.
+    const int value = stored.is_number() ? saturating_cast<int>(stored.get<double>(), 200) : 200;
     slider_phasing_balance_max_->setValue(value);
     label_phasing_balance_max_->setText(qt_text(integer_text(slider_phasing_balance_max_->value()) + "%"));
 }
