@@ -82,6 +82,8 @@ Outcome<double> find_reference_carrier(std::span<const double> accumulated_fft_r
     if (!(std::fabs(fft_index) < 1e15)) return Result::failure("The carrier search" + near + " leaves the spectrum");
 
     for (int pass = 0; pass <= iterations; ++pass) {
+        // A centroid of samples beyond every number may be one too (NaN).
+        if (!(std::fabs(fft_index) < 1e15)) return Result::failure("The carrier search" + near + " leaves the spectrum");
         const auto first = static_cast<std::int64_t>(round_half_even(fft_index - window_size)) - fft_index_offset;
         const auto stop = static_cast<std::int64_t>(round_half_even(fft_index + window_size)) - fft_index_offset;
         if (first < 0 || stop > n) return Result::failure("The carrier search" + near + " leaves the spectrum");
@@ -98,6 +100,7 @@ Outcome<double> find_reference_carrier(std::span<const double> accumulated_fft_r
         window_size /= 2.0;
     }
 
+    if (!(std::fabs(fft_index) < 1e15)) return Result::failure("The carrier search" + near + " leaves the spectrum");
     const auto full = static_cast<std::int64_t>(round_half_even(fft_index));
     const std::int64_t centre = full - fft_index_offset;
     if (centre - 1 < 0 || centre + 1 >= n) return Result::failure("The carrier search" + near + " leaves the spectrum");

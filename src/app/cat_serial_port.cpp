@@ -5,11 +5,12 @@
 
 #include "app/player_text.h"
 #include "platform/number_text.h"
+#include "platform/real_bounds.h"
 
 namespace brellix::app {
 
 std::string cat_if_answer(double frequency_khz, std::string_view demodulator) {
-    const auto hz = static_cast<std::int64_t>(std::trunc(frequency_khz * 1000.0));
+    const auto hz = saturating_cast<std::int64_t>(frequency_khz * 1000.0);
     const char mode = demodulator == "USB" ? '2' : demodulator == "LSB" ? '1' : '5';
     return "IF" + zero_padded(hz, 11) + std::string(16, '0') + mode + "000" + "0000;";
 }
@@ -17,12 +18,12 @@ std::string cat_if_answer(double frequency_khz, std::string_view demodulator) {
 std::string cat_it_answer(UtcTime date) { return "IT" + compact_date_text(date) + ";"; }
 
 std::string cat_is_answer(double level_db) {
-    return "IS" + blank_padded(static_cast<std::int64_t>(std::trunc(level_db)), 4) + ";";
+    return "IS" + blank_padded(saturating_cast<std::int64_t>(level_db), 4) + ";";
 }
 
 std::string cat_ix_answer(double frequency_khz, double carrier_offset_hz) {
     const double exact = round_half_even(frequency_khz * 1000.0 + carrier_offset_hz);
-    return "IX" + zero_padded(static_cast<std::int64_t>(exact), 12) + ";";
+    return "IX" + zero_padded(saturating_cast<std::int64_t>(exact), 12) + ";";
 }
 
 CatSerialPort::CatSerialPort(std::shared_ptr<SerialLineOpener> opener, Sources sources)
@@ -90,7 +91,8 @@ void CatSerialPort::poll_cat_serial_port() {
     if (!send_changed(cat_if_answer(*position.frequency_khz(), sources_.demodulator()), info_string_)) return;
     if (!send_changed(cat_it_answer(*position.date()), infotime_string_)) return;
     if (mode_ != "RadioLog" || !sources_.radio_playing()) return;
-    if (const double level = sources_.current_dbm(); level > 0)
+    // A data file's level beyond a float (infinite) is no level a receiver tells.
+    if (const double level = sources_.current_dbm(); level > 0 && std::isfinite(level))
         if (!send_changed(cat_is_answer(level), signal_string_)) return;
     send_changed(cat_ix_answer(*position.frequency_khz(), sources_.carrier_offset_hz()), exactfreq_string_);
 }

@@ -1,4 +1,5 @@
 #include "app/playback_start.h"
+#include "platform/real_bounds.h"
 
 #include <cmath>
 
@@ -14,7 +15,8 @@ std::optional<PlaybackPoint> playback_point(const DataContainer& dc, UtcTime dat
     if (!index || !dc.sampling_rate_hz) return std::nullopt;
     const FileInfo& file = dc.file_list[*index];
     const double seconds = static_cast<double>((date - file.date).count()) / 1e6;
-    PlaybackPoint point{*index, static_cast<std::int64_t>(std::trunc(seconds * *dc.sampling_rate_hz))};
+    // Across a gap of a data file's dates the frame count can leave the integers.
+    PlaybackPoint point{*index, saturating_cast<std::int64_t>(seconds * *dc.sampling_rate_hz)};
     if (point.frame_offset >= file.frames) {
         point = {*index + 1, 0};
         // The end entry is no recording.

@@ -10,7 +10,9 @@ namespace brellix::app {
 namespace {
 std::string padded(std::int64_t value, int width, char fill) {
     const bool negative = value < 0;
-    std::string digits = integer_text(negative ? -value : value);
+    // In unsigned arithmetic: the least int64_t has no positive counterpart.
+    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    std::string digits = std::to_string(magnitude);
     const int room = width - static_cast<int>(digits.size()) - (negative ? 1 : 0);
     if (fill == '0') {
         if (room > 0) digits.insert(0, static_cast<std::size_t>(room), '0');

@@ -6,6 +6,7 @@
 
 #include "platform/debug.h"
 #include "platform/helpers.h"
+#include "platform/real_bounds.h"
 
 namespace brellix::carrierview {
 
@@ -60,8 +61,9 @@ std::vector<CarrierViewJob> plan_jobs(const DataContainer& data, const CarrierVi
         }
         std::size_t index = *found;
         if (!existing(context, files[index].path)) continue;
-        std::int64_t offset = static_cast<std::int64_t>(
-            std::chrono::duration<double>(date - files[index].date).count() * rate);
+        // Across a gap of a data file's dates the frame count can leave the integers.
+        std::int64_t offset =
+            saturating_cast<std::int64_t>(std::chrono::duration<double>(date - files[index].date).count() * rate);
         if (offset >= files[index].frames) {
             // A gap: the line is read from the start of the next recording.
             offset = 0;

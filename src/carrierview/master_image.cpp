@@ -10,7 +10,9 @@ namespace brellix::carrierview {
 
 namespace {
 
+// A level that is no number (of a recording's NaN samples) is transparent.
 std::uint8_t alpha_of(double level) {
+    if (std::isnan(level)) return 0;
     return static_cast<std::uint8_t>(std::clamp(std::ceil(level), 0.0, 255.0));
 }
 

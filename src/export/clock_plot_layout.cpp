@@ -6,6 +6,7 @@
 
 #include "export/report_layout.h"
 #include "platform/number_text.h"
+#include "platform/real_bounds.h"
 
 namespace brellix {
 
@@ -199,7 +200,9 @@ ClockBlockScale clock_block_scale(const ClockBlock& block) {
 
 int clock_dot_x(const ClockBlockScale& scale, double value, int x, int width) {
     value = std::clamp(value, scale.value_min, scale.value_max);
-    return x + static_cast<int>(std::trunc((value - scale.value_min) * width / (scale.value_max - scale.value_min)));
+    // Within the block; a scale too wide for a double's arithmetic puts it at the left.
+    return x + saturating_cast<int>(std::clamp((value - scale.value_min) * width / (scale.value_max - scale.value_min),
+                                               0.0, static_cast<double>(width)));
 }
 
 }  // namespace brellix

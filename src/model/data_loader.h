@@ -16,6 +16,7 @@
 #include "model/data_container.h"
 #include "platform/outcome.h"
 #include "platform/utc_time.h"
+#include "recording/sdr_wav_header.h"
 
 namespace brellix {
 
@@ -93,12 +94,15 @@ bool is_bare_file_name(std::string_view name);
 inline constexpr std::int64_t kMaxChannelKhz = 10'000'000;
 inline constexpr std::uint64_t kMaxChannels = 1'000'000;
 inline constexpr std::size_t kMaxRows = 10'000'000;
-// Nor does a recording have a sampling rate below 1 Hz or above 10 GHz, a centre
-// frequency beyond the channels' bound, or a length of more than a century.
+// Nor does a recording have a sampling rate below 1 Hz, or what its header may
+// not give (sdr_wav_header.h).
 inline constexpr double kLeastSamplingRateHz = 1.0;
-inline constexpr double kMostSamplingRateHz = 1e10;
-inline constexpr double kMostFrequencyHz = 1e10;
-inline constexpr double kMostRecordingSeconds = 100.0 * 366 * 24 * 3600;
+inline constexpr auto kMostSamplingRateHz = static_cast<double>(kMostRecordingRateHz);
+inline constexpr auto kMostFrequencyHz = static_cast<double>(kMostRecordingFrequencyHz);
+// A clock deviation beyond a clock off by its own rate (10^6 Hz per MHz), or by
+// more than that bound in Hz, is none that was measured; one that is not finite
+// marks a point that could not be measured.
+inline constexpr double kMostDeviationHzPerMhz = 1e6;
 
 // Throws DataFileError when the channel range [first, last] leaves 0 to kMaxChannelKhz.
 void check_channel_range_khz(std::int64_t first, std::int64_t last);

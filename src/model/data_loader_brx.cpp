@@ -28,10 +28,9 @@ using Json = nlohmann::ordered_json;
 constexpr std::int64_t kOldestReadableBuild = 1010;
 
 // What no import gives: a reference carrier beyond what the import takes (100
-// GHz), a clock off by more than its own rate (10^6 Hz per MHz), a level beyond
-// 10^4 dB, a calibration table of a version beyond any build's.
+// GHz), a level beyond 10^4 dB, a calibration table of a version beyond any
+// build's.
 constexpr double kMostReferenceHz = 1e11;
-constexpr double kMostDeviationHzPerMhz = 1e6;
 constexpr double kMostLevelDb = 1e4;
 constexpr double kMostCalibrationVersion = 1e6;
 
@@ -428,7 +427,7 @@ void read_file_list(const Json& top, DataContainer& dc, const std::string& file_
         const UtcTime date = as_date(member(entry, brx::key::DATE), "a recording date");
         const std::int64_t frames = as_whole_number(member(entry, brx::key::NUM_FRAMES), brx::key::NUM_FRAMES);
         // Its length in microseconds must be a number the program can count.
-        if (frames < 0 || static_cast<double>(frames) / *dc.sampling_rate_hz > kMostRecordingSeconds)
+        if (frames < 0 || static_cast<double>(frames) / *dc.sampling_rate_hz > static_cast<double>(kMostRecordingSeconds))
             fault(std::string(brx::key::NUM_FRAMES) + " is out of range: " + std::to_string(frames));
         dc.append_file(std::move(file_name), date, frames, file_format);
     }

@@ -162,6 +162,12 @@ std::vector<std::int64_t> hidden_channels(const std::vector<std::int64_t>& inclu
     return hidden;
 }
 
+// A clock deviation of a row, within ±limit unless it could not be measured.
+double measured_deviation(double value, double limit) {
+    if (std::isfinite(value) && !is_within(value, -limit, limit)) fault("a clock deviation is out of range");
+    return value;
+}
+
 // Every row is parsed before any is stored.
 std::vector<CsvRow> read_rows(const std::vector<std::string_view>& lines, const CsvLayout& layout) {
     const std::size_t num_channels = layout.num_channels;
@@ -192,8 +198,8 @@ std::vector<CsvRow> read_rows(const std::vector<std::string_view>& lines, const 
         }
         if (layout.calibrated) {
             // Stored as linear then absolute; the field right after the levels is not read.
-            row.deviation_absolute = real_field(fields[post_data_index + 1]);
-            row.deviation_linear = real_field(fields[post_data_index]);
+            row.deviation_absolute = measured_deviation(real_field(fields[post_data_index + 1]), kMostFrequencyHz);
+            row.deviation_linear = measured_deviation(real_field(fields[post_data_index]), kMostDeviationHzPerMhz);
         }
         rows.push_back(std::move(row));
     }

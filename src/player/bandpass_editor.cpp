@@ -2,10 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include "platform/real_bounds.h"
 
 namespace brellix::player {
 
 namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// A stored pass band or notch wider than a megahertz, or of no width, is none
+// the editor made.
+constexpr double kLeastStoredWidthHz = std::numeric_limits<double>::min();
+constexpr double kMostStoredWidthHz = 1e6;
 
 nlohmann::ordered_json number_json(double value) {
     if (value == std::trunc(value) && std::fabs(value) < 1e15) return static_cast<std::int64_t>(value);
@@ -91,11 +100,13 @@ void BandpassEditor::set_player_parameters(FrequencyParameters parameters) {
     const std::string center_key = parameter_key("center", demodulator_);
     const std::string width_key = parameter_key("bandwidth", demodulator_);
     const PassBand fallback = default_pass_band(demodulator_);
-    // Entries that are no numbers count as missing.
-    if (!mapping.contains(center_key) || !mapping[center_key].is_number())
-        mapping[center_key] = number_json(fallback.center_hz);
-    if (!mapping.contains(width_key) || !mapping[width_key].is_number())
-        mapping[width_key] = number_json(fallback.bandwidth_hz);
+    // Entries that are no numbers count as missing, and so do a centre that is
+    // NaN and a width no pass band has.
+    const auto usable = [&mapping](const std::string& key, double low, double high) {
+        return mapping.contains(key) && mapping[key].is_number() && is_within(mapping[key].get<double>(), low, high);
+    };
+    if (!usable(center_key, -kInfinity, kInfinity)) mapping[center_key] = number_json(fallback.center_hz);
+    if (!usable(width_key, kLeastStoredWidthHz, kMostStoredWidthHz)) mapping[width_key] = number_json(fallback.bandwidth_hz);
     const double center = std::min(std::max(mapping[center_key].get<double>(), -max_offset_hz_), max_offset_hz_);
     mapping[center_key] = number_json(center);
     set_bandpass(center, mapping[width_key].get<double>());
@@ -105,7 +116,8 @@ void BandpassEditor::set_player_parameters(FrequencyParameters parameters) {
 }
 
 // The notch list of the mapping: at most four, none beyond the editor's half
-// width; entries that are no pair of numbers are dropped.
+// width nor of a width no notch has; entries that are no pair of numbers are
+// dropped.
 void BandpassEditor::take_notches_from_mapping() {
     nlohmann::ordered_json& mapping = *parameters_;
     notches_.clear();
@@ -116,7 +128,10 @@ void BandpassEditor::take_notches_from_mapping() {
             notches_.push_back({entry[0].get<double>(), entry[1].get<double>()});
         }
     }
-    std::erase_if(notches_, [this](const NotchValue& n) { return std::fabs(n.center_hz) > max_offset_hz_; });
+    std::erase_if(notches_, [this](const NotchValue& n) {
+        return !is_within(n.center_hz, -max_offset_hz_, max_offset_hz_) ||
+               !is_within(n.width_hz, kLeastStoredWidthHz, kMostStoredWidthHz);
+    });
     store_notches();
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/number_text.h"
+#include "platform/real_bounds.h"
 
 namespace brellix::player {
 
@@ -141,7 +142,7 @@ void CarrierWaterfall::set_view_offset() {
 
 // A view that would leave the stored lines is refused.
 void CarrierWaterfall::update_view_offset(double new_center_hz) {
-    const int index = static_cast<int>(std::trunc(new_center_hz * kPointsPerHz + stored_width_ / 2.0));
+    const int index = saturating_cast<int>(new_center_hz * kPointsPerHz + stored_width_ / 2.0);
     const int max_shown = static_cast<int>(std::trunc(width_ / 2));
     if (!(max_shown < index && index < stored_width_ - max_shown)) return;
     display_center_hz_ = new_center_hz;

@@ -80,8 +80,13 @@ SdrWavHeader::SdrWavHeader(const std::string& file_path, const nlohmann::ordered
         }
         if (!frames || !sampling_rate_hz) throw SdrWavHeaderError("not a recording of a known kind");
         if (*sampling_rate_hz <= 0) throw SdrWavHeaderError("sampling rate is not above 0");
+        if (*sampling_rate_hz > kMostRecordingRateHz) throw SdrWavHeaderError("sampling rate is out of range");
+        if (center_frequency_hz &&
+            (*center_frequency_hz < -kMostRecordingFrequencyHz || *center_frequency_hz > kMostRecordingFrequencyHz))
+            throw SdrWavHeaderError("centre frequency is out of range");
         if (*frames < 0) throw SdrWavHeaderError("negative frame count");
         duration_seconds = floor_div(*frames, *sampling_rate_hz);
+        if (*duration_seconds > kMostRecordingSeconds) throw SdrWavHeaderError("recording is longer than a century");
     } catch (const std::exception& failure) {
         // Whoever reports it, the message says which recording it is about.
         throw SdrWavHeaderError(naming_recording(failure.what(), file_path));

@@ -22,6 +22,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What no receiver gives, refused as a damaged header: a sampling rate above 10
+// GHz, a centre frequency beyond 10 GHz, a recording of more than a century. The
+// data files an import writes stay within what their reader takes.
+inline constexpr std::int64_t kMostRecordingRateHz = 10'000'000'000;
+inline constexpr std::int64_t kMostRecordingFrequencyHz = 10'000'000'000;
+inline constexpr std::int64_t kMostRecordingSeconds = std::int64_t{100} * 366 * 24 * 3600;
+
 // The message of a failure about a recording, ending in its path unless it names
 // the path already.
 std::string naming_recording(std::string_view message, const std::string& file_path);

@@ -1,4 +1,5 @@
 #include "view/scale_strips.h"
+#include "platform/real_bounds.h"
 
 #include <algorithm>
 #include <array>
@@ -394,8 +395,13 @@ long long carrier_first_tick_line(std::span<const UtcTime> date_list, int minute
 
 Image create_carrier_scale_lr(int width, int zoom_factor_y, double resolution_seconds,
                               std::span<const UtcTime> date_list, const TextRenderer& font, StripPart part) {
+    // A stored view's time step may be any positive number: the lines per hour
+    // stay far below where the multiplication by the zoom would overflow.
+    constexpr long long kMostLinesPerHour = 1LL << 40;
     const long long lines_per_hour =
-        resolution_seconds > 0.0 ? static_cast<long long>(3600.0 / resolution_seconds) * zoom_factor_y : 0;
+        resolution_seconds > 0.0
+            ? std::min(saturating_cast<long long>(3600.0 / resolution_seconds), kMostLinesPerHour) * zoom_factor_y
+            : 0;
     const double ticks_per_hour = ticks_per_hour_for(static_cast<double>(lines_per_hour) / kTickDistanceMin);
     const int minutes_per_tick = static_cast<int>(60.0 / ticks_per_hour);
     const long long first_tick_line = carrier_first_tick_line(date_list, minutes_per_tick, zoom_factor_y);

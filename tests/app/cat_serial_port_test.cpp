@@ -1,6 +1,9 @@
 // The CAT port's answers and rules, on a serial line in memory.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <deque>
 
 #include "app/cat_serial_port.h"
@@ -159,6 +162,18 @@ TEST_F(CatTest, RadioLogAddsLevelAndExactFrequencyWhilePlaying) {
     tick(), tick(), tick();
     dbm = 35.7;
     EXPECT_EQ(tick(), cat_if_answer(999, "AM") + "IS  35;IX000000999020;");
+    // A data file's level beyond a float (infinite) is told as none.
+    dbm = std::numeric_limits<double>::infinity();
+    offset = 21.0;
+    EXPECT_EQ(tick(), "IX000000999021;");
+}
+
+// The answers' numbers are held within what they can show: the exact frequency
+// of a carrier offset beyond every integer, a level beyond one.
+TEST(CatAnswers, NumbersBeyondAnIntegerAreHeldAtItsEnd) {
+    EXPECT_EQ(cat_is_answer(1e300), "IS9223372036854775807;");
+    EXPECT_EQ(cat_ix_answer(999, -1e300), "IX-9223372036854775808;");
+    EXPECT_EQ(cat_if_answer(std::nan(""), "AM").substr(0, 13), "IF00000000000");
 }
 
 TEST_F(CatTest, BytesAboveAsciiAreIgnoredAndAFailingLineClosesWithOneMessage) {

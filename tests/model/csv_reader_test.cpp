@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "model/data_loader.h"
 #include "model_fixtures.h"
 #include "platform/helpers.h"
@@ -194,6 +197,12 @@ TEST(CsvReader, FaultsAreRaised) {
         legacy_csv("500,510,48000,500000", {kRowN1}, "540,x"),
         legacy_csv("500,510,48000,500000", {kRowN1}, "", "", "Pallimor,601"),  // no creation date
         "Pallimor,601,x\n\"a\",\"b\"\n500,510,48000,500000\n3,10,30\n\n",       // five header lines
+        // Numbers no recording gives: a rate beyond 10 GHz, a centre beyond it, a
+        // clock deviation beyond what a clock can be off.
+        legacy_csv("500,510,48000000000,500000", {kRowN1}),
+        legacy_csv("500,510,48000,-20000000000", {kRowN1}),
+        legacy_csv("500,510,48000,500000,1", {kRowN1 + ",x,1e300,12.5"}),
+        legacy_csv("500,510,48000,500000,1", {kRowN1 + ",x,0.25,-1e300"}),
     };
     int index = 0;
     for (const std::string& text : faults) {
@@ -203,6 +212,20 @@ TEST(CsvReader, FaultsAreRaised) {
         EXPECT_ANY_THROW(loader.load_file((dir / "band.csv").string(), false)) << index;
         ++index;
     }
+}
+
+// Levels beyond a float are the infinity of their sign; a clock deviation that
+// is not finite marks a point that could not be measured, and stays.
+TEST(CsvReader, LevelsBeyondAFloatAndUnmeasuredDeviations) {
+    TempDir dir;
+    const auto loaded =
+        load_csv(dir, legacy_csv("500,510,48000,500000,1", {"2020-01-05 18:00:00.5,rec1.wav,480000,0,1e300,-1e300,x,nan,inf"}));
+    ASSERT_TRUE(loaded.container) << loaded.message;
+    const DataContainer& dc = **loaded.container;
+    EXPECT_EQ(dc.analysis_10k.data.at(0).signal[0], std::numeric_limits<float>::infinity());
+    EXPECT_EQ(dc.analysis_10k.data.at(0).noise[0], -std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(std::isinf(dc.calibration.data.at(0).deviation_absolute));
+    EXPECT_TRUE(std::isnan(dc.calibration.data.at(0).deviation_linear));
 }
 
 TEST(CsvReader, LineEndsAndBlanksInIntegers) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace brellix::player {
 namespace {
 
@@ -107,6 +110,26 @@ TEST_F(BandpassEditorTest, MappingDefaultsFamiliesAndLimits) {
     parameters = tune({{"center", "wide"}, {"bandstops", {{1, "x"}, 7, {300, 80}}}});
     EXPECT_EQ((*parameters)["center"], 0);
     EXPECT_EQ(editor.notches(), (std::vector<NotchValue>{{300, 80}}));
+}
+
+// A stored centre that is NaN, a width no pass band has and a notch beyond the
+// editor's rules count as missing too: before, a NaN centre or an endless width
+// reached the panel cast to an int that cannot hold it.
+TEST_F(BandpassEditorTest, NumbersNoPassBandHasCountAsMissing) {
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double bad : {1e300, -1e300, std::nan(""), inf, -inf}) {
+        SCOPED_TRACE(bad);
+        auto parameters = tune({{"center", bad}, {"bandwidth", bad}, {"bandstops", {{bad, 200}, {500, bad}, {300, 80}}}});
+        const PassBand band = editor.pass_band();
+        EXPECT_TRUE(std::isfinite(band.center_hz) && std::fabs(band.center_hz) <= editor.max_offset_hz());
+        EXPECT_EQ(band.bandwidth_hz, 7000);
+        EXPECT_EQ(panel.back(), band);
+        EXPECT_EQ(editor.notches(), (std::vector<NotchValue>{{300, 80}}));
+        EXPECT_EQ((*parameters)["bandstops"], (Json{{300, 80}}));
+    }
+    tune({{"bandwidth", 0}, {"bandstops", {{300, 0}, {300, 2e6}}}});
+    EXPECT_EQ(editor.pass_band().bandwidth_hz, 7000);
+    EXPECT_TRUE(editor.notches().empty());
 }
 
 TEST_F(BandpassEditorTest, DemodulatorBeforeAnyTuningOnlyRepeatsTheBand) {

@@ -53,6 +53,36 @@ TEST(SdrWavHeader, StartFromModificationTimeWhenTheFileGivesNone) {
     EXPECT_EQ(header.num_iq_channels, 1);
 }
 
+// A header beyond every receiver (a rate or a centre beyond 10 GHz, a century of
+// samples) is refused as damaged: an import would write a data file whose reader
+// refuses it.
+TEST(SdrWavHeader, ARecordingBeyondEveryReceiverIsRefused) {
+    TempDir dir;
+    const struct {
+        const char* name;
+        std::uintmax_t bytes;
+        const char* why;
+    } cases[] = {
+        {"iq_pcm16_ch1_cf1000000_sr20000000000_dt20240301-120000.raw", 8, "sampling rate is out of range"},
+        {"iq_pcm16_ch1_cf10000000001_sr250000_dt20240301-120000.raw", 8, "centre frequency is out of range"},
+        {"iq_pcm16_ch1_cf-10000000001_sr250000_dt20240301-120000.raw", 8, "centre frequency is out of range"},
+        {"iq_pcms8_ch1_cf1000000_sr1_dt20240301-120000.raw", 2ull * 3200000000ull, "longer than a century"},
+    };
+    for (const auto& c : cases) {
+        const auto path = dir / c.name;
+        write_sparse_file(path, {}, c.bytes);
+        try {
+            SdrWavHeader header(path.string());
+            ADD_FAILURE() << c.name << " was read";
+        } catch (const SdrWavHeaderError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
+        }
+    }
+    const auto path = dir / "iq_pcm16_ch1_cf10000000000_sr10000000000_dt20240301-120000.raw";
+    write_sparse_file(path, {}, 8);
+    EXPECT_EQ(SdrWavHeader(path.string()).sampling_rate_hz, 10000000000);
+}
+
 // A folder holding a file of every kind: each is told by its extension.
 TEST(SdrWavHeader, FolderOfEveryFormat) {
     const ScopedTimeZone zone("UTC0");

@@ -8,6 +8,7 @@
 #include "app/widgets/main_window.h"
 #include "platform/osapi_directories.h"
 #include "stations/qth_container.h"
+#include "app/player_text.h"
 
 namespace brellix::app {
 
@@ -59,10 +60,7 @@ void MainWindow::install_logbook() {
         const InfoData* info = info_data();
         if (!info) return std::pair<Json, Json>(nullptr, nullptr);
         // Channels are keyed by their whole kHz ("999").
-        const Json key = frequency_khz == static_cast<double>(static_cast<std::int64_t>(frequency_khz))
-                             ? Json(static_cast<std::int64_t>(frequency_khz))
-                             : Json(frequency_khz);
-        return info->get_phasing_data(key);
+        return info->get_phasing_data(frequency_json(frequency_khz));
     };
     facts.snr_db = [this]() -> std::optional<double> {
         const Coordinates& player = view_.player();
