@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/number_text.h"
+#include "platform/real_bounds.h"
 
 namespace brellix::app {
 
@@ -35,7 +36,7 @@ StartMode choose_start_mode(const std::vector<std::string>& arguments) {
 std::optional<double> display_density_from_scaling(std::string_view scaling) {
     if (scaling == "auto") return std::nullopt;
     const auto value = parse_real(scaling);
-    if (!value || !std::isfinite(*value) || *value <= 0.0) return std::nullopt;
+    if (!value || !is_within(*value, kLeastDisplayDensity, kMostDisplayDensity)) return std::nullopt;
     return *value;
 }
 

@@ -26,7 +26,11 @@ struct StartMode {
 StartMode choose_start_mode(const std::vector<std::string>& arguments);
 
 // The display density a `scaling` preference asks for: nothing for "auto" or a
-// text that is no positive number (the toolkit's own density then stays).
+// text that is no number from kLeastDisplayDensity to kMostDisplayDensity (the
+// toolkit's own density then stays). Setup offers 0.8 to 2.5; a density beyond
+// 10 would size every widget beyond what any screen shows.
+inline constexpr double kLeastDisplayDensity = 0.1;
+inline constexpr double kMostDisplayDensity = 10.0;
 std::optional<double> display_density_from_scaling(std::string_view scaling);
 
 }  // namespace brellix::app

@@ -39,11 +39,15 @@ TEST(StartMode, OnlyTheFirstArgumentCountsInLowerCase) {
     }
 }
 
+// Beyond the densities a screen can have (1e300: every size in pixels would
+// leave the integers) the toolkit's own density stays too.
 TEST(StartMode, ScalingSetsTheDensityOnlyForAPositiveNumber) {
     EXPECT_EQ(display_density_from_scaling("auto"), std::nullopt);
     EXPECT_EQ(display_density_from_scaling("1.25"), 1.25);
     EXPECT_EQ(display_density_from_scaling("2"), 2.0);
-    for (const char* bad : {"", "big", "0", "-1.5", "nan", "inf"})
+    EXPECT_EQ(display_density_from_scaling("10"), 10.0);
+    EXPECT_EQ(display_density_from_scaling("0.1"), 0.1);
+    for (const char* bad : {"", "big", "0", "-1.5", "nan", "inf", "1e300", "-1e300", "10.5", "0.05"})
         EXPECT_EQ(display_density_from_scaling(bad), std::nullopt) << bad;
 }
 

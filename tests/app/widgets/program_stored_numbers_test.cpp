@@ -199,9 +199,28 @@ TEST_F(StoredNumbersTest, ALogWithANumberThePlayerCannotTakeFailsTheLogbooksLoad
             dismiss_box();
         }
     }
-    close_window();
     EXPECT_EQ(test::read_file(get_logbook_path()), text);
     EXPECT_FALSE(fs::exists(get_logbook_path(true)));
+
+    // A log at the ends of what the player takes: read, set in the player, opened
+    // in the log editor and saved as it was.
+    const std::string edge = "[" + log_text("1020.0", R"({"phase": -180, "balance": 10})") + "]";
+    test::write_file(get_logbook_path(), edge);
+    reset_logbook_container_for_testing();
+    QTest::mouseClick(window().widgets().button_logbook, Qt::LeftButton);
+    ASSERT_NE(logbook_panel(), nullptr) << box().second;
+    set_player_from_every_log();
+    LogRowList& list = *logbook_panel()->list();
+    QTest::mouseDClick(list.widget(), Qt::LeftButton, {}, QPoint(40, list.row_height() / 2));
+    LogWidget* editor = window().logbook().editor();
+    ASSERT_NE(editor, nullptr);
+    press(editor, "btn_save");
+    EXPECT_EQ(box().first, "Change log entry?");
+    dismiss_box();  // "Yes, I want to save the changes"
+    EXPECT_EQ(window().message_box_popup(), nullptr) << box().second;
+    close_window();
+    EXPECT_NE(test::read_file(get_logbook_path()).find(R"("phasing": {"phase": -180, "balance": 10})"), std::string::npos)
+        << test::read_file(get_logbook_path());
 }
 
 // Every number of the preferences file at once, top level and inside the
