@@ -6,9 +6,9 @@
 #include "model/data_loader.h"
 #include "model/phasing_limits.h"
 #include "platform/number_text.h"
-#include "platform/real_bounds.h"
 #include "platform/os_platform.h"
 #include "platform/constants.h"
+#include "platform/real_bounds.h"
 
 namespace brellix::app {
 
@@ -20,6 +20,7 @@ struct NumberRange {
     std::string_view key;
     double low;
     double high;
+    bool above_low = false;  // `low` itself is beyond too
 };
 // Window places and sizes in pixels: the toolkit's largest widget.
 constexpr double kMostWindowPixels = 16777215;
@@ -33,9 +34,8 @@ constexpr NumberRange kNumberRanges[] = {
     {"win_size", 0.0, kMostWindowPixels},
     {"win_pos", -kMostWindowPixels, kMostWindowPixels},
     {"log_window_pos", -kMostWindowPixels, kMostWindowPixels},
-    // What the compensation dialog takes: above -500 Hz, at most 500 Hz (the
-    // lower end is checked apart).
-    {"sdr_sampling_rate_offset_manual", -500.0, 500.0},
+    // What the compensation dialog takes: above -500 Hz, at most 500 Hz.
+    {"sdr_sampling_rate_offset_manual", -500.0, 500.0, true},
 };
 
 const NumberRange* number_range(std::string_view key) {
@@ -48,7 +48,7 @@ bool in_range(std::string_view key, const PrefValue& v) {
     const NumberRange* range = number_range(key);
     if (range == nullptr) return v.is_number();
     if (!v.is_number() || !is_within(v.get<double>(), range->low, range->high)) return false;
-    return key != "sdr_sampling_rate_offset_manual" || v.get<double>() > range->low;
+    return !range->above_low || v.get<double>() > range->low;
 }
 
 bool is_number_pair(std::string_view key, const PrefValue& v, std::size_t at_least = 2) {

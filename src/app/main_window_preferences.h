@@ -45,7 +45,8 @@ const PrefValue& config_defaults();
 
 // The stored value of a key in the default table, or its default when the store
 // has none or holds a value of another form than the key takes, or a number
-// beyond its range (a hand-edited file never stops the window). A key outside the table throws std::out_of_range.
+// beyond its range (a hand-edited file never stops the window). A key outside
+// the table throws std::out_of_range.
 PrefValue read_pref(const PreferenceStore& store, std::string_view key, const PrefValue& defaults = config_defaults());
 // Stores one key at once; a null value is skipped.
 Status write_pref(PreferenceStore& store, std::string_view key, const PrefValue& value);

@@ -1,7 +1,8 @@
 #include "app/playback_start.h"
-#include "platform/real_bounds.h"
 
 #include <cmath>
+
+#include "platform/real_bounds.h"
 
 namespace brellix::app {
 

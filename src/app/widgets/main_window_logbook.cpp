@@ -4,11 +4,11 @@
 
 #include <QPushButton>
 
+#include "app/player_text.h"
 #include "app/widgets/logbook_window_part.h"
 #include "app/widgets/main_window.h"
 #include "platform/osapi_directories.h"
 #include "stations/qth_container.h"
-#include "app/player_text.h"
 
 namespace brellix::app {
 
