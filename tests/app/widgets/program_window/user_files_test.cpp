@@ -11,6 +11,7 @@
 #include "logbook/logbook_container.h"
 #include "model/info_data.h"
 #include "platform/osapi_directories.h"
+#include "stations/database_panel.h"
 #include "stations/qth_container.h"
 #include "support/bench_support.h"
 #include "support/damaged_files.h"
@@ -187,9 +188,11 @@ TEST_F(UserFiles, AViewingStateIsSetAsideUnderAShorterNameOrLeftAsItIsWhereNoNam
 TEST_F(UserFiles, FifosAtTheNamesOfTheUsersFilesAreRefusedWithAMessage) {
     const fs::path data_file = write_data_file(home / "data" / "night.brx");
     const fs::path fifo_data_file = home / "data" / "fifo.brx";
-    // The stores of the process are read anew, from this test's folder.
+    // The stores of the process are read anew, from this test's folder (the
+    // station list too: an earlier test of the run may have read one).
     reset_qth_container_for_testing();
     reset_logbook_container_for_testing();
+    stations::forget_station_list_of_the_run_for_testing();
     test::WatchedFifos fifos({get_qth_list_path(), get_logbook_path(), get_turtle_path(), sidecar_of(data_file),
                               fifo_data_file});
     run([&](MainWindow& window) {
