@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QSlider>
+#include <limits>
 
 #include "platform/json_writer.h"
 #include "support/test_dialog_host.h"
@@ -95,6 +96,18 @@ TEST_F(SetupDialogTest, OpeningWritesOnlyWhatIsAlreadyHeldAndShowsIt) {
     open();
     EXPECT_EQ(settings.take(),
               (std::vector<std::string>{"balance=0.0", "enable_offset_logging=true", "phasing_balance_max=200"}));
+}
+
+// A maximum phasing balance no int holds (the window hands in what it holds)
+// opens the slider at its nearest end: before, the dialog cast 1e300 to an int.
+TEST_F(SetupDialogTest, APhasingBalanceBeyondTheSliderOpensAtItsEnd) {
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const auto& [stored, shown] : std::vector<std::pair<double, int>>{{1e300, 1000}, {-1e300, 100}, {inf, 1000}}) {
+        settings.values["phasing_balance_max"] = stored;
+        SetupDialog* dialog = open();
+        EXPECT_EQ(child<QSlider>(dialog, "slider_phasing_balance_max")->value(), shown) << stored;
+        press(dialog, "dismiss_button");
+    }
 }
 
 TEST_F(SetupDialogTest, EachActionWritesItsSettingAtOnce) {
