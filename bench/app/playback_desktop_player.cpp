@@ -12,7 +12,13 @@ PrivateSoundServer::Setup desktop_server(bool with_plain_sink) {
     PrivateSoundServer::Setup setup;
     setup.sinks = {kProgramSink};
     if (with_plain_sink) setup.sinks.push_back(kPlainSink);
-    setup.sink_options = "rate=48000 channels=2";
+    // PulseAudio's null sink without rewinds. With them, a null sink that wakes
+    // while no client asks for a latency renders its whole block, 2 s of silence,
+    // at once, and then takes back no more than the new stream's latency (10 ms):
+    // every start from a suspended sink would be heard about 1.9 s late, which on
+    // a sound card's sink (it takes back all it rendered ahead) it is not. Without
+    // rewinds the block is at most 50 ms, which such a start may wait for.
+    setup.sink_options = "rate=48000 channels=2 norewinds=1";
     setup.suspend_when_idle = true;
     return setup;
 }

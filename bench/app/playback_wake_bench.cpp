@@ -19,7 +19,7 @@ namespace brellix::playback_bench {
 namespace {
 
 // How long a client plays its tone, and when its settled level is taken: well
-// after the longest wake seen (about 2 s).
+// after the longest wake seen (about 2 s, on a null sink that rewinds).
 constexpr auto kClientSound = 5s;
 constexpr auto kSettledFrom = 4000ms;
 constexpr auto kSettledFor = 500ms;
