@@ -33,11 +33,15 @@ packages=(
   ca-certificates python3 iso-codes openssl libssl-dev
 )
 # What only the benchmarks use: bench_playback_start plays through PortAudio and
-# ALSA's pulse plugin to a PulseAudio server of its own, records what the server
-# puts out with parec, and plays plain clients beside the program (pacat, aplay).
+# ALSA's pulse plugin to a PulseAudio server of its own and to a PipeWire of its
+# own (with WirePlumber and pipewire-pulse, on a session bus of its own), records
+# what the server puts out with parec, and plays plain clients beside the
+# program (pacat, aplay). Not pipewire-alsa: Debian 12 does not install it
+# beside pulseaudio (it would remove pulseaudio).
 # No test needs them.
 benchmark_packages=(
   pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
+  pipewire wireplumber pipewire-pulse dbus-daemon
 )
 [ "$benchmarks" -eq 1 ] && packages+=("${benchmark_packages[@]}")
 

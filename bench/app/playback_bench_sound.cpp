@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "playback_desktop_pipewire.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -186,7 +187,89 @@ std::string BusyProcesses::start(int count) {
 
 // ---- the private server --------------------------------------------------------------
 
+bool unix_socket_accepts(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+}
+
+std::string file_tail(const std::filesystem::path& path, std::size_t bytes) {
+    std::string text = test::read_file(path);
+    if (text.size() > bytes) text = "..." + text.substr(text.size() - bytes);
+    return text;
+}
+
+std::vector<std::string> environment_without(const std::vector<std::string>& prefixes) {
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        if (std::none_of(prefixes.begin(), prefixes.end(),
+                         [&entry](const std::string& prefix) { return entry.rfind(prefix, 0) == 0; }))
+            environment.push_back(entry);
+    }
+    return environment;
+}
+
+const char* server_name(SoundServerKind kind) { return kind == SoundServerKind::pipewire ? "PipeWire" : "PulseAudio"; }
+
+namespace {
+
+// Whether ALSA has the plugin of `type` (pcm type pulse, pipewire) where Debian puts them.
+bool alsa_plugin_installed(const std::string& type) {
+    const std::string file = "libasound_module_pcm_" + type + ".so";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/usr/lib", error))
+        if (std::filesystem::exists(entry.path() / "alsa-lib" / file, error)) return true;
+    return std::filesystem::exists(std::filesystem::path("/usr/lib/alsa-lib") / file, error);
+}
+
+// A value of `pactl info`, such as "Server Name"; empty when it does not tell it.
+std::string server_info(const std::string& socket, const std::string& name) {
+    const auto info = command_output({"pactl", "-s", "unix:" + socket, "info"});
+    if (!info) return {};
+    std::istringstream lines(*info);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(name + ": ", 0) == 0) return line.substr(name.size() + 2);
+    return {};
+}
+
+}  // namespace
+
+PrivateSoundServer::PrivateSoundServer(const std::filesystem::path& folder, Setup setup)
+    : folder_(folder), setup_(std::move(setup)) {}
+
+PrivateSoundServer::~PrivateSoundServer() { stop(); }
+
 std::string PrivateSoundServer::start() {
+    std::string why = setup_.kind == SoundServerKind::pipewire ? start_pipewire() : start_pulseaudio();
+    if (why.empty()) why = wait_for_sinks();
+    if (!why.empty()) {
+        stop();
+        return why;
+    }
+    const std::string name = server_info(socket_, "Server Name");
+    identity_ = name.find("PipeWire") != std::string::npos ? name : name + " " + server_info(socket_, "Server Version");
+
+    const std::filesystem::path alsa = folder_ / "asound.conf";
+    write_alsa_config(alsa, {});
+    ::setenv("ALSA_CONFIG_PATH", alsa.c_str(), 1);
+    ::setenv("PULSE_SERVER", ("unix:" + socket_).c_str(), 1);
+    if (pipewire_) {
+        if (const char* before = std::getenv("PIPEWIRE_RUNTIME_DIR")) pipewire_runtime_before_ = before;
+        ::setenv("PIPEWIRE_RUNTIME_DIR", pipewire_->runtime().c_str(), 1);
+    }
+    return {};
+}
+
+std::string PrivateSoundServer::start_pulseaudio() {
+    if (!alsa_plugin_installed("pulse"))
+        return "ALSA's pulse plugin is not installed; scripts/setup.sh installs it with the benchmarks";
+    alsa_plugin_ = "pulse";
     const std::filesystem::path runtime = folder_ / "runtime", home = folder_ / "home";
     std::filesystem::create_directories(runtime);
     std::filesystem::create_directories(home);
@@ -199,12 +282,7 @@ std::string PrivateSoundServer::start() {
     script += "set-default-sink " + setup_.sinks.front() + "\n";
     test::write_file(folder_ / "server.pa", script);
 
-    std::vector<std::string> environment;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("XDG_RUNTIME_DIR=", 0) != 0 && entry.rfind("HOME=", 0) != 0 && entry.rfind("PULSE_", 0) != 0)
-            environment.push_back(entry);
-    }
+    std::vector<std::string> environment = environment_without({"XDG_RUNTIME_DIR=", "HOME=", "PULSE_"});
     environment.push_back("XDG_RUNTIME_DIR=" + runtime.string());
     environment.push_back("HOME=" + home.string());
     const std::string why = server_.start({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
@@ -214,20 +292,70 @@ std::string PrivateSoundServer::start() {
                                               (folder_ / "server.log").string()));
     if (!why.empty()) return why + "; scripts/setup.sh installs it with the benchmarks";
     const auto deadline = Clock::now() + 10s;
-    while (Clock::now() < deadline && !accepts()) {
+    while (Clock::now() < deadline && !unix_socket_accepts(socket_)) {
         if (server_.ended()) return "pulseaudio ended at once: " + last_lines();
         std::this_thread::sleep_for(20ms);
     }
-    if (!accepts()) return "pulseaudio did not answer within 10 s: " + last_lines();
-
-    const std::filesystem::path alsa = folder_ / "asound.conf";
-    write_alsa_config(alsa, {});
-    ::setenv("ALSA_CONFIG_PATH", alsa.c_str(), 1);
-    ::setenv("PULSE_SERVER", ("unix:" + socket_).c_str(), 1);
+    if (!unix_socket_accepts(socket_)) return "pulseaudio did not answer within 10 s: " + last_lines();
     return {};
 }
 
+std::string PrivateSoundServer::start_pipewire() {
+    // As a Debian 12 desktop routes ALSA's clients: through pipewire-alsa. Debian
+    // lets that not stand beside PulseAudio; without it, ALSA's pulse plugin
+    // reaches PipeWire through pipewire-pulse, as on a desktop that has no
+    // pipewire-alsa.
+    alsa_plugin_ = alsa_plugin_installed("pipewire") ? "pipewire" : "pulse";
+    if (alsa_plugin_ == "pulse" && !alsa_plugin_installed("pulse"))
+        return "ALSA has neither the pipewire nor the pulse plugin; scripts/setup.sh installs the second with the "
+               "benchmarks";
+    pipewire_ = std::make_unique<PipeWireProcesses>(folder_);
+    socket_ = pipewire_->pulse_socket();
+    return pipewire_->start(setup_.sinks, setup_.suspend_when_idle ? 1 : 0);
+}
+
+std::string PrivateSoundServer::wait_for_sinks() const {
+    const auto deadline = Clock::now() + 10s;
+    for (;;) {
+        bool all = server_info(socket_, "Default Sink") == setup_.sinks.front();
+        for (const auto& sink : setup_.sinks) all = all && !sink_state(sink).empty();
+        if (all) return {};
+        if (Clock::now() > deadline)
+            return std::string(server_name(setup_.kind)) + " has not made its sinks within 10 s: " + last_lines();
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+void PrivateSoundServer::stop() {
+    server_.end();
+    if (pipewire_) pipewire_->stop();
+    if (pipewire_runtime_before_)
+        ::setenv("PIPEWIRE_RUNTIME_DIR", pipewire_runtime_before_->c_str(), 1);
+    else if (pipewire_)
+        ::unsetenv("PIPEWIRE_RUNTIME_DIR");
+    pipewire_runtime_before_.reset();
+}
+
+std::string PrivateSoundServer::description() const {
+    const std::string suspends = setup_.suspend_when_idle
+                                     ? setup_.kind == SoundServerKind::pipewire
+                                           ? ", suspended by WirePlumber after 1 s idle"
+                                           : ", suspended by module-suspend-on-idle after 1 s idle"
+                                     : ", never suspended";
+    if (setup_.kind == SoundServerKind::pulseaudio)
+        return identity_ + ", null sinks (" + setup_.sink_options + ")" + suspends + "; ALSA through its pulse plugin";
+    return identity_ + " with WirePlumber and pipewire-pulse, null sinks at 48 kHz" + suspends + "; ALSA through " +
+           (alsa_plugin_ == "pipewire" ? std::string("pipewire-alsa")
+                                       : std::string("its pulse plugin and pipewire-pulse (no pipewire-alsa: "
+                                                     "Debian 12 does not install it beside PulseAudio)"));
+}
+
 void PrivateSoundServer::write_alsa_config(const std::filesystem::path& path, const std::string& sink) const {
+    if (alsa_plugin_ == "pipewire") {
+        const std::string node = sink.empty() ? std::string() : "  playback_node \"" + sink + "\"\n";
+        test::write_file(path, "pcm.!default {\n  type pipewire\n" + node + "}\nctl.!default {\n  type pipewire\n}\n");
+        return;
+    }
     const std::string device = sink.empty() ? std::string() : "  device \"" + sink + "\"\n";
     test::write_file(path, "pcm.!default {\n  type pulse\n  server \"unix:" + socket_ + "\"\n" + device +
                                "}\nctl.!default {\n  type pulse\n  server \"unix:" + socket_ + "\"\n}\n");
@@ -270,27 +398,18 @@ std::optional<double> PrivateSoundServer::configured_latency_ms(const std::strin
     for (std::string line; std::getline(lines, line);) {
         if (line.find("Name: ") != std::string::npos) in_sink = line.substr(line.find("Name: ") + 6) == sink;
         const auto at = line.find("configured ");
-        if (in_sink && line.find("Latency:") != std::string::npos && at != std::string::npos)
-            return std::atof(line.c_str() + at + 11) / 1000.0;
+        // pipewire-pulse tells 0: its sinks follow the graph's quantum.
+        if (in_sink && line.find("Latency:") != std::string::npos && at != std::string::npos) {
+            const double ms = std::atof(line.c_str() + at + 11) / 1000.0;
+            return ms > 0.0 ? std::optional<double>(ms) : std::nullopt;
+        }
     }
     return std::nullopt;
 }
 
-bool PrivateSoundServer::accepts() const {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd < 0) return false;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socket_.c_str(), sizeof address.sun_path - 1);
-    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return connected;
-}
-
 std::string PrivateSoundServer::last_lines() const {
-    std::string text = test::read_file(folder_ / "server.log");
-    if (text.size() > 600) text = "..." + text.substr(text.size() - 600);
-    return text;
+    if (pipewire_) return pipewire_->last_lines();
+    return file_tail(folder_ / "server.log", 600);
 }
 
 // ---- the monitor ---------------------------------------------------------------------

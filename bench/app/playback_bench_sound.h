@@ -1,11 +1,12 @@
 #pragma once
 // The sound server side of the playback benchmark: the processes it starts (a
-// private PulseAudio, recorders of a sink's monitor, busy processes, copies of
-// itself), and what is heard in a monitor's recording.
+// private PulseAudio or PipeWire, recorders of a sink's monitor, busy processes,
+// copies of itself), and what is heard in a monitor's recording.
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -105,26 +106,45 @@ private:
     ChildProcess processes_;
 };
 
-// A PulseAudio server of the benchmark's own: null sinks, reached through a
-// socket in a private folder. ALSA's default device is pointed at it for this
-// process only (ALSA_CONFIG_PATH, read anew at each stream open when it names
-// another file); its default sink is the first one.
+// Whether `path` is a Unix socket that accepts a connection.
+bool unix_socket_accepts(const std::string& path);
+// The last `bytes` of a file (all of a shorter one).
+std::string file_tail(const std::filesystem::path& path, std::size_t bytes);
+// This process's environment less the entries that begin with any of `prefixes`.
+std::vector<std::string> environment_without(const std::vector<std::string>& prefixes);
+
+enum class SoundServerKind { pulseaudio, pipewire };
+const char* server_name(SoundServerKind kind);
+
+class PipeWireProcesses;
+
+// A sound server of the benchmark's own, as a desktop runs it: PulseAudio, or
+// PipeWire with WirePlumber and pipewire-pulse; its sinks are null sinks,
+// reached through sockets in a private folder. Both speak PulseAudio's protocol
+// (pactl, parec and pacat work on both). ALSA's default device is pointed at it
+// for this process only (ALSA_CONFIG_PATH, read anew at each stream open when
+// it names another file); its default sink is the first one.
 class PrivateSoundServer {
 public:
     struct Setup {
+        SoundServerKind kind = SoundServerKind::pulseaudio;
         std::vector<std::string> sinks = {"brellix_bench"};
-        std::string sink_options;        // for every null sink: "rate=48000 channels=2"
-        bool suspend_when_idle = false;  // module-suspend-on-idle, after a second
+        std::string sink_options;        // for every PulseAudio null sink: "rate=48000 channels=2"
+        bool suspend_when_idle = false;  // after a second idle (module-suspend-on-idle; WirePlumber)
     };
-    PrivateSoundServer(const std::filesystem::path& folder, Setup setup) : folder_(folder), setup_(std::move(setup)) {}
-    ~PrivateSoundServer() { stop(); }
+    PrivateSoundServer(const std::filesystem::path& folder, Setup setup);
+    ~PrivateSoundServer();
     PrivateSoundServer(const PrivateSoundServer&) = delete;
     PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
 
     // An empty text when the server runs; otherwise why it does not.
     std::string start();
-    void stop() { server_.end(); }
+    void stop();
 
+    SoundServerKind kind() const { return setup_.kind; }
+    // The server as it says it is, its sinks, how they suspend and ALSA's way to
+    // them, for the figures' headings.
+    std::string description() const;
     // An ALSA configuration whose default device plays to `sink` (for a child's
     // ALSA_CONFIG_PATH).
     std::filesystem::path alsa_config_for(const std::string& sink) const;
@@ -138,14 +158,21 @@ public:
     std::optional<double> configured_latency_ms(const std::string& sink) const;
 
 private:
-    bool accepts() const;
+    std::string start_pulseaudio();
+    std::string start_pipewire();
+    // Waits until every sink is there and the first one is the default.
+    std::string wait_for_sinks() const;
     std::string last_lines() const;
     void write_alsa_config(const std::filesystem::path& path, const std::string& sink) const;
 
     std::filesystem::path folder_;
     Setup setup_;
-    std::string socket_;
+    std::string socket_;       // PulseAudio's protocol
+    std::string alsa_plugin_;  // ALSA's plugin to the server: "pulse" or "pipewire"
+    std::string identity_;     // as the server names itself
     ChildProcess server_;
+    std::unique_ptr<PipeWireProcesses> pipewire_;
+    std::optional<std::string> pipewire_runtime_before_;  // this process's PIPEWIRE_RUNTIME_DIR
 };
 
 // What a sink puts out, recorded from its monitor by parec (mono, float, 24 kHz),

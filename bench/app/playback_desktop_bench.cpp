@@ -468,14 +468,15 @@ void gap_counts(const std::string& data_file, int seconds) {
     busy.end();
 }
 
-void fresh_program_starts(const std::string& data_file, int runs) {
+void fresh_program_starts(const std::string& data_file, int runs, SoundServerKind kind) {
     test::TempDir folder;
-    PrivateSoundServer server(folder.path(), desktop_server(false));
+    PrivateSoundServer server(folder.path(), desktop_server(false, kind));
     if (const std::string why = server.start(); !why.empty()) {
         std::printf("  skipped: %s\n", why.c_str());
         return;
     }
     std::filesystem::create_directories(folder.path() / "wisdom");
+    std::printf("  the server: %s\n", server.description().c_str());
     std::printf("  each a new process that makes the window and the receiver as the program does, loads the demo\n"
                 "  set and clicks 930 kHz once; 5 s later it stops, and once its stream has closed (and the sink\n"
                 "  is as before the click) it restarts with Space. Written: when PortAudio takes the start's\n"

@@ -1,9 +1,9 @@
 #pragma once
 // The playback benchmark's series on a sound server as a desktop has it: a
-// private PulseAudio whose sinks suspend when idle, with nothing attached while
-// the program starts. Starts and switches in the window, gaps over minutes of
-// steady tone beside a plain client, and the first click of a freshly started
-// program.
+// private PulseAudio (or PipeWire) whose sinks suspend when idle, with nothing
+// attached while the program starts. Starts and switches in the window, gaps
+// over minutes of steady tone beside a plain client, and the first click of a
+// freshly started program.
 
 #include <string>
 #include <vector>
@@ -27,8 +27,9 @@ void gap_counts(const std::string& data_file, int seconds);
 // `runs` first clicks of a freshly started program each, with the same program's
 // restart after its stream closed, on a suspended sink and on one another client
 // keeps awake at 100 ms, on the machine as it is and with 16 busy processes;
-// beside them as many starts of aplay anew on the sink in the same state.
-void fresh_program_starts(const std::string& data_file, int runs);
+// beside them as many starts of aplay anew on the sink in the same state; on a
+// server of `kind`.
+void fresh_program_starts(const std::string& data_file, int runs, SoundServerKind kind);
 
 // The freshly started program (a copy of the benchmark started by
 // fresh_program_starts; a QApplication must exist): makes the window and the

@@ -8,8 +8,9 @@
 
 namespace brellix::playback_bench {
 
-PrivateSoundServer::Setup desktop_server(bool with_plain_sink) {
+PrivateSoundServer::Setup desktop_server(bool with_plain_sink, SoundServerKind kind) {
     PrivateSoundServer::Setup setup;
+    setup.kind = kind;
     setup.sinks = {kProgramSink};
     if (with_plain_sink) setup.sinks.push_back(kPlainSink);
     // PulseAudio's null sink without rewinds. With them, a null sink that wakes

@@ -1,6 +1,6 @@
 #pragma once
 // The program on the playback benchmark's desktop sound server (a private
-// PulseAudio whose sinks suspend when idle): the monitor of a sink attached only
+// PulseAudio or PipeWire whose sinks suspend when idle): the monitor of a sink attached only
 // while a stream plays on it, what a start's sound is heard as there, and the
 // window on the program's receiver with the starts it times.
 
@@ -31,7 +31,7 @@ inline constexpr double kToneHz[2] = {400.0, 1300.0};
 
 // The server as a desktop has it: null sinks at 48 kHz that suspend when idle;
 // the program's sink first (the default), the plain client's beside it if asked.
-PrivateSoundServer::Setup desktop_server(bool with_plain_sink);
+PrivateSoundServer::Setup desktop_server(bool with_plain_sink, SoundServerKind kind = SoundServerKind::pulseaudio);
 
 std::string self_path();
 // Times passed between processes: the steady clock is the system's monotonic one.

@@ -39,8 +39,11 @@
 //   closed, written and heard, six times (--fresh-runs) on a suspended sink and
 //   on one another client keeps awake at 100 ms, on the machine as it is and
 //   with 16 busy processes; beside them aplay started anew the same way.
-// Without PulseAudio (or ALSA's pulse plugin, or parec) the parts on a sound
-// server say so and are skipped.
+// The wake and fresh parts run on each server of --servers (pulseaudio,pipewire;
+// both by default): PulseAudio, and PipeWire with WirePlumber and pipewire-pulse
+// as a Debian 12 desktop has them; the other parts on PulseAudio. Without a
+// server's packages (or ALSA's plugin, or parec) the parts on it say so and are
+// skipped.
 //
 // The GUI thread waits in its event loop as the program's does (it sleeps until
 // the next event); what it does between each click and its first audio is listed
@@ -208,11 +211,29 @@ struct Options {
     int wake_runs = 10;
     int gap_seconds = 180;
     int fresh_runs = 6;
+    std::vector<SoundServerKind> servers = {SoundServerKind::pulseaudio, SoundServerKind::pipewire};
 };
 
 const char* const kUsage =
     "usage: bench_playback_start [--only capture,real,desktop,wake,gaps,fresh] [--desktop-starts N]\n"
-    "                            [--wake-runs N] [--gap-seconds N] [--fresh-runs N]\n";
+    "                            [--wake-runs N] [--gap-seconds N] [--fresh-runs N]\n"
+    "                            [--servers pulseaudio,pipewire]\n";
+
+// The servers of a --servers list; none when one is not known.
+std::optional<std::vector<SoundServerKind>> read_servers(const std::string& list) {
+    std::vector<SoundServerKind> servers;
+    std::istringstream names(list);
+    for (std::string name; std::getline(names, name, ',');) {
+        if (name == "pulseaudio")
+            servers.push_back(SoundServerKind::pulseaudio);
+        else if (name == "pipewire")
+            servers.push_back(SoundServerKind::pipewire);
+        else
+            return std::nullopt;
+    }
+    if (servers.empty()) return std::nullopt;
+    return servers;
+}
 
 // The options; none (after saying why) when they do not read.
 std::optional<Options> read_options(int argc, char** argv) {
@@ -235,6 +256,15 @@ std::optional<Options> read_options(int argc, char** argv) {
                 }
                 options.parts.insert(part);
             }
+            continue;
+        }
+        if (name == "--servers") {
+            const auto servers = read_servers(value);
+            if (!servers) {
+                std::fprintf(stderr, "%s", kUsage);
+                return std::nullopt;
+            }
+            options.servers = *servers;
             continue;
         }
         int* number = name == "--desktop-starts" ? &options.desktop_starts
@@ -314,10 +344,15 @@ int run(int argc, char** argv) {
         program_wake = desktop_starts(application, heartbeat, data_file, figures, options->desktop_starts);
     }
     if (runs("wake")) {
-        std::printf("wake from a suspended sink: the program beside plain clients started anew (%d starts of each\n"
-                    "client), heard as the desktop part's starts are:\n",
-                    options->wake_runs);
-        wake_comparison(application, heartbeat, data_file, figures, options->wake_runs, std::move(program_wake));
+        for (const SoundServerKind server : options->servers) {
+            std::printf("wake from a suspended sink on %s: the program beside plain clients started anew (%d starts\n"
+                        "of each client), heard as the desktop part's starts are:\n",
+                        server_name(server), options->wake_runs);
+            // The desktop part's series are PulseAudio's.
+            wake_comparison(application, heartbeat, data_file, figures, options->wake_runs,
+                            server == SoundServerKind::pulseaudio ? std::move(program_wake) : std::vector<StartKind>{},
+                            server);
+        }
     }
     if (runs("gaps")) {
         std::printf("gaps in %d s of steady tone on the desktop sound server (runs of >= 2 ms of exact silence):\n",
@@ -325,9 +360,11 @@ int run(int argc, char** argv) {
         gap_counts(data_file, options->gap_seconds);
     }
     if (runs("fresh")) {
-        std::printf("first click of a freshly started program on the desktop sound server, %d runs each:\n",
-                    options->fresh_runs);
-        fresh_program_starts(data_file, options->fresh_runs);
+        for (const SoundServerKind server : options->servers) {
+            std::printf("first click of a freshly started program on the desktop sound server, %s, %d runs each:\n",
+                        server_name(server), options->fresh_runs);
+            fresh_program_starts(data_file, options->fresh_runs, server);
+        }
     }
     if (!figures.stalls.empty()) print_gui_work(figures);
     return 0;

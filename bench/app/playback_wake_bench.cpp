@@ -427,10 +427,11 @@ void print_rows(const std::vector<Row>& rows) {
     for (const Row& row : rows) print_details(row);
 }
 
-void print_how() {
+void print_how(const PrivateSoundServer& server) {
+    std::printf("  the server: %s\n", server.description().c_str());
     std::printf(
-        "  every start from a sink suspended (module-suspend-on-idle, 1 s), on a server of its own of the desktop\n"
-        "  part's kind; heard at the sink's monitor (parec at %d ms, attached once the stream plays: the program's\n"
+        "  every start from a sink suspended after 1 s idle, on a server of its own as the desktop part's;\n"
+        "  heard at the sink's monitor (parec at %d ms, attached once the stream plays: the program's\n"
         "  and the plain client's first buffer, aplay's and pacat's stream made, as pactl subscribe tells it) when\n"
         "  the 400 Hz tone first reaches a tenth of its settled level. Times from the program's click or Space,\n"
         "  the plain client's stream open (PortAudio as the program has it: %d frames, %.2f s, real-time\n"
@@ -468,9 +469,9 @@ ClientStarts aplay_starts(const PrivateSoundServer& server, int runs, const std:
 }
 
 void wake_comparison(TimedApplication& app, Heartbeat& heartbeat, const std::string& data_file, Figures& figures,
-                     int runs, std::vector<StartKind> program) {
+                     int runs, std::vector<StartKind> program, SoundServerKind kind) {
     test::TempDir folder;
-    PrivateSoundServer server(folder.path(), desktop_server(false));
+    PrivateSoundServer server(folder.path(), desktop_server(false, kind));
     NewStreams streams;
     std::string why = server.start();
     if (why.empty()) why = streams.start();
@@ -478,7 +479,7 @@ void wake_comparison(TimedApplication& app, Heartbeat& heartbeat, const std::str
         std::printf("  skipped: %s\n", why.c_str());
         return;
     }
-    print_how();
+    print_how(server);
     std::printf("  load average at the start: %s\n", load_average().c_str());
     const bool measured_here = program.size() < 2;
     int failures = -1;

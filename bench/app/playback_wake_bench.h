@@ -32,10 +32,10 @@ struct ClientStarts {
 ClientStarts aplay_starts(const PrivateSoundServer& server, int runs, const std::string& sink_state,
                           const std::filesystem::path& log);
 
-// `runs` starts of each client from a suspended sink. The program's series are
-// `program` (the desktop part's) or, when that is empty, `runs` of each measured
-// here.
+// `runs` starts of each client from a suspended sink, on a server of `kind`.
+// The program's series are `program` (the desktop part's, on PulseAudio) or,
+// when that is empty, `runs` of each measured here.
 void wake_comparison(TimedApplication& app, Heartbeat& heartbeat, const std::string& data_file, Figures& figures,
-                     int runs, std::vector<StartKind> program);
+                     int runs, std::vector<StartKind> program, SoundServerKind kind);
 
 }  // namespace brellix::playback_bench

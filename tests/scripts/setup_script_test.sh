@@ -41,12 +41,14 @@ out="$("$root/scripts/setup.sh" --dry-run)"
 expected=$'apt-get update\napt-get install -y --no-install-recommends xauth'
 [ "$(cat "$fake/apt.log")" = "$expected" ] || fail "apt calls: $(cat "$fake/apt.log")"
 # The benchmarks' packages only when asked for (the fake knows none of them).
+sed -n '/^benchmark_packages=(/,/^)/p' "$root/scripts/setup.sh" | sed '1d;$d' | tr -s ' ' '\n' | sed '/^$/d' > "$fake/benchmarks"
+grep -qx pulseaudio "$fake/benchmarks" && grep -qx pipewire "$fake/benchmarks" || fail "the benchmarks' package list was not found"
 rm -f "$fake/apt.log" "$fake/absent"
 out="$("$root/scripts/setup.sh" --dry-run)"
 [ "$out" = "All packages are installed." ] || fail "dry run without --benchmarks: $out"
 out="$("$root/scripts/setup.sh" --benchmarks --dry-run)"
-[ "$out" = $'missing: pulseaudio\nmissing: pulseaudio-utils\nmissing: libasound2-plugins\nmissing: alsa-utils' ] || fail "dry run with --benchmarks: $out"
+[ "$out" = "$(sed 's/^/missing: /' "$fake/benchmarks")" ] || fail "dry run with --benchmarks: $out"
 "$root/scripts/setup.sh" --benchmarks
-expected=$'apt-get update\napt-get install -y --no-install-recommends pulseaudio pulseaudio-utils libasound2-plugins alsa-utils'
+expected="apt-get update"$'\n'"apt-get install -y --no-install-recommends $(paste -sd' ' "$fake/benchmarks")"
 [ "$(cat "$fake/apt.log")" = "$expected" ] || fail "apt calls with --benchmarks: $(cat "$fake/apt.log")"
 echo "setup script: apt only for what is missing"
