@@ -334,12 +334,23 @@ void print_fresh_run(const char* what, const FreshRun& run) {
                 run.problem.empty() ? "" : "; ", run.problem.c_str());
 }
 
+// The figures of one series, for the table at the end.
+struct FreshSeries {
+    std::string label;
+    std::vector<double> first_written, restart_written, differences, first_heard, restart_heard, aplay_heard;
+};
+
 // `runs` fresh programs, one after another, and as many starts of aplay anew on
 // the sink in the same state; their figures printed.
-void fresh_series(const PrivateSoundServer& server, const std::string& data_file, const std::filesystem::path& folder,
-                  int runs, bool keep_awake, const char* label) {
-    std::printf("  %s:\n", label);
-    std::vector<double> first_written, restart_written, differences, first_heard, restart_heard;
+FreshSeries fresh_series(const PrivateSoundServer& server, const std::string& data_file,
+                         const std::filesystem::path& folder, int runs, bool keep_awake, const std::string& label) {
+    std::printf("  the sink %s:\n", label.c_str());
+    FreshSeries series{label, {}, {}, {}, {}, {}, {}};
+    std::vector<double>& first_written = series.first_written;
+    std::vector<double>& restart_written = series.restart_written;
+    std::vector<double>& differences = series.differences;
+    std::vector<double>& first_heard = series.first_heard;
+    std::vector<double>& restart_heard = series.restart_heard;
     int failures = 0;
     for (int run = 0; run < runs; ++run) {
         const FreshRun figures = fresh_run(server, data_file, folder / "wisdom", folder / "fresh.log", keep_awake);
@@ -367,13 +378,14 @@ void fresh_series(const PrivateSoundServer& server, const std::string& data_file
     MonitorRecording keeper;
     if (keep_awake && !keeper.start(kProgramSink, kKeeperLatencyMs, false).empty()) {
         std::printf("    aplay: skipped: no client to keep the sink awake\n");
-        return;
+        return series;
     }
     const ClientStarts aplay = aplay_starts(server, runs, keep_awake ? "IDLE" : "SUSPENDED", folder / "aplay.log");
     if (aplay.starts == 0) {
         std::printf("    aplay: skipped: %s\n", aplay.problem.c_str());
-        return;
+        return series;
     }
+    series.aplay_heard = aplay.heard;
     std::printf("    aplay started anew the same way (%d of %d starts from a sink %s):\n", aplay.in_state,
                 aplay.starts, keep_awake ? "kept awake" : "that suspended");
     print_series("  heard, aplay:", aplay.heard);
@@ -383,6 +395,32 @@ void fresh_series(const PrivateSoundServer& server, const std::string& data_file
     if (!first_heard.empty() && !aplay.heard.empty())
         std::printf("    the first click heard less aplay heard (medians): %.1f ms\n",
                     median(first_heard) - median(aplay.heard));
+    return series;
+}
+
+// "median/worst" of `v` and, with a goal, whether the worst meets it.
+std::string median_worst_cell(const std::vector<double>& v, std::optional<double> goal = std::nullopt) {
+    if (v.empty()) return "none";
+    char text[48];
+    std::snprintf(text, sizeof text, "%.0f/%.0f%s", median(v), worst(v),
+                  goal ? (worst(v) <= *goal ? " met" : " NOT") : "");
+    return text;
+}
+
+void print_fresh_table(const PrivateSoundServer& server, const std::vector<FreshSeries>& all) {
+    std::printf("  in short, on %s (ms, median/worst; goals: the click less the restart written <= %.0f,\n"
+                "  heard <= 150):\n",
+                server_name(server.kind()), kFirstClickGoalMs);
+    std::printf("    %-36s %-10s %-10s %-12s %-12s %-12s %-12s\n", "the sink", "written", "", "click less",
+                "heard", "", "");
+    std::printf("    %-36s %-10s %-10s %-12s %-12s %-12s %-12s\n", "", "click", "restart", "restart", "click",
+                "restart", "aplay");
+    for (const FreshSeries& s : all)
+        std::printf("    %-36s %-10s %-10s %-12s %-12s %-12s %-12s\n", s.label.c_str(),
+                    median_worst_cell(s.first_written).c_str(), median_worst_cell(s.restart_written).c_str(),
+                    median_worst_cell(s.differences, kFirstClickGoalMs).c_str(),
+                    median_worst_cell(s.first_heard, 150.0).c_str(), median_worst_cell(s.restart_heard, 150.0).c_str(),
+                    median_worst_cell(s.aplay_heard, 150.0).c_str());
 }
 
 // A line from standard input, if one has come; "end" once it is closed.
@@ -489,19 +527,20 @@ void fresh_program_starts(const std::string& data_file, int runs, SoundServerKin
                 kMonitorLatencyMs, kKeeperLatencyMs, kFirstClickGoalMs);
     const FreshRun first = fresh_run(server, data_file, folder.path() / "wisdom", folder.path() / "fresh.log", false);
     print_fresh_run("first run, no FFT plans kept yet, not in the series", first);
+    std::vector<FreshSeries> all;
     const auto both_series = [&](const char* busy_label) {
         for (const bool keep_awake : {false, true})
-            fresh_series(server, data_file, folder.path(), runs, keep_awake,
-                         (std::string(keep_awake ? "the sink kept awake, " : "the sink suspended, ") + busy_label).c_str());
+            all.push_back(fresh_series(server, data_file, folder.path(), runs, keep_awake,
+                                       std::string(keep_awake ? "kept awake, " : "suspended, ") + busy_label));
     };
     both_series("on the machine as it is");
     BusyProcesses busy;
-    if (const std::string why = busy.start(kBusyProcesses); !why.empty()) {
+    if (const std::string why = busy.start(kBusyProcesses); !why.empty())
         std::printf("  with %d busy processes: skipped: %s\n", kBusyProcesses, why.c_str());
-        return;
-    }
-    both_series("with 16 busy processes beside it (shell loops)");
+    else
+        both_series("with 16 busy processes");
     busy.end();
+    print_fresh_table(server, all);
 }
 
 namespace {

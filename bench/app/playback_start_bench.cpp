@@ -38,7 +38,8 @@
 //   benchmark in a new process) and its restart with Space after its stream
 //   closed, written and heard, six times (--fresh-runs) on a suspended sink and
 //   on one another client keeps awake at 100 ms, on the machine as it is and
-//   with 16 busy processes; beside them aplay started anew the same way.
+//   with 16 busy processes; beside them aplay started anew the same way; then
+//   all of it in a table.
 // The wake and fresh parts run on each server of --servers (pulseaudio,pipewire;
 // both by default): PulseAudio, and PipeWire with WirePlumber and pipewire-pulse
 // as a Debian 12 desktop has them; the other parts on PulseAudio. Without a
