@@ -338,6 +338,8 @@ void print_fresh_run(const char* what, const FreshRun& run) {
 struct FreshSeries {
     std::string label;
     std::vector<double> first_written, restart_written, differences, first_heard, restart_heard, aplay_heard;
+    // Heard times that are upper bounds: the sound already played when the monitor attached.
+    int first_upper = 0, restart_upper = 0, aplay_upper = 0;
 };
 
 // `runs` fresh programs, one after another, and as many starts of aplay anew on
@@ -345,7 +347,7 @@ struct FreshSeries {
 FreshSeries fresh_series(const PrivateSoundServer& server, const std::string& data_file,
                          const std::filesystem::path& folder, int runs, bool keep_awake, const std::string& label) {
     std::printf("  the sink %s:\n", label.c_str());
-    FreshSeries series{label, {}, {}, {}, {}, {}, {}};
+    FreshSeries series{label, {}, {}, {}, {}, {}, {}, 0, 0, 0};
     std::vector<double>& first_written = series.first_written;
     std::vector<double>& restart_written = series.restart_written;
     std::vector<double>& differences = series.differences;
@@ -356,14 +358,20 @@ FreshSeries fresh_series(const PrivateSoundServer& server, const std::string& da
         const FreshRun figures = fresh_run(server, data_file, folder / "wisdom", folder / "fresh.log", keep_awake);
         print_fresh_run(("run " + std::to_string(run + 1)).c_str(), figures);
         if (figures.first.written) first_written.push_back(*figures.first.written);
-        if (figures.first.heard) first_heard.push_back(figures.first.heard->ms);
+        if (figures.first.heard) {
+            first_heard.push_back(figures.first.heard->ms);
+            series.first_upper += figures.first.heard->before_monitor ? 1 : 0;
+        }
         failures += std::max(0, figures.failures);
         // A restart on a stream still open is not a start like the click's.
         if (!figures.problem.empty()) continue;
         if (figures.restart.written) restart_written.push_back(*figures.restart.written);
         if (figures.first.written && figures.restart.written)
             differences.push_back(*figures.first.written - *figures.restart.written);
-        if (figures.restart.heard) restart_heard.push_back(figures.restart.heard->ms);
+        if (figures.restart.heard) {
+            restart_heard.push_back(figures.restart.heard->ms);
+            series.restart_upper += figures.restart.heard->before_monitor ? 1 : 0;
+        }
     }
     print_series("  written, the first click:", first_written, false);
     print_series("  written, its restart with Space:", restart_written, false);
@@ -386,6 +394,7 @@ FreshSeries fresh_series(const PrivateSoundServer& server, const std::string& da
         return series;
     }
     series.aplay_heard = aplay.heard;
+    series.aplay_upper = aplay.before_monitor;
     std::printf("    aplay started anew the same way (%d of %d starts from a sink %s):\n", aplay.in_state,
                 aplay.starts, keep_awake ? "kept awake" : "that suspended");
     print_series("  heard, aplay:", aplay.heard);
@@ -411,16 +420,18 @@ void print_fresh_table(const PrivateSoundServer& server, const std::vector<Fresh
     std::printf("  in short, on %s (ms, median/worst; goals: the click less the restart written <= %.0f,\n"
                 "  heard <= 150):\n",
                 server_name(server.kind()), kFirstClickGoalMs);
-    std::printf("    %-36s %-10s %-10s %-12s %-12s %-12s %-12s\n", "the sink", "written", "", "click less",
-                "heard", "", "");
-    std::printf("    %-36s %-10s %-10s %-12s %-12s %-12s %-12s\n", "", "click", "restart", "restart", "click",
-                "restart", "aplay");
+    std::printf("    %-36s %-10s %-10s %-12s %-38s %s\n", "the sink", "written", "", "click less", "heard",
+                "upper bounds");
+    std::printf("    %-36s %-10s %-10s %-12s %-12s %-12s %-12s %s\n", "", "click", "restart", "restart", "click",
+                "restart", "aplay", "of them");
     for (const FreshSeries& s : all)
-        std::printf("    %-36s %-10s %-10s %-12s %-12s %-12s %-12s\n", s.label.c_str(),
+        std::printf("    %-36s %-10s %-10s %-12s %-12s %-12s %-12s %d/%d/%d\n", s.label.c_str(),
                     median_worst_cell(s.first_written).c_str(), median_worst_cell(s.restart_written).c_str(),
                     median_worst_cell(s.differences, kFirstClickGoalMs).c_str(),
                     median_worst_cell(s.first_heard, 150.0).c_str(), median_worst_cell(s.restart_heard, 150.0).c_str(),
-                    median_worst_cell(s.aplay_heard, 150.0).c_str());
+                    median_worst_cell(s.aplay_heard, 150.0).c_str(), s.first_upper, s.restart_upper, s.aplay_upper);
+    std::printf("    (upper bounds: heard times of the click, the restart and aplay whose sound already played when\n"
+                "    the monitor attached; their time is when it did)\n");
 }
 
 // A line from standard input, if one has come; "end" once it is closed.
