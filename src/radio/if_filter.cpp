@@ -30,6 +30,12 @@ void IfFilter::prepare(Kernel& kernel, std::size_t block_length) {
     fft_forward_in_place(kernel.spectrum.data(), transform_length);
 }
 
+void IfFilter::prepare_for(std::size_t block_length) {
+    if (block_length == 0) return;
+    if (!now_.taps.empty()) prepare(now_, block_length);
+    if (fading_ && !before_.taps.empty()) prepare(before_, block_length);
+}
+
 void IfFilter::filter(Kernel& kernel, std::span<Complex> block) {
     if (block.empty() || kernel.taps.empty()) return;
     prepare(kernel, block.size());

@@ -34,6 +34,9 @@ public:
     // The overlap at each end of the blocks to come (the fade runs between).
     void set_overlap(std::size_t overlap) { overlap_ = overlap; }
 
+    // Readies the taps' spectrum and the transform for blocks of `block_length`
+    // ahead of the first such block, which then only filters.
+    void prepare_for(std::size_t block_length);
     // `in` and `out` may be the same span.
     void process(std::span<const Complex> in, std::span<Complex> out);
     // A playback start: nothing sounded before, so new taps apply at once.

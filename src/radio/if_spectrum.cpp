@@ -1,5 +1,6 @@
 #include "radio/if_spectrum.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -28,6 +29,14 @@ void IfSpectrum::set_length(std::size_t length) {
     window_ = blackman_window(length);
     buffer_ = FftBuffer<std::complex<double>>(length);
     range_.reset();
+}
+
+void IfSpectrum::prepare_for(std::size_t core_length) {
+    if (!enabled_ || configured_length_ == 0) return;
+    const std::size_t wanted = std::min(configured_length_, core_length);
+    if (wanted != length_) set_length(wanted);
+    // A transform of the zeros makes its plan; compute() overwrites them.
+    if (length_ > 0) fft_forward_in_place(buffer_.data(), length_);
 }
 
 std::optional<std::vector<double>> IfSpectrum::compute(std::span<const std::complex<double>> core) {

@@ -27,6 +27,10 @@ public:
     // is 0 and no spectrum is made.
     void configure(int sample_rate_if);
 
+    // Readies the transform for cores of `core_length` samples ahead of the
+    // first one.
+    void prepare_for(std::size_t core_length);
+
     // One block core; nothing when off or without a transform length.
     std::optional<std::vector<double>> compute(std::span<const std::complex<double>> core);
 

@@ -75,6 +75,19 @@ void RadioProcessingStage::process_config(ConfigMessage& message) {
     update_settings(s);
     if (queue_carrier_analyzer_) queue_carrier_analyzer_->put(ConfigMessage{s});
     queue_out_->put(ConfigMessage{std::move(message.settings)});
+    prepare_for_blocks();
+}
+
+void RadioProcessingStage::prepare_for_blocks() {
+    // A start's config comes ahead of its blocks, while the input stage reads
+    // them: the filters' spectra and the transforms are made now, not by the
+    // first block on its way to the sound device.
+    if (!samples_per_block_af_ || overlap_size_if_ == 0) return;
+    const std::size_t block_if = *samples_per_block_af_ * decimator_.factor();
+    const std::size_t length = block_if + 2 * overlap_size_if_;
+    bandpass_.prepare_for(length);
+    notches_.prepare_for(length);
+    spectrum_.prepare_for(block_if);
 }
 
 void RadioProcessingStage::update_settings(const PlayerSettings& s) {

@@ -51,6 +51,8 @@ private:
     void process_config(ConfigMessage& message);
     void update_settings(const PlayerSettings& settings);
     void activate_settings();
+    // Readies the filters and the spectrum for the blocks the settings make.
+    void prepare_for_blocks();
     // A playback's first block; `mirrored` as its IqDataMessage says.
     void reset(std::size_t mirrored);
     void process_request_data(IqDataMessage& message);

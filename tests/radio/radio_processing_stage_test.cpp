@@ -1,10 +1,12 @@
 // The processing stage driven message by message, without a thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "radio/radio_processing_stage.h"
+#include "signal/fft.h"
 
 namespace brellix {
 namespace {
@@ -288,6 +290,41 @@ TEST(RadioProcessingStage, EndsOnAnUnknownWordAndSpectrumWaitsForItsMode) {
         }
     EXPECT_EQ(spectra, 1);
     EXPECT_FALSE(h.stage.handle(StageEnd{"end"}));
+}
+
+// A start's config comes ahead of its first block: the IF filters' spectra and
+// the transforms that block needs are made then, so that the first block on its
+// way to the sound device waits for no FFT plan. (Sizes no other test here uses:
+// plans are kept for the whole test program.)
+TEST(RadioProcessingStage, TheConfigReadiesTheTransformsOfItsBlocks) {
+    set_fft_planning(FftPlanning::estimate);
+    Harness h;
+    h.stage.handle(FftDataEnable{true});
+    h.stage.handle(FftDataMode{47.0, 350, false});  // 1021 points
+    PlayerSettings s = am_settings();
+    s.samples_per_block_af = 1190;  // IF blocks of 2380 + 2 × 595
+    s.overlap_size_if = 595;
+    s.overlap_size_af = 297;
+    ComplexTaps impulse(101, 0.0);
+    impulse[50] = 1.0;
+    s.bandpass = impulse;
+    h.config(s);
+    const auto first_block = [&](std::size_t length) {
+        IqDataMessage m;
+        m.request_id = 7;
+        m.restart = true;
+        m.iq.resize(length);
+        std::fill(m.iq.begin(), m.iq.end(), Complex(0.5, 0.0));
+        const double planning_before = fft_planning_seconds();
+        h.stage.handle(std::move(m));
+        return fft_planning_seconds() - planning_before;
+    };
+    EXPECT_EQ(first_block(2380 + 2 * 595), 0.0);
+    std::size_t spectra = 0;
+    while (auto m = h.info->try_get()) spectra += std::holds_alternative<FftDataInfo>(*m);
+    EXPECT_EQ(spectra, 1u);
+    // A block of a length its config did not make still plays, after its plans.
+    EXPECT_GT(first_block(3522), 0.0);
 }
 
 }  // namespace
