@@ -25,6 +25,8 @@ std::optional<CarrierSpectrum> CarrierSpectrumBuffer::add(std::span<const std::c
     const std::size_t n = length_;
     if (n == 0) return std::nullopt;  // no settings yet
     if (buffer_.empty() && core.size() < n) {
+        // It never holds more than N samples: one allocation for good.
+        buffer_.reserve(n);
         buffer_.assign(n - core.size(), 0.0);
         buffer_.insert(buffer_.end(), core.begin(), core.end());
     } else {
@@ -32,19 +34,23 @@ std::optional<CarrierSpectrum> CarrierSpectrumBuffer::add(std::span<const std::c
     }
     if (buffer_.size() < n) return std::nullopt;
 
-    // The window of a length is made when a spectrum of that length is first
-    // due (FM playback sends no blocks and never needs one).
-    if (window_.size() != n) {
-        window_ = blackman_window(n);
-        work_ = FftBuffer<std::complex<double>>(n);
-    }
-    for (std::size_t i = 0; i < n; ++i) work_[i] = buffer_[i] * window_[i];
-    fft_forward_in_place(work_.data(), n);
-
     std::optional<CarrierSpectrum> spectrum;
     if (suppress_output_ > 0) {
+        // A withheld spectrum is not computed: nobody would see it, and the
+        // first one is due with the first block the receiver ever plays, where
+        // the window, the transform's plan and its memory would take the
+        // processor from the stages on their way to the first sound.
         --suppress_output_;
     } else {
+        // The window of a length is made when a spectrum of that length is first
+        // due (FM playback sends no blocks and never needs one).
+        if (window_.size() != n) {
+            window_ = blackman_window(n);
+            work_ = FftBuffer<std::complex<double>>(n);
+        }
+        for (std::size_t i = 0; i < n; ++i) work_[i] = buffer_[i] * window_[i];
+        fft_forward_in_place(work_.data(), n);
+
         // Shifted point s holds bin (s − h) mod N, h = ⌊N/2⌋; points outside the
         // transform (a transform shorter than 6000 points) read as the floor.
         const std::ptrdiff_t h = static_cast<std::ptrdiff_t>(n / 2);

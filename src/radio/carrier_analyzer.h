@@ -3,7 +3,7 @@
 // a transform length N = IF rate × points per Hz, one Blackman-windowed transform
 // gives the 6000 points around the tuned frequency in dB, and the oldest half
 // second of samples is dropped. The first three spectra of a fresh buffer are
-// withheld.
+// withheld, and so not computed.
 
 #include <complex>
 #include <deque>

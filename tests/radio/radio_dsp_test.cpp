@@ -19,6 +19,7 @@
 #include "radio/neighbour_eliminator.h"
 #include "radio/sideband_filters.h"
 #include "signal/convolution.h"
+#include "signal/fft.h"
 
 namespace brellix {
 namespace {
@@ -179,6 +180,24 @@ TEST(IfSpectrum, NothingWithoutModeOrWhenOffAndZeroBinsAreFloored) {
     EXPECT_NEAR(silent->front(), -758.6, 0.1);
     spectrum.set_enabled(false);
     EXPECT_FALSE(spectrum.compute(complex_tone(2400, 0.0, 48000)).has_value());
+}
+
+// The first spectrum is due with the first block the receiver ever plays: being
+// withheld, it costs no window, plan or transform there. (A transform length no
+// other test here uses: plans are kept for the whole test program.)
+TEST(CarrierSpectrumBuffer, WithheldSpectraAreNotComputed) {
+    set_fft_planning(FftPlanning::estimate);
+    CarrierSpectrumBuffer analyzer;
+    analyzer.configure(48000.0, 3.7);
+    ASSERT_EQ(analyzer.transform_length(), 177600u);
+    const auto core = complex_tone(2400, 20.0, 48000.0);
+    const double planning_before = fft_planning_seconds();
+    int block = 0;
+    for (; block < 1000 && !analyzer.add(core); ++block) {
+        EXPECT_EQ(fft_planning_seconds(), planning_before) << block;
+    }
+    EXPECT_EQ(block, 30);  // spectra at blocks 0, 10 and 20 withheld
+    EXPECT_GT(fft_planning_seconds(), planning_before);
 }
 
 TEST(CarrierSpectrumBuffer, WithholdsThreeSpectraAndAdvancesHalfASecond) {
