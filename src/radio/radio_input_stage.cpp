@@ -517,6 +517,12 @@ namespace radioInputStage {
 
 void start(InputQueue queue_in, ProcessingQueue queue_out, InfoQueue queue_info, std::stop_token stop) {
     set_stage_priority(osapi_process::PRIO_HIGH, "input stage");
+    // The native library is loaded now rather than by the first click's reader.
+    // One that does not load is told by the first read, as before.
+    try {
+        (void)quarvel_lib::library();
+    } catch (const std::exception&) {
+    }
     RadioInputStage stage(std::move(queue_in), std::move(queue_out), std::move(queue_info));
     stage.run(stop);
 }
