@@ -257,14 +257,112 @@ void replace_private_file_atomically(const std::filesystem::path& path, std::str
     replace_file_atomically(path, text, 0600);
 }
 
+namespace {
+
+int system_rename_noreplace(const char* from, const char* to) {
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+
+std::mutex move_calls_mutex;
+NoReplaceMoveCalls move_calls{system_rename_noreplace, ::link};
+
+NoReplaceMoveCalls current_move_calls() {
+    const std::lock_guard lock(move_calls_mutex);
+    return move_calls;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Removes the name `path` only while it still names the file `kept`: a file that
+// another process put at the name meanwhile stays.
+void unlink_if_still(const std::filesystem::path& path, const struct stat& kept) {
+    struct stat now {};
+    if (::lstat(path.c_str(), &now) == 0 && same_file(now, kept)) ::unlink(path.c_str());
+}
+
+// Writes all of `fd_in` from its start to `fd_out`; 0 or the errno value.
+int copy_content(int fd_in, int fd_out) {
+    char buffer[1 << 16];
+    off_t offset = 0;
+    while (true) {
+        const ssize_t n = ::pread(fd_in, buffer, sizeof buffer, offset);
+        if (n == 0) return 0;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t written = ::write(fd_out, buffer + done, static_cast<std::size_t>(n - done));
+            if (written < 0) {
+                if (errno == EINTR) continue;
+                return errno;
+            }
+            done += written;
+        }
+        offset += n;
+    }
+}
+
+// The last way, for a file system that can neither rename without replacing nor
+// link: a copy at a name that O_EXCL makes only where no name is, written out and
+// synced before the original goes. On any failure the copy goes and the original
+// stays.
+int copy_then_remove(const std::filesystem::path& from, const std::filesystem::path& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0) return errno;
+    struct stat original {};
+    if (::fstat(in, &original) != 0 || !S_ISREG(original.st_mode)) {
+        const int error = original.st_mode == 0 ? errno : EINVAL;
+        ::close(in);
+        return error;
+    }
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, original.st_mode & 07777);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return error;
+    }
+    struct stat made {};
+    int error = ::fstat(out, &made) != 0 ? errno : copy_content(in, out);
+    if (error == 0) {
+        // The copy keeps the original's times, as a rename would.
+        const struct timespec times[2] = {original.st_atim, original.st_mtim};
+        (void)::futimens(out, times);
+        if (::fsync(out) != 0) error = errno;
+    }
+    if (::close(out) != 0 && error == 0) error = errno;
+    ::close(in);
+    if (error == 0) {
+        struct stat now {};
+        if (::lstat(from.c_str(), &now) != 0 || !same_file(now, original)) return 0;  // another file is there now
+        if (::unlink(from.c_str()) == 0) return 0;
+        error = errno;
+    }
+    unlink_if_still(to, made);
+    return error;
+}
+
+}  // namespace
+
 int rename_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (const int refused = std::max(refused_change(from), refused_change(to)); refused != 0) return refused;
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    const NoReplaceMoveCalls calls = current_move_calls();
+    if (calls.rename_noreplace(from.c_str(), to.c_str()) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
     // A file system without the flag: a hard link is created only where no name is.
-    if (::link(from.c_str(), to.c_str()) != 0) return errno;
-    ::unlink(from.c_str());
-    return 0;
+    if (calls.link(from.c_str(), to.c_str()) == 0) {
+        struct stat linked {};
+        if (::lstat(to.c_str(), &linked) == 0) unlink_if_still(from, linked);
+        return 0;
+    }
+    // Some network and FUSE file systems refuse links too.
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return errno;
+    return copy_then_remove(from, to);
+}
+
+void set_no_replace_move_calls_for_testing(std::optional<NoReplaceMoveCalls> calls) {
+    const std::lock_guard lock(move_calls_mutex);
+    move_calls = calls.value_or(NoReplaceMoveCalls{system_rename_noreplace, ::link});
 }
 
 bool is_atomic_writer_temporary_name(std::string_view file_name) { return process_of_temporary_name(file_name) >= 0; }

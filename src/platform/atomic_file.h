@@ -83,8 +83,21 @@ void replace_private_file_atomically(const std::filesystem::path& path, std::str
 
 // Renames `from` to `to` only when no file (nor symbolic link) has the name `to`;
 // 0, or the errno value of the failure (EEXIST when the name is taken). Never
-// replaces anything, whatever another process does meanwhile.
+// replaces anything, whatever another process does meanwhile. Where the file
+// system has no rename that refuses to replace, a hard link is made and the old
+// name removed; where it has no links either, a copy is made at a new name and
+// the original removed once the copy is complete. The old name is removed only
+// while it still names the file moved.
 int rename_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The two calls rename_without_replacing tries first, each 0 or -1 with errno;
+// tests put in ones that refuse as some file systems do, nothing for the
+// system's own.
+struct NoReplaceMoveCalls {
+    int (*rename_noreplace)(const char* from, const char* to);
+    int (*link)(const char* from, const char* to);
+};
+void set_no_replace_move_calls_for_testing(std::optional<NoReplaceMoveCalls> calls);
 
 // True for a name that AtomicFileWriter gives its temporary files.
 bool is_atomic_writer_temporary_name(std::string_view file_name);

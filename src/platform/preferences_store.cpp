@@ -267,10 +267,11 @@ void PreferencesStore::set_damaged_file_aside() {
     if (!problem_ || problem_->kind != StoreFileProblem::Kind::damaged || problem_->set_aside_as ||
         problem_->set_aside_failed)
         return;
-    if (const auto aside = move_unreadable_file_aside(path_)) {
-        problem_->set_aside_as = *aside;
+    if (FileSetAside aside = move_unreadable_file_aside(path_); aside.path) {
+        problem_->set_aside_as = *aside.path;
     } else {
         problem_->set_aside_failed = true;
+        problem_->set_aside_why = std::move(aside.why);
         writable_ = false;
     }
 }

@@ -29,6 +29,9 @@ std::string damage_of(const StoreFileProblem& problem) {
     return " Part of it could not be read (" + problem.reason + ").";
 }
 
+// " (why)", or nothing where no reason is known.
+std::string reason_in_brackets(const std::string& why) { return why.empty() ? "" : " (" + why + ")"; }
+
 }  // namespace
 
 StoreFileProblem store_file_problem(StoreFileProblem::Kind kind, std::filesystem::path path, std::string reason) {
@@ -66,7 +69,8 @@ StoreProblemNotice store_problem_notice(UserStore store, const StoreFileProblem&
                 notice.text += "It was set aside as " + problem.set_aside_as->string() + "; " +
                                fallback(store, problem.partly_read) + ".";
             } else if (problem.set_aside_failed) {
-                notice.text += "It could not be set aside and is left as it is; " + fallback(store, problem.partly_read) +
+                notice.text += "It could not be set aside" + reason_in_brackets(problem.set_aside_why) +
+                               " and is left as it is; " + fallback(store, problem.partly_read) +
                                " and " + not_saved(store) + ".";
             } else {
                 notice.text += "It is left as it is until something is saved; " + fallback(store, problem.partly_read) + ".";

@@ -30,6 +30,7 @@ struct StoreFileProblem {
     std::optional<std::filesystem::path> set_aside_as;
     // Damaged: setting it aside failed, so it is left as it is and nothing is saved.
     bool set_aside_failed = false;
+    std::string set_aside_why;  // the reason it could not be
 };
 
 StoreFileProblem store_file_problem(StoreFileProblem::Kind kind, std::filesystem::path path, std::string reason);

@@ -86,8 +86,8 @@ FileSetAside set_file_aside(const fs::path& path, AsideNumbering numbering) {
                               aside_suffix(kMaxAsideNames - 1, numbering) + " are taken)"};
 }
 
-std::optional<fs::path> move_unreadable_file_aside(const fs::path& path) {
-    return set_file_aside(path, AsideNumbering::dash_from_two).path;
+FileSetAside move_unreadable_file_aside(const fs::path& path) {
+    return set_file_aside(path, AsideNumbering::dash_from_two);
 }
 
 std::size_t longest_file_name(const fs::path& folder) {

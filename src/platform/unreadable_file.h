@@ -46,9 +46,8 @@ struct FileSetAside {
 // at the first failure other than a taken name, and after kMaxAsideNames names.
 FileSetAside set_file_aside(const std::filesystem::path& path, AsideNumbering numbering);
 
-// set_file_aside with the settings stores' numbering: the new path, or nothing
-// when the file could not be moved.
-std::optional<std::filesystem::path> move_unreadable_file_aside(const std::filesystem::path& path);
+// set_file_aside with the settings stores' numbering.
+FileSetAside move_unreadable_file_aside(const std::filesystem::path& path);
 
 // The longest file name, in bytes, that `folder` takes (NAME_MAX where the
 // system does not say).

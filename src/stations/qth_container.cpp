@@ -79,10 +79,11 @@ Status QthContainer::save_qth_list() {
     // is kept under another name.
     if (problem_ && problem_->kind == StoreFileProblem::Kind::damaged && !problem_->set_aside_as &&
         !problem_->set_aside_failed) {
-        if (const auto aside = move_unreadable_file_aside(path_)) {
-            problem_->set_aside_as = *aside;
+        if (FileSetAside aside = move_unreadable_file_aside(path_); aside.path) {
+            problem_->set_aside_as = *aside.path;
         } else {
             problem_->set_aside_failed = true;
+            problem_->set_aside_why = std::move(aside.why);
             writable_ = false;
         }
     }
@@ -90,7 +91,8 @@ Status QthContainer::save_qth_list() {
         const std::string why = problem_->kind == StoreFileProblem::Kind::read_only ? " is read-only"
                                 : problem_->kind == StoreFileProblem::Kind::unreadable
                                     ? " cannot be read (" + problem_->reason + ")"
-                                    : " could not be read and could not be set aside";
+                                    : " could not be read and could not be set aside" +
+                                          (problem_->set_aside_why.empty() ? "" : " (" + problem_->set_aside_why + ")");
         return failed("Receiving locations not saved: " + path_.string() + why + "; it is left as it is.");
     }
     Json document = Json::array();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -124,6 +126,70 @@ TEST(AtomicFile, TheNextWriterRemovesOnlyTemporariesOfWritersThatAreGone) {
     ASSERT_GT(names_in(dir.path()).size(), expected.size());
     EXPECT_EQ(remove_stale_temporaries(dir.path()), names_in(dir.path()).size() - expected.size());
     EXPECT_EQ(names_in(dir.path()), expected);
+}
+
+
+// File systems that refuse the no-replace rename, as some network and FUSE file
+// systems do, and links too; each resets itself at the end of a test.
+int refuse_rename(const char*, const char*) {
+    errno = EINVAL;
+    return -1;
+}
+int refuse_link(const char*, const char*) {
+    errno = EPERM;
+    return -1;
+}
+// A link after which another process puts a new file at the old name.
+std::string replacement_text;
+int link_then_other_file_at_old_name(const char* from, const char* to) {
+    if (::link(from, to) != 0) return -1;
+    const fs::path other = fs::path(from).parent_path() / "other";
+    test::write_file(other, replacement_text);
+    fs::rename(other, from);
+    return 0;
+}
+
+struct MoveCallsFor {
+    explicit MoveCallsFor(NoReplaceMoveCalls calls) { set_no_replace_move_calls_for_testing(calls); }
+    ~MoveCallsFor() { set_no_replace_move_calls_for_testing(std::nullopt); }
+};
+
+TEST(MoveWithoutReplacing, WithoutRenameFlagsOrLinksTheFileIsCopiedThenRemovedAndNothingIsReplaced) {
+    const MoveCallsFor neither({refuse_rename, refuse_link});
+    test::TempDir dir;
+    const fs::path from = dir / "preferences.py";
+    test::write_file(from, std::string(200000, 'p'));
+    fs::permissions(from, static_cast<fs::perms>(0600));
+    const auto written = fs::last_write_time(from) - std::chrono::hours(30);
+    fs::last_write_time(from, written);
+
+    ASSERT_EQ(rename_without_replacing(from, dir / "preferences.py.unreadable"), 0);
+    EXPECT_FALSE(fs::exists(from));
+    EXPECT_EQ(test::read_file(dir / "preferences.py.unreadable"), std::string(200000, 'p'));
+    EXPECT_EQ(mode_of(dir / "preferences.py.unreadable"), 0600u);
+    EXPECT_EQ(fs::last_write_time(dir / "preferences.py.unreadable"), written);
+
+    // A taken name stays as it is, and so does the file.
+    test::write_file(from, "second");
+    EXPECT_EQ(rename_without_replacing(from, dir / "preferences.py.unreadable"), EEXIST);
+    EXPECT_EQ(test::read_file(from), "second");
+    EXPECT_EQ(test::read_file(dir / "preferences.py.unreadable"), std::string(200000, 'p'));
+    // So does a symbolic link at the name, and its target.
+    fs::create_symlink(dir / "target", dir / "link");
+    EXPECT_EQ(rename_without_replacing(from, dir / "link"), EEXIST);
+    EXPECT_FALSE(fs::exists(dir / "target"));
+    EXPECT_EQ(test::read_file(from), "second");
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"link", "preferences.py", "preferences.py.unreadable"}));
+}
+
+TEST(MoveWithoutReplacing, AFileThatAnotherProcessPutsAtTheOldNameAfterTheLinkStays) {
+    const MoveCallsFor link_only({refuse_rename, link_then_other_file_at_old_name});
+    test::TempDir dir;
+    test::write_file(dir / "state.bri", "damaged");
+    replacement_text = "written by another program meanwhile";
+    ASSERT_EQ(rename_without_replacing(dir / "state.bri", dir / "state.bri.unreadable"), 0);
+    EXPECT_EQ(test::read_file(dir / "state.bri.unreadable"), "damaged");
+    EXPECT_EQ(test::read_file(dir / "state.bri"), "written by another program meanwhile");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+#include "platform/atomic_file.h"
 #include "platform/python_literal.h"
 #include "platform/regular_file.h"
 #include "platform/unreadable_file.h"
@@ -313,6 +314,52 @@ TEST(PreferencesStore, SettingADamagedFileAsideTellsWhereItWent) {
     EXPECT_FALSE(fs::exists(folder / "preferences.py"));
     store.set_damaged_file_aside();  // once only
     EXPECT_FALSE(fs::exists(folder / "preferences.py.unreadable-2"));
+}
+
+int refuse_no_replace_rename(const char*, const char*) {
+    errno = EINVAL;
+    return -1;
+}
+int refuse_link(const char*, const char*) {
+    errno = EPERM;
+    return -1;
+}
+
+TEST(PreferencesStore, ADamagedFileIsSetAsideWhereTheFileSystemRefusesBothTheNoReplaceRenameAndLinks) {
+    set_no_replace_move_calls_for_testing(NoReplaceMoveCalls{refuse_no_replace_rename, refuse_link});
+    test::TempDir folder;
+    const std::string damaged = "preferences['max_threads'] = 3\npreferences['a'] = (1,\n";
+    test::write_file(folder / "preferences.py", damaged);
+    {
+        PreferencesStore store(folder / "preferences.py");
+        EXPECT_TRUE(store.update("volume", 0.25));
+        ASSERT_TRUE(store.file_problem());
+        EXPECT_EQ(store.file_problem()->set_aside_as, folder / "preferences.py.unreadable");
+    }
+    set_no_replace_move_calls_for_testing(std::nullopt);
+    EXPECT_EQ(test::read_file(folder / "preferences.py.unreadable"), damaged);
+    PreferencesStore reopened(folder / "preferences.py");
+    EXPECT_FALSE(reopened.file_problem());
+    EXPECT_EQ(reopened.get("volume", 0.5), 0.25);
+    EXPECT_EQ(reopened.get("max_threads", 0), 3);
+}
+
+TEST(PreferencesStore, ADamagedFileThatCannotBeSetAsideSaysWhy) {
+    test::TempDir folder;
+    test::write_file(folder / "preferences.py", "preferences['a'] = (1,\n");
+    PreferencesStore store(folder / "preferences.py");
+    set_folder_refusing_changes_for_testing(folder.path());
+    const bool saved = static_cast<bool>(store.update("volume", 0.25));
+    set_folder_refusing_changes_for_testing(std::nullopt);
+    EXPECT_FALSE(saved);
+    ASSERT_TRUE(store.file_problem());
+    EXPECT_TRUE(store.file_problem()->set_aside_failed);
+    EXPECT_EQ(store_problem_notice(UserStore::preferences, *store.file_problem()).text,
+              "The preferences file " + (folder / "preferences.py").string() +
+                  " could not be read (" + store.file_problem()->reason +
+                  ").\nIt could not be set aside (Permission denied) and is left as it is; default settings "
+                  "are used and settings changed in this session are not saved.");
+    EXPECT_EQ(test::read_file(folder / "preferences.py"), "preferences['a'] = (1,\n");
 }
 
 TEST(PreferencesStore, AFileThatCannotBeReadOrIsReadOnlyIsNeverWrittenOver) {
