@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <sys/stat.h>
@@ -13,6 +12,7 @@
 
 #include "platform/atomic_file.h"
 #include "support/child_process.h"
+#include "support/links_refused.h"
 #include "support/temp_dir.h"
 
 namespace brellix {
@@ -129,16 +129,6 @@ TEST(AtomicFile, TheNextWriterRemovesOnlyTemporariesOfWritersThatAreGone) {
 }
 
 
-// File systems that refuse the no-replace rename, as some network and FUSE file
-// systems do, and links too; each resets itself at the end of a test.
-int refuse_rename(const char*, const char*) {
-    errno = EINVAL;
-    return -1;
-}
-int refuse_link(const char*, const char*) {
-    errno = EPERM;
-    return -1;
-}
 // A link after which another process puts a new file at the old name.
 std::string replacement_text;
 int link_then_other_file_at_old_name(const char* from, const char* to) {
@@ -149,13 +139,8 @@ int link_then_other_file_at_old_name(const char* from, const char* to) {
     return 0;
 }
 
-struct MoveCallsFor {
-    explicit MoveCallsFor(NoReplaceMoveCalls calls) { set_no_replace_move_calls_for_testing(calls); }
-    ~MoveCallsFor() { set_no_replace_move_calls_for_testing(std::nullopt); }
-};
-
 TEST(MoveWithoutReplacing, WithoutRenameFlagsOrLinksTheFileIsCopiedThenRemovedAndNothingIsReplaced) {
-    const MoveCallsFor neither({refuse_rename, refuse_link});
+    const test::NeitherNoReplaceRenameNorLinks file_system;
     test::TempDir dir;
     const fs::path from = dir / "preferences.py";
     test::write_file(from, std::string(200000, 'p'));
@@ -183,7 +168,7 @@ TEST(MoveWithoutReplacing, WithoutRenameFlagsOrLinksTheFileIsCopiedThenRemovedAn
 }
 
 TEST(MoveWithoutReplacing, AFileThatAnotherProcessPutsAtTheOldNameAfterTheLinkStays) {
-    const MoveCallsFor link_only({refuse_rename, link_then_other_file_at_old_name});
+    const test::NoReplaceMoveCallsFor link_only({test::refuse_no_replace_rename, link_then_other_file_at_old_name});
     test::TempDir dir;
     test::write_file(dir / "state.bri", "damaged");
     replacement_text = "written by another program meanwhile";

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -11,6 +10,7 @@
 #include "platform/regular_file.h"
 #include "platform/unreadable_file.h"
 #include "support/damaged_files.h"
+#include "support/links_refused.h"
 #include "support/temp_dir.h"
 
 namespace brellix {
@@ -316,27 +316,17 @@ TEST(PreferencesStore, SettingADamagedFileAsideTellsWhereItWent) {
     EXPECT_FALSE(fs::exists(folder / "preferences.py.unreadable-2"));
 }
 
-int refuse_no_replace_rename(const char*, const char*) {
-    errno = EINVAL;
-    return -1;
-}
-int refuse_link(const char*, const char*) {
-    errno = EPERM;
-    return -1;
-}
-
 TEST(PreferencesStore, ADamagedFileIsSetAsideWhereTheFileSystemRefusesBothTheNoReplaceRenameAndLinks) {
-    set_no_replace_move_calls_for_testing(NoReplaceMoveCalls{refuse_no_replace_rename, refuse_link});
     test::TempDir folder;
     const std::string damaged = "preferences['max_threads'] = 3\npreferences['a'] = (1,\n";
     test::write_file(folder / "preferences.py", damaged);
     {
+        const test::NeitherNoReplaceRenameNorLinks file_system;
         PreferencesStore store(folder / "preferences.py");
         EXPECT_TRUE(store.update("volume", 0.25));
         ASSERT_TRUE(store.file_problem());
         EXPECT_EQ(store.file_problem()->set_aside_as, folder / "preferences.py.unreadable");
     }
-    set_no_replace_move_calls_for_testing(std::nullopt);
     EXPECT_EQ(test::read_file(folder / "preferences.py.unreadable"), damaged);
     PreferencesStore reopened(folder / "preferences.py");
     EXPECT_FALSE(reopened.file_problem());
