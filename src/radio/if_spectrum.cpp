@@ -29,14 +29,17 @@ void IfSpectrum::set_length(std::size_t length) {
     window_ = blackman_window(length);
     buffer_ = FftBuffer<std::complex<double>>(length);
     range_.reset();
+    transformed_ = false;
 }
 
 void IfSpectrum::prepare_for(std::size_t core_length) {
     if (!enabled_ || configured_length_ == 0) return;
     const std::size_t wanted = std::min(configured_length_, core_length);
     if (wanted != length_) set_length(wanted);
-    // A transform of the zeros makes its plan; compute() overwrites them.
-    if (length_ > 0) fft_forward_in_place(buffer_.data(), length_);
+    // A transform of the zeros makes its plan; compute() overwrites them. A
+    // config while playing (a slider moved) finds the plan made already.
+    if (length_ > 0 && !transformed_) fft_forward_in_place(buffer_.data(), length_);
+    transformed_ = true;
 }
 
 std::optional<std::vector<double>> IfSpectrum::compute(std::span<const std::complex<double>> core) {
@@ -55,6 +58,7 @@ std::optional<std::vector<double>> IfSpectrum::compute(std::span<const std::comp
     const auto newest = core.last(n);
     for (std::size_t i = 0; i < n; ++i) buffer_[i] = newest[i] * window_[i];
     fft_forward_in_place(buffer_.data(), n);
+    transformed_ = true;
     // Shifted index s holds bin (s − ⌊N/2⌋) mod N.
     std::vector<double> levels;
     levels.reserve(range_->second - range_->first);

@@ -47,6 +47,7 @@ private:
     std::vector<double> window_;
     std::optional<std::pair<std::size_t, std::size_t>> range_;
     FftBuffer<std::complex<double>> buffer_;
+    bool transformed_ = false;  // a transform of length_ has run, so its plan is made
 };
 
 // 20·log10 of a magnitude floored at the smallest normal float (2^−126).
