@@ -264,16 +264,7 @@ void PreferencesStore::load() {
 }
 
 void PreferencesStore::set_damaged_file_aside() {
-    if (!problem_ || problem_->kind != StoreFileProblem::Kind::damaged || problem_->set_aside_as ||
-        problem_->set_aside_failed)
-        return;
-    if (FileSetAside aside = move_unreadable_file_aside(path_); aside.path) {
-        problem_->set_aside_as = *aside.path;
-    } else {
-        problem_->set_aside_failed = true;
-        problem_->set_aside_why = std::move(aside.why);
-        writable_ = false;
-    }
+    if (problem_ && !set_damaged_store_file_aside(*problem_, path_)) writable_ = false;
 }
 
 std::optional<PreferencesStore::Value> PreferencesStore::get(std::string_view key) const {

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/unreadable_file.h"
+
 namespace brellix {
 
 namespace {
@@ -29,10 +31,24 @@ std::string damage_of(const StoreFileProblem& problem) {
     return " Part of it could not be read (" + problem.reason + ").";
 }
 
-// " (why)", or nothing where no reason is known.
-std::string reason_in_brackets(const std::string& why) { return why.empty() ? "" : " (" + why + ")"; }
-
 }  // namespace
+
+bool set_damaged_store_file_aside(StoreFileProblem& problem, const std::filesystem::path& path) {
+    if (problem.kind != StoreFileProblem::Kind::damaged || problem.set_aside_as || problem.set_aside_failed)
+        return true;
+    FileSetAside aside = move_unreadable_file_aside(path);
+    if (aside.path) {
+        problem.set_aside_as = std::move(*aside.path);
+        return true;
+    }
+    problem.set_aside_failed = true;
+    problem.set_aside_why = std::move(aside.why);
+    return false;
+}
+
+std::string could_not_set_aside(const StoreFileProblem& problem) {
+    return "could not be set aside" + (problem.set_aside_why.empty() ? "" : " (" + problem.set_aside_why + ")");
+}
 
 StoreFileProblem store_file_problem(StoreFileProblem::Kind kind, std::filesystem::path path, std::string reason) {
     StoreFileProblem problem;
@@ -69,8 +85,7 @@ StoreProblemNotice store_problem_notice(UserStore store, const StoreFileProblem&
                 notice.text += "It was set aside as " + problem.set_aside_as->string() + "; " +
                                fallback(store, problem.partly_read) + ".";
             } else if (problem.set_aside_failed) {
-                notice.text += "It could not be set aside" + reason_in_brackets(problem.set_aside_why) +
-                               " and is left as it is; " + fallback(store, problem.partly_read) +
+                notice.text += "It " + could_not_set_aside(problem) + " and is left as it is; " + fallback(store, problem.partly_read) +
                                " and " + not_saved(store) + ".";
             } else {
                 notice.text += "It is left as it is until something is saved; " + fallback(store, problem.partly_read) + ".";

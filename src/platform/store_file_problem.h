@@ -35,6 +35,15 @@ struct StoreFileProblem {
 
 StoreFileProblem store_file_problem(StoreFileProblem::Kind kind, std::filesystem::path path, std::string reason);
 
+// Sets a damaged file aside before anything is saved over it, once: a problem of
+// another kind, or one already set aside or failed, is left as it is. False only
+// when this call tried and the file could not be set aside (its reason kept in
+// `set_aside_why`): nothing may then be saved to `path`.
+bool set_damaged_store_file_aside(StoreFileProblem& problem, const std::filesystem::path& path);
+
+// "could not be set aside", with the reason in brackets where one is known.
+std::string could_not_set_aside(const StoreFileProblem& problem);
+
 // One line for the batch log. Batch mode never writes these files.
 std::string store_problem_log_line(UserStore store, const StoreFileProblem& problem);
 

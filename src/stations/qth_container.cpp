@@ -77,22 +77,12 @@ void QthContainer::load() {
 Status QthContainer::save_qth_list() {
     // The list held now replaces a file that failed to load only once that file
     // is kept under another name.
-    if (problem_ && problem_->kind == StoreFileProblem::Kind::damaged && !problem_->set_aside_as &&
-        !problem_->set_aside_failed) {
-        if (FileSetAside aside = move_unreadable_file_aside(path_); aside.path) {
-            problem_->set_aside_as = *aside.path;
-        } else {
-            problem_->set_aside_failed = true;
-            problem_->set_aside_why = std::move(aside.why);
-            writable_ = false;
-        }
-    }
+    if (problem_ && !set_damaged_store_file_aside(*problem_, path_)) writable_ = false;
     if (!writable_) {
         const std::string why = problem_->kind == StoreFileProblem::Kind::read_only ? " is read-only"
                                 : problem_->kind == StoreFileProblem::Kind::unreadable
                                     ? " cannot be read (" + problem_->reason + ")"
-                                    : " could not be read and could not be set aside" +
-                                          (problem_->set_aside_why.empty() ? "" : " (" + problem_->set_aside_why + ")");
+                                    : " could not be read and " + could_not_set_aside(*problem_);
         return failed("Receiving locations not saved: " + path_.string() + why + "; it is left as it is.");
     }
     Json document = Json::array();

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <sys/stat.h>
 
+#include "platform/atomic_file.h"
 #include "platform/osapi_directories.h"
 #include "support/damaged_files.h"
 #include "support/temp_dir.h"
@@ -92,6 +93,23 @@ TEST_F(QthStore, AFileThatFailsToLoadIsLeftUntouchedAndSetAsideAtTheFirstSave) {
         EXPECT_EQ(test::read_file(here / "qth.json.unreadable"), damaged.bytes);
         EXPECT_EQ(QthContainer(here / "qth.json").qth_list().size(), 1u);
     }
+}
+
+TEST_F(QthStore, ADamagedFileThatCannotBeSetAsideIsNotSavedOverAndTheErrorSaysWhy) {
+    test::TempDir here;
+    const std::string damaged = R"([{"uuid": "u1", "name": )";
+    test::write_file(here / "qth.json", damaged);
+    QthContainer store(here / "qth.json");
+    set_folder_refusing_changes_for_testing(here.path());
+    const Status saved = store.add_qth_entry("Default");
+    set_folder_refusing_changes_for_testing(std::nullopt);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.message(), "Receiving locations not saved: " + (here / "qth.json").string() +
+                                   " could not be read and could not be set aside (Permission denied); it is left as "
+                                   "it is.");
+    EXPECT_EQ(test::read_file(here / "qth.json"), damaged);
+    // Tried once: a later save says the same without another try.
+    EXPECT_EQ(store.add_qth_entry("Other").message(), saved.message());
 }
 
 TEST_F(QthStore, AFileThatCannotBeReadOrIsReadOnlyIsNotSavedTo) {
