@@ -4,6 +4,7 @@
 // in since the last question shows up. Nothing here waits for the answer: a sound
 // server that hangs holds up the owner's thread, never the window.
 
+#include <cstdint>
 #include <utility>
 
 #include "dialogs/setup_values.h"
@@ -15,13 +16,9 @@ namespace {
 
 class LibraryDeviceList final : public AudioDeviceEnumerator {
 public:
-    explicit LibraryDeviceList(std::shared_ptr<SoundLibrary> library)
-        : library_(std::move(library)), reading_(library_->read_devices()) {}
+    explicit LibraryDeviceList(std::shared_ptr<SoundLibrary> library) : library_(std::move(library)) {}
 
-    void read_anew() override {
-        // The first question was put when the list was made; later ones now.
-        if (!std::exchange(first_, false)) reading_ = library_->read_devices();
-    }
+    void read_anew() override { reading_ = library_->read_devices(); }
 
     AudioDeviceList devices() override {
         SoundLibrary::DeviceList read = library_->devices(reading_);
@@ -35,8 +32,7 @@ public:
 
 private:
     std::shared_ptr<SoundLibrary> library_;
-    std::uint64_t reading_;
-    bool first_ = true;
+    std::uint64_t reading_ = 0;  // none asked for yet: the list read last answers
 };
 
 }  // namespace

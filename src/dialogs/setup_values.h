@@ -79,8 +79,7 @@ public:
     virtual AudioDeviceList devices() = 0;
 };
 // The audio library's devices, asked of the program's one owner of the library
-// or of another one (tests). The first reading is asked for when the list is
-// made, so that it is there by the time the user wants it.
+// or of another one (tests). Nothing is asked for before the first read_anew().
 std::unique_ptr<AudioDeviceEnumerator> make_portaudio_enumerator();
 std::unique_ptr<AudioDeviceEnumerator> make_library_device_list(std::shared_ptr<SoundLibrary> library);
 

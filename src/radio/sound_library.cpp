@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 #include <variant>
 
 #include "platform/debug.h"
@@ -20,16 +21,22 @@ constexpr std::chrono::milliseconds kWatchPeriod{20};
 constexpr std::chrono::seconds kEndWait{2};
 
 // The first device with exactly two output channels whose name and host API name
-// match exactly; otherwise the default output device.
+// match exactly.
+std::optional<int> named_device(const SoundLibrary::StreamRequest& request,
+                                const std::vector<SoundDeviceLayer::Device>& devices) {
+    if (request.device_name.empty()) return std::nullopt;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        const SoundDeviceLayer::Device& d = devices[i];
+        if (d.output_channels == 2 && d.name == request.device_name && d.api == request.api_name)
+            return static_cast<int>(i);
+    }
+    return std::nullopt;
+}
+
+// The device named; otherwise the default output device.
 int select_device(const SoundLibrary::StreamRequest& request, const std::vector<SoundDeviceLayer::Device>& devices,
                   int default_device) {
-    if (!request.device_name.empty()) {
-        for (std::size_t i = 0; i < devices.size(); ++i) {
-            const SoundDeviceLayer::Device& d = devices[i];
-            if (d.output_channels == 2 && d.name == request.device_name && d.api == request.api_name)
-                return static_cast<int>(i);
-        }
-    }
+    if (const std::optional<int> named = named_device(request, devices)) return *named;
     if (default_device < 0 || static_cast<std::size_t>(default_device) >= devices.size()) return -1;
     return default_device;
 }
@@ -113,19 +120,37 @@ private:
         // opening it would only hold up what waits behind it.
         if (stream.given_up_.load(std::memory_order_acquire)) return;
         close_open_stream();
-        const bool read_now = !started_ || stale_;  // the library starts anew for this open
+        bool read_now = !started_ || stale_;  // the library starts anew for this open
         std::string why;
-        bool opened = start_library(why) && open_stream(open, why);
+        bool started = start_library(why);
+        // A device plugged in since the list was read (the stored one, handed
+        // over at the start while it was absent): the list is read anew before
+        // the default device stands in for it. Once per library start, so that a
+        // device that is truly gone does not cost a start at every open.
+        if (started && !read_now && lacks_device(open.request)) {
+            started = start_anew(why);
+            read_now = true;
+        }
+        bool opened = started && open_stream(open, why);
         // A device plugged in or a server back since the list was read: the
         // library reads the list anew and tries once more.
         if (!opened && !read_now) opened = start_anew(why) && open_stream(open, why);
         if (!opened) stream.set_failure(why);
     }
 
+    // A device is asked for by name, the list lacks it, and this library start's
+    // list has not been looked through for it yet.
+    bool lacks_device(const SoundLibrary::StreamRequest& request) const {
+        if (request.device_name.empty() || named_device(request, layer_->devices())) return false;
+        return missing_ != std::pair(request.device_name, request.api_name);
+    }
+
     bool open_stream(Open& open, std::string& why) {
         try {
             const SoundLibrary::StreamRequest& r = open.request;
-            const int device = select_device(r, layer_->devices(), layer_->default_output_device());
+            const std::vector<SoundDeviceLayer::Device> devices = layer_->devices();
+            if (!r.device_name.empty() && !named_device(r, devices)) missing_ = {r.device_name, r.api_name};
+            const int device = select_device(r, devices, layer_->default_output_device());
             if (device < 0) throw std::runtime_error("no sound output device");
             layer_->start_stream(device, r.sample_rate, r.frames_per_buffer, r.suggested_latency,
                                  &open.stream->library_callback_);
@@ -194,6 +219,7 @@ private:
     // that fails is tried again at the next open or device list, not before.
     bool start_anew(std::string& why) {
         stale_ = false;
+        missing_.reset();
         end_library();
         try {
             layer_->initialize();
@@ -225,6 +251,9 @@ private:
     bool started_ = false;
     bool stale_ = false;  // the device list may have changed since the library started
     bool fresh_ = false;  // started anew since a stream last played or a list was shown
+    // The device (name, host API) an open looked for in this library start's list
+    // and did not find.
+    std::optional<std::pair<std::string, std::string>> missing_;
     std::shared_ptr<OutputStream> open_stream_;
 
     std::mutex devices_mutex_;

@@ -13,9 +13,12 @@
 // starts anew at once, on the owner's thread, so that the next open finds it
 // started; never while a stream is open, which the library's end would end too:
 // then it starts anew as soon as that stream has closed. An open that fails on a
-// list read earlier reads the list anew and tries once more. With no stream open
-// the owner's thread sleeps until it is asked for something. What the library's
-// sound systems print on standard error (ALSA's and JACK's lines at every start
+// list read earlier reads the list anew and tries once more. An open for a device
+// that the list lacks (one plugged in since) reads the list anew before the
+// default device stands in for it, once for each list, so that a device that is
+// gone does not cost a start at every open. With no stream open the owner's
+// thread sleeps until it is asked for something. What the library's sound
+// systems print on standard error (ALSA's and JACK's lines at every start
 // where no sound server runs) goes to the debug output instead.
 
 #include <atomic>

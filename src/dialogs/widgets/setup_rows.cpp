@@ -39,8 +39,9 @@ void SetupDialog::sounddevice_update() {
 }
 
 void SetupDialog::on_button_sounddevice() {
-    // The list opens at once with the devices read last; a reading under way
-    // (a sound server that hangs holds it up) replaces them when it comes.
+    // Every press asks for the devices afresh, so that one plugged in since shows.
+    // The list opens at once with the devices read last; the new reading (a sound
+    // server that hangs holds it up) replaces them when it comes.
     AudioDeviceList listed;
     if (devices_) {
         devices_->read_anew();

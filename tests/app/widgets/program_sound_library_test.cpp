@@ -2,7 +2,8 @@
 // list share the real owner of the library, which runs on a fake of PortAudio's
 // calls (its list read at every start of the library, a start that can hang as
 // on a sound server that does not answer). Neither the program's start nor a
-// click waits for the library to start anew; Setup's list opens at once.
+// click on a device that is there waits for the library to start anew; Setup's
+// list opens at once.
 #include "app/widgets/hosted_panel_fixture.h"
 #include "app/widgets/program_window_fixture.h"
 #include "dialogs/widgets/setup_dialog.h"
@@ -97,21 +98,27 @@ TEST_F(ProgramSoundLibraryTest, NeitherTheFirstClickNorTheClickAfterASetupChoice
     EXPECT_EQ(machine->opened(), (std::vector<std::string>{"Speakers", "Headphones"}));
 }
 
-// A device plugged in while the sound server hangs: the device list opens at once
-// with the devices read last, and shows the new device once the reading comes.
+// The device list is not read while Setup is built: a press of the device
+// button asks for it afresh, the first press too, so that a headset plugged in
+// after Setup opened shows. The list opens at once with the devices read last,
+// while the sound server holds the reading up, and shows the new device once the
+// reading comes.
 TEST_F(ProgramSoundLibraryTest, SetupsDeviceListOpensAtOnceAndTakesTheNewListWhenItComes) {
     machine->set_present({kSpeakers});
     start_on_machine();
-    machine->set_present({kSpeakers, kHeadphones});
-    machine->hold_starts(true);
     dialogs::SetupDialog* setup = open_setup();
     ASSERT_NE(setup, nullptr);
-    ASSERT_TRUE(machine->wait_for([&] { return machine->starts_waiting() == 1; }, 5000ms));
+    // The owner answers in turn: once it has answered this, it has done whatever
+    // Setup's opening asked of it.
+    ASSERT_TRUE(sound_library->devices(sound_library->read_devices(), 5s).answered);
+    EXPECT_EQ(machine->starts(), 2);  // its own start and this reading
 
+    machine->set_present({kSpeakers, kHeadphones});
+    machine->hold_starts(true);
     press(setup, "button_sounddevice");
     EXPECT_EQ(captions(setup), (std::vector<std::string>{"Default Device", "Speakers"}));
     EXPECT_EQ(window().popups().topmost()->size(), QSize(600, 170));
-    EXPECT_EQ(machine->starts_waiting(), 1);  // opened while the reading waits
+    EXPECT_TRUE(machine->wait_for([&] { return machine->starts_waiting() == 1; }, 5000ms));
 
     machine->hold_starts(false);
     ASSERT_TRUE(run_until([&] { return captions(setup).size() == 3; }))
@@ -124,6 +131,53 @@ TEST_F(ProgramSoundLibraryTest, SetupsDeviceListOpensAtOnceAndTakesTheNewListWhe
     EXPECT_EQ(window().settings().sound_device, "Headphones");
     EXPECT_EQ(window().settings().sound_device_api, "ALSA");
 }
+
+// The stored device is handed over at the program's start, present or not.
+struct StoredDeviceCase {
+    const char* name;
+    std::vector<Device> at_start;  // when the library reads its first list
+    std::vector<Device> at_clicks;
+    const char* plays_on;
+    int starts_at_first_click;  // the library's starts so far, its own included
+    int starts_at_second_click;
+};
+
+void PrintTo(const StoredDeviceCase& c, std::ostream* out) { *out << c.name; }
+
+struct ProgramStoredSoundDeviceTest : ProgramSoundLibraryTest, ::testing::WithParamInterface<StoredDeviceCase> {};
+
+// A stored device missing from the list the library read earlier is looked for
+// in a list read anew at the click, once, before the default device stands in:
+// one plugged in after the start plays at the first click, and one that is gone
+// costs one start of the library, not one at every click. A device that is there
+// costs none.
+TEST_P(ProgramStoredSoundDeviceTest, AStoredDeviceMissingFromTheListIsLookedForAnewOnceBeforeTheDefaultPlays) {
+    const StoredDeviceCase& c = GetParam();
+    ASSERT_TRUE(store->update("sound_device", "Headphones"));
+    ASSERT_TRUE(store->update("sound_device_api", "ALSA"));
+    machine->set_present(c.at_start);
+    start_on_machine();
+    ASSERT_TRUE(machine->wait_for([&] { return machine->starts() == 1; }, 5000ms));
+    machine->set_present(c.at_clicks);
+
+    for (const int starts : {c.starts_at_first_click, c.starts_at_second_click}) {
+        play(1020, 5);
+        ASSERT_TRUE(run_until([&] { return machine->streaming(); }));
+        EXPECT_EQ(machine->starts(), starts);
+        QTest::keyClick(&window(), Qt::Key_Space);
+        ASSERT_TRUE(run_until([&] { return !machine->streaming(); }));
+    }
+    EXPECT_EQ(machine->opened(), (std::vector<std::string>{c.plays_on, c.plays_on}));
+    EXPECT_EQ(machine->starts(), c.starts_at_second_click);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramStoredSoundDeviceTest,
+    ::testing::Values(
+        StoredDeviceCase{"Present", {kSpeakers, kHeadphones}, {kSpeakers, kHeadphones}, "Headphones", 1, 1},
+        StoredDeviceCase{"PluggedInAfterTheStart", {kSpeakers}, {kSpeakers, kHeadphones}, "Headphones", 2, 2},
+        StoredDeviceCase{"Gone", {kSpeakers}, {kSpeakers}, "Speakers", 2, 2}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace brellix::app
