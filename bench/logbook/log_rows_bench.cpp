@@ -3,6 +3,7 @@
 // (20, 40, 60 and 120 characters): the rows as the list shows them, fitted so
 // that the date stays whole and then cut at the right, beside the same rows only
 // cut at the right. Goal: the fitted rows take at most 3 times the cut ones.
+// Then the same in a list 250 and 1000 px wide.
 
 #include <benchmark/benchmark.h>
 
@@ -56,7 +57,7 @@ std::vector<LogbookPanelRowParts> panel_rows(std::size_t column) {
 // A list of `rows` as the logbook panel makes it, or (`fitted` false) one that
 // only cuts each row at the right, as the panel did before its rows were fitted.
 struct Panel {
-    Panel(std::vector<LogbookPanelRowParts> parts, bool fitted)
+    Panel(std::vector<LogbookPanelRowParts> parts, bool fitted, int width = kListWidth)
         : rows(std::move(parts)), font(font_from_file(get_fixed_font_name(), 13, true)), list({}, font) {
         std::vector<LogRowView> views;
         for (const LogbookPanelRowParts& row : rows) {
@@ -67,7 +68,7 @@ struct Panel {
         list.set_rows(std::move(views));
         if (fitted)
             list.set_fitter(panel_row_fitter(font, [this](std::size_t row) { return &rows[row]; }));
-        list.resize(kListWidth, 400);
+        list.resize(width, 400);
         list.show();
         QApplication::processEvents();
     }
@@ -100,17 +101,16 @@ double seconds_of(const std::function<void()>& work, int calls) {
 
 // Both lists in interleaved rounds: the best time of each and the median of the
 // ratios within a round, which the machine's changing load moves less.
-void print_fitted_beside_elided() {
+void print_fitted_beside_elided(int width) {
     constexpr int kRounds = 15;
     double load = 0;
     if (getloadavg(&load, 1) != 1) load = -1;
     std::printf("\n%d logbook rows in a list %d px wide, fitted against only cut at the right (load %s)\n", kRows,
-                kListWidth, fixed_text(load, 1).c_str());
+                width, fixed_text(load, 1).c_str());
     std::printf("%15s %11s %11s %7s %7s %6s\n", "station column", "fitted_ms", "elided_ms", "ratio", "median", "goal");
     for (const std::size_t column : {20, 40, 60, 120}) {
-        Panel fitted(panel_rows(column), true);
-        Panel elided(panel_rows(column), false);
-        const std::string sample = fitted.list.shown_text(0).toStdString();
+        Panel fitted(panel_rows(column), true, width);
+        Panel elided(panel_rows(column), false, width);
         double best_fitted = 1e300;
         double best_elided = 1e300;
         std::vector<double> ratios;
@@ -122,12 +122,12 @@ void print_fitted_beside_elided() {
             ratios.push_back(f / e);
         }
         std::sort(ratios.begin(), ratios.end());
-        const double ratio = best_fitted / best_elided;
+        const double median = ratios[ratios.size() / 2];
         std::printf("%15zu %11s %11s %7s %7s %6s  %s\n", column, fixed_text(best_fitted * 1e3, 3).c_str(),
-                    fixed_text(best_elided * 1e3, 3).c_str(), fixed_text(ratio, 2).c_str(),
-                    fixed_text(ratios[ratios.size() / 2], 2).c_str(), ("<=" + fixed_text(kGoal, 1)).c_str(),
-                    ratios[ratios.size() / 2] <= kGoal ? "goal met" : "GOAL NOT MET");
-        std::printf("%15s first row: %s\n", "", sample.c_str());
+                    fixed_text(best_elided * 1e3, 3).c_str(), fixed_text(best_fitted / best_elided, 2).c_str(),
+                    fixed_text(median, 2).c_str(), ("<=" + fixed_text(kGoal, 1)).c_str(),
+                    median <= kGoal ? "goal met" : "GOAL NOT MET");
+        std::printf("%15s the long name's row: %s\n", "", fitted.list.shown_text(0).toStdString().c_str());
     }
 }
 
@@ -142,6 +142,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    brellix::print_fitted_beside_elided();
+    // 400 px first, then a narrow list and a wide one.
+    for (const int width : {brellix::kListWidth, 250, 1000}) brellix::print_fitted_beside_elided(width);
     return 0;
 }
