@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "logbook/text_rules.h"
 #include "platform/number_text.h"
@@ -95,20 +97,87 @@ std::string station_column(std::string_view station, std::size_t width) {
     return std::string(first_characters(station, width - 1)) + "\u2026";
 }
 
+// The largest k in [lo, hi] for which `fits` holds, where it holds up to some k
+// and not after it; nothing when it does not hold at lo. The first probes lie at
+// `guess` and beside it, so a right guess costs two.
+template <typename Fits>
+std::optional<std::size_t> last_fitting(std::size_t lo, std::size_t hi, std::size_t guess, const Fits& fits) {
+    std::optional<std::size_t> last;
+    // Every k below `from` fits, and none above `to`; the answer lies in between.
+    std::ptrdiff_t from = static_cast<std::ptrdiff_t>(lo);
+    std::ptrdiff_t to = static_cast<std::ptrdiff_t>(hi);
+    const auto probe = [&](std::ptrdiff_t k) {
+        if (fits(static_cast<std::size_t>(k))) {
+            last = static_cast<std::size_t>(k);
+            from = k + 1;
+        } else {
+            to = k - 1;
+        }
+    };
+    const auto first = std::clamp(static_cast<std::ptrdiff_t>(guess), from, to);
+    probe(first);
+    const std::ptrdiff_t beside = last ? first + 1 : first - 1;
+    if (from <= beside && beside <= to) probe(beside);
+    while (from <= to) probe(from + (to - from) / 2);
+    return last;
+}
+
 }  // namespace
 
 std::string fitted_panel_row_text(const LogbookPanelRowParts& row, double room,
                                   const std::function<double(std::string_view)>& width_of) {
-    const auto through_date = [&](std::size_t width) { return row.head + station_column(row.station, width) + row.date; };
-    // The whole row fits, or the date does beside the ellipsis that then cuts the rest.
-    const auto fits = [&](std::size_t width) {
-        const std::string kept = through_date(width);
-        return width_of(kept + row.rest) <= room || width_of(kept + "\u2026") <= room;
+    return PanelRowFitting(width_of).fitted(row, room);
+}
+
+PanelRowFitting::PanelRowFitting(std::function<double(std::string_view)> width_of)
+    : width_of_(std::move(width_of)), blank_(width_of_(" ")), ellipsis_(width_of_("\u2026")) {}
+
+// The width of a station column falls as it narrows, by a blank while it is
+// padded and by a character while it is cut; only the step from the whole name to
+// the cut one may widen it (an ellipsis wider than the two characters it takes the
+// place of). So each of the two stretches is searched, the padded one first, and
+// the first column from the widest down that lets the date stay is the one that
+// narrowing it a character at a time would reach. Widths add up: a column's width
+// follows from a few parts, never from the whole row measured again.
+std::string PanelRowFitting::fitted(const LogbookPanelRowParts& row, double room) const {
+    const std::size_t widest = row.station_width;
+    const std::size_t narrowest = std::min(widest, kNarrowestStationColumn);
+    const auto with_column = [&](std::size_t width) {
+        return row.head + station_column(row.station, width) + row.date + row.rest;
     };
-    const std::size_t narrowest = std::min(row.station_width, kNarrowestStationColumn);
-    std::size_t width = row.station_width;
-    while (width > narrowest && !fits(width)) --width;
-    return through_date(width) + row.rest;
+    if (widest == narrowest) return with_column(widest);
+
+    // The whole row, or the date beside the ellipsis with which the list cuts the
+    // rest: the rest counts only while it is narrower than the ellipsis, which its
+    // first characters tell when they are as wide already.
+    double beside_date = std::min(width_of_(first_characters(row.rest, 2)), ellipsis_);
+    if (beside_date < ellipsis_) beside_date = std::min(width_of_(row.rest), ellipsis_);
+    const double column_room = room - width_of_(row.head + row.date) - beside_date;
+    // Characters of a blank's width that `space` holds.
+    const auto cells = [this](double space) {
+        return blank_ > 0 && space > 0 ? static_cast<std::size_t>(std::min(space / blank_, 1e9)) : std::size_t{0};
+    };
+
+    const std::size_t length = character_count(row.station);
+    if (length <= widest) {
+        const std::size_t lo = std::max(length, narrowest);
+        const double name = width_of_(row.station);
+        const auto padded_fits = [&](std::size_t width) {
+            return name + static_cast<double>(width - length) * blank_ <= column_room;
+        };
+        if (const auto width = last_fitting(lo, widest, length + cells(column_room - name), padded_fits))
+            return with_column(*width);
+    }
+    // Cut: the first `kept` characters and the ellipsis.
+    if (length > narrowest) {
+        const std::size_t cut_widest = std::min(length - 1, widest);
+        const auto cut_fits = [&](std::size_t kept) {
+            return width_of_(first_characters(row.station, kept)) + ellipsis_ <= column_room;
+        };
+        if (const auto kept = last_fitting(narrowest - 1, cut_widest - 1, cells(column_room - ellipsis_), cut_fits))
+            return with_column(*kept + 1);
+    }
+    return with_column(narrowest);
 }
 
 std::string logbook_search_row_text(const LogEntry& log) {

@@ -48,9 +48,25 @@ inline constexpr std::size_t kNarrowestStationColumn = 8;
 // width): the whole row when it fits, or when its date does with room for the
 // ellipsis with which the list then cuts the rest at the right; otherwise its
 // station column narrows, the padding first, then the name cut to end in "…",
-// until that holds, down to kNarrowestStationColumn characters.
+// until that holds, down to kNarrowestStationColumn characters. Widths add up
+// (a text is as wide as its parts, as in a font without kerning), so a row is
+// measured in its parts, each a few times at most, never the whole row per step.
 std::string fitted_panel_row_text(const LogbookPanelRowParts& row, double room,
                                   const std::function<double(std::string_view)>& width_of);
+
+// The same for many rows in one font: what every row needs of the font is
+// measured once.
+class PanelRowFitting {
+public:
+    explicit PanelRowFitting(std::function<double(std::string_view)> width_of);
+    std::string fitted(const LogbookPanelRowParts& row, double room) const;
+
+private:
+    std::function<double(std::string_view)> width_of_;
+    double blank_;
+    double ellipsis_;
+};
+
 // Search result row: date, frequency, country, SINPO, then station " - " details.
 std::string logbook_search_row_text(const LogEntry& log);
 

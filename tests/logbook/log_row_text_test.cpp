@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "logbook/text_rules.h"
+#include "platform/utf8.h"
 
 namespace brellix {
 namespace {
@@ -118,6 +119,105 @@ TEST(LogRowText, AStationColumnNarrowsSoThatTheDateStaysWhole) {
         EXPECT_EQ(parts.text(), logbook_panel_row_text(log, c.column));
         EXPECT_EQ(fitted_panel_row_text(parts, c.room, width_of), head + c.shown_station + date + rest)
             << c.station << " in " << c.room;
+    }
+}
+
+// Widths as a font gives them to each character: a mark on the letter before it
+// none, a wide letter two, the ellipsis its own. Counts the measurements.
+struct CharacterWidths {
+    double ellipsis = 1;
+    std::size_t* calls = nullptr;
+    std::size_t* characters = nullptr;
+
+    double operator()(std::string_view text) const {
+        if (calls) ++*calls;
+        if (characters) *characters += character_count(text);
+        double width = 0;
+        for (std::size_t i = 0; i < text.size();) {
+            const Utf8Character c = decode_utf8(text, i);
+            i += std::max<std::size_t>(c.length, 1);
+            width += c.code == 0x2026 ? ellipsis : c.code >= 0x300 && c.code < 0x370 ? 0 : c.code >= 0x3000 ? 2 : 1;
+        }
+        return width;
+    }
+};
+
+// The station column narrowed a character at a time, the whole row measured at
+// each step.
+std::string narrowed_one_by_one(const LogbookPanelRowParts& row, double room, const CharacterWidths& width_of) {
+    const auto column = [&](std::size_t width) {
+        if (character_count(row.station) <= width) return left_aligned(row.station, width);
+        return std::string(first_characters(row.station, width - 1)) + "\u2026";
+    };
+    const std::size_t narrowest = std::min(row.station_width, kNarrowestStationColumn);
+    std::size_t width = row.station_width;
+    for (; width > narrowest; --width) {
+        const std::string kept = row.head + column(width) + row.date;
+        if (width_of(kept + row.rest) <= room || width_of(kept + "\u2026") <= room) break;
+    }
+    return row.head + column(width) + row.date + row.rest;
+}
+
+LogbookPanelRowParts parts_of(const std::string& station, std::size_t column) {
+    LogEntry log;
+    log.date = utc_time(2024, 3, 5, 21, 30);
+    log.set_frequency_khz(700);
+    log.itu_country = "E";
+    log.station = station;
+    log.sinpo = "35433";
+    log.details = "ID";
+    return logbook_panel_row_parts(log, column);
+}
+
+// The column comes out as narrowing it a character at a time gives, also where
+// cutting the name widens it (an ellipsis wider than the two characters it takes
+// the place of, a name that ends in marks) and with letters of two widths.
+TEST(LogRowText, AStationColumnNarrowsAsFarAsOneCharacterAtATimeWould) {
+    const std::string stations[] = {"Radio Nacional de Espana Madrid", "Short", "", "ABCDEFGH", "ABCDEFGHI",
+                                    "Cafe\u0301 de la Radio\u0301\u0302", "\u4e2d\u592e\u4eba\u6c11\u5e7f\u64ad\u7535\u53f0 Voice of China",
+                                    "Rádió Kossuth Budapest"};
+    for (const std::string& station : stations) {
+        const std::size_t length = character_count(station);
+        for (const std::size_t column : {length, length + 9, std::size_t{40}, std::size_t{5}, std::size_t{12}}) {
+            for (const double ellipsis : {1.0, 3.0, 0.5}) {
+                const LogbookPanelRowParts parts = parts_of(station, column);
+                const CharacterWidths width_of{ellipsis};
+                for (double room = 0; room <= 110; room += 0.5)
+                    ASSERT_EQ(fitted_panel_row_text(parts, room, width_of), narrowed_one_by_one(parts, room, width_of))
+                        << station << ", column " << column << ", ellipsis " << ellipsis << ", room " << room;
+            }
+        }
+    }
+}
+
+// Each row is measured in its parts a few times, not once per character that
+// its column gives way: about as many characters as the row has, whatever its
+// column; letters of no constant width take a binary search.
+TEST(LogRowText, FittingARowMeasuresItAFewTimesWhateverItsColumn) {
+    struct Case {
+        std::string station;
+        std::size_t most_calls;
+        std::size_t most_rows;  // characters measured, in rows
+    };
+    std::string long_name = "Radio Nacional de Espana Madrid";
+    while (long_name.size() < 120) long_name += " Radio Nacional";
+    long_name.resize(120);
+    std::string marked;  // letters of no constant width: a search
+    while (character_count(marked) < 120) marked += "e\u0301";
+    const Case cases[] = {{long_name, 7, 2}, {"Short", 7, 2}, {marked, 16, 4}};
+    for (const Case& c : cases) {
+        for (const std::size_t column : {20, 40, 60, 120}) {
+            if (column < character_count(c.station)) continue;
+            const LogbookPanelRowParts parts = parts_of(c.station, column);
+            const std::size_t row_characters = character_count(parts.text());
+            for (const double room : {40.0, 50.0, 65.0, 100.0, 180.0, 400.0}) {
+                std::size_t calls = 0;
+                std::size_t characters = 0;
+                (void)fitted_panel_row_text(parts, room, CharacterWidths{1, &calls, &characters});
+                EXPECT_LE(calls, c.most_calls) << column << " in " << room;
+                EXPECT_LE(characters, c.most_rows * row_characters) << column << " in " << room;
+            }
+        }
     }
 }
 

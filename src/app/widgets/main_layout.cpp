@@ -61,7 +61,8 @@ public:
         overlay = new ImageOverlay(this);
         floater = new QWidget(this);
         floater->setObjectName("carrierview_floater");
-        floater->resize(kFloaterWidth, kFloaterHeight);
+        // As large as the box it holds, which follows the density.
+        floater->resize(dp_int(kFloaterWidthDp), dp_int(kFloaterHeightDp));
         floater->setLayout(new QVBoxLayout);
         floater->layout()->setContentsMargins(0, 0, 0, 0);
     }
@@ -72,14 +73,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override {
         ClipArea::resizeEvent(event);
         overlay->setGeometry(rect());
-        floater->move(width() - (kFloaterWidth + kFloaterInset), height() - (kFloaterHeight + kFloaterInset));
+        floater->move(width() - (floater->width() + kFloaterInset), height() - (floater->height() + kFloaterInset));
         floater->raise();
     }
 
 private:
-    static constexpr int kFloaterWidth = 200;
-    static constexpr int kFloaterHeight = 90;
-    static constexpr int kFloaterInset = 3;
+    static constexpr double kFloaterWidthDp = 200;
+    static constexpr double kFloaterHeightDp = 90;
+    static constexpr int kFloaterInset = 3;  // pixels
 };
 
 QPushButton* menu_button(const QString& caption, const char* id, QWidget* bar, bool toggle = false) {

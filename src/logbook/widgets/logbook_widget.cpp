@@ -1,6 +1,5 @@
 #include "logbook/widgets/logbook_widget.h"
 
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -9,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "logbook/widgets/log_row_list.h"
+#include "logbook/widgets/panel_row_fitter.h"
 #include "platform/osapi_directories.h"
 #include "platform/osapi_fontname.h"
 #include "view/display_density.h"
@@ -136,14 +136,9 @@ void LogbookWidget::build_list() {
     const QFont font = font_from_file(get_fixed_font_name(), dp_int(13), true);
     list_ = new LogRowList(rows, font, this);
     // A long station gives way to the date.
-    list_->set_fitter([this, metrics = QFontMetrics(font)](std::size_t row, int width) {
-        if (row >= model_.rows().size()) return QString();
-        const std::string text = fitted_panel_row_text(
-            model_.rows()[row].parts, width, [&metrics](std::string_view part) {
-                return metrics.horizontalAdvance(QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size())));
-            });
-        return QString::fromStdString(text);
-    });
+    list_->set_fitter(panel_row_fitter(font, [this](std::size_t row) -> const LogbookPanelRowParts* {
+        return row < model_.rows().size() ? &model_.rows()[row].parts : nullptr;
+    }));
 }
 
 void LogbookWidget::on_frequency_changed(std::optional<double> frequency_khz, std::optional<UtcTime> date_start,

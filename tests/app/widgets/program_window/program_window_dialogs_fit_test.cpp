@@ -2,8 +2,8 @@
 // scalings 1 and 2 on the window size of a first start, each opened the way a user
 // opens it (a button, a menu entry, a key): every control lies within what the
 // popup shows or in a part of it that scrolls, no control covers another, and
-// every label and button has room for its text in its own font. The log editor
-// and the logbook panel's rows are held to the same.
+// every label and button has room for its text in its own font. The log editor,
+// the logbook panel's rows and the box over a carrier view are held to the same.
 
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/widgets/carrier_info_box.h"
 #include "app/widgets/program_window/program_window_fixture.h"
 #include "dialogs/import_dialog_model.h"
 #include "logbook/logbook_container.h"
@@ -337,6 +338,22 @@ struct ProgramWindowDialogsFit : ProgramWindowTest {
              }},
             {"log_editor_qth", [](MainWindow& w) { return press(w, open_new_log(w), "btn_rxqth"); }},
             {"log_editor_recording", [](MainWindow& w) { return press_text(w, open_new_log(w), "Select"); }},
+            // The box over a carrier view, with the read-out of the pointer over the view.
+            {"carrier_view_box",
+             [](MainWindow& w) {
+                 open_stored_carrier_view(w, "710");
+                 const AnalysisView& view = w.analysis_view();
+                 QTest::mouseMove(image_area(w), at_view(w, view.image_position().x + view.image_size().width / 2.0,
+                                                         view.image_position().y + view.image_size().height / 2.0));
+                 QApplication::processEvents();
+                 return w.widgets().carrierview_floater;
+             },
+             [](MainWindow& w) {
+                 auto* box = w.widgets().carrierview_floater->findChild<CarrierInfoBox*>();
+                 ASSERT_NE(box, nullptr);
+                 QTest::mouseClick(box->close_button(), Qt::LeftButton);
+                 EXPECT_FALSE(w.analysis_view().carrier_view_open());
+             }},
         };
         // Every method's Configure dialog, as the import dialog lists the methods.
         const auto& rows = dialogs::import_method_rows();
@@ -405,6 +422,9 @@ struct ProgramWindowDialogsFit : ProgramWindowTest {
         // The size a first start stores.
         ASSERT_TRUE(preferences->update("win_size", {1200, 800}));
         mode.start_file = three_hour_data_file(800).string();
+        // A stored carrier view of another channel than the one the image's menu is
+        // opened on, whose configuration dialog then offers no stored view.
+        store_carrier_view(*mode.start_file, 710, utc_time(2024, 3, 1, 20, 30), 100);
         fs::copy_file(test::station_list_fixture(), get_turtle_path(), fs::copy_options::overwrite_existing);
         {
             // A long station name with a recording, and a short one listed below it.

@@ -31,7 +31,10 @@
 #include "app/widgets/main_func.h"
 #include "app/widgets/main_window.h"
 #include "app/widgets/preference_file.h"
+#include "carrierview/carrier_view_storage.h"
+#include "carrierview/master_image.h"
 #include "logbook/logbook_container.h"
+#include "model/info_data.h"
 #include "platform/osapi_directories.h"
 #include "platform/utc_time.h"
 #include "player/panel_radio.h"
@@ -181,6 +184,28 @@ struct ProgramWindowTest : ::testing::Test {
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return window.analysis_view().carrier_view_open() && window.popups().empty(); }, 10000));
         ASSERT_TRUE(wait_for_pieces(window));
+    }
+    // A carrier view of `khz` kept in the sidecar of `data_file` as a generated one
+    // is kept: `lines` lines 5 s apart from `first`, 100 bins wide, every pixel orange.
+    static void store_carrier_view(const std::filesystem::path& data_file, double khz, UtcTime first, int lines) {
+        using namespace std::chrono_literals;
+        carrierview::CarrierViewRequest request;
+        request.frequency_khz = khz;
+        request.parameters = {1, 5, 100, 4};
+        std::vector<UtcTime> dates;
+        for (int line = 0; line < lines; ++line) dates.push_back(first + line * 5s);
+        request.time_range = {dates.front(), dates.back() + 5s};
+        const auto image_data =
+            carrierview::save_master_image(Image(100, lines, carrierview::kSpectrumColor, PixelFormat::rgba));
+        ASSERT_TRUE(image_data);
+        std::string sidecar = data_file.string();
+        sidecar = sidecar.substr(0, sidecar.rfind('.') + 1) + "bri";
+        InfoData info;
+        info.load(sidecar);
+        info.get_carrierview_datastorage("analysis_10k")[carrierview::carrier_view_key(
+            request.frequency_khz, request.parameters, request.time_range)] =
+            carrierview::make_storage_entry(image_data.value(), dates, request);
+        info.save();
     }
     // Until `count` data files have loaded and no popup is open.
     bool wait_loaded(const MainWindow& window, int count) {

@@ -18,10 +18,7 @@
 #include <numbers>
 
 #include "app/widgets/hosted_panel_fixture.h"
-#include "carrierview/carrier_view_storage.h"
 #include "carrierview/carrier_view_texts.h"
-#include "carrierview/master_image.h"
-#include "model/info_data.h"
 #include "view/analysis_interface.h"
 #include "app/widgets/image_overlay.h"
 #include "app/widgets/program_window/program_window_fixture.h"
@@ -470,30 +467,9 @@ TEST_F(ProgramWindow, ACarrierViewThatFailsOnARecordingCutShortSaysWhichAndWhyIn
 constexpr int kStoredLines = 161;
 UtcTime stored_line_date(int line) { return night_at(0, 10) + line * 5s; }
 
-// A stored view of the 1000 kHz channel in the data file's sidecar, every pixel orange.
-void store_carrier_view(const fs::path& data_file) {
-    carrierview::CarrierViewRequest request;
-    request.frequency_khz = kNightChannelKhz;
-    request.parameters = {1, 5, 100, 4};
-    std::vector<UtcTime> dates;
-    for (int line = 0; line < kStoredLines; ++line) dates.push_back(stored_line_date(line));
-    request.time_range = {dates.front(), dates.back() + 5s};
-    const auto image_data =
-        carrierview::save_master_image(Image(100, kStoredLines, carrierview::kSpectrumColor, PixelFormat::rgba));
-    ASSERT_TRUE(image_data);
-    std::string sidecar = data_file.string();
-    sidecar = sidecar.substr(0, sidecar.rfind('.') + 1) + "bri";
-    InfoData info;
-    info.load(sidecar);
-    info.get_carrierview_datastorage("analysis_10k")[carrierview::carrier_view_key(
-        request.frequency_khz, request.parameters, request.time_range)] =
-        carrierview::make_storage_entry(image_data.value(), dates, request);
-    info.save();
-}
-
 TEST_F(ProgramWindow, AZoomedCarrierViewKeepsItsTimeStripsBesideItsLines) {
     const fs::path data_file = night();
-    store_carrier_view(data_file);
+    store_carrier_view(data_file, kNightChannelKhz, stored_line_date(0), kStoredLines);
     mode.start_file = data_file.string();
     const ScaleFont font = open_scale_font();
     ASSERT_TRUE(font.error.empty()) << font.error;
@@ -673,7 +649,7 @@ TEST_F(ProgramWindow, FiftyLoadsOfOneFileWhilePlayingHoldWhatOneLoadHolds) {
 
 TEST_F(ProgramWindow, AStoredCarrierViewOpenedAgainAndAgainLeavesNoPiecesOfItsPicturesBehind) {
     const fs::path data_file = night();
-    store_carrier_view(data_file);
+    store_carrier_view(data_file, kNightChannelKhz, stored_line_date(0), kStoredLines);
     mode.start_file = data_file.string();
     run([&](MainWindow& window) {
         ASSERT_TRUE(wait_loaded(window, 1));
