@@ -16,6 +16,8 @@
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
+source scripts/checkout_path.sh
+refuse_unbuildable_checkout
 runs=5
 if [[ "${1:-}" == "--runs" && -n "${2:-}" ]]; then runs="$2"; fi
 

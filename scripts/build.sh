@@ -5,6 +5,8 @@
 #   scripts/build.sh [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/checkout_path.sh
+refuse_unbuildable_checkout
 jobs="${BRELLIX_BUILD_JOBS:-$(nproc)}"
 source scripts/cmake_generator.sh
 cmake_generator_args build

@@ -4,14 +4,15 @@
 #   cmake_generator_args FOLDER   sets generator_args to (-G GENERATOR) for a new
 #                                 folder, to () for one that keeps its generator
 # Ninja, except where it cannot follow the compiler's lists of headers: Ninja 1.11
-# (Debian 12) ends a path in such a list at an apostrophe, an ampersand, * < > ^
-# or `, takes every object as out of date and builds all again on every build.
-# Under such a path the build uses Make, which reads those lists whole (but builds
-# nothing under a ? or a tab, where Ninja stays). Blanks, # and $ (the compiler
-# escapes them), [ ] and non-ASCII letters are read by both.
+# (Debian 12) ends a path in such a list at an apostrophe, an ampersand, * ? < > ^,
+# ` or a control character, takes every object as out of date and builds all again
+# on every build. Under such a path the build uses Make, which reads those lists
+# whole. Blanks, # and $ (the compiler escapes them), [ ] and non-ASCII letters are
+# read by both. The paths that neither can build under (a tab among them) are
+# refused before this by scripts/checkout_path.sh.
 cmake_generator_args() {
   local folder="$1" wanted=Ninja
-  if LC_ALL=C grep -q "['&*<>^\`]" <<< "$PWD" && ! LC_ALL=C grep -q $'[?\t]' <<< "$PWD"; then
+  if LC_ALL=C grep -q $'[\'&*?<>^`\x01-\x09\x0b-\x1f\x7f]' <<< "$PWD"; then
     wanted="Unix Makefiles"
   fi
   generator_args=()

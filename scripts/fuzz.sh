@@ -12,6 +12,8 @@
 # build-fuzz/artifacts/TARGET. Several targets may run at the same time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/checkout_path.sh
+refuse_unbuildable_checkout
 target="${1:?usage: scripts/fuzz.sh headers|samples|json|data_files|station_list|logbook|preferences|batch_task|locations|update_reply [seconds] [libFuzzer options...]}"
 seconds="${2:-60}"
 shift $(( $# < 2 ? $# : 2 ))

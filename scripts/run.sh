@@ -32,6 +32,9 @@ if [ ${#paths[@]} -eq 0 ]; then
   esac
 fi
 cd "$(dirname "$0")/.."
+# A checkout path that no build can work under is said before anything is done.
+source scripts/checkout_path.sh
+refuse_unbuildable_checkout
 
 ./scripts/setup.sh
 # Only what the main job runs: the program (with its resources) and the writer of

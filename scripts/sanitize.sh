@@ -12,6 +12,8 @@
 #       long each part took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/checkout_path.sh
+refuse_unbuildable_checkout
 which="${1:-all}"
 jobs="${SANITIZE_JOBS:-$(nproc)}"
 source scripts/cmake_generator.sh

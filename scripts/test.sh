@@ -4,6 +4,8 @@
 # BRELLIX_SKIP_SANITIZERS is set, for quick local runs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/checkout_path.sh
+refuse_unbuildable_checkout
 # The two build folders take about 5 GB together: a run that stops short of disk is
 # then plain from the first lines of its log.
 echo "test.sh: $(df -Ph . | awk 'NR == 2 { print $4 }') free on the disk of $(pwd)"

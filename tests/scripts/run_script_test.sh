@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# A checkout at a path with a blank, an apostrophe, brackets, a dollar sign and a
-# non-ASCII letter builds, and scripts/run.sh works from such a path as a user
-# meets it where no display exists (no DISPLAY, WAYLAND_DISPLAY or
-# QT_QPA_PLATFORM) or the one named cannot be reached.
+# A checkout at a path with a blank, an apostrophe, brackets, a dollar sign, a
+# question mark and a non-ASCII letter builds, and scripts/run.sh works from such
+# a path as a user meets it where no display exists (no DISPLAY, WAYLAND_DISPLAY
+# or QT_QPA_PLATFORM) or the one named cannot be reached. A checkout at a path
+# that no build can work under is refused by every script that sets up or builds,
+# before it writes anything.
 # The build: the real scripts/build.sh configures the whole project in a copy of
 # the tree at such a path (every folder's sources are found by globs) and builds
 # what takes the path into commands: the copied resources and the language table,
 # libraries of brellix_module, and a test program with the test data folder in a
 # string literal and its tests registered with CTest. A second build finds
-# nothing to do, and the tests that read data through that literal pass. The
+# nothing to do, a changed header builds again just what includes it, and the
+# tests that read data through that literal pass. The
 # copy stays in BUILD_FOLDER with its build (its sources copied anew with their
 # times on each run), so that only a first run builds it all.
 # The run script: a mistyped path, or one with a comma, is said before any set-up
@@ -23,7 +26,7 @@ bin="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
-odd_name="my clone's [x] \$é"
+odd_name="my clone's [x] \$é?"
 mkdir -p "$work/home" "$work/here/empty"
 
 checkout="$3/odd-path-checkout/$odd_name"
@@ -46,6 +49,12 @@ done
 (cd "$work/here" && "$checkout/scripts/build.sh" "${targets[@]}") > "$work/build.log" 2>&1 ||
   fail "second build: $(tail -n 30 "$work/build.log")"
 ! grep -qE "Building|Generating|Linking" "$work/build.log" || fail "second build built again: $(cat "$work/build.log")"
+# A changed header builds again its two sources in these targets, and no other.
+touch "$checkout/src/signal/spectrum.h"
+(cd "$work/here" && "$checkout/scripts/build.sh" "${targets[@]}") > "$work/build.log" 2>&1 ||
+  fail "build after a changed header: $(tail -n 30 "$work/build.log")"
+built="$(sed -n 's|.*Building CXX object .*/\([^/]*\)\.o$|\1|p' "$work/build.log" | sort | tr '\n' ' ')"
+[ "$built" = "spectrum.cpp window_spectrum_test.cpp " ] || fail "changed header: built $built"
 # Its tests against the reference vectors read them from the tree.
 env -u BRELLIX_TEST_DATA "$checkout/build/bin/test_signal" --gtest_filter='*Reference*' > "$work/test_signal.log" 2>&1 ||
   fail "test program: $(tail -n 30 "$work/test_signal.log")"
@@ -56,7 +65,7 @@ grep -qF ": $first_test" "$work/listed" || fail "tests not registered: $first_te
 
 tree="$work/$odd_name"
 mkdir -p "$tree/scripts" "$tree/build"
-cp "$root/scripts/run.sh" "$tree/scripts/run.sh"
+cp "$root/scripts/run.sh" "$root/scripts/checkout_path.sh" "$tree/scripts/"
 # The run script, with set-up and build that only note that they ran.
 for stub in setup build; do
   printf '#!/usr/bin/env bash\necho %s >> %q\n' "$stub" "$work/calls" > "$tree/scripts/$stub.sh"
@@ -93,6 +102,41 @@ run "night,2"
   fail "comma: $(cat "$work/err")"
 [ ! -s "$work/out" ] || fail "comma printed: $(cat "$work/out")"
 [ ! -e "$work/calls" ] || fail "comma: set-up or build ran"
+
+# Under a checkout path that CMake or both generators cannot work under, every
+# script that sets up or builds says so at once, naming the sign, and writes
+# nothing, beside the checkout least of all (CMake made a folder there under a ;).
+refused="$work/refused"
+mkdir -p "$refused/bin"
+for tool in cmake ctest; do
+  printf '#!/usr/bin/env bash\necho %s >> %q\n' "$tool" "$work/calls" > "$refused/bin/$tool"
+  chmod +x "$refused/bin/$tool"
+done
+signs=(";" "|" "\"" "\\" "\$(" $'\t' $'\n')
+names=("a semicolon (;)" "a vertical bar (|)" "a double quote (\")" "a backslash (\\)"
+       "a dollar sign before a parenthesis (\$()" "a tab" "a line break")
+for i in "${!signs[@]}"; do
+  odd="$refused/semi${signs[i]}x"
+  mkdir -p "$odd/scripts"
+  cp "$root"/scripts/{run,test,build,sanitize,fuzz,bench_import_speed,checkout_path,cmake_generator}.sh "$odd/scripts/"
+  printf '#!/usr/bin/env bash\necho setup >> %q\n' "$work/calls" > "$odd/scripts/setup.sh"
+  chmod +x "$odd/scripts/"*.sh
+  before="$(cd "$refused" && find . | sort)"
+  for script in run.sh test.sh build.sh "sanitize.sh asan" "fuzz.sh headers" bench_import_speed.sh; do
+    what="$script under $(printf %q "$odd")"
+    status=0
+    rm -f "$work/calls"
+    read -ra command <<< "$script"
+    (cd "$work/here" && env -i PATH="$refused/bin:$PATH" HOME="$work/home" timeout -s KILL 30 bash "$odd/scripts/${command[0]}" "${command[@]:1}") \
+      > "$work/out" 2> "$work/err" || status=$?
+    [ "$status" -eq 1 ] || fail "$what: status $status; $(cat "$work/out" "$work/err")"
+    [ "$(cat "$work/err")" = "A checkout at a path with ${names[i]} cannot be built; move it to a path without one: $odd" ] ||
+      fail "$what: $(cat "$work/err")"
+    [ ! -s "$work/out" ] || fail "$what printed: $(cat "$work/out")"
+    [ ! -e "$work/calls" ] || fail "$what: ran $(cat "$work/calls")"
+    [ "$(cd "$refused" && find . | sort)" = "$before" ] || fail "$what: wrote $(cd "$refused" && find . | sort)"
+  done
+done
 
 # A relative path counts from where the script was started.
 run empty
@@ -136,4 +180,4 @@ grep -qxF "Brellix: the main window needs a display, and the one set (WAYLAND_DI
 [ "$(tail -n 2 "$work/out" | head -n 1)" = "To look at it in the main window, run on a desktop" ] ||
   fail "unreachable display: $(cat "$work/out")"
 check_hint "unreachable display"
-echo "odd path: the checkout builds; run script: paths checked first, no wait without a display, a hint that works from anywhere"
+echo "odd path: the checkout builds, once; unbuildable checkout paths refused first; run script: paths checked first, no wait without a display, a hint that works from anywhere"
