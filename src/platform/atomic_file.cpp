@@ -109,6 +109,18 @@ int create_locked_temporary(const std::filesystem::path& folder, mode_t mode, st
     return -1;
 }
 
+// Where neither a rename that refuses to replace nor a link is left, the only way
+// to give a whole file a name is a look at the name and a plain rename right
+// after it. A file that another process makes under that very name between the
+// two calls would be replaced: the names moved to are this program's own, and
+// the two calls follow each other at once.
+int rename_where_no_name_is(const std::filesystem::path& from, const std::filesystem::path& to) {
+    struct stat existing {};
+    if (::lstat(to.c_str(), &existing) == 0) return EEXIST;
+    if (errno != ENOENT) return errno;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
 void sync_folder_of(const std::filesystem::path& file) {
     // Makes a rename durable; a failure here loses nothing already written.
     const int folder_fd = ::open(folder_of(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -252,7 +264,11 @@ void AtomicFileWriter::commit() {
 bool AtomicFileWriter::commit_as_new(const std::filesystem::path& target) {
     target_ = target;
     complete_temporary();
-    const int error = rename_without_replacing(temporary_path_, target_);
+    int error = rename_or_link_without_replacing(temporary_path_, target_);
+    // Where only a copy would move it: the temporary is whole and synced already,
+    // so it takes the name as a copy would at its end, without the copy (an hour's
+    // clip is some 700 MB).
+    if (error == kOnlyACopyMoves) error = rename_where_no_name_is(temporary_path_, target_);
     if (error != 0) {
         if (error == EEXIST) return false;
         fail(error, "cannot write " + target_.string());
@@ -319,18 +335,6 @@ int copy_content(int fd_in, int fd_out) {
         }
         offset += n;
     }
-}
-
-// Where neither a rename that refuses to replace nor a link is left, the only way
-// to give a whole file a name is a look at the name and a plain rename right
-// after it. A file that another process makes under that very name between the
-// two calls would be replaced: the names moved to are this program's own, and
-// the two calls follow each other at once.
-int rename_where_no_name_is(const std::filesystem::path& from, const std::filesystem::path& to) {
-    struct stat existing {};
-    if (::lstat(to.c_str(), &existing) == 0) return EEXIST;
-    if (errno != ENOENT) return errno;
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 // A whole, synced copy of `in` (whose status is `original`) under `to`, made

@@ -48,7 +48,10 @@ public:
     void commit();
     // Like commit(), but under `target` and never over anything already there:
     // answers false when the name is taken (the writer then stays ready for another
-    // name). For files whose name was chosen as free and must stay unique.
+    // name). For files whose name was chosen as free and must stay unique. Where
+    // the file system has neither a rename that refuses to replace nor links, the
+    // temporary file is not copied but renamed once a look finds the name free, as
+    // rename_without_replacing's copy is.
     bool commit_as_new(const std::filesystem::path& target);
 
     const std::filesystem::path& target() const { return target_; }

@@ -220,6 +220,26 @@ TEST(MoveWithoutReplacing, ACopyCutShortByAKillLeavesNothingUnderTheNewNameAndTh
     EXPECT_TRUE(test::read_file(to) == content);
 }
 
+// A writer's own temporary is whole once completed: it takes its new name by a
+// rename (the same file, no copy of a clip of an hour), never over a taken name.
+TEST(MoveWithoutReplacing, AWritersFileTakesItsNewNameWithoutACopy) {
+    const test::NeitherNoReplaceRenameNorLinks file_system;
+    test::TempDir dir;
+    test::write_file(dir / "taken.wav", "someone else's clip");
+    AtomicFileWriter writer(dir / "clip.wav");
+    writer.write(std::string(100000, 'c'));
+    struct stat written {};
+    ASSERT_EQ(::fstat(writer.fd(), &written), 0);
+    EXPECT_FALSE(writer.commit_as_new(dir / "taken.wav"));
+    EXPECT_EQ(test::read_file(dir / "taken.wav"), "someone else's clip");
+    ASSERT_TRUE(writer.commit_as_new(dir / "clip.wav"));
+    struct stat named {};
+    ASSERT_EQ(::stat((dir / "clip.wav").c_str(), &named), 0);
+    EXPECT_EQ(named.st_ino, written.st_ino) << "copied, not renamed";
+    EXPECT_EQ(test::read_file(dir / "clip.wav"), std::string(100000, 'c'));
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"clip.wav", "taken.wav"}));
+}
+
 TEST(MoveWithoutReplacing, AFileThatAnotherProcessPutsAtTheOldNameAfterTheLinkStays) {
     const test::NoReplaceMoveCallsFor link_only({test::refuse_no_replace_rename, link_then_other_file_at_old_name});
     test::TempDir dir;
