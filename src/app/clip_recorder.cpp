@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 constexpr auto kWaitPause = 100ms;
 constexpr int kGentleTries = 5;
 constexpr int kForcedTries = 20;
-constexpr auto kConversionPoll = 50ms;
+constexpr auto kSavePoll = 50ms;
 
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
@@ -158,55 +158,81 @@ void ClipRecorder::on_save_recording(const std::optional<std::string>& save_file
     }
     const std::string new_path = (fs::path(clip).parent_path() / (name + clip_extension(settings_.recording_file_format))).string();
     if (new_path == clip) return;
-    const auto already_exists = [&] {
-        reopen_name_input();
-        host_.message_box("Recording already exists",
-                          "The recording " + new_path + " already exists.\nTry again with a different name.");
-    };
     // A symbolic link of the name counts as taken too: nothing is written through it.
     std::error_code error;
-    if (fs::symlink_status(new_path, error).type() != fs::file_type::not_found) return already_exists();
+    if (fs::symlink_status(new_path, error).type() != fs::file_type::not_found) {
+        if (!error) return tell_name_taken(new_path);
+        // Not "taken": the name could not even be looked at.
+        const std::string why = error == std::errc::filename_too_long
+                                    ? " is too long.\nTry again with a shorter name."
+                                    : " cannot be used (" + error.message() + ").\nTry again with a different name.";
+        const std::string text = "The name " + quoted(name) + why;
+        reopen_name_input();
+        host_.message_box("Error", text);
+        return;
+    }
     if (settings_.recording_file_format == "FLAC" || settings_.recording_file_format == "MP3") {
         save_converted(new_path);
         return;
     }
     // Renamed only while the name is free: never over a file made meanwhile.
-    if (const int failure = rename_without_replacing(clip, new_path); failure != 0) {
-        if (failure == EEXIST) return already_exists();
+    const int failure = rename_or_link_without_replacing(clip, new_path);
+    if (failure == kOnlyACopyMoves) return save_copied(new_path);
+    if (failure != 0) {
+        if (failure == EEXIST) return tell_name_taken(new_path);
         host_.message_box("Error", not_saved_text(new_path));
         return;
     }
     recording_last_filename_ = fs::path(new_path).filename().string();
 }
 
-void ClipRecorder::save_converted(const std::string& new_path) {
-    state_ = State::saving;
-    const std::string format = settings_.recording_file_format;
-    const std::string clip = *recording_filepath_;
-    conversion_ = std::make_unique<BackgroundCall<Status>>(
-        "clip_conversion",
-        [clip, new_path, format] {
-            Status converted = convert_clip(clip, new_path, format);
-            if (!converted) return converted;
-            std::error_code error;
-            if (!fs::remove(clip, error) || error) return failed("could not delete " + clip);
-            return succeeded();
-        },
-        WakeUp{});
-    progress_ = host_.show_progress("Saving the recording...");
-    // A new file does not stop a conversion under way: the clip is the user's.
-    wait_timer_ = scheduler_.repeating(kConversionPoll, [this, new_path] { poll_conversion(new_path); });
+void ClipRecorder::tell_name_taken(const std::string& new_path) {
+    reopen_name_input();
+    host_.message_box("Recording already exists",
+                      "The recording " + new_path + " already exists.\nTry again with a different name.");
 }
 
-void ClipRecorder::poll_conversion(const std::string& new_path) {
-    if (!conversion_) return;
-    const auto result = conversion_->take_result();
+void ClipRecorder::save_converted(const std::string& new_path) {
+    const std::string format = settings_.recording_file_format;
+    const std::string clip = *recording_filepath_;
+    save_on_worker("clip_conversion", new_path, [clip, new_path, format] {
+        if (!convert_clip(clip, new_path, format)) return SaveEnd::failed;
+        std::error_code error;
+        if (!fs::remove(clip, error) || error) return SaveEnd::failed;
+        return SaveEnd::saved;
+    });
+}
+
+// A file system that takes neither a rename that never replaces nor a link (a
+// network share): the clip is copied, which for an hour's clip takes as long as
+// writing some 700 MB, so not on the window's thread.
+void ClipRecorder::save_copied(const std::string& new_path) {
+    const std::string clip = *recording_filepath_;
+    save_on_worker("clip_copy", new_path, [clip, new_path] {
+        const int failure = rename_without_replacing(clip, new_path);
+        return failure == 0 ? SaveEnd::saved : failure == EEXIST ? SaveEnd::name_taken : SaveEnd::failed;
+    });
+}
+
+void ClipRecorder::save_on_worker(std::string name, const std::string& new_path, std::function<SaveEnd()> job) {
+    state_ = State::saving;
+    saving_ = std::make_unique<BackgroundCall<SaveEnd>>(std::move(name), std::move(job), WakeUp{});
+    progress_ = host_.show_progress("Saving the recording...");
+    // A new file does not stop a save under way: the clip is the user's.
+    wait_timer_ = scheduler_.repeating(kSavePoll, [this, new_path] { poll_saving(new_path); });
+}
+
+void ClipRecorder::poll_saving(const std::string& new_path) {
+    if (!saving_) return;
+    const auto result = saving_->take_result();
     if (!result) return;
     wait_timer_.cancel();
-    conversion_.reset();
+    saving_.reset();
     close_progress(progress_);
     state_ = State::idle;
-    if (!*result || !result->value()) {
+    const SaveEnd end = *result ? result->value() : SaveEnd::failed;
+    if (end == SaveEnd::name_taken) return tell_name_taken(new_path);
+    if (end == SaveEnd::failed) {
         host_.message_box("Error", not_saved_text(new_path));
         return;
     }

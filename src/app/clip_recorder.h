@@ -4,7 +4,10 @@
 // controller, waits (without blocking: a chain of 0.1 s timers, 5 tries, then a
 // forced stop and 20 more) for the output stage to report the file complete, and
 // asks the user for a name. Saving deletes the clip, renames it, or converts it
-// to FLAC or MP3 on a worker.
+// to FLAC or MP3 on a worker. Where the file system can only move the clip by
+// copying it, the copy runs on a worker as well; meanwhile the window shows
+// "Saving the recording..." as for a conversion, and the program's end waits for
+// it (should the end's wait run out, the clip stays whole under its recorded name).
 
 #include <cstdint>
 #include <functional>
@@ -63,8 +66,14 @@ private:
     void wait_for_completion(int tries_left, bool forced, std::uint64_t generation);
     void ask_for_name(bool place_cursor = true);
     void reopen_name_input();
+    // How a save on a worker ended.
+    enum class SaveEnd { saved, name_taken, failed };
+
+    void tell_name_taken(const std::string& new_path);
     void save_converted(const std::string& new_path);
-    void poll_conversion(const std::string& new_path);
+    void save_copied(const std::string& new_path);
+    void save_on_worker(std::string name, const std::string& new_path, std::function<SaveEnd()> job);
+    void poll_saving(const std::string& new_path);
 
     PlayerHost& host_;
     PlayerWidgetInterface& panel_;
@@ -80,7 +89,7 @@ private:
     std::optional<UtcTime> recording_last_date_;
     std::string recording_last_filename_;
     ScheduledTimer wait_timer_;
-    std::unique_ptr<BackgroundCall<Status>> conversion_;
+    std::unique_ptr<BackgroundCall<SaveEnd>> saving_;
     std::unique_ptr<ProgressPopup> progress_;
 };
 

@@ -43,9 +43,9 @@ void LoadFlow::read_step(const std::string& path, const std::shared_ptr<Progress
     parts_.carrier_views.show_carrier_info_box(false);
     if (!parts_.file_access.is_regular_file(path)) {
         popup->close();
-        const std::string text = no_regular_file_text(path);
-        debug_print("Not loaded:", text);
-        host_.message_box(message_box_request("Error", text));
+        const LoadRefusal refusal = no_regular_file_refusal(path, parts_.file_access);
+        debug_print("Not loaded:", refusal.text);
+        host_.message_box(message_box_request(refusal.title, refusal.text));
         return;
     }
     parts_.settings.csv_folder = folder_part(path);

@@ -84,6 +84,52 @@ void remove_temporary(const std::filesystem::path& path) {
     if (refused_change(path) == 0) ::unlink(path.c_str());
 }
 
+// Creates a new temporary file of this module's name form in `folder` and locks it:
+// the lock tells later writers that it is in use. The descriptor, or -1 with the
+// errno value in `error`.
+int create_locked_temporary(const std::filesystem::path& folder, mode_t mode, std::filesystem::path& path, int& error) {
+    const std::string head = std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = folder / (head + random_letters() + std::string(kTemporarySuffix));
+        if (const int refused = refused_change(path); refused != 0) {
+            error = refused;
+            return -1;
+        }
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            (void)::flock(fd, LOCK_EX | LOCK_NB);
+            return fd;
+        }
+        if (errno != EEXIST) {
+            error = errno;
+            return -1;
+        }
+    }
+    error = EEXIST;
+    return -1;
+}
+
+// Where neither a rename that refuses to replace nor a link is left, the only way
+// to give a whole file a name is a look at the name and a plain rename right
+// after it. A file that another process makes under that very name between the
+// two calls would be replaced: the names moved to are this program's own, and
+// the two calls follow each other at once.
+int rename_where_no_name_is(const std::filesystem::path& from, const std::filesystem::path& to) {
+    struct stat existing {};
+    if (::lstat(to.c_str(), &existing) == 0) return EEXIST;
+    if (errno != ENOENT) return errno;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+void sync_folder_of(const std::filesystem::path& file) {
+    // Makes a rename durable; a failure here loses nothing already written.
+    const int folder_fd = ::open(folder_of(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_fd >= 0) {
+        (void)::fsync(folder_fd);
+        ::close(folder_fd);
+    }
+}
+
 }  // namespace
 
 // Output buffer over the temporary file's descriptor. Remembers the first write
@@ -165,18 +211,9 @@ private:
 AtomicFileWriter::AtomicFileWriter(std::filesystem::path target, mode_t new_file_mode) : target_(std::move(target)) {
     const std::filesystem::path folder = folder_of(target_);
     remove_stale_temporaries(folder);
-    const std::string head = std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-";
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary_path_ = folder / (head + random_letters() + std::string(kTemporarySuffix));
-        if (const int refused = refused_change(temporary_path_); refused != 0)
-            throw_errno(refused, "cannot create a temporary file beside " + target_.string());
-        fd = ::open(temporary_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, new_file_mode);
-        if (fd < 0 && errno != EEXIST) throw_errno(errno, "cannot create a temporary file beside " + target_.string());
-    }
-    if (fd < 0) throw_errno(EEXIST, "cannot create a temporary file beside " + target_.string());
-    // The lock tells later writers that this temporary file is in use.
-    (void)::flock(fd, LOCK_EX | LOCK_NB);
+    int error = 0;
+    const int fd = create_locked_temporary(folder, new_file_mode, temporary_path_, error);
+    if (fd < 0) throw_errno(error, "cannot create a temporary file beside " + target_.string());
     buffer_ = std::make_unique<Buffer>(fd);
     stream_ = std::make_unique<std::ostream>(buffer_.get());
 }
@@ -214,14 +251,7 @@ void AtomicFileWriter::complete_temporary() {
     if (!buffer_->close()) fail(buffer_->error(), "cannot write " + target_.string());
 }
 
-void AtomicFileWriter::sync_folder() const {
-    // Makes the rename itself durable; a failure here loses nothing already written.
-    const int folder_fd = ::open(folder_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder_fd >= 0) {
-        (void)::fsync(folder_fd);
-        ::close(folder_fd);
-    }
-}
+void AtomicFileWriter::sync_folder() const { sync_folder_of(target_); }
 
 void AtomicFileWriter::commit() {
     complete_temporary();
@@ -234,7 +264,11 @@ void AtomicFileWriter::commit() {
 bool AtomicFileWriter::commit_as_new(const std::filesystem::path& target) {
     target_ = target;
     complete_temporary();
-    const int error = rename_without_replacing(temporary_path_, target_);
+    int error = rename_or_link_without_replacing(temporary_path_, target_);
+    // Where only a copy would move it: the temporary is whole and synced already,
+    // so it takes the name as a copy would at its end, without the copy (an hour's
+    // clip is some 700 MB).
+    if (error == kOnlyACopyMoves) error = rename_where_no_name_is(temporary_path_, target_);
     if (error != 0) {
         if (error == EEXIST) return false;
         fail(error, "cannot write " + target_.string());
@@ -303,10 +337,43 @@ int copy_content(int fd_in, int fd_out) {
     }
 }
 
+// A whole, synced copy of `in` (whose status is `original`) under `to`, made
+// under a temporary name beside it, so the name never holds a part of it. The
+// temporary stays open, and so locked, until it has its name: the clean-up of
+// other writers leaves it alone although it carries the original's old times.
+int copy_into_place(int in, const struct stat& original, const std::filesystem::path& to, struct stat& made) {
+    const std::filesystem::path folder = folder_of(to);
+    remove_stale_temporaries(folder);  // the part copy of a try that was killed
+    std::filesystem::path temporary;
+    int error = 0;
+    const int out = create_locked_temporary(folder, original.st_mode & 0777, temporary, error);
+    if (out < 0) return error;
+    if (::fstat(out, &made) != 0) error = errno;
+    if (error == 0) error = copy_content(in, out);
+    if (error == 0) {
+        // The mode as it was, which the umask would narrow at the creation, and the
+        // times, as a rename keeps them.
+        (void)::fchmod(out, original.st_mode & 07777);
+        const struct timespec times[2] = {original.st_atim, original.st_mtim};
+        (void)::futimens(out, times);
+        if (::fsync(out) != 0) error = errno;
+    }
+    if (error == 0) error = rename_where_no_name_is(temporary, to);
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        ::close(out);
+        return error;
+    }
+    sync_folder_of(to);
+    if (::close(out) == 0) return 0;
+    error = errno;
+    unlink_if_still(to, made);
+    return error;
+}
+
 // The last way, for a file system that can neither rename without replacing nor
-// link: a copy at a name that O_EXCL makes only where no name is, written out and
-// synced before the original goes. On any failure the copy goes and the original
-// stays.
+// link: a copy, whole and synced before it takes the new name, and only then the
+// original goes. On any failure the copy goes and the original stays.
 int copy_then_remove(const std::filesystem::path& from, const std::filesystem::path& to) {
     const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (in < 0) return errno;
@@ -316,35 +383,21 @@ int copy_then_remove(const std::filesystem::path& from, const std::filesystem::p
         ::close(in);
         return error;
     }
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, original.st_mode & 07777);
-    if (out < 0) {
-        const int error = errno;
-        ::close(in);
-        return error;
-    }
     struct stat made {};
-    int error = ::fstat(out, &made) != 0 ? errno : copy_content(in, out);
-    if (error == 0) {
-        // The copy keeps the original's times, as a rename would.
-        const struct timespec times[2] = {original.st_atim, original.st_mtim};
-        (void)::futimens(out, times);
-        if (::fsync(out) != 0) error = errno;
-    }
-    if (::close(out) != 0 && error == 0) error = errno;
+    const int error = copy_into_place(in, original, to, made);
     ::close(in);
-    if (error == 0) {
-        struct stat now {};
-        if (::lstat(from.c_str(), &now) != 0 || !same_file(now, original)) return 0;  // another file is there now
-        if (::unlink(from.c_str()) == 0) return 0;
-        error = errno;
-    }
+    if (error != 0) return error;
+    struct stat now {};
+    if (::lstat(from.c_str(), &now) != 0 || !same_file(now, original)) return 0;  // another file is there now
+    if (::unlink(from.c_str()) == 0) return 0;
+    const int unlink_error = errno;
     unlink_if_still(to, made);
-    return error;
+    return unlink_error;
 }
 
 }  // namespace
 
-int rename_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+int rename_or_link_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (const int refused = std::max(refused_change(from), refused_change(to)); refused != 0) return refused;
     const NoReplaceMoveCalls calls = current_move_calls();
     if (calls.rename_noreplace(from.c_str(), to.c_str()) == 0) return 0;
@@ -357,7 +410,12 @@ int rename_without_replacing(const std::filesystem::path& from, const std::files
     }
     // Some network and FUSE file systems refuse links too.
     if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return errno;
-    return copy_then_remove(from, to);
+    return kOnlyACopyMoves;
+}
+
+int rename_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+    const int quick = rename_or_link_without_replacing(from, to);
+    return quick == kOnlyACopyMoves ? copy_then_remove(from, to) : quick;
 }
 
 void set_no_replace_move_calls_for_testing(std::optional<NoReplaceMoveCalls> calls) {

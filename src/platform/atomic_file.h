@@ -48,7 +48,10 @@ public:
     void commit();
     // Like commit(), but under `target` and never over anything already there:
     // answers false when the name is taken (the writer then stays ready for another
-    // name). For files whose name was chosen as free and must stay unique.
+    // name). For files whose name was chosen as free and must stay unique. Where
+    // the file system has neither a rename that refuses to replace nor links, the
+    // temporary file is not copied but renamed once a look finds the name free, as
+    // rename_without_replacing's copy is.
     bool commit_as_new(const std::filesystem::path& target);
 
     const std::filesystem::path& target() const { return target_; }
@@ -85,10 +88,24 @@ void replace_private_file_atomically(const std::filesystem::path& path, std::str
 // 0, or the errno value of the failure (EEXIST when the name is taken). Never
 // replaces anything, whatever another process does meanwhile. Where the file
 // system has no rename that refuses to replace, a hard link is made and the old
-// name removed; where it has no links either, a copy is made at a new name and
-// the original removed once the copy is complete. The old name is removed only
-// while it still names the file moved.
+// name removed. Where it has no links either, the file is copied under a
+// temporary name beside `to` (of the form AtomicFileWriter gives its own, so a
+// copy cut short by a kill is cleaned up by the next writer or copy into that
+// folder), with its mode and times, synced, and renamed to `to` once a look finds
+// that name free; then the original goes. So `to` never holds part of a copy;
+// only a file made under that very name in the moment between the look and the
+// rename would be replaced, which no call of such a file system can prevent. The
+// old name is removed only while it still names the file moved.
 int rename_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The answer of rename_or_link_without_replacing where only a copy would move the
+// file (no errno value is negative).
+inline constexpr int kOnlyACopyMoves = -1;
+// rename_without_replacing without its copy, which can take minutes for a large
+// file on a network share: where the file system refuses both the rename and the
+// link, nothing is done and the answer is kOnlyACopyMoves. For the window's
+// thread, which then leaves the move to a worker.
+int rename_or_link_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // The two calls rename_without_replacing tries first, each 0 or -1 with errno;
 // tests put in ones that refuse as some file systems do, nothing for the

@@ -301,7 +301,7 @@ Status PreferencesStore::write() {
         const std::string why = problem_->kind == StoreFileProblem::Kind::read_only ? " is read-only"
                                 : problem_->kind == StoreFileProblem::Kind::unreadable
                                     ? " cannot be read (" + problem_->reason + ")"
-                                    : " could not be read and could not be set aside";
+                                    : " could not be read and " + could_not_set_aside(*problem_);
         return failed("Preferences not saved: " + path_.string() + why + "; it is left as it is.");
     }
     try {

@@ -16,6 +16,7 @@
 #include "platform/constants.h"
 #include "radio/recorder.h"
 #include "support/fake_scheduler.h"
+#include "support/links_refused.h"
 #include "support/temp_dir.h"
 
 namespace brellix::app {
@@ -431,6 +432,49 @@ TEST_F(RecorderTest, SavingRenamesConvertsDiscardsOrAsksAgain) {
     EXPECT_FALSE(fs::exists(clip_path()));
 }
 
+// A name the file system cannot take is told for what it is, not as taken; the
+// clip waits for another name.
+TEST_F(RecorderTest, ANameTooLongIsToldSoAndTheInputOpensAgain) {
+    for (const char* format : {"WAV", "FLAC"}) {
+        SCOPED_TRACE(format);
+        settings.recording_file_format = format;
+        host.inputs.clear();
+        host.boxes.clear();
+        ASSERT_TRUE(recorder->recorder(true));
+        recorder->recorder(false);
+        const std::string name(300, 'n');
+        answer(name);
+        ASSERT_EQ(host.inputs.size(), 2u);
+        EXPECT_EQ(host.inputs[1].input, "0531kHz__20240131_210509");
+        ASSERT_EQ(host.boxes.size(), 1u);
+        const std::string said = "The name \"" + name + "\" is too long.\nTry again with a shorter name.";
+        EXPECT_EQ(host.boxes[0], (std::pair<std::string, std::string>{"Error", said}));
+        EXPECT_EQ(recorder->state(), ClipRecorder::State::naming);
+        EXPECT_TRUE(fs::exists(clip_path()));
+        answer(std::nullopt);
+    }
+}
+
+// Where the clip can only be copied to its new name, the copy runs on a worker
+// behind the saving popup, and the clip is then where a rename would have put it.
+TEST_F(RecorderTest, AClipThatOnlyACopyCanMoveIsCopiedOnAWorker) {
+    const brellix::test::NeitherNoReplaceRenameNorLinks file_system;
+    ASSERT_TRUE(recorder->recorder(true));
+    recorder->recorder(false);
+    const std::string recorded = brellix::test::read_file(clip_path());
+    answer("night");
+    EXPECT_EQ(recorder->state(), ClipRecorder::State::saving);
+    EXPECT_EQ(host.progress_open, 1);
+    wait_for_saving();
+    EXPECT_EQ(recorder->state(), ClipRecorder::State::idle);
+    EXPECT_EQ(host.progress_open, 0);
+    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_FALSE(fs::exists(clip_path()));
+    EXPECT_TRUE(brellix::test::read_file(dir / "night.wav") == recorded);
+    EXPECT_EQ(recorder->recording_last_filename(), "night.wav");
+    EXPECT_EQ(entries_in(dir.path()), 1u);
+}
+
 // A clip that cannot be saved under the name given (gone meanwhile, or no longer
 // a sound file to convert) is said, naming where it was to go.
 TEST_F(RecorderTest, ASaveThatFailsSaysWhereTheClipWasToGo) {
@@ -438,12 +482,16 @@ TEST_F(RecorderTest, ASaveThatFailsSaysWhereTheClipWasToGo) {
         const char* format;
         std::function<void(const fs::path& clip)> spoil;
         const char* saved_as;
+        bool only_a_copy_moves = false;
     } cases[] = {
         {"WAV", [](const fs::path& clip) { fs::remove(clip); }, "night.wav"},
+        {"WAV", [](const fs::path& clip) { fs::remove(clip); }, "night.wav", true},
         {"FLAC", [](const fs::path& clip) { brellix::test::write_file(clip, "no sound"); }, "night.flac"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.format);
+        SCOPED_TRACE(std::string(c.format) + (c.only_a_copy_moves ? ", copied" : ""));
+        std::optional<brellix::test::NeitherNoReplaceRenameNorLinks> file_system;
+        if (c.only_a_copy_moves) file_system.emplace();
         settings.recording_file_format = c.format;
         host.boxes.clear();
         ASSERT_TRUE(recorder->recorder(true));

@@ -1,6 +1,7 @@
 #include "app/load_choices.h"
 #include "app/overview_table.h"
 
+#include <map>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -12,7 +13,18 @@ struct ListedAccess : FileAccess {
     std::set<std::string> files;
     std::set<std::string> readable;
     std::set<std::string> writable;
-    bool is_regular_file(const std::string& path) const override { return files.contains(path); }
+    std::map<std::string, std::errc> look_errors;  // names that cannot be looked at, and why
+    bool is_regular_file(const std::string& path) const override {
+        return files.contains(path) && !look_errors.contains(path);
+    }
+    std::filesystem::file_type type_at(const std::string& path, std::error_code& error) const override {
+        const auto failed = look_errors.find(path);
+        error = failed != look_errors.end() ? std::make_error_code(failed->second) : std::error_code();
+        if (failed != look_errors.end()) return std::filesystem::file_type::none;
+        if (files.contains(path)) return std::filesystem::file_type::regular;
+        error = std::make_error_code(std::errc::no_such_file_or_directory);
+        return std::filesystem::file_type::not_found;
+    }
     bool can_read(const std::string& path) const override { return readable.contains(path); }
     bool can_write_folder(const std::string& folder) const override {
         return !folder.empty() && writable.contains(folder);
@@ -34,6 +46,10 @@ TEST(LoadChoices, AFileAtTheNameThenReadAccessToItThenWriteAccessToItsFolder) {
     access.files = {"/ro/night.brx", "/rw/night.brx", "/rw/locked.brx", "night.brx"};
     access.readable = {"/ro/night.brx", "/rw/night.brx", "night.brx"};
     access.writable = {"/rw"};
+    // A folder the user may not enter, a file taken for a folder, a loop of links.
+    access.look_errors = {{"/closed/night.brx", std::errc::permission_denied},
+                          {"/rw/night.brx/x.brx", std::errc::not_a_directory},
+                          {"/rw/loop.brx", std::errc::too_many_symbolic_link_levels}};
     struct Case {
         const char* path;
         const char* title;  // empty: the load may start
@@ -46,6 +62,9 @@ TEST(LoadChoices, AFileAtTheNameThenReadAccessToItThenWriteAccessToItsFolder) {
         {"/rw/locked.brx", "Load Error", "No read access to /rw/locked.brx"},
         {"/ro/night.brx", "Load Error", "No write access to path /ro"},
         {"night.brx", "Load Error", "No write access to path "},
+        {"/closed/night.brx", "Load Error", "No read access to /closed/night.brx"},
+        {"/rw/night.brx/x.brx", "Error", "File /rw/night.brx/x.brx was not found."},
+        {"/rw/loop.brx", "Load Error", "File /rw/loop.brx cannot be read (Too many levels of symbolic links)."},
     };
     for (const Case& c : cases) {
         const auto refusal = load_refusal(c.path, access);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -165,6 +166,78 @@ TEST(MoveWithoutReplacing, WithoutRenameFlagsOrLinksTheFileIsCopiedThenRemovedAn
     EXPECT_FALSE(fs::exists(dir / "target"));
     EXPECT_EQ(test::read_file(from), "second");
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"link", "preferences.py", "preferences.py.unreadable"}));
+}
+
+// The umask narrows what a creation asks for; a copy keeps the mode as it was.
+TEST(MoveWithoutReplacing, ACopyKeepsTheModeExactlyWhateverTheUmask) {
+    const test::NeitherNoReplaceRenameNorLinks file_system;
+    struct UmaskFor {
+        mode_t before = ::umask(022);
+        ~UmaskFor() { ::umask(before); }
+    } umask_022;
+    test::TempDir dir;
+    for (const mode_t mode : {0666, 0664, 0644, 0606, 0600, 0400}) {
+        SCOPED_TRACE(mode);
+        const fs::path from = dir / "qth.json";
+        const fs::path to = dir / "qth.json.unreadable";
+        test::write_file(from, "damaged");
+        ASSERT_EQ(::chmod(from.c_str(), mode), 0);
+        ASSERT_EQ(rename_without_replacing(from, to), 0);
+        EXPECT_EQ(mode_of(to), mode);
+        fs::remove(to);
+    }
+}
+
+// A copy killed half-way (here by the file size limit, whose signal ends the
+// process as a kill does) leaves no part of it under the new name, only a
+// temporary, which the next try removes before it sets the file aside under the
+// same name.
+TEST(MoveWithoutReplacing, ACopyCutShortByAKillLeavesNothingUnderTheNewNameAndTheNextTryCleansUp) {
+    const test::NeitherNoReplaceRenameNorLinks file_system;
+    test::TempDir dir;
+    const fs::path from = dir / "state.bri";
+    const fs::path to = dir / "state.bri.unreadable";
+    const std::string content(4 << 20, 'b');
+    test::write_file(from, content);
+    constexpr rlim_t kCutAt = 1 << 20;
+    const int ended = test::run_forked([&] {
+        const rlimit no_core{0, 0};
+        const rlimit short_files{kCutAt, kCutAt};
+        ::setrlimit(RLIMIT_CORE, &no_core);
+        ::setrlimit(RLIMIT_FSIZE, &short_files);
+        return rename_without_replacing(from, to);
+    });
+    ASSERT_EQ(ended, -1) << "the copy was not cut short";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(to)));
+    EXPECT_TRUE(test::read_file(from) == content);
+    const std::vector<std::string> left = names_in(dir.path());
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_TRUE(is_atomic_writer_temporary_name(left[0])) << left[0];
+    EXPECT_EQ(fs::file_size(dir / left[0]), kCutAt);
+
+    ASSERT_EQ(rename_without_replacing(from, to), 0);
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"state.bri.unreadable"});
+    EXPECT_TRUE(test::read_file(to) == content);
+}
+
+// A writer's own temporary is whole once completed: it takes its new name by a
+// rename (the same file, no copy of a clip of an hour), never over a taken name.
+TEST(MoveWithoutReplacing, AWritersFileTakesItsNewNameWithoutACopy) {
+    const test::NeitherNoReplaceRenameNorLinks file_system;
+    test::TempDir dir;
+    test::write_file(dir / "taken.wav", "someone else's clip");
+    AtomicFileWriter writer(dir / "clip.wav");
+    writer.write(std::string(100000, 'c'));
+    struct stat written {};
+    ASSERT_EQ(::fstat(writer.fd(), &written), 0);
+    EXPECT_FALSE(writer.commit_as_new(dir / "taken.wav"));
+    EXPECT_EQ(test::read_file(dir / "taken.wav"), "someone else's clip");
+    ASSERT_TRUE(writer.commit_as_new(dir / "clip.wav"));
+    struct stat named {};
+    ASSERT_EQ(::stat((dir / "clip.wav").c_str(), &named), 0);
+    EXPECT_EQ(named.st_ino, written.st_ino) << "copied, not renamed";
+    EXPECT_EQ(test::read_file(dir / "clip.wav"), std::string(100000, 'c'));
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"clip.wav", "taken.wav"}));
 }
 
 TEST(MoveWithoutReplacing, AFileThatAnotherProcessPutsAtTheOldNameAfterTheLinkStays) {

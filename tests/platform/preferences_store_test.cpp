@@ -339,9 +339,13 @@ TEST(PreferencesStore, ADamagedFileThatCannotBeSetAsideSaysWhy) {
     test::write_file(folder / "preferences.py", "preferences['a'] = (1,\n");
     PreferencesStore store(folder / "preferences.py");
     set_folder_refusing_changes_for_testing(folder.path());
-    const bool saved = static_cast<bool>(store.update("volume", 0.25));
+    const Status saved = store.update("volume", 0.25);
     set_folder_refusing_changes_for_testing(std::nullopt);
     EXPECT_FALSE(saved);
+    // The debug line of the failed save gives the reason too.
+    EXPECT_EQ(saved.message(), "Preferences not saved: " + (folder / "preferences.py").string() +
+                                   " could not be read and could not be set aside (Permission denied); it is left as "
+                                   "it is.");
     ASSERT_TRUE(store.file_problem());
     EXPECT_TRUE(store.file_problem()->set_aside_failed);
     EXPECT_EQ(store_problem_notice(UserStore::preferences, *store.file_problem()).text,

@@ -47,6 +47,12 @@ struct ChosenAccess : FileAccess {
     bool is_regular_file(const std::string& path) const override {
         return regular.value_or(FileAccess::is_regular_file(path));
     }
+    std::optional<std::errc> look_error;  // the name cannot be looked at
+    std::filesystem::file_type type_at(const std::string& path, std::error_code& error) const override {
+        if (!look_error) return FileAccess::type_at(path, error);
+        error = std::make_error_code(*look_error);
+        return std::filesystem::file_type::none;
+    }
 };
 
 struct RecordingLink : test::FakeSidePanels {
@@ -375,6 +381,15 @@ TEST_F(MainWindowLoadTest, RefusedLoadsSayWhy) {
          "File " + (dir / "gone.brx").string() + " was not found.", "OK"},
         {(dir / "no folder/gone.brx").string(), [](ChosenAccess&) {}, "Error",
          "File " + (dir / "no folder/gone.brx").string() + " was not found.", "OK"},
+        {(good / "inside.brx").string(), [](ChosenAccess&) {}, "Error",
+         "File " + (good / "inside.brx").string() + " was not found.", "OK"},
+        // In a folder the user may not enter (root, who runs the tests, enters any).
+        {(dir / "closed/night.brx").string(),
+         [](ChosenAccess& a) {
+             a.regular = false;
+             a.look_error = std::errc::permission_denied;
+         },
+         "Load Error", "No read access to " + (dir / "closed/night.brx").string(), "OK"},
         // Something that is no file at the name: a FIFO (never waited on), a folder, a device.
         {(dir / "pipe.brx").string(), [](ChosenAccess&) {}, "Error",
          "File " + (dir / "pipe.brx").string() + " is not a regular file.", "OK"},
