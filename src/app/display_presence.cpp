@@ -35,28 +35,36 @@ std::string lower_case(std::string_view text) {
     return lower;
 }
 
-enum class Use { usable, not_set, unreachable, refused };
+enum class Use { usable, not_set, malformed, unreachable, no_reply, refused, no_platform };
 
-// A display the toolkit would connect to, and whether it can.
+// A display the toolkit would connect to, or a platform it would try, and whether
+// it can.
 struct DisplayUse {
-    std::string variable;  // DISPLAY or WAYLAND_DISPLAY
-    std::string setting;   // NAME=value
+    std::string variable;  // DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM
+    std::string setting;   // NAME=value, as shown; no_platform: the platform's name
     Use use = Use::usable;
     std::string reason;  // refused: the server's words, where it gave any
 };
 
-DisplayUse x_display_use() {
-    DisplayUse display{"DISPLAY", "DISPLAY=" + variable("DISPLAY"), Use::usable, {}};
+// `keep`, where given and not yet holding one, takes the connection made.
+DisplayUse x_display_use(x_client::XConnection* keep) {
+    DisplayUse display{"DISPLAY", "DISPLAY=" + shown_text(variable("DISPLAY")), Use::usable, {}};
     if (!variable_set("DISPLAY")) {
         display.use = Use::not_set;
         return display;
     }
-    const display_reach::XReply reply = display_reach::x_display_reply(variable("DISPLAY"));
+    const bool keeping = keep != nullptr && !keep->open();
+    display_reach::XReplyOptions options;
+    options.keep_connection = keeping;
+    display_reach::XReply reply = display_reach::x_display_reply(variable("DISPLAY"), options);
+    if (reply.answer == display_reach::Answer::malformed) display.use = Use::malformed;
     if (reply.answer == display_reach::Answer::silent) display.use = Use::unreachable;
+    if (reply.answer == display_reach::Answer::no_reply) display.use = Use::no_reply;
     if (reply.answer == display_reach::Answer::refused) {
         display.use = Use::refused;
         display.reason = shown_text(reply.reason);
     }
+    if (keeping && reply.connection.open()) *keep = std::move(reply.connection);
     return display;
 }
 
@@ -64,7 +72,7 @@ DisplayUse x_display_use() {
 DisplayUse wayland_display_use() {
     const bool named = variable_set("WAYLAND_DISPLAY");
     const std::string name = named ? variable("WAYLAND_DISPLAY") : "wayland-0";
-    DisplayUse display{"WAYLAND_DISPLAY", "WAYLAND_DISPLAY=" + name, Use::usable, {}};
+    DisplayUse display{"WAYLAND_DISPLAY", "WAYLAND_DISPLAY=" + shown_text(name), Use::usable, {}};
     // A socket handed over by the compositor is not looked at.
     if (variable_set("WAYLAND_SOCKET")) return display;
     if (display_reach::wayland_display_answer(name, std::getenv("XDG_RUNTIME_DIR")) == display_reach::Answer::silent)
@@ -77,11 +85,21 @@ struct Candidate {
     std::string platform;               // as the toolkit is told it, options included
     std::optional<DisplayUse> display;  // none for a platform without a display of its own
     bool usable() const { return !display || display->use == Use::usable; }
-    std::string name() const { return lower_case(platform.substr(0, platform.find(':'))); }
+    std::string typed_name() const { return platform.substr(0, platform.find(':')); }
+    std::string name() const { return lower_case(typed_name()); }
+};
+
+// What the toolkit has and where the check's X connection goes.
+struct Toolkit {
+    const std::vector<std::string>& platforms;  // lower case; none: each counts as there
+    x_client::XConnection* keep = nullptr;
+    bool has(const std::string& name) const {
+        return platforms.empty() || std::find(platforms.begin(), platforms.end(), name) != platforms.end();
+    }
 };
 
 // The entries of QT_QPA_PLATFORM ("wayland;xcb:option"), in their order.
-std::vector<Candidate> chosen_platforms(std::string_view list) {
+std::vector<Candidate> chosen_platforms(std::string_view list, const Toolkit& toolkit) {
     std::vector<Candidate> chosen;
     while (!list.empty()) {
         const auto end = list.find(';');
@@ -89,23 +107,27 @@ std::vector<Candidate> chosen_platforms(std::string_view list) {
         list = end == std::string_view::npos ? std::string_view() : list.substr(end + 1);
         if (candidate.platform.empty()) continue;
         const std::string name = candidate.name();
-        if (name == "xcb") candidate.display = x_display_use();
+        if (name == "xcb") candidate.display = x_display_use(toolkit.keep);
         if (name.starts_with("wayland")) candidate.display = wayland_display_use();
+        // The display's own fault is told first: it stands whatever Qt has.
+        if (candidate.usable() && !toolkit.has(name))
+            candidate.display = DisplayUse{"QT_QPA_PLATFORM", shown_text(candidate.typed_name()), Use::no_platform, {}};
         chosen.push_back(std::move(candidate));
     }
     return chosen;
 }
 
 // Without a choice: the displays named, for the toolkit to choose from.
-std::vector<Candidate> named_displays() {
+std::vector<Candidate> named_displays(const Toolkit& toolkit) {
     std::vector<Candidate> named;
-    if (variable_set("DISPLAY")) named.push_back({"xcb", x_display_use()});
+    if (variable_set("DISPLAY")) named.push_back({"xcb", x_display_use(toolkit.keep)});
     if (variable_set("WAYLAND_DISPLAY")) named.push_back({"wayland", wayland_display_use()});
     return named;
 }
 
-std::vector<Candidate> candidates() {
-    return variable_set("QT_QPA_PLATFORM") ? chosen_platforms(variable("QT_QPA_PLATFORM")) : named_displays();
+std::vector<Candidate> candidates(const Toolkit& toolkit) {
+    return variable_set("QT_QPA_PLATFORM") ? chosen_platforms(variable("QT_QPA_PLATFORM"), toolkit)
+                                           : named_displays(toolkit);
 }
 
 // "the one set (A) cannot be reached", "the ones set (A, B) refuse the connection".
@@ -115,22 +137,42 @@ std::string group_text(const std::vector<std::string>& settings, std::string_vie
            std::string(one ? one_does : many_do);
 }
 
+// "the platform chosen (QT_QPA_PLATFORM=bogus) is not one Qt has (it has ...)";
+// where QT_QPA_PLATFORM also names others, the platforms missing and the choice.
+std::string missing_platforms_text(const std::vector<std::string>& missing, const std::string& choice,
+                                   const std::vector<std::string>& toolkit_platforms) {
+    const bool one = missing.size() == 1;
+    const bool all = "QT_QPA_PLATFORM=" + joined(missing, ";") == choice;
+    return std::string(one ? "the platform " : "the platforms ") +
+           (all ? "chosen (" + choice + ")" : joined(missing, ", ") + " of " + choice) +
+           (one ? " is not one Qt has" : " are not ones Qt has") + " (it has " + joined(toolkit_platforms, ", ") + ")";
+}
+
 // The line for displays none of which can be used, grouped by why.
-std::string unusable_display_text(const std::vector<DisplayUse>& failed, const std::string& choice) {
-    std::vector<std::string> unset, unreachable, parts;
+std::string unusable_display_text(const std::vector<DisplayUse>& failed, const std::string& choice,
+                                  const std::vector<std::string>& toolkit_platforms) {
+    std::vector<std::string> missing, unset, malformed, unreachable, silent, parts;
     std::vector<std::pair<std::string, std::vector<std::string>>> refused;  // reason, settings
     for (const DisplayUse& display : failed) {
+        if (display.use == Use::no_platform) missing.push_back(display.setting);
         if (display.use == Use::not_set) unset.push_back(display.variable);
+        if (display.use == Use::malformed) malformed.push_back(display.setting);
         if (display.use == Use::unreachable) unreachable.push_back(display.setting);
+        if (display.use == Use::no_reply) silent.push_back(display.setting);
         if (display.use != Use::refused) continue;
         auto group =
             std::find_if(refused.begin(), refused.end(), [&](const auto& g) { return g.first == display.reason; });
         if (group == refused.end()) group = refused.insert(refused.end(), {display.reason, {}});
         group->second.push_back(display.setting);
     }
+    if (!missing.empty()) parts.push_back(missing_platforms_text(missing, choice, toolkit_platforms));
     if (!unset.empty())
         parts.push_back("none is set (" + joined(unset, ", ") + ")" + (choice.empty() ? "" : " for " + choice));
+    if (!malformed.empty())
+        parts.push_back(group_text(malformed, "is not a display name of the form [host]:number[.screen]",
+                                   "are not display names of the form [host]:number[.screen]"));
     if (!unreachable.empty()) parts.push_back(group_text(unreachable, "cannot be reached", "cannot be reached"));
+    if (!silent.empty()) parts.push_back(group_text(silent, "does not answer", "do not answer"));
     for (const auto& [reason, settings] : refused)
         parts.push_back(group_text(settings, "refuses the connection", "refuse the connection") +
                         (reason.empty() ? "" : " (" + reason + ")"));
@@ -140,16 +182,17 @@ std::string unusable_display_text(const std::vector<DisplayUse>& failed, const s
 
 }  // namespace
 
-WindowDisplayChoice window_display_choice() {
-#if defined(_WIN32) || defined(__APPLE__)
-    return {};
-#else
+WindowDisplayChoice window_display_choice(const std::vector<std::string>& toolkit_platforms) {
+    WindowDisplayChoice choice;
+#if !defined(_WIN32) && !defined(__APPLE__)
     const bool chosen = variable_set("QT_QPA_PLATFORM");
-    if (!chosen && !variable_set("DISPLAY") && !variable_set("WAYLAND_DISPLAY"))
-        return {std::nullopt, std::string(kNoDisplayText)};
+    if (!chosen && !variable_set("DISPLAY") && !variable_set("WAYLAND_DISPLAY")) {
+        choice.unusable_text = std::string(kNoDisplayText);
+        return choice;
+    }
     std::vector<std::string> usable;
     std::vector<DisplayUse> failed;
-    for (const Candidate& candidate : candidates()) {
+    for (const Candidate& candidate : candidates({toolkit_platforms, &choice.x_connection})) {
         if (candidate.usable()) {
             usable.push_back(candidate.platform);
         } else if (std::none_of(failed.begin(), failed.end(),
@@ -157,19 +200,25 @@ WindowDisplayChoice window_display_choice() {
             failed.push_back(*candidate.display);
         }
     }
-    if (failed.empty()) return {};
-    if (usable.empty())
-        return {std::nullopt,
-                unusable_display_text(failed, chosen ? "QT_QPA_PLATFORM=" + variable("QT_QPA_PLATFORM") : "")};
-    return {joined(usable, ";"), std::nullopt};
+    if (failed.empty()) return choice;
+    if (usable.empty()) {
+        choice.unusable_text = unusable_display_text(
+            failed, chosen ? "QT_QPA_PLATFORM=" + shown_text(variable("QT_QPA_PLATFORM")) : "", toolkit_platforms);
+        return choice;
+    }
+    choice.platform = joined(usable, ";");
+#else
+    (void)toolkit_platforms;
 #endif
+    return choice;
 }
 
-std::optional<std::string> batch_platform_choice() {
+std::optional<std::string> batch_platform_choice(const std::vector<std::string>& toolkit_platforms) {
 #if defined(_WIN32) || defined(__APPLE__)
+    (void)toolkit_platforms;
     return std::nullopt;
 #else
-    std::vector<Candidate> tried = candidates();
+    std::vector<Candidate> tried = candidates({toolkit_platforms});
     // Without a choice the Wayland display goes first, as the toolkit prefers it
     // in a Wayland session.
     if (!variable_set("QT_QPA_PLATFORM")) std::reverse(tried.begin(), tried.end());

@@ -1,14 +1,19 @@
 #pragma once
 // Whether the GUI toolkit has anything to show windows on. On X11 and Wayland
 // systems the environment names the display server, and QT_QPA_PLATFORM may
-// choose the toolkit's platforms; a display the toolkit cannot use (none set, one
-// that has ended, one that turns the client away) makes the toolkit abort. The
-// window start says so in one line instead; batch mode needs no display and falls
-// back to the offscreen platform.
+// choose the toolkit's platforms; a display the toolkit cannot use (none set, a
+// name its library cannot read, one that has ended, one that turns the client
+// away) and a platform it does not have make the toolkit abort, and a server that
+// takes the connection but never answers makes it wait for ever. The window start
+// says so in one line instead; batch mode needs no display and falls back to the
+// offscreen platform.
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/x_client.h"
 
 namespace brellix::app {
 
@@ -24,17 +29,22 @@ inline constexpr std::string_view kNoDisplayText =
 // the platforms that can, in their order (QT_QPA_PLATFORM's entries keep their
 // options). Nothing to do where each can be used. A platform without a display of
 // its own (offscreen, vnc, ...) and a display whose answer cannot be told count
-// as usable.
+// as usable. `toolkit_platforms` are the platforms the toolkit has, in lower case
+// (none: each counts as there).
 struct WindowDisplayChoice {
     std::optional<std::string> platform;
     std::optional<std::string> unusable_text;
+    // The check's own connection to the X display that can be used, to be dropped
+    // once the toolkit has made its own: a server that resets when its last client
+    // leaves would otherwise reset between the two, under the toolkit's connection.
+    x_client::XConnection x_connection;
 };
-WindowDisplayChoice window_display_choice();
+WindowDisplayChoice window_display_choice(const std::vector<std::string>& toolkit_platforms);
 
 // The toolkit platforms the batch window is to ask for: those the user chose (or,
 // without a choice, those of the displays named) that can be used, then
 // "offscreen", which the toolkit takes where none of them comes up. Nothing off
-// X11 and Wayland.
-std::optional<std::string> batch_platform_choice();
+// X11 and Wayland. No connection is kept.
+std::optional<std::string> batch_platform_choice(const std::vector<std::string>& toolkit_platforms);
 
 }  // namespace brellix::app

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
+#include <utility>
 
 #if !defined(_WIN32)
 #include <netdb.h>
@@ -14,10 +14,6 @@
 #include <sys/types.h>
 #include <sys/un.h>
 #include <unistd.h>
-#endif
-#if defined(__linux__)
-#include <dlfcn.h>
-#include <sys/mman.h>
 #endif
 
 namespace brellix::display_reach {
@@ -47,132 +43,83 @@ std::optional<int> display_number(std::string_view text) {
 
 class Socket {
 public:
-    explicit Socket(int fd) : fd_(fd) {}
+    explicit Socket(int fd = -1) : fd_(fd) {}
+    Socket(Socket&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
     ~Socket() {
         if (fd_ >= 0) ::close(fd_);
     }
     Socket(const Socket&) = delete;
     Socket& operator=(const Socket&) = delete;
+    Socket& operator=(Socket&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
     int fd() const { return fd_; }
+    bool open() const { return fd_ >= 0; }
 
 private:
     int fd_;
 };
 
-// A listener that is there but has a full queue counts as answering.
-bool unix_socket_answers(std::string_view path, bool abstract) {
+// A listener that is there but has a full queue counts as taking the connection.
+Socket unix_socket_connection(std::string_view path, bool abstract) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const std::size_t offset = abstract ? 1 : 0;
-    if (path.size() + offset >= sizeof(address.sun_path)) return false;
+    if (path.size() + offset >= sizeof(address.sun_path)) return Socket();
     std::memcpy(address.sun_path + offset, path.data(), path.size());
     // An abstract name is counted exactly; a path ends with its terminating zero.
     const auto length =
         static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size() + (abstract ? 0 : 1));
     Socket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    if (socket.fd() < 0) return false;
-    if (::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&address), length) == 0) return true;
-    return errno == EAGAIN || errno == EINPROGRESS;
+    if (!socket.open()) return socket;
+    if (::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&address), length) == 0) return socket;
+    return errno == EAGAIN || errno == EINPROGRESS ? std::move(socket) : Socket();
 }
 
-bool tcp_connection_made(const addrinfo& candidate, int seconds) {
+Socket tcp_connection(const addrinfo& candidate, int seconds) {
     Socket socket(::socket(candidate.ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    if (socket.fd() < 0) return false;
-    if (::connect(socket.fd(), candidate.ai_addr, candidate.ai_addrlen) == 0) return true;
-    if (errno != EINPROGRESS) return false;
+    if (!socket.open()) return socket;
+    if (::connect(socket.fd(), candidate.ai_addr, candidate.ai_addrlen) == 0) return socket;
+    if (errno != EINPROGRESS) return Socket();
     pollfd waiting{socket.fd(), POLLOUT, 0};
     int ready = 0;
     do {
         ready = ::poll(&waiting, 1, seconds * 1000);
     } while (ready < 0 && errno == EINTR);
-    if (ready <= 0) return false;
+    if (ready <= 0) return Socket();
     int failure = 0;
     socklen_t size = sizeof(failure);
-    return ::getsockopt(socket.fd(), SOL_SOCKET, SO_ERROR, &failure, &size) == 0 && failure == 0;
+    const bool made = ::getsockopt(socket.fd(), SOL_SOCKET, SO_ERROR, &failure, &size) == 0 && failure == 0;
+    return made ? std::move(socket) : Socket();
 }
 
-// A host name that does not resolve answers nothing, as for the library.
-bool tcp_port_answers(const std::string& host, int port, int seconds) {
+// A host name that does not resolve takes nothing, as for the library.
+Socket tcp_port_connection(const std::string& host, int port, int seconds) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return false;
-    bool made = false;
-    for (const addrinfo* candidate = found; candidate != nullptr && !made; candidate = candidate->ai_next)
-        made = tcp_connection_made(*candidate, seconds);
+    if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return Socket();
+    Socket made;
+    for (const addrinfo* candidate = found; candidate != nullptr && !made.open(); candidate = candidate->ai_next) {
+        Socket socket = tcp_connection(*candidate, seconds);
+        if (socket.open()) made = std::move(socket);
+    }
     ::freeaddrinfo(found);
     return made;
 }
 
-#endif
-
-#if defined(__linux__)
-
-// The X client library, opened only to ask the server; the toolkit's platform
-// loads the same library later. Unavailable where it is not installed.
-class XClientLibrary {
-public:
-    XClientLibrary() : handle_(::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL)) {
-        if (handle_ == nullptr) return;
-        connect_ = reinterpret_cast<Connect>(::dlsym(handle_, "xcb_connect"));
-        has_error_ = reinterpret_cast<HasError>(::dlsym(handle_, "xcb_connection_has_error"));
-        disconnect_ = reinterpret_cast<Disconnect>(::dlsym(handle_, "xcb_disconnect"));
+// The connection to the first place of the display that takes one.
+Socket x_connection_taken(const std::vector<XEndpoint>& endpoints, int tcp_seconds) {
+    for (const XEndpoint& endpoint : endpoints) {
+        const bool abstract = endpoint.kind == XEndpoint::Kind::abstract_socket;
+        Socket socket = endpoint.kind == XEndpoint::Kind::tcp
+                            ? tcp_port_connection(endpoint.address, endpoint.port, tcp_seconds)
+                            : unix_socket_connection(endpoint.address, abstract);
+        if (socket.open()) return socket;
     }
-    ~XClientLibrary() {
-        if (handle_ != nullptr) ::dlclose(handle_);
-    }
-    XClientLibrary(const XClientLibrary&) = delete;
-    XClientLibrary& operator=(const XClientLibrary&) = delete;
-
-    bool available() const { return connect_ != nullptr && has_error_ != nullptr && disconnect_ != nullptr; }
-    // The connection's error code: 0 where the server took the client. Asked for
-    // the screen, as the toolkit asks, the library also checks that it exists.
-    int connection_error(const std::string& display_name) const {
-        int screen = 0;
-        void* connection = connect_(display_name.c_str(), &screen);
-        const int error = has_error_(connection);
-        disconnect_(connection);
-        return error;
-    }
-
-private:
-    using Connect = void* (*)(const char*, int*);
-    using HasError = int (*)(void*);
-    using Disconnect = void (*)(void*);
-    void* handle_;
-    Connect connect_ = nullptr;
-    HasError has_error_ = nullptr;
-    Disconnect disconnect_ = nullptr;
-};
-
-// Standard error, taken into memory while `call` runs: the X library writes a
-// server's refusal there itself.
-template <typename Call>
-std::string standard_error_of(const Call& call) {
-    std::fflush(stderr);
-    const int saved = ::dup(STDERR_FILENO);
-    const int capture = ::memfd_create("display-reply", MFD_CLOEXEC);
-    const bool redirected = saved >= 0 && capture >= 0 && ::dup2(capture, STDERR_FILENO) >= 0;
-    call();
-    std::string text;
-    if (redirected) {
-        ::dup2(saved, STDERR_FILENO);
-        char buffer[512];
-        ssize_t n = 0;
-        for (off_t at = 0; (n = ::pread(capture, buffer, sizeof buffer, at)) > 0; at += n)
-            text.append(buffer, static_cast<std::size_t>(n));
-    }
-    if (saved >= 0) ::close(saved);
-    if (capture >= 0) ::close(capture);
-    return text;
-}
-
-std::string trimmed(std::string text) {
-    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!text.empty() && blank(text.back())) text.pop_back();
-    const auto first = std::find_if_not(text.begin(), text.end(), blank);
-    return std::string(first, text.end());
+    return Socket();
 }
 
 #endif
@@ -220,30 +167,44 @@ Answer x_display_answer(std::string_view display_name, int tcp_seconds) {
 #else
     const auto endpoints = x_endpoints(display_name);
     if (!endpoints) return Answer::unknown;
-    for (const XEndpoint& endpoint : *endpoints) {
-        const bool abstract = endpoint.kind == XEndpoint::Kind::abstract_socket;
-        const bool answered = endpoint.kind == XEndpoint::Kind::tcp
-                                  ? tcp_port_answers(endpoint.address, endpoint.port, tcp_seconds)
-                                  : unix_socket_answers(endpoint.address, abstract);
-        if (answered) return Answer::answers;
-    }
-    return Answer::silent;
+    return x_connection_taken(*endpoints, tcp_seconds).open() ? Answer::answers : Answer::silent;
 #endif
 }
 
-XReply x_display_reply(std::string_view display_name, int tcp_seconds) {
-    XReply reply{x_display_answer(display_name, tcp_seconds), {}};
-#if defined(__linux__)
-    if (reply.answer != Answer::answers) return reply;
-    const XClientLibrary library;
-    if (!library.available()) return reply;
-    int error = 0;
-    const std::string said = standard_error_of([&] { error = library.connection_error(std::string(display_name)); });
-    if (error == 0) return reply;
-    constexpr int kInvalidScreen = 6;  // XCB_CONN_CLOSED_INVALID_SCREEN
-    reply.answer = Answer::refused;
-    reply.reason = trimmed(said);
-    if (reply.reason.empty() && error == kInvalidScreen) reply.reason = "no such screen";
+XReply x_display_reply(std::string_view display_name, const XReplyOptions& options) {
+    XReply reply;
+#if !defined(_WIN32)
+    if (x_client::display_name_readable(display_name) == false) {
+        reply.answer = Answer::malformed;
+        return reply;
+    }
+    const auto endpoints = x_endpoints(display_name);
+    if (!endpoints) return reply;
+    // Left open until the library's connection stands: a server that resets when
+    // its last client leaves (a bare one) would reset as this one left, and the
+    // library's connection would meet the reset.
+    const Socket taken = x_connection_taken(*endpoints, options.tcp_seconds);
+    reply.answer = taken.open() ? Answer::answers : Answer::silent;
+    if (!taken.open()) return reply;
+    x_client::Attempt attempt = x_client::connect_as_toolkit(display_name, options.keep_connection, options.limits);
+    switch (attempt.outcome) {
+        case x_client::Attempt::Outcome::connected:
+            reply.connection = std::move(attempt.connection);
+            break;
+        case x_client::Attempt::Outcome::no_reply:
+            reply.answer = Answer::no_reply;
+            break;
+        case x_client::Attempt::Outcome::failed:
+            reply.answer = Answer::refused;
+            reply.reason = attempt.said;
+            if (reply.reason.empty() && attempt.error == x_client::kInvalidScreen) reply.reason = "no such screen";
+            break;
+        case x_client::Attempt::Outcome::not_tried:
+            break;
+    }
+#else
+    (void)display_name;
+    (void)options;
 #endif
     return reply;
 }
@@ -260,7 +221,7 @@ Answer wayland_display_answer(std::string_view display_name, const char* runtime
         if (runtime_folder == nullptr || *runtime_folder == '\0') return Answer::silent;
         path = std::string(runtime_folder) + "/" + path;
     }
-    return unix_socket_answers(path, false) ? Answer::answers : Answer::silent;
+    return unix_socket_connection(path, false).open() ? Answer::answers : Answer::silent;
 #endif
 }
 

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <thread>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -64,7 +67,7 @@ TEST(DisplayReach, AnXDisplayAnswersOnlyWhileAServerTakesConnections) {
 // An X server that answers but lets in only clients with its cookie: the reply
 // says so, in the server's words, as the toolkit would meet it.
 TEST(DisplayReach, AnXServerTakesOnlyAClientWithItsCookieAndAnExistingScreen) {
-    test::XvfbServer server(true);
+    test::XvfbServer server(test::XvfbKind::cookie);
     if (!server.running()) GTEST_SKIP() << server.failure();
     const char* before = std::getenv("XAUTHORITY");
     const std::string kept = before != nullptr ? before : "";
@@ -88,6 +91,74 @@ TEST(DisplayReach, AnXServerTakesOnlyAClientWithItsCookieAndAnExistingScreen) {
     } else {
         ::unsetenv("XAUTHORITY");
     }
+}
+
+// The forms the X client library cannot read are told as such before anything
+// is tried; a form it reads but this does not try is left to it.
+TEST(DisplayReach, AnXDisplayNameItsLibraryCannotReadIsMalformed) {
+    if (!x_client::display_name_readable(":0")) GTEST_SKIP() << "no X client library";
+    for (const char* name : {"garbage", ":abc", "/tmp/.X11-unix/X0", ":0.x", ":"})
+        EXPECT_EQ(x_display_reply(name).answer, Answer::malformed) << name;
+    EXPECT_EQ(x_display_reply("viewer::0").answer, Answer::unknown);
+    test::SilentXDisplay silent;
+    EXPECT_EQ(x_display_reply(silent.name()).answer, Answer::silent);
+}
+
+XReplyOptions within(std::chrono::milliseconds reply, std::chrono::milliseconds retry = std::chrono::seconds(1)) {
+    XReplyOptions options;
+    options.limits.reply = reply;
+    options.limits.retry = retry;
+    return options;
+}
+
+// A server that takes the connection and never answers (a hung desktop, a dead
+// forwarded display) holds the library for ever; the reply comes at the limit.
+TEST(DisplayReach, AnXServerThatTakesTheConnectionButNeverAnswersDoesNotAnswer) {
+    if (!x_client::display_name_readable(":0")) GTEST_SKIP() << "no X client library";
+    test::SilentXDisplay display;
+    display.listen_on_tcp();
+    EXPECT_EQ(x_display_reply(display.name(), within(std::chrono::milliseconds(300))).answer, Answer::no_reply);
+}
+
+// A connection that meets a server's reset is closed during its setup without a
+// word; made again, it gets in.
+TEST(DisplayReach, AConnectionClosedDuringItsSetupIsMadeAgain) {
+    test::XvfbServer server;
+    if (!server.running()) GTEST_SKIP() << server.failure();
+    test::SilentXDisplay once_more;
+    once_more.reset_once_then_lead_to(server.socket_file());
+    EXPECT_EQ(x_display_reply(once_more.name()).answer, Answer::answers);
+    // Not made again, the closed one is a refusal without a reason.
+    test::SilentXDisplay never_again;
+    never_again.reset_once_then_lead_to(server.socket_file());
+    const XReply refused = x_display_reply(never_again.name(), within(std::chrono::seconds(4), {}));
+    EXPECT_EQ(refused.answer, Answer::refused);
+    EXPECT_EQ(refused.reason, "");
+}
+
+bool appears_within_seconds(const std::filesystem::path& path, int seconds) {
+    for (int tenth = 0; tenth < seconds * 10 && !std::filesystem::exists(path); ++tenth)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return std::filesystem::exists(path);
+}
+
+// A bare server resets when its last client leaves, and makes its socket file
+// anew then: the file shows whether it has. The connection kept stands until it
+// is dropped, so a client that comes meanwhile never meets a reset.
+TEST(DisplayReach, AKeptConnectionStandsUntilItIsDropped) {
+    test::XvfbServer server(test::XvfbKind::bare);
+    if (!server.running()) GTEST_SKIP() << server.failure();
+    std::filesystem::remove(server.socket_file());
+    XReplyOptions keep;
+    keep.keep_connection = true;
+    XReply kept = x_display_reply(server.name(), keep);
+    ASSERT_EQ(kept.answer, Answer::answers);
+    EXPECT_TRUE(kept.connection.open());
+    EXPECT_EQ(x_display_reply(server.name()).answer, Answer::answers);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(std::filesystem::exists(server.socket_file())) << "the server has reset";
+    kept.connection = {};
+    EXPECT_TRUE(appears_within_seconds(server.socket_file(), 10)) << "the server has not reset";
 }
 
 int socket_at(const std::filesystem::path& path) {

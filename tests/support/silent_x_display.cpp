@@ -1,16 +1,20 @@
 #include "support/silent_x_display.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace brellix::test {
@@ -87,10 +91,44 @@ void SilentXDisplay::release() {
         if (*fd >= 0) ::close(*fd);
         *fd = -1;
     }
+    if (closer_ > 0) {
+        ::kill(closer_, SIGKILL);
+        ::waitpid(closer_, nullptr, 0);
+    }
+    closer_ = -1;
+    if (!link_.empty()) ::unlink(link_.c_str());
+    link_.clear();
 }
 
 void SilentXDisplay::listen_on_tcp() {
     if (::listen(tcp4_fd_, 4) != 0) throw std::runtime_error("cannot listen on the held port");
+}
+
+// A library that finds the abstract socket refused tries the socket file next. A
+// connection that sends nothing (a look whether anything listens) is let be.
+void SilentXDisplay::reset_once_then_lead_to(const std::string& socket_file) {
+    const std::string path = kSocketBase + std::to_string(number_);
+    if (::symlink(socket_file.c_str(), path.c_str()) != 0) throw std::runtime_error("cannot make " + path);
+    link_ = path;
+    if (::listen(abstract_fd_, 8) != 0) throw std::runtime_error("cannot listen on the held socket");
+    closer_ = ::fork();
+    if (closer_ < 0) throw std::runtime_error("fork failed");
+    if (closer_ == 0) {
+        std::vector<pollfd> waiting{{abstract_fd_, POLLIN, 0}};
+        for (;;) {
+            if (::poll(waiting.data(), waiting.size(), -1) < 0 && errno != EINTR) ::_exit(1);
+            if (waiting[0].revents != 0) waiting.push_back({::accept(abstract_fd_, nullptr, nullptr), POLLIN, 0});
+            for (std::size_t i = 1; i < waiting.size(); ++i) {
+                if (waiting[i].revents == 0) continue;
+                char setup[64];
+                if (::read(waiting[i].fd, setup, sizeof setup) > 0) ::_exit(0);
+                ::close(waiting[i].fd);
+                waiting[i].fd = -1;  // poll passes it over
+            }
+        }
+    }
+    ::close(abstract_fd_);
+    abstract_fd_ = -1;
 }
 
 }  // namespace brellix::test

@@ -20,12 +20,19 @@ public:
     std::string name() const { return ":" + std::to_string(number_); }
     // The held IPv4 TCP port starts to take connections: the display answers there.
     void listen_on_tcp();
+    // The display starts to answer as a server that was resetting: the first
+    // connection that sends its setup is closed unanswered, and later ones reach
+    // the X server listening at `socket_file` (through a socket file of this
+    // number that leads there).
+    void reset_once_then_lead_to(const std::string& socket_file);
 
 private:
     bool hold(int number);
     void release();
 
     int number_ = -1;
+    int closer_ = -1;  // the process that closes the first setup
+    std::string link_;
     int abstract_fd_ = -1;
     int tcp4_fd_ = -1;
     int tcp6_fd_ = -1;

@@ -60,9 +60,9 @@ int read_display_number(int fd, std::string& failure) {
 
 }  // namespace
 
-XvfbServer::XvfbServer(bool demand_cookie) { start(demand_cookie); }
+XvfbServer::XvfbServer(XvfbKind kind) { start(kind); }
 
-void XvfbServer::start(bool demand_cookie) {
+void XvfbServer::start(XvfbKind kind) {
     if (!std::filesystem::exists(kXvfb)) {
         failure_ = "Xvfb is not installed";
         return;
@@ -75,12 +75,13 @@ void XvfbServer::start(bool demand_cookie) {
     }
     const std::string number_fd = std::to_string(pipe_ends[1]);
     const std::string log = (folder_ / "xvfb.log").string();
-    // No reset when the last client leaves, as a desktop's server with its window
-    // manager: a reset renews the listening socket where another Xvfb looking for
-    // a free number has removed its file meanwhile, and drops who waits there.
-    std::vector<std::string> arguments{"Xvfb", "-displayfd", number_fd, "-screen", "0", "1600x1000x24",
-                                       "-nolisten", "tcp", "-noreset"};
-    if (demand_cookie) arguments.insert(arguments.end(), {"-auth", cookie_file()});
+    std::vector<std::string> arguments{"Xvfb", "-displayfd", number_fd, "-screen", "0", "1600x1000x24", "-nolisten",
+                                       "tcp"};
+    // But for a bare one, no reset when the last client leaves: a reset renews the
+    // listening socket where another Xvfb looking for a free number has removed
+    // its file meanwhile, and drops who waits there.
+    if (kind != XvfbKind::bare) arguments.push_back("-noreset");
+    if (kind == XvfbKind::cookie) arguments.insert(arguments.end(), {"-auth", cookie_file()});
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);

@@ -16,6 +16,7 @@
 #include "app/widgets/preference_file.h"
 #include "app/widgets/program_window.h"
 #include "app/widgets/termination_request.h"
+#include "app/widgets/toolkit_platforms.h"
 #include "view/widgets/application_font.h"
 #include "batch/widgets/batch_window.h"
 #include "player/panel_radio.h"
@@ -65,6 +66,7 @@ void run_main_window(const std::string& program_path, const StartMode& mode, Pre
         char* toolkit_arguments[] = {program_name.data(), nullptr};
         int toolkit_argument_count = 1;
         Application application(toolkit_argument_count, toolkit_arguments);
+        if (run.on_application) run.on_application();
         std::setlocale(LC_NUMERIC, "C");
         QtScheduler scheduler;
 
@@ -97,7 +99,8 @@ int run_batch_mode(const std::string& program_path, const PreferenceStore& prefe
     // Imports need no display: without one it can use, whatever the environment
     // names or chooses, the batch window runs unseen on the offscreen platform and
     // its log reaches the user on standard output.
-    if (const auto platform = batch_platform_choice()) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*platform));
+    if (const auto platform = batch_platform_choice(toolkit_platforms()))
+        qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*platform));
     // The toolkit sees no argument of ours: the tasks are not its options.
     std::string program_name = program_path;
     char* toolkit_arguments[] = {program_name.data(), nullptr};
@@ -130,9 +133,11 @@ int main_func(const std::string& program_path, const std::vector<std::string>& a
         // completed, so that scripts can act on a failed import.
         return run_batch_mode(program_path, *preferences, mode.batch_arguments);
     }
-    // The toolkit aborts where it finds no display it can use: that is said here,
-    // and where another display can be used the window goes there.
-    const WindowDisplayChoice display = window_display_choice();
+    // The toolkit aborts where it finds no display it can use, and waits for ever
+    // on one that never answers: that is said here, and where another display
+    // can be used the window goes there. The check's X connection stands until
+    // the toolkit has its own.
+    WindowDisplayChoice display = window_display_choice(toolkit_platforms());
     if (display.unusable_text) {
         std::cerr << *display.unusable_text << std::endl;
         return 1;
@@ -142,7 +147,9 @@ int main_func(const std::string& program_path, const std::vector<std::string>& a
 
     ReceiverRadio radio;
     player::QuarvelPanelRadio panel_radio(radio.controller());
-    run_main_window(program_path, mode, *preferences, radio, panel_radio);
+    MainWindowRun run;
+    run.on_application = [&display] { display.x_connection = {}; };
+    run_main_window(program_path, mode, *preferences, radio, panel_radio, run);
     return 0;
 }
 

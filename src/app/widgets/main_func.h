@@ -28,8 +28,10 @@ std::string crash_text(std::exception_ptr failure);
 // program, this build's version.
 MainWindowServices default_window_services();
 
-// What tests change in a main-window run.
+// What the start and tests change in a main-window run.
 struct MainWindowRun {
+    // Runs once the application is made: the toolkit's display connection stands.
+    std::function<void()> on_application;
     std::function<MainWindowServices()> services;
     // Runs after the window is made, before it is shown.
     std::function<void(MainWindow&)> on_window;

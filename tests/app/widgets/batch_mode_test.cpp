@@ -14,6 +14,7 @@
 #include "recording/band_recording.h"
 #include "support/child_process.h"
 #include "support/damaged_files.h"
+#include "support/silent_x_display.h"
 #include "support/temp_dir.h"
 
 namespace brellix {
@@ -161,6 +162,10 @@ TEST(BatchMode, WithoutADisplayItRunsUnseenAndAFailureEndsItAtOnce) {
          "UTC:   Task syntax: -import=METHOD[,path=P]"},
         {"--help", {{"QT_QPA_PLATFORM", "wayland"}, {"XDG_RUNTIME_DIR", runtime}}, 2,
          "UTC:   Task syntax: -import=METHOD[,path=P]"},
+        {"--help", {{"DISPLAY", "garbage"}}, 2, "UTC:   Task syntax: -import=METHOD[,path=P]"},
+        {"--help", {{"DISPLAY", ":abc"}}, 2, "UTC:   Task syntax: -import=METHOD[,path=P]"},
+        {"--help", {{"DISPLAY", "/tmp/.X11-unix/X0"}}, 2, "UTC:   Task syntax: -import=METHOD[,path=P]"},
+        {"--help", {{"QT_QPA_PLATFORM", "bogus"}}, 2, "UTC:   Task syntax: -import=METHOD[,path=P]"},
         {"-import=f10k,path=" + (home / "empty").string(), {}, 1,
          "Could not find files that match the search criteria"},
         {"-import=f10k,path=" + (home / "empty").string(), {{"QT_QPA_PLATFORM", "xcb"}}, 1,
@@ -179,6 +184,21 @@ TEST(BatchMode, WithoutADisplayItRunsUnseenAndAFailureEndsItAtOnce) {
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
         EXPECT_TRUE(log.ends_with(" UTC: Shutting down in 60 seconds.\n")) << log;
     }
+}
+
+// An X server that takes the connection and never answers (a hung desktop, a
+// dead forwarded display) holds no import: batch mode runs unseen without it.
+TEST(BatchMode, ADisplayThatNeverAnswersHoldsNoImport) {
+    test::TempDir home;
+    const fs::path recordings = recordings_with_rows_a_second(home);
+    test::SilentXDisplay hung_display;
+    hung_display.listen_on_tcp();
+    const test::ChildResult result =
+        test::run_child_alone({test::own_program_folder() + "/brellix", "-import=f10k,path=" + recordings.string()},
+                              {{"HOME", home.path().string()}, {"DISPLAY", hung_display.name()}});
+    EXPECT_EQ(result.exit_code, 0) << result.standard_output << result.standard_error;
+    EXPECT_EQ(files_with_extension(recordings, ".brx").size(), 1u) << result.standard_output;
+    EXPECT_TRUE(logged_with_time(result.standard_output, "All tasks completed. Closing...")) << result.standard_output;
 }
 
 // A title or a recording's name with a line break or another control character

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "app/display_presence.h"
+#include "app/widgets/toolkit_platforms.h"
 #include "support/child_process.h"
 #include "support/silent_x_display.h"
 #include "support/temp_dir.h"
@@ -112,10 +113,12 @@ TEST(ProgramRun, WithoutADisplayTheWindowSaysSoAndEnds) {
 }
 
 // A display that is named but answers nothing (a stale DISPLAY or WAYLAND_DISPLAY,
-// as after a dropped ssh session), or none set for the platform chosen, is said
-// in one line, and the program ends as without a display; the toolkit never gets
-// to abort on it.
-TEST(ProgramRun, ADisplayThatCannotBeReachedIsSaidAndTheWindowEnds) {
+// as after a dropped ssh session), an X server that takes the connection and
+// never answers (a hung desktop, a dead forwarded display), a DISPLAY that is no
+// display name, a platform chosen that Qt does not have, or none set for the
+// platform chosen, is said in one line, and the program ends as without a
+// display; the toolkit never gets to abort on it, nor to wait for ever.
+TEST(ProgramRun, ADisplayThatCannotBeUsedIsSaidAndTheWindowEnds) {
     TempDir home;
     TempDir runtime;
     {
@@ -129,6 +132,12 @@ TEST(ProgramRun, ADisplayThatCannotBeReachedIsSaidAndTheWindowEnds) {
     }
     test::SilentXDisplay x_display;
     const std::string x_name = x_display.name();
+    test::SilentXDisplay hung_display;
+    hung_display.listen_on_tcp();
+    const std::string no_name = " is not a display name of the form [host]:number[.screen]";
+    std::string platforms;
+    for (const std::string& platform : toolkit_platforms()) platforms += (platforms.empty() ? "" : ", ") + platform;
+    const std::string qt_has = " is not one Qt has (it has " + platforms + ")";
     const std::string tcp_name = "localhost" + x_display.name();
     const std::string start = "Brellix: the main window needs a display, and the ";
     const std::string tasks = "; import tasks run without one (see --help).\n";
@@ -158,6 +167,17 @@ TEST(ProgramRun, ADisplayThatCannotBeReachedIsSaidAndTheWindowEnds) {
         {{{"QT_QPA_PLATFORM", "wayland;xcb:nograb"}, {"DISPLAY", x_name}},
          none + "(WAYLAND_DISPLAY) for QT_QPA_PLATFORM=wayland;xcb:nograb, and the one set (DISPLAY=" + x_name + ")" +
              end},
+        {{{"DISPLAY", hung_display.name()}},
+         start + "one set (DISPLAY=" + hung_display.name() + ") does not answer" + tasks},
+        // Names the X library cannot read, a socket's path among them.
+        {{{"DISPLAY", "garbage"}}, start + "one set (DISPLAY=garbage)" + no_name + tasks},
+        {{{"DISPLAY", ":abc"}}, start + "one set (DISPLAY=:abc)" + no_name + tasks},
+        {{{"DISPLAY", "/tmp/.X11-unix/X0"}}, start + "one set (DISPLAY=/tmp/.X11-unix/X0)" + no_name + tasks},
+        {{{"DISPLAY", ":0\nx"}}, start + "one set (DISPLAY=:0\\nx)" + no_name + tasks},
+        {{{"QT_QPA_PLATFORM", "bogus"}}, start + "platform chosen (QT_QPA_PLATFORM=bogus)" + qt_has + tasks},
+        {{{"QT_QPA_PLATFORM", "bogus;xcb"}, {"DISPLAY", x_name}},
+         start + "platform bogus of QT_QPA_PLATFORM=bogus;xcb" + qt_has + ", and the one set (DISPLAY=" + x_name + ")" +
+             end},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -174,7 +194,7 @@ TEST(ProgramRun, ADisplayThatCannotBeReachedIsSaidAndTheWindowEnds) {
 // window says so in one line, with the server's reason, and ends; the toolkit
 // never gets to abort on it. Batch mode runs all the same, on no display.
 TEST(ProgramRun, AnXServerThatRefusesTheProgramIsSaidAndOnlyTheWindowEnds) {
-    test::XvfbServer server(true);
+    test::XvfbServer server(test::XvfbKind::cookie);
     if (!server.running()) GTEST_SKIP() << server.failure();
     TempDir home;
     const std::string text = "Brellix: the main window needs a display, and the one set (DISPLAY=" + server.name() +
@@ -252,12 +272,59 @@ TEST(ProgramRun, ATerminationRequestEndsTheProgramWhenTheSettingsCannotBeWritten
     EXPECT_TRUE(std::filesystem::is_directory(home / ".brellix/preferences.py"));
 }
 
+// A window start on the X display `name`, with its debug lines.
+std::map<std::string, std::string> x_window_environment(const TempDir& home, const std::string& name) {
+    return {{"HOME", home.path().string()},
+            {"DISPLAY", name},
+            {"QT_QPA_PLATFORM", "xcb"},
+            {"XAUTHORITY", "/nonexistent"},
+            {"BRELLIXDEBUG", "1"}};
+}
+
+// On a bare X server (xinit, Xvfb by default), which resets when its last client
+// leaves, the display check's own connections stand until the toolkit has made
+// its own: the server never resets between them, under the toolkit's connection.
+// A reset makes the server's socket file anew, so the file, removed before the
+// start, shows whether the server reset while the window opened.
+TEST(ProgramRun, OnABareXServerTheWindowOpensWithoutMakingTheServerReset) {
+    test::XvfbServer server(test::XvfbKind::bare);
+    if (!server.running()) GTEST_SKIP() << server.failure();
+    TempDir home;
+    std::filesystem::remove(server.socket_file());
+    bool reset = false;
+    const auto shown = [&](const std::string& output) {
+        if (output.find("Main window shown") == std::string::npos) return false;
+        reset = std::filesystem::exists(server.socket_file());
+        return true;
+    };
+    const auto result = test::run_child_when({own_program_folder() + "/brellix"},
+                                             x_window_environment(home, server.name()), shown, 30, 60);
+    EXPECT_NE(result.standard_output.find("Main window shown"), std::string::npos) << result.standard_output;
+    EXPECT_FALSE(reset) << "the server reset while the window opened";
+    EXPECT_EQ(result.exit_code, 0) << result.standard_output;
+}
+
+// A server that closes the first connection during its setup, as one does that
+// is resetting as its last client left (the window just closed): the check makes
+// its connection again, and the window opens.
+TEST(ProgramRun, AConnectionClosedDuringItsSetupIsMadeAgainAndTheWindowOpens) {
+    test::XvfbServer server;
+    if (!server.running()) GTEST_SKIP() << server.failure();
+    test::SilentXDisplay display;
+    display.reset_once_then_lead_to(server.socket_file());
+    TempDir home;
+    const auto result = test::run_child_until({own_program_folder() + "/brellix"},
+                                              x_window_environment(home, display.name()), "Main window shown");
+    EXPECT_TRUE(result.text_seen) << result.standard_output;
+    EXPECT_EQ(result.exit_code, 0) << result.standard_output;
+}
+
 // Under a real X server (Xvfb) that lets in only clients with its cookie, the
 // window opens with the cookie, also beside a Wayland display that cannot be
 // reached, and a termination request closes it through the close path, which
 // writes the preferences.
 TEST(ProgramRun, OpensAnXWindowAndClosesOnRequest) {
-    test::XvfbServer server(true);
+    test::XvfbServer server(test::XvfbKind::cookie);
     if (!server.running()) GTEST_SKIP() << server.failure();
     TempDir home;
     const std::string output = (home / "out.txt").string();
