@@ -254,6 +254,10 @@ std::optional<ConfigurationAnswer> ConfigurationModel::choose_existing(const std
     return std::nullopt;
 }
 
+std::pair<double, double> ConfigurationModel::dialog_size_dp() const {
+    return {680.0, existing_.empty() ? 530.0 : 570.0};
+}
+
 std::pair<double, double> ConfigurationModel::chooser_size_dp() const {
     return {600.0, static_cast<double>(existing_.size() + 1) * 35.0 + 100.0};
 }

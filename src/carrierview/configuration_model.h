@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -98,6 +99,9 @@ public:
     std::optional<ConfigurationAnswer> open_existing() const;
     // A button of the chooser ("Cancel" included): the first view of that description.
     std::optional<ConfigurationAnswer> choose_existing(const std::string& description) const;
+    // The dialog's size in dp: 680 by 530, and 40 higher for the row of
+    // "Open Existing View", which 530 has no room for.
+    std::pair<double, double> dialog_size_dp() const;
     // The chooser's size in dp for n views: 600 by (n + 1) × 35 + 100.
     std::pair<double, double> chooser_size_dp() const;
 

@@ -238,12 +238,14 @@ TEST(CarrierViewConfiguration, StoredViewsOfTheChannel) {
     add(1008, {1, 60, 400, 4}, {at(1, 18, 0), at(1, 19, 0)});
     EXPECT_TRUE(ConfigurationModel(input).existing_views().empty());
     EXPECT_FALSE(ConfigurationModel(input).open_existing_text());
+    EXPECT_EQ(ConfigurationModel(input).dialog_size_dp(), (std::pair{680.0, 530.0}));
 
     add(100, {1, 60, 400, 4}, {at(1, 18, 0), at(1, 19, 0)});
     {
         const ConfigurationModel one(input);
         EXPECT_EQ(one.open_existing_text(), "Open Existing View (Res: 1Hz/60s - BW: 400Hz - Time: 18:00...19:00)");
         EXPECT_EQ(one.open_existing()->key, "100kHz_1_60_400_2024-01-01 18:00:00+00:00_2024-01-01 19:00:00+00:00");
+        EXPECT_EQ(one.dialog_size_dp(), (std::pair{680.0, 570.0}));  // room for its row
     }
     add(100, {1, 60, 400, 4}, {at(2, 18, 0), at(2, 19, 0)});  // the same description
     add(100, {0.5, 10, 200, 4}, {at(1, 18, 0), at(1, 20, 0)});

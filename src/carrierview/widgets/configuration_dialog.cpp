@@ -35,6 +35,7 @@ public:
 
     void set_popup(DialogPopup popup) { popup_ = popup; }
     QString title() const { return QString::fromStdString(model_.title()); }
+    std::pair<double, double> size_dp() const { return model_.dialog_size_dp(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -223,7 +224,8 @@ DialogPopup show_configuration_dialog(DialogHost& host, ConfigurationInput input
     auto* content = new ConfigurationContent(host, std::move(input), std::move(callback));
     DialogOptions options;
     options.title = content->title();
-    options.size = DialogSize::fixed_dp(680, 530);
+    const auto [width, height] = content->size_dp();
+    options.size = DialogSize::fixed_dp(width, height);
     const DialogPopup popup = open_dialog(host, content, options);
     content->set_popup(popup);
     return popup;

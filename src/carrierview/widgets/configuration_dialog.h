@@ -1,8 +1,8 @@
 #pragma once
 // The carrier-view configuration dialog of one channel: a popup of 680 × 530 dp
-// that a click outside does not close. Its rules are ConfigurationModel's; the
-// widgets only show its state and forward presses and typing. Every answer closes
-// the popup before the callback runs.
+// (570 high when it offers stored views) that a click outside does not close.
+// Its rules are ConfigurationModel's; the widgets only show its state and forward
+// presses and typing. Every answer closes the popup before the callback runs.
 
 #include <functional>
 

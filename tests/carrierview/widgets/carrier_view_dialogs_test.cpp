@@ -84,7 +84,8 @@ TEST_F(CarrierViewDialogsTest, ConfigurationShowsItsChoicesAndSendsTheRequest) {
     settle();
     ASSERT_TRUE(popup.is_open());
     EXPECT_EQ(popup.popup()->options().title, "Carrier view configuration for 999 kHz");
-    EXPECT_EQ(popup.popup()->size(), QSize(dp_int(680), dp_int(530)));
+    // 40 dp higher than without a stored view, for the row of "Open Existing View".
+    EXPECT_EQ(popup.popup()->size(), QSize(dp_int(680), dp_int(570)));
     QWidget* content = popup.popup()->content();
     auto* start_row = content->findChild<QWidget*>("box_start_time")->findChild<brellix::ToggleRow*>();
     ASSERT_NE(start_row, nullptr);

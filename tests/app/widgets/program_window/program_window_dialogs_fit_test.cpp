@@ -225,8 +225,8 @@ struct ProgramWindowDialogsFit : ProgramWindowTest {
         QApplication::processEvents();
         return log_editor(window);
     }
-    static QWidget* open_context_menu(MainWindow& window) {
-        const auto x = window.conv_frequency_to_x(700.0);
+    static QWidget* open_context_menu(MainWindow& window, double khz = 700.0) {
+        const auto x = window.conv_frequency_to_x(khz);
         if (!x) return nullptr;
         QTest::mouseClick(image_area(window), Qt::RightButton, {}, at_view(window, *x, image_area(window)->height() / 2.0));
         (void)QTest::qWaitFor([&] { return window.popups().topmost() != nullptr; }, 2000);
@@ -315,6 +315,13 @@ struct ProgramWindowDialogsFit : ProgramWindowTest {
             {"context_menu", [](MainWindow& w) { return open_context_menu(w); }},
             {"carrier_view_dialog",
              [](MainWindow& w) { return press_text(w, open_context_menu(w), "High resolution carrier view"); }},
+            // On the channel of the stored view, the dialog offers to open it as well.
+            {"carrier_view_dialog_stored",
+             [](MainWindow& w) {
+                 QWidget* dialog = press_text(w, open_context_menu(w, 710.0), "High resolution carrier view");
+                 EXPECT_NE(dialog ? dialog->findChild<QPushButton*>("button_open_existing") : nullptr, nullptr);
+                 return dialog;
+             }},
             {"find_in_logbook", [](MainWindow& w) { return press_text(w, logbook(w), "Find in Logs"); }},
             {"find_in_logbook_country",
              [](MainWindow& w) { return press_text(w, press_text(w, logbook(w), "Find in Logs"), "..."); }},
@@ -423,7 +430,7 @@ struct ProgramWindowDialogsFit : ProgramWindowTest {
         ASSERT_TRUE(preferences->update("win_size", {1200, 800}));
         mode.start_file = three_hour_data_file(800).string();
         // A stored carrier view of another channel than the one the image's menu is
-        // opened on, whose configuration dialog then offers no stored view.
+        // mostly opened on, whose configuration dialog then offers no stored view.
         store_carrier_view(*mode.start_file, 710, utc_time(2024, 3, 1, 20, 30), 100);
         fs::copy_file(test::station_list_fixture(), get_turtle_path(), fs::copy_options::overwrite_existing);
         {
