@@ -213,12 +213,12 @@ WindowDisplayChoice window_display_choice(const std::vector<std::string>& toolki
     return choice;
 }
 
-std::optional<std::string> batch_platform_choice(const std::vector<std::string>& toolkit_platforms) {
+BatchDisplayChoice batch_platform_choice(const std::vector<std::string>& toolkit_platforms) {
+    BatchDisplayChoice choice;
 #if defined(_WIN32) || defined(__APPLE__)
     (void)toolkit_platforms;
-    return std::nullopt;
 #else
-    std::vector<Candidate> tried = candidates({toolkit_platforms});
+    std::vector<Candidate> tried = candidates({toolkit_platforms, &choice.x_connection});
     // Without a choice the Wayland display goes first, as the toolkit prefers it
     // in a Wayland session.
     if (!variable_set("QT_QPA_PLATFORM")) std::reverse(tried.begin(), tried.end());
@@ -230,8 +230,9 @@ std::optional<std::string> batch_platform_choice(const std::vector<std::string>&
         offscreen = offscreen || candidate.name() == "offscreen";
     }
     if (!offscreen) platforms.push_back("offscreen");
-    return joined(platforms, ";");
+    choice.platform = joined(platforms, ";");
 #endif
+    return choice;
 }
 
 }  // namespace brellix::app

@@ -44,7 +44,12 @@ WindowDisplayChoice window_display_choice(const std::vector<std::string>& toolki
 // The toolkit platforms the batch window is to ask for: those the user chose (or,
 // without a choice, those of the displays named) that can be used, then
 // "offscreen", which the toolkit takes where none of them comes up. Nothing off
-// X11 and Wayland. No connection is kept.
-std::optional<std::string> batch_platform_choice(const std::vector<std::string>& toolkit_platforms);
+// X11 and Wayland. The check's X connection is kept as for the window start, so
+// that a bare server shows the batch window rather than resetting under it.
+struct BatchDisplayChoice {
+    std::optional<std::string> platform;
+    x_client::XConnection x_connection;
+};
+BatchDisplayChoice batch_platform_choice(const std::vector<std::string>& toolkit_platforms);
 
 }  // namespace brellix::app

@@ -99,13 +99,15 @@ int run_batch_mode(const std::string& program_path, const PreferenceStore& prefe
     // Imports need no display: without one it can use, whatever the environment
     // names or chooses, the batch window runs unseen on the offscreen platform and
     // its log reaches the user on standard output.
-    if (const auto platform = batch_platform_choice(toolkit_platforms()))
-        qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*platform));
+    // The check's X connection stands until the toolkit has its own.
+    BatchDisplayChoice display = batch_platform_choice(toolkit_platforms());
+    if (display.platform) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*display.platform));
     // The toolkit sees no argument of ours: the tasks are not its options.
     std::string program_name = program_path;
     char* toolkit_arguments[] = {program_name.data(), nullptr};
     int toolkit_argument_count = 1;
     QApplication application(toolkit_argument_count, toolkit_arguments);
+    display.x_connection = {};
     use_density_application_font();
     std::setlocale(LC_NUMERIC, "C");
     // A termination request closes the batch window: a busy import is cancelled

@@ -16,6 +16,7 @@
 #include "support/damaged_files.h"
 #include "support/silent_x_display.h"
 #include "support/temp_dir.h"
+#include "support/xvfb_server.h"
 
 namespace brellix {
 namespace {
@@ -199,6 +200,35 @@ TEST(BatchMode, ADisplayThatNeverAnswersHoldsNoImport) {
     EXPECT_EQ(result.exit_code, 0) << result.standard_output << result.standard_error;
     EXPECT_EQ(files_with_extension(recordings, ".brx").size(), 1u) << result.standard_output;
     EXPECT_TRUE(logged_with_time(result.standard_output, "All tasks completed. Closing...")) << result.standard_output;
+}
+
+// On a bare X server (xinit, Xvfb by default), which resets when its last client
+// leaves, the display check's connection stands until the toolkit has made its
+// own, so the batch window shows there instead of meeting the reset. A reset makes
+// the server's socket file anew, so the file, removed before the start, shows
+// whether the server reset while the import ran.
+TEST(BatchMode, OnABareXServerTheWindowShowsWithoutMakingTheServerReset) {
+    test::XvfbServer server(test::XvfbKind::bare);
+    if (!server.running()) GTEST_SKIP() << server.failure();
+    test::TempDir home;
+    const fs::path recordings = recordings_with_rows_a_second(home);
+    fs::remove(server.socket_file());
+    bool reset = false;
+    const auto completed = [&](const std::string& output) {
+        if (!logged_with_time(output, "All tasks completed. Closing...")) return false;
+        reset = fs::exists(server.socket_file());
+        return true;
+    };
+    const test::ChildResult result = test::run_child_when(
+        {test::own_program_folder() + "/brellix", "-import=f10k,path=" + recordings.string()},
+        {{"HOME", home.path().string()},
+         {"DISPLAY", server.name()},
+         {"QT_QPA_PLATFORM", "xcb"},
+         {"XAUTHORITY", "/nonexistent"}},
+        completed, 30, 30);
+    EXPECT_TRUE(result.text_seen) << result.standard_output;
+    EXPECT_FALSE(reset) << "the server reset under the batch window";
+    EXPECT_EQ(files_with_extension(recordings, ".brx").size(), 1u) << result.standard_output;
 }
 
 // A title or a recording's name with a line break or another control character
