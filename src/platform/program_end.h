@@ -11,7 +11,8 @@
 // end_program ends the rendering pool, fires the stop token of every worker and
 // waits for them: those that may hold user data for up to `timeout` (a worker busy
 // with a job ends after it), those that hold none (the audio library's owner,
-// which a hung sound server can hold in a call for half a minute) for `grace`.
+// which a hung sound server can hold in a call for half a minute, and the FFT
+// planner, which a measurement holds for seconds) for `grace`.
 // Should one not end in its time, the process exits at once with `exit_code`,
 // without running static destructors or unloading libraries under it (output
 // flushed first): a quick end instead of a crash at exit.

@@ -16,8 +16,8 @@
 //
 // The program's end waits for every worker that may hold user data, for as long
 // as it takes to save it. A worker that holds none (one that only talks to a
-// system library, which may hang in a call for half a minute) says so: the end
-// gives it a short grace and then goes without it.
+// system library, which may hang in a call for half a minute or measure for
+// seconds) says so: the end gives it a short grace and then goes without it.
 
 #include <chrono>
 #include <cstddef>

@@ -63,11 +63,13 @@ const char* wisdom_file_name(Precision precision) {
 // Every plan of the process, made once and kept until the program ends. All
 // planning happens under the planner lock; execution needs no lock.
 //
-// The background planner is a worker like any other, so the program's end stops
-// and joins it (a measurement under way is finished first: FFTW cannot be
-// interrupted). The cache object itself stays: a worker left running by an
-// abandoned end may still look up a plan. Its plans are freed at exit when no
-// worker runs any more; otherwise they are left to the process's end.
+// The background planner holds no user data: a measurement cut short only costs
+// measuring again in a later run, and the wisdom file is only ever replaced whole.
+// FFTW cannot be interrupted, so the program's end gives a measurement under way
+// the short grace of such a worker and then exits without it. The cache object
+// itself stays: a worker left running by an abandoned end may still look up a
+// plan. Its plans are freed at exit when no worker runs any more; otherwise they
+// are left to the process's end.
 class PlanCache {
 public:
     static PlanCache& instance() {
@@ -315,7 +317,9 @@ private:
         pending_.push_back({key, plan_flags, time_limit});
         // A planner stopped by the program's end (or by a test's) is made anew.
         if (!planner_ || planner_->ended())
-            planner_ = std::make_unique<Worker>("fft_planner", [this](std::stop_token stop) { run_background(stop); });
+            planner_ = std::make_unique<Worker>(
+                "fft_planner", [this](std::stop_token stop) { run_background(stop); }, Worker::CrashHandler{},
+                WorkerData::holds_none);
         background_wanted_.notify_all();
     }
 
@@ -331,7 +335,8 @@ private:
 
     // The background planner: measures one requested plan at a time, puts it in
     // place of its stand-in for every later transform, and keeps the wisdom. A
-    // stop ends it while it waits; a measurement under way is finished first.
+    // stop ends it while it waits; a measurement under way is finished first,
+    // unless the process exits meanwhile.
     void run_background(const std::stop_token& stop) {
         while (true) {
             Request request;
