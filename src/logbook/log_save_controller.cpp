@@ -150,6 +150,7 @@ void LogSaveController::mwlist_upload() {
     services_.uploader.upload(*state_.log_entry, email, omid, [this, alive = std::weak_ptr<int>(alive_)](bool done) {
         if (!alive.lock()) return;
         if (done) {
+            mark_published();
             services_.host.status_bar_info("Log published to MWLIST");
             services_.host.saved();
             return;
@@ -158,13 +159,25 @@ void LogSaveController::mwlist_upload() {
         failure.title = "Error while uploading log";
         failure.text = "Uploading the log to MWLIST failed. Try again?";
         failure.button1 = "Abort";
+        // The log is in the logbook all the same: the panel shows it at once.
         failure.action1 = [this, alive] {
-            if (alive.lock()) services_.host.close();
+            if (alive.lock()) services_.host.saved();
         };
         failure.button2 = "Try again";
         failure.action2 = step(&LogSaveController::mwlist_upload);
         services_.host.message(std::move(failure));
     });
+}
+
+void LogSaveController::mark_published() {
+    auto marked = std::make_shared<LogEntry>(*state_.log_entry);
+    marked->add_upload("MWLIST");
+    const Status stored = services_.store.update_log_entry(marked);
+    if (!stored) {
+        services_.host.error(stored.message());
+        return;
+    }
+    state_.log_entry->add_upload("MWLIST");
 }
 
 LogDeleteController::LogDeleteController(LogEditorState& state, LogEditorServices services)

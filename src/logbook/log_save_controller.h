@@ -3,7 +3,9 @@
 // buttons of the window's message boxes: validation, the question for a stored
 // log, what becomes of a clip the log no longer uses, the copy of the chosen clip
 // into "logbook_recordings", the addition or replacement in the logbook store,
-// and for a new log the optional upload to MWLIST.
+// and for a new log the optional upload to MWLIST. The stored log names MWLIST
+// among its uploads only once the service took it: a failed or aborted upload
+// leaves it unpublished, and the panel shows it either way.
 //
 // Clips are never lost on the way: a copy never replaces another log's clip (it
 // takes a free name), a clip is not copied onto itself, and an old clip the user
@@ -42,6 +44,8 @@ private:
     std::function<void()> step(void (LogSaveController::*method)());
     // After a failed save: the clip this save made is not needed.
     void drop_created_clip();
+    // After a successful upload: the stored log now names MWLIST.
+    void mark_published();
 
     LogEditorState& state_;
     LogEditorServices services_;

@@ -123,7 +123,6 @@ std::optional<std::string> validate_input(LogEditorState& state, const LogValida
                    "Shorten text or set MWLIST upload to OFF.";
         if (location->mwlist_id_text().empty())
             return "Select a QTH with MWLIST ID when uploading to MWLIST.\nPress F1 for help.";
-        log.add_upload("MWLIST");
     }
     return std::nullopt;
 }

@@ -99,13 +99,18 @@ TEST_F(LogSaving, AFailedCopyStoresNothingAndKeepsTheEditorOpen) {
     EXPECT_FALSE(fs::exists(book.store.logbook_path()));
 }
 
+// The log is in the logbook before every attempt, and it names MWLIST only once
+// an attempt succeeded.
 TEST_F(LogSaving, PublishingRunsAfterTheLogIsInTheLogbookAndOffersARetry) {
     host.mwlist_upload_setting = true;
     auto editor = new_editor(station_log());
     editor->form().date = "2024-03-05 21:07";
     uploader.outcomes = {false, false, true};
-    std::vector<bool> marked_before_upload;
-    uploader.on_upload = [&] { marked_before_upload.push_back(logbook().find("\"upload\": [\"MWLIST\"]") != std::string::npos); };
+    std::vector<std::pair<bool, bool>> stored_and_marked;
+    uploader.on_upload = [&] {
+        stored_and_marked.emplace_back(logbook().find("\"R Tirana\"") != std::string::npos,
+                                       logbook().find("\"upload\"") != std::string::npos);
+    };
     editor->on_button_save();
     EXPECT_EQ(host.calls, (std::vector<std::string>{"log_window_pos", "log_enable_mwlist_upload on",
                                                     "log_rx_qth_name Home", "message Error while uploading log"}));
@@ -117,17 +122,40 @@ TEST_F(LogSaving, PublishingRunsAfterTheLogIsInTheLogbookAndOffersARetry) {
     EXPECT_EQ(std::vector<std::string>(host.calls.end() - 3, host.calls.end()),
               (std::vector<std::string>{"message Error while uploading log", "status_bar_info Log published to MWLIST",
                                         "saved"}));
-    EXPECT_EQ(marked_before_upload, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(stored_and_marked, (std::vector<std::pair<bool, bool>>(3, {true, false})));
+    EXPECT_NE(logbook().find("\"upload\": [\"MWLIST\"]"), std::string::npos);
+    ASSERT_EQ(book.store.log_list().size(), 1u);
+    EXPECT_TRUE(book.store.log_list().front()->uploaded_to("MWLIST"));
     // The location's MWLIST id is sent, not the setting's.
     EXPECT_EQ(uploader.uploads.front(), "R Tirana dx+mw@example.org 123");
 
+    // "Abort" leaves the log unpublished, and the panel is told of it.
     auto aborted = new_editor(station_log());
     uploader.outcomes = {false};
     host.calls.clear();
     aborted->on_button_save();
     host.press(1);
-    EXPECT_EQ(host.calls.back(), "close");
-    EXPECT_EQ(book.store.log_list().size(), 2u);
+    EXPECT_EQ(host.calls.back(), "saved");
+    ASSERT_EQ(book.store.log_list().size(), 2u);
+    const std::string text = logbook();
+    EXPECT_EQ(text.find("\"upload\""), text.rfind("\"upload\""));
+    EXPECT_NE(text.find("\"upload\""), std::string::npos);
+}
+
+// The service took the log but the logbook cannot take the mark: the user is
+// told, and the logbook still holds the log, unmarked.
+TEST_F(LogSaving, AMarkThatCannotBeStoredIsReported) {
+    host.mwlist_upload_setting = true;
+    auto editor = new_editor(station_log());
+    uploader.on_upload = [&] { fs::create_directories(book.store.backup_path() / "blocked"); };
+    editor->on_button_save();
+    ASSERT_GE(host.calls.size(), 3u);
+    EXPECT_EQ(host.calls[host.calls.size() - 3].rfind("error Failed to write ", 0), 0u);
+    EXPECT_EQ(std::vector<std::string>(host.calls.end() - 2, host.calls.end()),
+              (std::vector<std::string>{"status_bar_info Log published to MWLIST", "saved"}));
+    ASSERT_EQ(book.store.log_list().size(), 1u);
+    EXPECT_FALSE(book.store.log_list().front()->uploaded_to("MWLIST"));
+    EXPECT_EQ(logbook().find("\"upload\""), std::string::npos);
 }
 
 TEST_F(LogSaving, AStoredLogIsReplacedOnlyAfterTheQuestion) {

@@ -105,8 +105,8 @@ TEST_F(LogValidation, MwlistChecksComeLastAndCountCharacters) {
     details += "\xF0\x9F\x93\xBB";
     editor->form().details_public = details;
     EXPECT_EQ(validate(*editor), std::nullopt);
-    EXPECT_EQ(validate(*editor), std::nullopt);
-    EXPECT_EQ(json_text(editor->state().log_entry->upload), R"(["MWLIST"])");
+    // Only a successful upload marks the log as published.
+    EXPECT_TRUE(editor->state().log_entry->upload.empty());
 
     editor->form().details_public = details + "b";
     editor->state().rx_qth_uuid = uuid_of("Park");
