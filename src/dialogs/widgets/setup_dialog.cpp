@@ -271,6 +271,7 @@ void SetupDialog::on_button_close() {
         return;
     }
     write("mwlist", Json::array({access.value().email, access.value().omid}));
+    close_sound_device_list();
     popup_.close();
 }
 

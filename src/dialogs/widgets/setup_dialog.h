@@ -86,7 +86,9 @@ private:
     void build_right_column(QVBoxLayout* column);
     void build_phasing_group(QVBoxLayout* column);
     void bind_and_show();
-    void fill_sound_device_list(const std::vector<AudioDevice>& devices);
+    // Fills the device list with `devices` and fits its popup, once open, to them.
+    void show_sound_devices(const std::vector<AudioDevice>& devices);
+    void close_sound_device_list();
     void take_new_sound_devices();
 
     DialogHost& host_;

@@ -41,30 +41,36 @@ void SetupDialog::sounddevice_update() {
 void SetupDialog::on_button_sounddevice() {
     // Every press asks for the devices afresh, so that one plugged in since shows.
     // The list opens at once with the devices read last; the new reading (a sound
-    // server that hangs holds it up) replaces them when it comes.
+    // server that hangs holds it up) replaces them when it comes. A press while
+    // the list is open reads into that list: a second one above it would hide
+    // the first, which no choice could close any more.
     AudioDeviceList listed;
     if (devices_) {
         devices_->read_anew();
         listed = devices_->devices();
     }
-    device_list_ = new QWidget;
-    device_list_->setObjectName("sound_device_list");
-    auto* layout = new QVBoxLayout(device_list_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    fill_sound_device_list(listed.devices);
-    PopupOptions options;
-    options.title = "Select sound device";
-    options.size = QSize(600, sound_device_popup_height_px(sound_devices_.size()));  // plain pixels
-    options.auto_dismiss = false;
-    options.content_kind = PopupContent::Setup;
-    device_popup_ = DialogPopup(&host_.popups(), host_.popups().open(device_list_, options));
+    if (device_popup_.is_open()) {
+        show_sound_devices(listed.devices);
+    } else {
+        device_list_ = new QWidget;
+        device_list_->setObjectName("sound_device_list");
+        auto* layout = new QVBoxLayout(device_list_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        show_sound_devices(listed.devices);
+        PopupOptions options;
+        options.title = "Select sound device";
+        options.size = QSize(600, sound_device_popup_height_px(sound_devices_.size()));  // plain pixels
+        options.auto_dismiss = false;
+        options.content_kind = PopupContent::Setup;
+        device_popup_ = DialogPopup(&host_.popups(), host_.popups().open(device_list_, options));
+    }
     device_list_poll_.cancel();
     if (!listed.current)
         device_list_poll_ = host_.scheduler().repeating(kDeviceListPoll, [this] { take_new_sound_devices(); });
 }
 
-void SetupDialog::fill_sound_device_list(const std::vector<AudioDevice>& devices) {
+void SetupDialog::show_sound_devices(const std::vector<AudioDevice>& devices) {
     sound_devices_ = sound_device_entries(devices);
     auto* layout = static_cast<QVBoxLayout*>(device_list_->layout());
     while (QLayoutItem* item = layout->takeAt(0)) {
@@ -83,6 +89,7 @@ void SetupDialog::fill_sound_device_list(const std::vector<AudioDevice>& devices
         layout->addWidget(entry);
     }
     layout->addStretch(1);
+    host_.popups().resize_popup(device_popup_.popup(), QSize(600, sound_device_popup_height_px(sound_devices_.size())));
 }
 
 void SetupDialog::take_new_sound_devices() {
@@ -93,8 +100,7 @@ void SetupDialog::take_new_sound_devices() {
     const AudioDeviceList listed = devices_->devices();
     if (!listed.current) return;
     device_list_poll_.cancel();
-    fill_sound_device_list(listed.devices);
-    host_.popups().resize_popup(device_popup_.popup(), QSize(600, sound_device_popup_height_px(sound_devices_.size())));
+    show_sound_devices(listed.devices);
 }
 
 void SetupDialog::on_button_sounddevice2(std::size_t entry) {
@@ -102,10 +108,14 @@ void SetupDialog::on_button_sounddevice2(std::size_t entry) {
     // The host API goes with the name, so the output opens the device chosen.
     const SoundDeviceEntry& chosen = sound_devices_[entry];
     write("sound_device", Json::array({chosen.name, chosen.host_api}));
+    close_sound_device_list();
+    sounddevice_update();
+}
+
+void SetupDialog::close_sound_device_list() {
     device_list_poll_.cancel();
     device_popup_.close();
     device_list_ = nullptr;
-    sounddevice_update();
 }
 
 // ---- balance and MWLIST ----

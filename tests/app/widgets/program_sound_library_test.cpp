@@ -65,6 +65,16 @@ struct ProgramSoundLibraryTest : ProgramWindowTest {
         for (const ToggleButton* entry : entries(setup)) texts.push_back(entry->text().toStdString());
         return texts;
     }
+    // Clicks where `target` shows, as a user's click lands: on whatever lies on
+    // top there, a popup above it or the overlay that covers the window beneath one.
+    void click_where_shown(const QWidget* target) {
+        ASSERT_NE(target, nullptr);
+        QApplication::processEvents();  // the layouts a refilled list asked for, as the user sees it
+        const QPoint at = target->mapTo(&window(), target->rect().center());
+        QWidget* under = window().childAt(at);
+        ASSERT_NE(under, nullptr);
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(&window(), at));
+    }
 };
 
 // The library starts once, when it is made: the program's start hands the
@@ -131,6 +141,66 @@ TEST_F(ProgramSoundLibraryTest, SetupsDeviceListOpensAtOnceAndTakesTheNewListWhe
     EXPECT_EQ(window().settings().sound_device, "Headphones");
     EXPECT_EQ(window().settings().sound_device_api, "ALSA");
 }
+
+// A press of the device button while its list is open reads the devices anew
+// into that list and opens no second one above it, which a choice would leave
+// behind over the window. Both a choice and Setup's Close leave no list: the
+// window is free again and Setup and About open.
+struct SecondPressCase {
+    const char* name;
+    bool choose;  // a device chosen before Setup's Close
+};
+
+void PrintTo(const SecondPressCase& c, std::ostream* out) { *out << c.name; }
+
+struct ProgramSoundDeviceListTest : ProgramSoundLibraryTest, ::testing::WithParamInterface<SecondPressCase> {};
+
+TEST_P(ProgramSoundDeviceListTest, ASecondPressKeepsOneListAndNoneOutlivesSetup) {
+    machine->set_present({kSpeakers});
+    start_on_machine();
+    click_where_shown(window().widgets().button_setup);
+    dialogs::SetupDialog* setup = topmost<dialogs::SetupDialog>();
+    ASSERT_NE(setup, nullptr);
+    const QWidget* device_button = setup->findChild<QPushButton*>("button_sounddevice");
+    click_where_shown(device_button);
+    ASSERT_TRUE(run_until([&] { return captions(setup).size() == 2; }));
+    EXPECT_EQ(window().popups().size(), 2u);
+
+    const int starts = machine->starts();
+    machine->set_present({kSpeakers, kHeadphones});
+    click_where_shown(device_button);
+    ASSERT_TRUE(run_until([&] { return captions(setup).size() == 3; }));
+    EXPECT_EQ(machine->starts(), starts + 1);
+    EXPECT_EQ(window().popups().size(), 2u);
+    EXPECT_EQ(window().popups().topmost()->size(), QSize(600, 205));
+
+    if (GetParam().choose) {
+        click_where_shown(entries(setup)[0]);  // "Default Device"
+        EXPECT_EQ(window().popups().size(), 1u);
+        EXPECT_EQ(topmost<dialogs::SetupDialog>(), setup);
+    }
+    click_where_shown(setup->findChild<QPushButton*>("dismiss_button"));
+    EXPECT_TRUE(window().popups().empty());
+    run_for(200ms);  // the list's reading would have come by now
+    EXPECT_TRUE(window().popups().empty());
+
+    click_where_shown(window().widgets().button_about);
+    Popup* about = window().popups().topmost();
+    ASSERT_NE(about, nullptr);
+    ASSERT_EQ(about->content()->objectName().toStdString(), "about_box");
+    QPushButton* about_close = nullptr;
+    for (QPushButton* button : about->findChildren<QPushButton*>())
+        if (button->text() == "Close") about_close = button;
+    click_where_shown(about_close);
+    EXPECT_TRUE(window().popups().empty());
+    click_where_shown(window().widgets().button_setup);
+    EXPECT_NE(topmost<dialogs::SetupDialog>(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramSoundDeviceListTest,
+                         ::testing::Values(SecondPressCase{"AChoiceThenClose", true},
+                                           SecondPressCase{"CloseWithTheListOpen", false}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // The stored device is handed over at the program's start, present or not.
 struct StoredDeviceCase {
