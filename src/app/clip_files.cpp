@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 #include <sndfile.h>
@@ -68,7 +69,8 @@ bool mp3_supported() {
     return sf_format_check(&info) != 0;
 }
 
-Status convert_clip(const std::string& wav_path, const std::string& new_path, std::string_view format) {
+Status convert_clip(const std::string& wav_path, const std::string& new_path, std::string_view format,
+                    bool* name_refused) {
     const SoundFileReader in(wav_path);
     if (!in) return failed(in.failure());
     const SF_INFO& in_info = in.info();
@@ -98,6 +100,10 @@ Status convert_clip(const std::string& wav_path, const std::string& new_path, st
         if (!copied) return copied;
         if (!writer.commit_as_new(new_path)) return failed(new_path + " already exists");
         return succeeded();
+    } catch (const std::system_error& failure) {
+        // The one EINVAL of a taken name: the folder refuses it.
+        if (name_refused != nullptr) *name_refused = failure.code() == std::errc::invalid_argument;
+        return failed(failure.what());
     } catch (const std::exception& failure) {
         return failed(failure.what());
     }

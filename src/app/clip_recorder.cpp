@@ -52,6 +52,8 @@ ClipRecorder::ClipRecorder(PlayerHost& host, PlayerWidgetInterface& panel, Playe
       settings_(settings),
       access_(access ? std::move(access) : std::make_shared<ClipFolderAccess>()) {}
 
+void ClipRecorder::remove_left_temporaries() const { remove_stale_temporaries(recording_folder()); }
+
 std::string ClipRecorder::recording_folder() const {
     return settings_.recording_path_selection == RecordPathSelection::USER ? settings_.recording_path
                                                                            : settings_.csv_folder;
@@ -172,14 +174,14 @@ void ClipRecorder::on_save_recording(const std::optional<std::string>& save_file
         return;
     }
     if (settings_.recording_file_format == "FLAC" || settings_.recording_file_format == "MP3") {
-        save_converted(new_path);
+        save_converted(name, new_path);
         return;
     }
     // Renamed only while the name is free: never over a file made meanwhile.
-    const int failure = rename_or_link_without_replacing(clip, new_path);
-    if (failure == kOnlyACopyMoves) return save_copied(new_path);
+    const int failure = rename_without_replacing(clip, new_path);
+    if (failure == EEXIST) return tell_name_taken(new_path);
+    if (failure == EINVAL) return tell_name_refused(name);
     if (failure != 0) {
-        if (failure == EEXIST) return tell_name_taken(new_path);
         host_.message_box("Error", not_saved_text(new_path));
         return;
     }
@@ -192,37 +194,37 @@ void ClipRecorder::tell_name_taken(const std::string& new_path) {
                       "The recording " + new_path + " already exists.\nTry again with a different name.");
 }
 
-void ClipRecorder::save_converted(const std::string& new_path) {
+// A file system such as vfat or exFAT refuses some names (one with a ':'): not a
+// failure of the save, the user can give another name.
+void ClipRecorder::tell_name_refused(const std::string& name) {
+    reopen_name_input();
+    host_.message_box("Error",
+                      "The name " + quoted(name) + " cannot be used in this folder.\nTry again with a different name.");
+}
+
+void ClipRecorder::save_converted(const std::string& name, const std::string& new_path) {
     const std::string format = settings_.recording_file_format;
     const std::string clip = *recording_filepath_;
-    save_on_worker("clip_conversion", new_path, [clip, new_path, format] {
-        if (!convert_clip(clip, new_path, format)) return SaveEnd::failed;
+    save_on_worker("clip_conversion", name, new_path, [clip, new_path, format] {
+        bool name_refused = false;
+        if (!convert_clip(clip, new_path, format, &name_refused))
+            return name_refused ? SaveEnd::name_refused : SaveEnd::failed;
         std::error_code error;
         if (!fs::remove(clip, error) || error) return SaveEnd::failed;
         return SaveEnd::saved;
     });
 }
 
-// A file system that takes neither a rename that never replaces nor a link (a
-// network share): the clip is copied, which for an hour's clip takes as long as
-// writing some 700 MB, so not on the window's thread.
-void ClipRecorder::save_copied(const std::string& new_path) {
-    const std::string clip = *recording_filepath_;
-    save_on_worker("clip_copy", new_path, [clip, new_path] {
-        const int failure = rename_without_replacing(clip, new_path);
-        return failure == 0 ? SaveEnd::saved : failure == EEXIST ? SaveEnd::name_taken : SaveEnd::failed;
-    });
-}
-
-void ClipRecorder::save_on_worker(std::string name, const std::string& new_path, std::function<SaveEnd()> job) {
+void ClipRecorder::save_on_worker(std::string worker, const std::string& name, const std::string& new_path,
+                                  std::function<SaveEnd()> job) {
     state_ = State::saving;
-    saving_ = std::make_unique<BackgroundCall<SaveEnd>>(std::move(name), std::move(job), WakeUp{});
+    saving_ = std::make_unique<BackgroundCall<SaveEnd>>(std::move(worker), std::move(job), WakeUp{});
     progress_ = host_.show_progress("Saving the recording...");
     // A new file does not stop a save under way: the clip is the user's.
-    wait_timer_ = scheduler_.repeating(kSavePoll, [this, new_path] { poll_saving(new_path); });
+    wait_timer_ = scheduler_.repeating(kSavePoll, [this, name, new_path] { poll_saving(name, new_path); });
 }
 
-void ClipRecorder::poll_saving(const std::string& new_path) {
+void ClipRecorder::poll_saving(const std::string& name, const std::string& new_path) {
     if (!saving_) return;
     const auto result = saving_->take_result();
     if (!result) return;
@@ -232,6 +234,7 @@ void ClipRecorder::poll_saving(const std::string& new_path) {
     state_ = State::idle;
     const SaveEnd end = *result ? result->value() : SaveEnd::failed;
     if (end == SaveEnd::name_taken) return tell_name_taken(new_path);
+    if (end == SaveEnd::name_refused) return tell_name_refused(name);
     if (end == SaveEnd::failed) {
         host_.message_box("Error", not_saved_text(new_path));
         return;

@@ -3,11 +3,9 @@
 // WAV file; the recorder picks folder and name, sends start and stop through the
 // controller, waits (without blocking: a chain of 0.1 s timers, 5 tries, then a
 // forced stop and 20 more) for the output stage to report the file complete, and
-// asks the user for a name. Saving deletes the clip, renames it, or converts it
-// to FLAC or MP3 on a worker. Where the file system can only move the clip by
-// copying it, the copy runs on a worker as well; meanwhile the window shows
-// "Saving the recording..." as for a conversion, and the program's end waits for
-// it (should the end's wait run out, the clip stays whole under its recorded name).
+// asks the user for a name. Saving deletes the clip, renames it (never copying
+// it, whatever the file system), or converts it to FLAC or MP3 on a worker while
+// the window shows "Saving the recording...".
 
 #include <cstdint>
 #include <functional>
@@ -56,6 +54,9 @@ public:
     const std::string& recording_last_filename() const { return recording_last_filename_; }
     // "get_recording_path" of the log editor: the folder clips go to.
     std::string recording_folder() const;
+    // Removes what clips cut short by a kill left in that folder (their hidden
+    // temporary files); for the window's start.
+    void remove_left_temporaries() const;
 
     // The output stage gave up the clip at this path (it could not be opened or
     // written; the poll showed why): the recorder is off, and so is the panel's
@@ -67,13 +68,14 @@ private:
     void ask_for_name(bool place_cursor = true);
     void reopen_name_input();
     // How a save on a worker ended.
-    enum class SaveEnd { saved, name_taken, failed };
+    enum class SaveEnd { saved, name_taken, name_refused, failed };
 
     void tell_name_taken(const std::string& new_path);
-    void save_converted(const std::string& new_path);
-    void save_copied(const std::string& new_path);
-    void save_on_worker(std::string name, const std::string& new_path, std::function<SaveEnd()> job);
-    void poll_saving(const std::string& new_path);
+    void tell_name_refused(const std::string& name);
+    void save_converted(const std::string& name, const std::string& new_path);
+    void save_on_worker(std::string worker, const std::string& name, const std::string& new_path,
+                        std::function<SaveEnd()> job);
+    void poll_saving(const std::string& name, const std::string& new_path);
 
     PlayerHost& host_;
     PlayerWidgetInterface& panel_;

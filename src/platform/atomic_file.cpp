@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <streambuf>
 #include <string>
@@ -26,10 +26,6 @@ namespace {
 constexpr std::string_view kTemporaryPrefix = ".brellix-";
 constexpr std::string_view kTemporarySuffix = ".tmp";
 constexpr std::size_t kRandomLetters = 6;
-// An unlocked temporary whose process number is taken again counts as left
-// behind once it is this old; a live writer holds its lock all the time, this only
-// covers the moment between creating the file and locking it.
-constexpr std::chrono::seconds kStaleAge{3600};
 
 [[noreturn]] void throw_errno(int error, const std::string& what) {
     throw std::system_error(error, std::generic_category(), what);
@@ -67,6 +63,37 @@ long process_of_temporary_name(std::string_view name) {
 
 bool process_is_gone(long pid) { return pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH); }
 
+// The names of the temporaries this process has made and not yet let go of. A
+// temporary under this process's number but not among them was left by an
+// earlier process that had the same number (in a sandbox every start may get
+// the same one). Names only: a folder may be spelled in more than one way.
+std::mutex own_temporaries_mutex;
+std::set<std::string> own_temporaries;
+
+// False when the name is one of them already.
+bool note_own_temporary(const std::filesystem::path& path) {
+    const std::lock_guard lock(own_temporaries_mutex);
+    return own_temporaries.insert(path.filename().string()).second;
+}
+
+void forget_own_temporary(const std::filesystem::path& path) {
+    const std::lock_guard lock(own_temporaries_mutex);
+    own_temporaries.erase(path.filename().string());
+}
+
+bool is_own_temporary(const std::string& name) {
+    const std::lock_guard lock(own_temporaries_mutex);
+    return own_temporaries.contains(name);
+}
+
+// Whether the writer of the temporary `name` may still be at work: its process
+// lives, and where that is this one, the file is one of its own.
+bool writer_may_live(const std::string& name) {
+    const long pid = process_of_temporary_name(name);
+    if (pid == ::getpid()) return is_own_temporary(name);
+    return !process_is_gone(pid);
+}
+
 std::mutex refusing_folder_mutex;
 std::optional<std::filesystem::path> refusing_folder;
 
@@ -82,6 +109,7 @@ int refused_change(const std::filesystem::path& file) {
 
 void remove_temporary(const std::filesystem::path& path) {
     if (refused_change(path) == 0) ::unlink(path.c_str());
+    forget_own_temporary(path);
 }
 
 // Creates a new temporary file of this module's name form in `folder` and locks it:
@@ -95,13 +123,18 @@ int create_locked_temporary(const std::filesystem::path& folder, mode_t mode, st
             error = refused;
             return -1;
         }
+        // Noted before it exists, so that no clean-up in this process takes it
+        // for a left one before it is locked.
+        if (!note_own_temporary(path)) continue;
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
             (void)::flock(fd, LOCK_EX | LOCK_NB);
             return fd;
         }
-        if (errno != EEXIST) {
-            error = errno;
+        const int open_error = errno;
+        forget_own_temporary(path);
+        if (open_error != EEXIST) {
+            error = open_error;
             return -1;
         }
     }
@@ -239,13 +272,13 @@ void AtomicFileWriter::fail(int error, const std::string& what) {
     throw_errno(error, what);
 }
 
-void AtomicFileWriter::complete_temporary() {
+void AtomicFileWriter::complete_temporary(bool keep_replaced_mode) {
     if (committed_) throw std::logic_error("AtomicFileWriter used after commit");
     if (buffer_->fd() < 0) return;  // completed by an earlier attempt
     stream_->flush();
     if (!buffer_->drain()) fail(buffer_->error(), "cannot write " + target_.string());
     struct stat existing {};
-    if (::lstat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+    if (keep_replaced_mode && ::lstat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
         (void)::fchmod(buffer_->fd(), existing.st_mode & 07777);
     if (::fsync(buffer_->fd()) != 0) fail(errno, "cannot write " + target_.string());
     if (!buffer_->close()) fail(buffer_->error(), "cannot write " + target_.string());
@@ -254,26 +287,25 @@ void AtomicFileWriter::complete_temporary() {
 void AtomicFileWriter::sync_folder() const { sync_folder_of(target_); }
 
 void AtomicFileWriter::commit() {
-    complete_temporary();
+    complete_temporary(true);
     if (const int refused = refused_change(target_); refused != 0) fail(refused, "cannot replace " + target_.string());
     if (::rename(temporary_path_.c_str(), target_.c_str()) != 0) fail(errno, "cannot replace " + target_.string());
     committed_ = true;
+    forget_own_temporary(temporary_path_);
     sync_folder();
 }
 
 bool AtomicFileWriter::commit_as_new(const std::filesystem::path& target) {
     target_ = target;
-    complete_temporary();
-    int error = rename_or_link_without_replacing(temporary_path_, target_);
-    // Where only a copy would move it: the temporary is whole and synced already,
-    // so it takes the name as a copy would at its end, without the copy (an hour's
-    // clip is some 700 MB).
-    if (error == kOnlyACopyMoves) error = rename_where_no_name_is(temporary_path_, target_);
-    if (error != 0) {
+    // A new file: the mode it was created with, never that of a file whose name
+    // it avoids.
+    complete_temporary(false);
+    if (const int error = rename_without_replacing(temporary_path_, target_); error != 0) {
         if (error == EEXIST) return false;
         fail(error, "cannot write " + target_.string());
     }
     committed_ = true;
+    forget_own_temporary(temporary_path_);
     sync_folder();
     return true;
 }
@@ -314,94 +346,50 @@ void unlink_if_still(const std::filesystem::path& path, const struct stat& kept)
     if (::lstat(path.c_str(), &now) == 0 && same_file(now, kept)) ::unlink(path.c_str());
 }
 
-// Writes all of `fd_in` from its start to `fd_out`; 0 or the errno value.
-int copy_content(int fd_in, int fd_out) {
-    char buffer[1 << 16];
-    off_t offset = 0;
-    while (true) {
-        const ssize_t n = ::pread(fd_in, buffer, sizeof buffer, offset);
-        if (n == 0) return 0;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t written = ::write(fd_out, buffer + done, static_cast<std::size_t>(n - done));
-            if (written < 0) {
-                if (errno == EINTR) continue;
-                return errno;
-            }
-            done += written;
-        }
-        offset += n;
-    }
-}
-
-// A whole, synced copy of `in` (whose status is `original`) under `to`, made
-// under a temporary name beside it, so the name never holds a part of it. The
-// temporary stays open, and so locked, until it has its name: the clean-up of
-// other writers leaves it alone although it carries the original's old times.
-int copy_into_place(int in, const struct stat& original, const std::filesystem::path& to, struct stat& made) {
-    const std::filesystem::path folder = folder_of(to);
-    remove_stale_temporaries(folder);  // the part copy of a try that was killed
-    std::filesystem::path temporary;
+// The no-replace rename answers EINVAL both where the file system lacks the flag
+// and where it refuses the new name (vfat and exFAT refuse a ':'). A rename of a
+// new file of our own between two names of our own form tells the two apart.
+bool folder_takes_no_replace_rename(const std::filesystem::path& folder, const NoReplaceMoveCalls& calls) {
+    std::filesystem::path probe;
     int error = 0;
-    const int out = create_locked_temporary(folder, original.st_mode & 0777, temporary, error);
-    if (out < 0) return error;
-    if (::fstat(out, &made) != 0) error = errno;
-    if (error == 0) error = copy_content(in, out);
-    if (error == 0) {
-        // The mode as it was, which the umask would narrow at the creation, and the
-        // times, as a rename keeps them.
-        (void)::fchmod(out, original.st_mode & 07777);
-        const struct timespec times[2] = {original.st_atim, original.st_mtim};
-        (void)::futimens(out, times);
-        if (::fsync(out) != 0) error = errno;
-    }
-    if (error == 0) error = rename_where_no_name_is(temporary, to);
-    if (error != 0) {
-        ::unlink(temporary.c_str());
-        ::close(out);
-        return error;
-    }
-    sync_folder_of(to);
-    if (::close(out) == 0) return 0;
-    error = errno;
-    unlink_if_still(to, made);
-    return error;
+    const int fd = create_locked_temporary(folder, 0600, probe, error);
+    if (fd < 0) return false;
+    std::filesystem::path renamed;
+    do renamed = folder / (std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" + random_letters() +
+                           std::string(kTemporarySuffix));
+    while (!note_own_temporary(renamed));
+    const bool takes = calls.rename_noreplace(probe.c_str(), renamed.c_str()) == 0;
+    ::unlink((takes ? renamed : probe).c_str());
+    ::close(fd);
+    forget_own_temporary(probe);
+    forget_own_temporary(renamed);
+    return takes;
 }
 
-// The last way, for a file system that can neither rename without replacing nor
-// link: a copy, whole and synced before it takes the new name, and only then the
-// original goes. On any failure the copy goes and the original stays.
-int copy_then_remove(const std::filesystem::path& from, const std::filesystem::path& to) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (in < 0) return errno;
-    struct stat original {};
-    if (::fstat(in, &original) != 0 || !S_ISREG(original.st_mode)) {
-        const int error = original.st_mode == 0 ? errno : EINVAL;
-        ::close(in);
-        return error;
-    }
-    struct stat made {};
-    const int error = copy_into_place(in, original, to, made);
-    ::close(in);
-    if (error != 0) return error;
-    struct stat now {};
-    if (::lstat(from.c_str(), &now) != 0 || !same_file(now, original)) return 0;  // another file is there now
-    if (::unlink(from.c_str()) == 0) return 0;
-    const int unlink_error = errno;
-    unlink_if_still(to, made);
-    return unlink_error;
+// Where the file system takes neither the no-replace rename nor links: a plain
+// rename right after a look finds the name free. The file moved is then compared
+// with the one looked at before (`original`): one that another process put at the
+// old name in the moment between goes back there, and the answer is ENOENT, as
+// the file to move is no longer there.
+int rename_after_look(const std::filesystem::path& from, const std::filesystem::path& to, const struct stat& original) {
+    if (const int error = rename_where_no_name_is(from, to); error != 0) return error;
+    struct stat moved {};
+    if (::lstat(to.c_str(), &moved) != 0 || same_file(moved, original)) return 0;
+    (void)rename_where_no_name_is(to, from);
+    return ENOENT;
 }
 
 }  // namespace
 
-int rename_or_link_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+int rename_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (const int refused = std::max(refused_change(from), refused_change(to)); refused != 0) return refused;
+    struct stat original {};
+    if (::lstat(from.c_str(), &original) != 0) return errno;
     const NoReplaceMoveCalls calls = current_move_calls();
     if (calls.rename_noreplace(from.c_str(), to.c_str()) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
+    const int rename_error = errno;
+    if (rename_error != EINVAL && rename_error != ENOSYS) return rename_error;
+    if (rename_error == EINVAL && folder_takes_no_replace_rename(folder_of(to), calls)) return EINVAL;  // the name
     // A file system without the flag: a hard link is created only where no name is.
     if (calls.link(from.c_str(), to.c_str()) == 0) {
         struct stat linked {};
@@ -410,12 +398,7 @@ int rename_or_link_without_replacing(const std::filesystem::path& from, const st
     }
     // Some network and FUSE file systems refuse links too.
     if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return errno;
-    return kOnlyACopyMoves;
-}
-
-int rename_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to) {
-    const int quick = rename_or_link_without_replacing(from, to);
-    return quick == kOnlyACopyMoves ? copy_then_remove(from, to) : quick;
+    return rename_after_look(from, to, original);
 }
 
 void set_no_replace_move_calls_for_testing(std::optional<NoReplaceMoveCalls> calls) {
@@ -437,18 +420,17 @@ std::size_t remove_stale_temporaries(const std::filesystem::path& folder) {
     while (const dirent* entry = ::readdir(listing))
         if (process_of_temporary_name(entry->d_name) >= 0) candidates.emplace_back(entry->d_name);
     std::size_t removed = 0;
-    const auto now = std::chrono::system_clock::now();
+    const uid_t user = ::geteuid();
     for (const std::string& name : candidates) {
+        if (writer_may_live(name)) continue;
         const int fd = ::openat(folder_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat status {};
+        // Only the user's own files: a shared folder may hold other users' writers.
         const bool unlocked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        if (unlocked && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-            const auto modified = std::chrono::system_clock::from_time_t(status.st_mtime);
-            if ((process_is_gone(process_of_temporary_name(name)) || now - modified > kStaleAge) &&
-                refused_change(folder / name) == 0)
-                if (::unlinkat(folder_fd, name.c_str(), 0) == 0) ++removed;
-        }
+        if (unlocked && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == user &&
+            refused_change(folder / name) == 0)
+            if (::unlinkat(folder_fd, name.c_str(), 0) == 0) ++removed;
         ::close(fd);
     }
     ::closedir(listing);  // closes folder_fd too

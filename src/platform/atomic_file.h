@@ -15,9 +15,9 @@
 // so a target name near the 255-byte limit still works. The writer holds a lock on
 // it while it lives; temporaries of writers that were killed (unlocked, their process
 // gone) are removed by the next writer into the same folder. A replaced file keeps
-// its permission bits; a new one gets `new_file_mode` less the umask (0600 for files
-// that hold secrets). A symbolic link at the target name is replaced by the file,
-// never followed.
+// its permission bits; a new one (and every file of commit_as_new) gets
+// `new_file_mode` less the umask (0600 for files that hold secrets). A symbolic
+// link at the target name is replaced by the file, never followed.
 
 #include <filesystem>
 #include <memory>
@@ -48,10 +48,10 @@ public:
     void commit();
     // Like commit(), but under `target` and never over anything already there:
     // answers false when the name is taken (the writer then stays ready for another
-    // name). For files whose name was chosen as free and must stay unique. Where
-    // the file system has neither a rename that refuses to replace nor links, the
-    // temporary file is not copied but renamed once a look finds the name free, as
-    // rename_without_replacing's copy is.
+    // name). For files whose name was chosen as free and must stay unique; the
+    // file is a new one, with a new file's mode, whatever a file of the name it
+    // avoided has. The name is taken as rename_without_replacing takes it, so
+    // EINVAL (thrown) says that the folder refuses that name.
     bool commit_as_new(const std::filesystem::path& target);
 
     const std::filesystem::path& target() const { return target_; }
@@ -64,8 +64,9 @@ public:
 
 private:
     class Buffer;
-    // Flushes, keeps a replaced file's mode, syncs and closes the temporary file.
-    void complete_temporary();
+    // Flushes, keeps a replaced file's mode where asked, syncs and closes the
+    // temporary file.
+    void complete_temporary(bool keep_replaced_mode);
     void sync_folder() const;
     [[noreturn]] void fail(int error, const std::string& what);
 
@@ -84,28 +85,19 @@ void replace_file_atomically(const std::filesystem::path& path, std::string_view
 // the name is replaced, its target untouched).
 void replace_private_file_atomically(const std::filesystem::path& path, std::string_view text);
 
-// Renames `from` to `to` only when no file (nor symbolic link) has the name `to`;
-// 0, or the errno value of the failure (EEXIST when the name is taken). Never
-// replaces anything, whatever another process does meanwhile. Where the file
-// system has no rename that refuses to replace, a hard link is made and the old
-// name removed. Where it has no links either, the file is copied under a
-// temporary name beside `to` (of the form AtomicFileWriter gives its own, so a
-// copy cut short by a kill is cleaned up by the next writer or copy into that
-// folder), with its mode and times, synced, and renamed to `to` once a look finds
-// that name free; then the original goes. So `to` never holds part of a copy;
-// only a file made under that very name in the moment between the look and the
-// rename would be replaced, which no call of such a file system can prevent. The
-// old name is removed only while it still names the file moved.
+// Renames `from` to `to` within one folder only when no file (nor symbolic link)
+// has the name `to`; 0, or the errno value of the failure: EEXIST when the name
+// is taken, EINVAL when the folder's file system refuses the name (vfat and exFAT
+// refuse a ':'). Never replaces anything, whatever another process does
+// meanwhile. Where the file system has no rename that refuses to replace, a hard
+// link is made and the old name removed. Where it has no links either, the file
+// is renamed once a look finds the name free; only a file made under that very
+// name in the moment between the look and the rename would be replaced, which no
+// call of such a file system can prevent. The file is never copied, so the move
+// takes no longer for a large file. A file that another process put at the old
+// name meanwhile is not moved (it stays, or goes back there): the answer is then
+// ENOENT.
 int rename_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
-
-// The answer of rename_or_link_without_replacing where only a copy would move the
-// file (no errno value is negative).
-inline constexpr int kOnlyACopyMoves = -1;
-// rename_without_replacing without its copy, which can take minutes for a large
-// file on a network share: where the file system refuses both the rename and the
-// link, nothing is done and the answer is kOnlyACopyMoves. For the window's
-// thread, which then leaves the move to a worker.
-int rename_or_link_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // The two calls rename_without_replacing tries first, each 0 or -1 with errno;
 // tests put in ones that refuse as some file systems do, nothing for the
@@ -120,9 +112,10 @@ void set_no_replace_move_calls_for_testing(std::optional<NoReplaceMoveCalls> cal
 bool is_atomic_writer_temporary_name(std::string_view file_name);
 
 // Removes the temporary files in `folder` that writers killed before they finished
-// left behind: names of our own form, not locked, and whose process is gone (or
-// that are over an hour old, when the process number has been reused). Answers how
-// many were removed; errors are passed over.
+// left behind: names of our own form, the user's own, not locked, and whose process
+// is gone (one under this process's number that this process did not make was
+// left by an earlier process of that number). A file whose process lives stays,
+// however old. Answers how many were removed; errors are passed over.
 std::size_t remove_stale_temporaries(const std::filesystem::path& folder);
 
 // Tests of a folder that lost its write access while a file was written in it

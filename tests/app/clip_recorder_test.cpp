@@ -1,7 +1,11 @@
 // Clips: names, the start and stop flows with their waits, saving, converting.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -45,6 +49,12 @@ std::string record_clip(const fs::path& path, int blocks = 10) {
     }
     EXPECT_FALSE(recorder.recording());
     return recorder.clip_path();
+}
+
+ino_t inode_of(const fs::path& path) {
+    struct stat status {};
+    ::lstat(path.c_str(), &status);
+    return status.st_ino;
 }
 
 std::size_t entries_in(const fs::path& folder) {
@@ -455,24 +465,57 @@ TEST_F(RecorderTest, ANameTooLongIsToldSoAndTheInputOpensAgain) {
     }
 }
 
-// Where the clip can only be copied to its new name, the copy runs on a worker
-// behind the saving popup, and the clip is then where a rename would have put it.
-TEST_F(RecorderTest, AClipThatOnlyACopyCanMoveIsCopiedOnAWorker) {
+// On a share that takes neither the no-replace rename nor links, the clip is
+// renamed, never copied (an hour's clip is some 700 MB): it keeps its inode, and
+// the name is taken at once, with no wait.
+TEST_F(RecorderTest, OnAShareWithoutNoReplaceRenameOrLinksTheClipIsRenamedNotCopied) {
     const brellix::test::NeitherNoReplaceRenameNorLinks file_system;
     ASSERT_TRUE(recorder->recorder(true));
     recorder->recorder(false);
     const std::string recorded = brellix::test::read_file(clip_path());
+    const ino_t inode = inode_of(clip_path());
     answer("night");
-    EXPECT_EQ(recorder->state(), ClipRecorder::State::saving);
-    EXPECT_EQ(host.progress_open, 1);
-    wait_for_saving();
     EXPECT_EQ(recorder->state(), ClipRecorder::State::idle);
     EXPECT_EQ(host.progress_open, 0);
     EXPECT_TRUE(host.boxes.empty());
     EXPECT_FALSE(fs::exists(clip_path()));
+    EXPECT_EQ(inode_of(dir / "night.wav"), inode) << "copied, not renamed";
     EXPECT_TRUE(brellix::test::read_file(dir / "night.wav") == recorded);
     EXPECT_EQ(recorder->recording_last_filename(), "night.wav");
     EXPECT_EQ(entries_in(dir.path()), 1u);
+}
+
+// vfat and exFAT refuse a name with a ':' ("WWV 12:00" on a USB stick): that is
+// said as a name the folder cannot take, and the input opens again.
+int rename_refusing_colons(const char* from, const char* to) {
+    if (std::string_view(to).find(':') != std::string_view::npos) {
+        errno = EINVAL;
+        return -1;
+    }
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+
+TEST_F(RecorderTest, ANameTheFileSystemRefusesIsToldSoAndTheInputOpensAgain) {
+    const brellix::test::NoReplaceMoveCallsFor vfat({rename_refusing_colons, brellix::test::refuse_link});
+    for (const char* format : {"WAV", "FLAC"}) {
+        SCOPED_TRACE(format);
+        settings.recording_file_format = format;
+        host.inputs.clear();
+        host.boxes.clear();
+        ASSERT_TRUE(recorder->recorder(true));
+        recorder->recorder(false);
+        answer("WWV 12:00");
+        wait_for_saving();
+        ASSERT_EQ(host.inputs.size(), 2u);
+        EXPECT_EQ(host.inputs[1].input, "0531kHz__20240131_210509");
+        ASSERT_EQ(host.boxes.size(), 1u);
+        const std::string said = "The name \"WWV 12:00\" cannot be used in this folder.\nTry again with a different name.";
+        EXPECT_EQ(host.boxes[0], (std::pair<std::string, std::string>{"Error", said}));
+        EXPECT_EQ(recorder->state(), ClipRecorder::State::naming);
+        EXPECT_TRUE(fs::exists(clip_path()));
+        EXPECT_EQ(entries_in(dir.path()), 1u);
+        answer(std::nullopt);
+    }
 }
 
 // A clip that cannot be saved under the name given (gone meanwhile, or no longer
@@ -482,16 +525,16 @@ TEST_F(RecorderTest, ASaveThatFailsSaysWhereTheClipWasToGo) {
         const char* format;
         std::function<void(const fs::path& clip)> spoil;
         const char* saved_as;
-        bool only_a_copy_moves = false;
+        bool on_a_share_without_links = false;
     } cases[] = {
         {"WAV", [](const fs::path& clip) { fs::remove(clip); }, "night.wav"},
         {"WAV", [](const fs::path& clip) { fs::remove(clip); }, "night.wav", true},
         {"FLAC", [](const fs::path& clip) { brellix::test::write_file(clip, "no sound"); }, "night.flac"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.format) + (c.only_a_copy_moves ? ", copied" : ""));
+        SCOPED_TRACE(std::string(c.format) + (c.on_a_share_without_links ? ", share without links" : ""));
         std::optional<brellix::test::NeitherNoReplaceRenameNorLinks> file_system;
-        if (c.only_a_copy_moves) file_system.emplace();
+        if (c.on_a_share_without_links) file_system.emplace();
         settings.recording_file_format = c.format;
         host.boxes.clear();
         ASSERT_TRUE(recorder->recorder(true));

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -103,16 +107,18 @@ TEST(AtomicFile, TheNextWriterRemovesOnlyTemporariesOfWritersThatAreGone) {
     if (gone == 0) ::_exit(0);
     ::waitpid(gone, nullptr, 0);
     const std::string stale = ".brellix-" + std::to_string(gone) + "-AbC123.tmp";
-    const std::string ours_fresh = ".brellix-" + std::to_string(::getpid()) + "-XyZ789.tmp";
+    // Under this process's number, but not made by it: an earlier process of the
+    // same number left it (in a sandbox every start may get the same number).
+    const std::string earlier_same_number = ".brellix-" + std::to_string(::getpid()) + "-XyZ789.tmp";
     test::write_file(dir / stale, "left by a killed writer");
-    test::write_file(dir / ours_fresh, "being created right now");
+    test::write_file(dir / earlier_same_number, "left by an earlier run");
     test::write_file(dir / ".brellix-notes.tmp", "not of our form");
     test::write_file(dir / "recording.wav", "");
 
     AtomicFileWriter live(dir / "live.json");  // locked while it lives
     const std::string live_name = live.temporary_path().filename().string();
     replace_file_atomically(dir / "other.json", "{}");
-    std::vector<std::string> expected = {".brellix-notes.tmp", live_name, ours_fresh, "other.json", "recording.wav"};
+    std::vector<std::string> expected = {".brellix-notes.tmp", live_name, "other.json", "recording.wav"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names_in(dir.path()), expected);
 
@@ -129,6 +135,55 @@ TEST(AtomicFile, TheNextWriterRemovesOnlyTemporariesOfWritersThatAreGone) {
     EXPECT_EQ(names_in(dir.path()), expected);
 }
 
+// A shared folder (a clip folder on a share, /tmp) may hold temporaries of other
+// users and of writers that are still at work: none of them is touched, however
+// old, even when it is not locked (a file system without locks).
+TEST(AtomicFile, TheCleanUpLeavesOtherUsersFilesAndThoseOfLiveProcesses) {
+    test::TempDir dir;
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const pid_t alive = ::fork();
+    if (alive == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    const std::string of_a_live_process = ".brellix-" + std::to_string(alive) + "-Live01.tmp";
+    const std::string of_another_user = ".brellix-" + std::to_string(gone) + "-Other1.tmp";
+    test::write_file(dir / of_a_live_process, "an import of three hours");
+    fs::last_write_time(dir / of_a_live_process, fs::file_time_type::clock::now() - std::chrono::hours(3));
+    test::write_file(dir / of_another_user, "someone else's");
+    const bool other_owner = ::chown((dir / of_another_user).c_str(), ::geteuid() + 4321, ::getegid()) == 0;
+    if (!other_owner) fs::remove(dir / of_another_user);  // only root may give a file away
+
+    EXPECT_EQ(remove_stale_temporaries(dir.path()), 0u);
+    ::kill(alive, SIGKILL);
+    ::waitpid(alive, nullptr, 0);
+    std::vector<std::string> expected = {of_a_live_process};
+    if (other_owner) expected.push_back(of_another_user);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names_in(dir.path()), expected);
+    // Its process gone, the live one's file is left behind: removed.
+    EXPECT_EQ(remove_stale_temporaries(dir.path()), 1u);
+}
+
+// A file written anew under a numbered name beside a taken one is a new file: the
+// taken file's mode is not its business.
+TEST(AtomicFile, ANumberedNewFileGetsANewFilesModeNotTheTakenOnes) {
+    struct UmaskFor {
+        mode_t before = ::umask(022);
+        ~UmaskFor() { ::umask(before); }
+    } umask_022;
+    test::TempDir dir;
+    test::write_file(dir / "clip.wav", "an unrelated clip");
+    ASSERT_EQ(::chmod((dir / "clip.wav").c_str(), 0700), 0);
+    AtomicFileWriter writer(dir / "clip.wav");
+    writer.write("new clip");
+    EXPECT_FALSE(writer.commit_as_new(dir / "clip.wav"));
+    ASSERT_TRUE(writer.commit_as_new(dir / "clip-2.wav"));
+    EXPECT_EQ(mode_of(dir / "clip-2.wav"), 0644u);
+    EXPECT_EQ(mode_of(dir / "clip.wav"), 0700u);
+}
 
 // A link after which another process puts a new file at the old name.
 std::string replacement_text;
@@ -140,7 +195,13 @@ int link_then_other_file_at_old_name(const char* from, const char* to) {
     return 0;
 }
 
-TEST(MoveWithoutReplacing, WithoutRenameFlagsOrLinksTheFileIsCopiedThenRemovedAndNothingIsReplaced) {
+ino_t inode_of(const fs::path& path) {
+    struct stat status {};
+    ::lstat(path.c_str(), &status);
+    return status.st_ino;
+}
+
+TEST(MoveWithoutReplacing, WithoutRenameFlagsOrLinksTheFileIsRenamedNotCopiedAndNothingIsReplaced) {
     const test::NeitherNoReplaceRenameNorLinks file_system;
     test::TempDir dir;
     const fs::path from = dir / "preferences.py";
@@ -148,9 +209,11 @@ TEST(MoveWithoutReplacing, WithoutRenameFlagsOrLinksTheFileIsCopiedThenRemovedAn
     fs::permissions(from, static_cast<fs::perms>(0600));
     const auto written = fs::last_write_time(from) - std::chrono::hours(30);
     fs::last_write_time(from, written);
+    const ino_t inode = inode_of(from);
 
     ASSERT_EQ(rename_without_replacing(from, dir / "preferences.py.unreadable"), 0);
     EXPECT_FALSE(fs::exists(from));
+    EXPECT_EQ(inode_of(dir / "preferences.py.unreadable"), inode) << "copied, not renamed";
     EXPECT_EQ(test::read_file(dir / "preferences.py.unreadable"), std::string(200000, 'p'));
     EXPECT_EQ(mode_of(dir / "preferences.py.unreadable"), 0600u);
     EXPECT_EQ(fs::last_write_time(dir / "preferences.py.unreadable"), written);
@@ -168,8 +231,8 @@ TEST(MoveWithoutReplacing, WithoutRenameFlagsOrLinksTheFileIsCopiedThenRemovedAn
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"link", "preferences.py", "preferences.py.unreadable"}));
 }
 
-// The umask narrows what a creation asks for; a copy keeps the mode as it was.
-TEST(MoveWithoutReplacing, ACopyKeepsTheModeExactlyWhateverTheUmask) {
+// The umask narrows what a creation asks for; a move keeps the mode as it was.
+TEST(MoveWithoutReplacing, AMoveKeepsTheModeExactlyWhateverTheUmask) {
     const test::NeitherNoReplaceRenameNorLinks file_system;
     struct UmaskFor {
         mode_t before = ::umask(022);
@@ -188,34 +251,25 @@ TEST(MoveWithoutReplacing, ACopyKeepsTheModeExactlyWhateverTheUmask) {
     }
 }
 
-// A copy killed half-way (here by the file size limit, whose signal ends the
-// process as a kill does) leaves no part of it under the new name, only a
-// temporary, which the next try removes before it sets the file aside under the
-// same name.
-TEST(MoveWithoutReplacing, ACopyCutShortByAKillLeavesNothingUnderTheNewNameAndTheNextTryCleansUp) {
+// No byte is written to move a file, however large: under a file size limit far
+// below its size (whose signal would end the process, as a kill does) it moves,
+// and nothing but the new name is left.
+TEST(MoveWithoutReplacing, ALargeFileMovesWithoutABytesWrittenAndLeavesNoTemporary) {
     const test::NeitherNoReplaceRenameNorLinks file_system;
     test::TempDir dir;
     const fs::path from = dir / "state.bri";
     const fs::path to = dir / "state.bri.unreadable";
     const std::string content(4 << 20, 'b');
     test::write_file(from, content);
-    constexpr rlim_t kCutAt = 1 << 20;
+    constexpr rlim_t kLimit = 1 << 20;
     const int ended = test::run_forked([&] {
         const rlimit no_core{0, 0};
-        const rlimit short_files{kCutAt, kCutAt};
+        const rlimit short_files{kLimit, kLimit};
         ::setrlimit(RLIMIT_CORE, &no_core);
         ::setrlimit(RLIMIT_FSIZE, &short_files);
         return rename_without_replacing(from, to);
     });
-    ASSERT_EQ(ended, -1) << "the copy was not cut short";
-    EXPECT_FALSE(fs::exists(fs::symlink_status(to)));
-    EXPECT_TRUE(test::read_file(from) == content);
-    const std::vector<std::string> left = names_in(dir.path());
-    ASSERT_EQ(left.size(), 2u);
-    EXPECT_TRUE(is_atomic_writer_temporary_name(left[0])) << left[0];
-    EXPECT_EQ(fs::file_size(dir / left[0]), kCutAt);
-
-    ASSERT_EQ(rename_without_replacing(from, to), 0);
+    EXPECT_EQ(ended, 0) << "cut short while it copied";
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"state.bri.unreadable"});
     EXPECT_TRUE(test::read_file(to) == content);
 }
@@ -238,6 +292,54 @@ TEST(MoveWithoutReplacing, AWritersFileTakesItsNewNameWithoutACopy) {
     EXPECT_EQ(named.st_ino, written.st_ino) << "copied, not renamed";
     EXPECT_EQ(test::read_file(dir / "clip.wav"), std::string(100000, 'c'));
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"clip.wav", "taken.wav"}));
+}
+
+// Another process puts a new file at the old name while the move looks for a way:
+// that file is not moved, and the answer says the file to move is gone.
+int refuse_rename_after_other_file_at_old_name(const char* from, const char*) {
+    if (!is_atomic_writer_temporary_name(fs::path(from).filename().string())) {
+        const fs::path other = fs::path(from).parent_path() / "other";
+        test::write_file(other, replacement_text);
+        fs::rename(other, from);
+    }
+    errno = EINVAL;
+    return -1;
+}
+
+TEST(MoveWithoutReplacing, AFileThatAnotherProcessPutsAtTheOldNameBeforeTheRenameStays) {
+    const test::NoReplaceMoveCallsFor no_links({refuse_rename_after_other_file_at_old_name, test::refuse_link});
+    test::TempDir dir;
+    test::write_file(dir / "state.bri", "damaged");
+    replacement_text = "written by another program meanwhile";
+    EXPECT_EQ(rename_without_replacing(dir / "state.bri", dir / "state.bri.unreadable"), ENOENT);
+    EXPECT_EQ(test::read_file(dir / "state.bri"), "written by another program meanwhile");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"state.bri"});
+}
+
+// vfat and exFAT take the no-replace rename, but refuse some names with the same
+// EINVAL as a file system without the flag gives: such a name is refused, never
+// taken by another way; the file stays.
+int rename_refusing_colons(const char* from, const char* to) {
+    if (std::string_view(to).find(':') != std::string_view::npos) {
+        errno = EINVAL;
+        return -1;
+    }
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+
+TEST(MoveWithoutReplacing, ANameTheFileSystemRefusesIsToldApartFromAMissingFlag) {
+    test::TempDir dir;
+    test::write_file(dir / "clip.wav", "clip");
+    {
+        const test::NoReplaceMoveCallsFor vfat({rename_refusing_colons, test::refuse_link});
+        EXPECT_EQ(rename_without_replacing(dir / "clip.wav", dir / "WWV 12:00.wav"), EINVAL);
+        EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"clip.wav"});
+        ASSERT_EQ(rename_without_replacing(dir / "clip.wav", dir / "WWV 1200.wav"), 0);
+    }
+    // Where the flag is missing, the same name moves by the other ways.
+    const test::NeitherNoReplaceRenameNorLinks no_flag;
+    EXPECT_EQ(rename_without_replacing(dir / "WWV 1200.wav", dir / "WWV 12:00.wav"), 0);
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"WWV 12:00.wav"});
 }
 
 TEST(MoveWithoutReplacing, AFileThatAnotherProcessPutsAtTheOldNameAfterTheLinkStays) {

@@ -1,13 +1,13 @@
 // The clip's name input in the program's window: a name already taken brings the
 // input back under the "Recording already exists" box; while the box is up it has
 // the keyboard, and once it is closed the input's line has it again, so typing
-// goes into it without a click. Where the clip can only be copied to its name, the
-// window goes on while the copy runs.
+// goes into it without a click. On a share without links the clip is renamed at
+// once, and what killed clips left in the clip folder is gone after the start.
 #include <QLineEdit>
-#include <atomic>
 #include <fstream>
-#include <semaphore>
-#include <thread>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/widgets/program_window_fixture.h"
 #include "app/widgets/stations_import.h"
@@ -20,31 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-// A share that refuses the no-replace rename and links. Its refusal of a link to
-// "night.wav" off the window's thread, where the copy to that name follows, waits
-// until the test lets it go on.
-std::thread::id window_thread;
-std::atomic<int> held_off_the_window{0};
-std::counting_semaphore<> go_on{0};
-int refuse_link_holding_workers(const char* from, const char* to) {
-    if (std::string_view(to).ends_with("/night.wav") && std::this_thread::get_id() != window_thread) {
-        ++held_off_the_window;
-        go_on.acquire();
-    }
-    return brellix::test::refuse_link(from, to);
-}
-struct HeldShare : brellix::test::NoReplaceMoveCallsFor {
-    HeldShare()
-        : brellix::test::NoReplaceMoveCallsFor({brellix::test::refuse_no_replace_rename, refuse_link_holding_workers}) {
-        window_thread = std::this_thread::get_id();
-        held_off_the_window = 0;
-        while (go_on.try_acquire()) {
-        }
-    }
-    ~HeldShare() { go_on.release(100); }  // nothing stays held should the test end early
-    static void let_go() { go_on.release(); }
-};
 
 struct ProgramClipNameTest : ProgramWindowTest {
     // The line of the name input, covered or not.
@@ -140,48 +115,41 @@ TEST_F(ProgramClipNameTest, KeysTypedWhileTheBoxIsUpReachTheBoxNotTheInputBeneat
     EXPECT_EQ(line()->text().right(2), "_x");
 }
 
-// An hour's clip takes as long to copy as some 700 MB take to write: the window
-// goes on meanwhile, under the saving popup, and the clip takes its name when the
-// copy is whole.
-TEST_F(ProgramClipNameTest, WhereOnlyACopyMovesTheClipTheWindowGoesOnWhileItIsCopied) {
-    const HeldShare share;
+// On a share that takes neither the no-replace rename nor links, the clip is
+// renamed, not copied: the name is taken at once, with no saving popup.
+TEST_F(ProgramClipNameTest, OnAShareWithoutLinksTheClipIsRenamedAtOnce) {
+    const brellix::test::NeitherNoReplaceRenameNorLinks share;
     ASSERT_NO_FATAL_FAILURE(record_a_clip());
     const ClipRecorder& clips = window().player().clips();
     const fs::path recorded = *clips.recording_filepath();
-    const std::string content = brellix::test::read_file(recorded);
+    struct stat before {};
+    ASSERT_EQ(::stat(recorded.c_str(), &before), 0);
     line()->setText("night");
     QTest::keyClick(line(), Qt::Key_Return);
-    EXPECT_EQ(clips.state(), ClipRecorder::State::saving);
-    ASSERT_TRUE(QTest::qWaitFor([] { return held_off_the_window.load() == 1; }, 5000))
-        << "the copy runs on the window's thread";
-    run_for(300ms);  // the window's events and timers go on while the copy waits
-    EXPECT_EQ(progress_text(), "Saving the recording...");
-    EXPECT_EQ(clips.state(), ClipRecorder::State::saving);
-    EXPECT_FALSE(fs::exists(home / "night.wav"));
-
-    HeldShare::let_go();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return clips.state() == ClipRecorder::State::idle; }, 10000));
+    EXPECT_EQ(clips.state(), ClipRecorder::State::idle);
     EXPECT_EQ(progress_text(), "");
-    EXPECT_EQ(box().first, "");
     EXPECT_EQ(clips.recording_last_filename(), "night.wav");
+    struct stat after {};
+    ASSERT_EQ(::stat((home / "night.wav").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "copied, not renamed";
     EXPECT_FALSE(fs::exists(recorded));
-    EXPECT_TRUE(brellix::test::read_file(home / "night.wav") == content);
 }
 
-// The window closed while a copy runs: the copy goes on to its end, which the
-// program's end waits for as for every worker that holds the user's data.
-TEST_F(ProgramClipNameTest, AClipCopyUnderWayWhenTheWindowGoesIsFinished) {
-    const HeldShare share;
-    ASSERT_NO_FATAL_FAILURE(record_a_clip());
-    const fs::path recorded = *window().player().clips().recording_filepath();
-    const std::string content = brellix::test::read_file(recorded);
-    line()->setText("night");
-    QTest::keyClick(line(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([] { return held_off_the_window.load() == 1; }, 5000));
-    program.reset();
-    HeldShare::let_go();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !fs::exists(recorded); }, 10000));
-    EXPECT_TRUE(brellix::test::read_file(home / "night.wav") == content);
+// A clip cut short by a kill leaves its hidden temporary file in the clip folder;
+// the next start removes it, as it does in the folder of the stores.
+TEST_F(ProgramClipNameTest, WhatAKilledClipLeftInTheClipFolderIsGoneAfterTheStart) {
+    const fs::path clips = home / "clips";
+    fs::create_directory(clips);
+    ASSERT_TRUE(store->update("csv_folder", clips.string()));
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const fs::path left = clips / (".brellix-" + std::to_string(gone) + "-Kil1ed.tmp");
+    brellix::test::write_file(left, "half a clip");
+    brellix::test::write_file(clips / "kept.wav", "a clip");
+    start();
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(fs::exists(clips / "kept.wav"));
 }
 
 }  // namespace
