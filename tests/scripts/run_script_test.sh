@@ -65,7 +65,7 @@ grep -qF ": $first_test" "$work/listed" || fail "tests not registered: $first_te
 
 tree="$work/$odd_name"
 mkdir -p "$tree/scripts" "$tree/build"
-cp "$root/scripts/run.sh" "$root/scripts/checkout_path.sh" "$tree/scripts/"
+cp "$root"/scripts/{run,checkout_path,cmake_generator}.sh "$tree/scripts/"
 # The run script, with set-up and build that only note that they ran.
 for stub in setup build; do
   printf '#!/usr/bin/env bash\necho %s >> %q\n' "$stub" "$work/calls" > "$tree/scripts/$stub.sh"
@@ -112,9 +112,13 @@ for tool in cmake ctest; do
   printf '#!/usr/bin/env bash\necho %s >> %q\n' "$tool" "$work/calls" > "$refused/bin/$tool"
   chmod +x "$refused/bin/$tool"
 done
-signs=(";" "|" "\"" "\\" "\$(" $'\t' $'\n')
+# Each folder's name, the sign named, and the path as the line shows it. A $(
+# builds with Ninja and is refused only where an apostrophe makes it Make.
+signs=(";" "|" "\"" "\\" "#" "'\$(" $'\t' $'\n')
 names=("a semicolon (;)" "a vertical bar (|)" "a double quote (\")" "a backslash (\\)"
-       "a dollar sign before a parenthesis (\$()" "a tab" "a line break")
+       "a number sign (#)" "a dollar sign before a parenthesis (\$() where it builds with Make"
+       "a tab" "a line break")
+shown=(";" "|" "\"" "\\\\" "#" "'\$(" '\t' '\n')
 for i in "${!signs[@]}"; do
   odd="$refused/semi${signs[i]}x"
   mkdir -p "$odd/scripts"
@@ -130,7 +134,7 @@ for i in "${!signs[@]}"; do
     (cd "$work/here" && env -i PATH="$refused/bin:$PATH" HOME="$work/home" timeout -s KILL 30 bash "$odd/scripts/${command[0]}" "${command[@]:1}") \
       > "$work/out" 2> "$work/err" || status=$?
     [ "$status" -eq 1 ] || fail "$what: status $status; $(cat "$work/out" "$work/err")"
-    [ "$(cat "$work/err")" = "A checkout at a path with ${names[i]} cannot be built; move it to a path without one: $odd" ] ||
+    [ "$(cat "$work/err")" = "A checkout at a path with ${names[i]} cannot be built; move it to a path without one: $refused/semi${shown[i]}x" ] ||
       fail "$what: $(cat "$work/err")"
     [ ! -s "$work/out" ] || fail "$what printed: $(cat "$work/out")"
     [ ! -e "$work/calls" ] || fail "$what: ran $(cat "$work/calls")"
