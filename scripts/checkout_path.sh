@@ -7,20 +7,14 @@
 # CMake splits a path at a ; (and then makes folders beside the checkout), takes
 # " and \ as quote and escape, refuses a custom command's output with a # in its
 # path, and neither Make nor Ninja runs a command with a | in a path as written.
-# Make also expands a $( in a path as a variable, while Ninja takes it as written,
-# so a $( is refused only where the build uses Make (scripts/cmake_generator.sh).
+# A $ (a $( too) both take as written.
 # Under a tab Make finds no source and Ninja, which splits the compiler's lists of
 # headers there, builds all again every time; a line break stops CMake itself.
 # CMake takes $PWD as the checkout's path, so that is the one checked.
-source "$(dirname "${BASH_SOURCE[0]}")/cmake_generator.sh"
 refuse_unbuildable_checkout() {
   local signs=(";" "|" "\"" "\\" "#" $'\t' $'\n') i
   local names=("a semicolon (;)" "a vertical bar (|)" "a double quote (\")" "a backslash (\\)"
                "a number sign (#)" "a tab" "a line break")
-  if [ "$(checkout_generator)" != Ninja ]; then
-    signs+=("\$(")
-    names+=("a dollar sign before a parenthesis (\$() where it builds with Make")
-  fi
   for i in "${!signs[@]}"; do
     [[ "$PWD" == *"${signs[i]}"* ]] || continue
     echo "A checkout at a path with ${names[i]} cannot be built; move it to a path without one: $(printable_path "$PWD")" >&2

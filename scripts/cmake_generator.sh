@@ -10,16 +10,11 @@
 # whole. Blanks, # and $ (the compiler escapes them), [ ] and non-ASCII letters are
 # read by both. The paths that neither can build under (a tab among them) are
 # refused before this by scripts/checkout_path.sh.
-checkout_generator() {
-  if LC_ALL=C grep -q $'[\'&*?<>^`\x01-\x09\x0b-\x1f\x7f]' <<< "$PWD"; then
-    echo "Unix Makefiles"
-  else
-    echo Ninja
-  fi
-}
 cmake_generator_args() {
-  local folder="$1" wanted
-  wanted="$(checkout_generator)"
+  local folder="$1" wanted=Ninja
+  if LC_ALL=C grep -q $'[\'&*?<>^`\x01-\x09\x0b-\x1f\x7f]' <<< "$PWD"; then
+    wanted="Unix Makefiles"
+  fi
   generator_args=()
   if [ -f "$folder/CMakeCache.txt" ]; then
     # A folder that an older script made with Ninja here is made again with Make

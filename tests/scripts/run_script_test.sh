@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# A checkout at a path with a blank, an apostrophe, brackets, a dollar sign, a
-# question mark and a non-ASCII letter builds, and scripts/run.sh works from such
+# A checkout at a path with a blank, an apostrophe, brackets, a dollar sign with a
+# parenthesis, a question mark and a non-ASCII letter builds, and scripts/run.sh works from such
 # a path as a user meets it where no display exists (no DISPLAY, WAYLAND_DISPLAY
 # or QT_QPA_PLATFORM) or the one named cannot be reached. A checkout at a path
 # that no build can work under is refused by every script that sets up or builds,
@@ -26,7 +26,7 @@ bin="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
-odd_name="my clone's [x] \$é?"
+odd_name="my clone's [x] \$(é)?"
 mkdir -p "$work/home" "$work/here/empty"
 
 checkout="$3/odd-path-checkout/$odd_name"
@@ -65,7 +65,7 @@ grep -qF ": $first_test" "$work/listed" || fail "tests not registered: $first_te
 
 tree="$work/$odd_name"
 mkdir -p "$tree/scripts" "$tree/build"
-cp "$root"/scripts/{run,checkout_path,cmake_generator}.sh "$tree/scripts/"
+cp "$root/scripts/run.sh" "$root/scripts/checkout_path.sh" "$tree/scripts/"
 # The run script, with set-up and build that only note that they ran.
 for stub in setup build; do
   printf '#!/usr/bin/env bash\necho %s >> %q\n' "$stub" "$work/calls" > "$tree/scripts/$stub.sh"
@@ -112,13 +112,11 @@ for tool in cmake ctest; do
   printf '#!/usr/bin/env bash\necho %s >> %q\n' "$tool" "$work/calls" > "$refused/bin/$tool"
   chmod +x "$refused/bin/$tool"
 done
-# Each folder's name, the sign named, and the path as the line shows it. A $(
-# builds with Ninja and is refused only where an apostrophe makes it Make.
-signs=(";" "|" "\"" "\\" "#" "'\$(" $'\t' $'\n')
+# Each folder's sign, its name, and the path as the one line shows it.
+signs=(";" "|" "\"" "\\" "#" $'\t' $'\n')
 names=("a semicolon (;)" "a vertical bar (|)" "a double quote (\")" "a backslash (\\)"
-       "a number sign (#)" "a dollar sign before a parenthesis (\$() where it builds with Make"
-       "a tab" "a line break")
-shown=(";" "|" "\"" "\\\\" "#" "'\$(" '\t' '\n')
+       "a number sign (#)" "a tab" "a line break")
+shown=(";" "|" "\"" "\\\\" "#" '\t' '\n')
 for i in "${!signs[@]}"; do
   odd="$refused/semi${signs[i]}x"
   mkdir -p "$odd/scripts"
