@@ -5,18 +5,36 @@
 #                                 names the sign when the checkout's path holds
 #                                 one that no build can work under
 # CMake splits a path at a ; (and then makes folders beside the checkout), takes
-# " and \ as quote and escape, and neither Make nor Ninja runs a command with a |
-# or a $( in a path as written. Under a tab Make finds no source and Ninja, which
-# splits the compiler's lists of headers there, builds all again every time; a
-# line break stops CMake itself. CMake takes $PWD as the checkout's path, so that
-# is the one checked.
+# " and \ as quote and escape, refuses a custom command's output with a # in its
+# path, and neither Make nor Ninja runs a command with a | in a path as written.
+# A $ (a $( too) both take as written.
+# Under a tab Make finds no source and Ninja, which splits the compiler's lists of
+# headers there, builds all again every time; a line break stops CMake itself.
+# CMake takes $PWD as the checkout's path, so that is the one checked.
 refuse_unbuildable_checkout() {
-  local signs=(";" "|" "\"" "\\" "\$(" $'\t' $'\n') i
+  local signs=(";" "|" "\"" "\\" "#" $'\t' $'\n') i
   local names=("a semicolon (;)" "a vertical bar (|)" "a double quote (\")" "a backslash (\\)"
-               "a dollar sign before a parenthesis (\$()" "a tab" "a line break")
+               "a number sign (#)" "a tab" "a line break")
   for i in "${!signs[@]}"; do
     [[ "$PWD" == *"${signs[i]}"* ]] || continue
-    echo "A checkout at a path with ${names[i]} cannot be built; move it to a path without one: $PWD" >&2
+    echo "A checkout at a path with ${names[i]} cannot be built; move it to a path without one: $(printable_path "$PWD")" >&2
     exit 1
   done
+}
+
+# The path on one line: a line break, a tab and any other control character as
+# an escape (\n, \t, \xNN), and a backslash doubled so that the escapes read back.
+printable_path() {
+  local path="$1" shown="" c i code
+  for ((i = 0; i < ${#path}; i++)); do
+    c="${path:i:1}"
+    case "$c" in
+      $'\n') shown+='\n' ;;
+      $'\t') shown+='\t' ;;
+      '\') shown+='\\' ;;
+      [[:cntrl:]]) printf -v code '\\x%02x' "'$c"; shown+="$code" ;;
+      *) shown+="$c" ;;
+    esac
+  done
+  printf '%s' "$shown"
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# A checkout at a path with a blank, an apostrophe, brackets, a dollar sign, a
-# question mark and a non-ASCII letter builds, and scripts/run.sh works from such
+# A checkout at a path with a blank, an apostrophe, brackets, a dollar sign with a
+# parenthesis, a question mark and a non-ASCII letter builds, and scripts/run.sh works from such
 # a path as a user meets it where no display exists (no DISPLAY, WAYLAND_DISPLAY
 # or QT_QPA_PLATFORM) or the one named cannot be reached. A checkout at a path
 # that no build can work under is refused by every script that sets up or builds,
@@ -26,7 +26,7 @@ bin="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
-odd_name="my clone's [x] \$é?"
+odd_name="my clone's [x] \$(é)?"
 mkdir -p "$work/home" "$work/here/empty"
 
 checkout="$3/odd-path-checkout/$odd_name"
@@ -112,9 +112,11 @@ for tool in cmake ctest; do
   printf '#!/usr/bin/env bash\necho %s >> %q\n' "$tool" "$work/calls" > "$refused/bin/$tool"
   chmod +x "$refused/bin/$tool"
 done
-signs=(";" "|" "\"" "\\" "\$(" $'\t' $'\n')
+# Each folder's sign, its name, and the path as the one line shows it.
+signs=(";" "|" "\"" "\\" "#" $'\t' $'\n')
 names=("a semicolon (;)" "a vertical bar (|)" "a double quote (\")" "a backslash (\\)"
-       "a dollar sign before a parenthesis (\$()" "a tab" "a line break")
+       "a number sign (#)" "a tab" "a line break")
+shown=(";" "|" "\"" "\\\\" "#" '\t' '\n')
 for i in "${!signs[@]}"; do
   odd="$refused/semi${signs[i]}x"
   mkdir -p "$odd/scripts"
@@ -130,7 +132,7 @@ for i in "${!signs[@]}"; do
     (cd "$work/here" && env -i PATH="$refused/bin:$PATH" HOME="$work/home" timeout -s KILL 30 bash "$odd/scripts/${command[0]}" "${command[@]:1}") \
       > "$work/out" 2> "$work/err" || status=$?
     [ "$status" -eq 1 ] || fail "$what: status $status; $(cat "$work/out" "$work/err")"
-    [ "$(cat "$work/err")" = "A checkout at a path with ${names[i]} cannot be built; move it to a path without one: $odd" ] ||
+    [ "$(cat "$work/err")" = "A checkout at a path with ${names[i]} cannot be built; move it to a path without one: $refused/semi${shown[i]}x" ] ||
       fail "$what: $(cat "$work/err")"
     [ ! -s "$work/out" ] || fail "$what printed: $(cat "$work/out")"
     [ ! -e "$work/calls" ] || fail "$what: ran $(cat "$work/calls")"
