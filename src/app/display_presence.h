@@ -8,6 +8,8 @@
 // says so in one line instead; batch mode needs no display and falls back to the
 // offscreen platform.
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,13 +41,25 @@ struct WindowDisplayChoice {
     // leaves would otherwise reset between the two, under the toolkit's connection.
     x_client::XConnection x_connection;
 };
-WindowDisplayChoice window_display_choice(const std::vector<std::string>& toolkit_platforms);
+// How long the window start waits for an X server that has taken the connection
+// but not answered it: a slow one (a forwarded display, an Xwayland started on
+// demand) is not a dead one. Past `waiting_line_after` a line says it goes on
+// waiting; past `limit` the display does not answer.
+struct DisplayWait {
+    std::chrono::milliseconds waiting_line_after{4000};
+    std::chrono::milliseconds limit{30000};
+    // Where the waiting line goes; standard error where none is given.
+    std::function<void(const std::string& line)> tell;
+};
+WindowDisplayChoice window_display_choice(const std::vector<std::string>& toolkit_platforms,
+                                          const DisplayWait& wait = {});
 
 // The toolkit platforms the batch window is to ask for: those the user chose (or,
 // without a choice, those of the displays named) that can be used, then
-// "offscreen", which the toolkit takes where none of them comes up. Nothing off
-// X11 and Wayland. The check's X connection is kept as for the window start, so
-// that a bare server shows the batch window rather than resetting under it.
+// "offscreen", which the toolkit takes where none of them comes up; an X server
+// that has not answered within 4 s is passed over. Nothing off X11 and Wayland.
+// The check's X connection is kept as for the window start, so that a bare
+// server shows the batch window rather than resetting under it.
 struct BatchDisplayChoice {
     std::optional<std::string> platform;
     x_client::XConnection x_connection;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cstdint>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -28,16 +30,20 @@ bool all_digits(std::string_view text) {
            std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
-// The display number of "number[.screen]"; nothing for any other text.
+// The display number of "number[.screen]"; nothing for any other text, and for
+// a number beyond what the library holds.
 std::optional<int> display_number(std::string_view text) {
     const auto dot = text.find('.');
     const std::string_view number = text.substr(0, dot);
     if (dot != std::string_view::npos && !all_digits(text.substr(dot + 1))) return std::nullopt;
-    if (!all_digits(number) || number.size() > 5) return std::nullopt;
-    const int value = std::stoi(std::string(number));
-    if (value > 65535 - kXTcpPortBase) return std::nullopt;
+    if (!all_digits(number)) return std::nullopt;
+    int value = 0;
+    if (std::from_chars(number.data(), number.data() + number.size(), value).ec != std::errc()) return std::nullopt;
     return value;
 }
+
+// The library takes the port as a 16-bit number: above 59535 it wraps round.
+int x_tcp_port(int number) { return static_cast<std::uint16_t>(kXTcpPortBase + static_cast<unsigned>(number)); }
 
 #if !defined(_WIN32)
 
@@ -143,7 +149,7 @@ std::optional<std::vector<XEndpoint>> x_endpoints(std::string_view display_name)
     if (host.ends_with(':')) return std::nullopt;  // DECnet
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
 
-    const int port = kXTcpPortBase + *number;
+    const int port = x_tcp_port(*number);
     const bool local = protocol == "unix" || (protocol.empty() && (host.empty() || host == "unix"));
     if (!local)
         return std::vector<XEndpoint>{{XEndpoint::Kind::tcp, host.empty() ? "localhost" : std::string(host), port}};
@@ -178,28 +184,39 @@ XReply x_display_reply(std::string_view display_name, const XReplyOptions& optio
         reply.answer = Answer::malformed;
         return reply;
     }
-    const auto endpoints = x_endpoints(display_name);
-    if (!endpoints) return reply;
     // Left open until the library's connection stands: a server that resets when
     // its last client leaves (a bare one) would reset as this one left, and the
-    // library's connection would meet the reset.
-    const Socket taken = x_connection_taken(*endpoints, options.tcp_seconds);
-    reply.answer = taken.open() ? Answer::answers : Answer::silent;
-    if (!taken.open()) return reply;
+    // library's connection would meet the reset. A form whose places are not
+    // known here (a socket path, DECnet, a number as only the library reads it)
+    // is left to the library's own attempt.
+    const auto endpoints = x_endpoints(display_name);
+    const Socket taken = endpoints ? x_connection_taken(*endpoints, options.tcp_seconds) : Socket();
+    if (endpoints && !taken.open()) {
+        reply.answer = Answer::silent;
+        return reply;
+    }
     x_client::Attempt attempt = x_client::connect_as_toolkit(display_name, options.keep_connection, options.limits);
     switch (attempt.outcome) {
         case x_client::Attempt::Outcome::connected:
+            reply.answer = Answer::answers;
             reply.connection = std::move(attempt.connection);
             break;
         case x_client::Attempt::Outcome::no_reply:
             reply.answer = Answer::no_reply;
             break;
         case x_client::Attempt::Outcome::failed:
+            // Without a word from a server, where nothing was seen to take the
+            // connection, nothing did.
+            if (!endpoints && attempt.error == x_client::kConnectionError && attempt.said.empty()) {
+                reply.answer = Answer::silent;
+                break;
+            }
             reply.answer = Answer::refused;
             reply.reason = attempt.said;
             if (reply.reason.empty() && attempt.error == x_client::kInvalidScreen) reply.reason = "no such screen";
             break;
         case x_client::Attempt::Outcome::not_tried:
+            if (endpoints) reply.answer = Answer::answers;
             break;
     }
 #else

@@ -58,7 +58,9 @@ struct XReplyOptions {
 // cannot read is malformed; where its socket answers, the library connects as the
 // toolkit's would, with the authorisation of XAUTHORITY (or ~/.Xauthority). The
 // library's own message on standard error becomes the reason instead. Without the
-// library the answer of the socket stands.
+// library the answer of the socket stands. A form whose places x_endpoints does
+// not know is left to the library's attempt: a connection failed without a word
+// is silent there.
 XReply x_display_reply(std::string_view display_name, const XReplyOptions& options = {});
 
 // Whether the Wayland display of WAYLAND_DISPLAY answers: a socket name in

@@ -234,7 +234,8 @@ Attempt connect_as_toolkit(std::string_view display_name, bool keep_connection, 
     const XClientLibrary library;
     int ends[2];
     if (!library.available() || ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return attempt;
-    const auto deadline = Clock::now() + limits.reply;
+    const auto start = Clock::now();
+    const auto deadline = start + limits.reply;
     const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child == 0) {
@@ -243,7 +244,12 @@ Attempt connect_as_toolkit(std::string_view display_name, bool keep_connection, 
     }
     ::close(ends[1]);
     if (child > 0) {
-        if (!readable_before(ends[0], deadline)) {
+        bool answered = false;
+        if (limits.on_waiting && limits.waiting_after < limits.reply) {
+            answered = readable_before(ends[0], start + limits.waiting_after);
+            if (!answered) limits.on_waiting();
+        }
+        if (!answered && !readable_before(ends[0], deadline)) {
             attempt.outcome = Attempt::Outcome::no_reply;
             ::kill(child, SIGKILL);
         } else if (!receive_attempt(ends[0], keep_connection, attempt)) {

@@ -7,6 +7,7 @@
 // back to this process and can be kept.
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,6 +59,10 @@ inline constexpr int kInvalidScreen = 6;    // XCB_CONN_CLOSED_INVALID_SCREEN
 struct AttemptLimits {
     // For the library's answer, from the start of the attempt.
     std::chrono::milliseconds reply{4000};
+    // Where set, called once when the server has not answered within
+    // `waiting_after`; the attempt goes on waiting until `reply`.
+    std::chrono::milliseconds waiting_after{0};
+    std::function<void()> on_waiting;
     // A connection closed without a word (the server was resetting, as the last
     // client before this one left) is made again until this has passed.
     std::chrono::milliseconds retry{1000};

@@ -40,6 +40,16 @@ TEST(DisplayReach, AnXDisplayNameGivesThePlacesItsLibraryTries) {
         {"localhost:10.0", std::vector<XEndpoint>{{Kind::tcp, "localhost", 6010}}},
         {"tcp/viewer.example:2", std::vector<XEndpoint>{{Kind::tcp, "viewer.example", 6002}}},
         {"[::1]:1", std::vector<XEndpoint>{{Kind::tcp, "::1", 6001}}},
+        // A local display is a socket of any number; the library takes the port
+        // as a 16-bit number, which wraps round above 59535.
+        {":60000",
+         std::vector<XEndpoint>{{Kind::abstract_socket, "/tmp/.X11-unix/X60000"},
+                                {Kind::socket_file, "/tmp/.X11-unix/X60000"},
+                                {Kind::tcp, "localhost", 464}}},
+        {"unix:70000",
+         std::vector<XEndpoint>{{Kind::abstract_socket, "/tmp/.X11-unix/X70000"},
+                                {Kind::socket_file, "/tmp/.X11-unix/X70000"}}},
+        {"localhost:60000", std::vector<XEndpoint>{{Kind::tcp, "localhost", 464}}},
         // Left to the library: a socket path, DECnet, other protocols, no number.
         {"/tmp/launch-a/org.x:0", std::nullopt},
         {"viewer::0", std::nullopt},
@@ -49,7 +59,8 @@ TEST(DisplayReach, AnXDisplayNameGivesThePlacesItsLibraryTries) {
         {":", std::nullopt},
         {":x", std::nullopt},
         {":0.x", std::nullopt},
-        {":70000", std::nullopt},
+        {":-1", std::nullopt},
+        {":99999999999", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(x_endpoints(c.name), c.endpoints) << c.name;
 }
@@ -80,6 +91,8 @@ TEST(DisplayReach, AnXServerTakesOnlyAClientWithItsCookieAndAnExistingScreen) {
     EXPECT_EQ(without.reason, "Authorization required, but no authorization protocol specified");
     EXPECT_EQ(reply_with(server.cookie_file(), server.name()).answer, Answer::answers);
     EXPECT_EQ(reply_with(server.cookie_file(), server.name() + ".0").answer, Answer::answers);
+    // A form only the library reads is left to it, and reaches the server.
+    EXPECT_EQ(reply_with(server.cookie_file(), ":+" + server.name().substr(1)).answer, Answer::answers);
     const XReply no_screen = reply_with(server.cookie_file(), server.name() + ".3");
     EXPECT_EQ(no_screen.answer, Answer::refused);
     EXPECT_EQ(no_screen.reason, "no such screen");
@@ -94,12 +107,14 @@ TEST(DisplayReach, AnXServerTakesOnlyAClientWithItsCookieAndAnExistingScreen) {
 }
 
 // The forms the X client library cannot read are told as such before anything
-// is tried; a form it reads but this does not try is left to it.
+// is tried; a form it reads but whose places are not known here is left to the
+// library's own attempt, which reaches nothing for these.
 TEST(DisplayReach, AnXDisplayNameItsLibraryCannotReadIsMalformed) {
     if (!x_client::display_name_readable(":0")) GTEST_SKIP() << "no X client library";
     for (const char* name : {"garbage", ":abc", "/tmp/.X11-unix/X0", ":0.x", ":"})
         EXPECT_EQ(x_display_reply(name).answer, Answer::malformed) << name;
-    EXPECT_EQ(x_display_reply("viewer::0").answer, Answer::unknown);
+    for (const char* name : {"viewer::0", "decnet/viewer:0", ":-1"})
+        EXPECT_EQ(x_display_reply(name).answer, Answer::silent) << name;
     test::SilentXDisplay silent;
     EXPECT_EQ(x_display_reply(silent.name()).answer, Answer::silent);
 }
@@ -118,6 +133,35 @@ TEST(DisplayReach, AnXServerThatTakesTheConnectionButNeverAnswersDoesNotAnswer) 
     test::SilentXDisplay display;
     display.listen_on_tcp();
     EXPECT_EQ(x_display_reply(display.name(), within(std::chrono::milliseconds(300))).answer, Answer::no_reply);
+}
+
+// A server that answers late is waited for until the limit: the waiting is told
+// once, at its own time, and only where the answer has not come by then.
+TEST(DisplayReach, ASlowXServerIsWaitedForUntilTheLimitAndTheWaitIsTold) {
+    test::XvfbServer server;
+    if (!server.running()) GTEST_SKIP() << server.failure();
+    test::SilentXDisplay slow;
+    slow.answer_late_through(server.socket_file(), 1500);
+    test::SilentXDisplay mute;
+    mute.listen_on_tcp();
+    const struct {
+        std::string name;
+        Answer answer;
+        int told;
+    } cases[] = {
+        {server.name(), Answer::answers, 0},
+        {slow.name(), Answer::answers, 1},
+        {mute.name(), Answer::no_reply, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int told = 0;
+        XReplyOptions options = within(std::chrono::milliseconds(c.answer == Answer::no_reply ? 800 : 6000));
+        options.limits.waiting_after = std::chrono::milliseconds(300);
+        options.limits.on_waiting = [&told] { ++told; };
+        EXPECT_EQ(x_display_reply(c.name, options).answer, c.answer);
+        EXPECT_EQ(told, c.told);
+    }
 }
 
 // A connection that meets a server's reset is closed during its setup without a

@@ -225,6 +225,20 @@ ChildResult run_child_alone(const std::vector<std::string>& arguments,
                                                  .collect_error = true});
 }
 
+ChildResult run_child_alone_until(const std::vector<std::string>& arguments,
+                                  const std::map<std::string, std::string>& environment, const std::string& text,
+                                  int most_seconds) {
+    return run_child_reading(arguments, ChildRun{.inherit_environment = false,
+                                                 .set = environment,
+                                                 .terminate_when =
+                                                     [text](const std::string& output) {
+                                                         return output.find(text) != std::string::npos;
+                                                     },
+                                                 .terminate_seconds = most_seconds,
+                                                 .kill_seconds = most_seconds + 60,
+                                                 .collect_error = true});
+}
+
 std::string own_program_folder() {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
 }

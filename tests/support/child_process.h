@@ -13,7 +13,8 @@ namespace brellix::test {
 struct ChildResult {
     int exit_code = -1;  // -1 when it did not exit normally
     std::string standard_output;
-    // Collected by run_child_alone only; elsewhere it goes to the test's own.
+    // Collected by run_child_alone and run_child_alone_until only; elsewhere it
+    // goes to the test's own.
     std::string standard_error;
     // run_child_until: the text came before the deadline (run_child_when: `ready`
     // held before it).
@@ -53,6 +54,12 @@ ChildResult run_child_to_end(const std::vector<std::string>& arguments, const st
 // the test without the test timing anything.
 ChildResult run_child_alone(const std::vector<std::string>& arguments,
                             const std::map<std::string, std::string>& environment, int most_seconds = 30);
+
+// run_child_until with only the variables of `environment`, collecting standard
+// error apart.
+ChildResult run_child_alone_until(const std::vector<std::string>& arguments,
+                                  const std::map<std::string, std::string>& environment, const std::string& text,
+                                  int most_seconds = 30);
 
 // Runs `body` in a forked copy of this process and answers the code it returned
 // (-1 when the copy did not exit normally). Start no thread before calling it.

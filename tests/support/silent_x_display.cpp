@@ -1,17 +1,23 @@
 #include "support/silent_x_display.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -58,6 +64,97 @@ int bound_tcp_socket(int family, int port) {
     const int reason = errno;
     ::close(fd);
     return reason == EADDRINUSE ? -1 : -2;
+}
+
+int connected_unix_socket(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.data(), std::min(path.size(), sizeof(address.sun_path) - 1));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Moves one part from `from` to `to`, with the descriptors that ride along (the
+// shared memory of the X server's MIT-SHM goes so); false where either has closed.
+bool passed_on(int from, int to, const std::atomic<Clock::rep>* release) {
+    char buffer[4096];
+    iovec part{buffer, sizeof buffer};
+    alignas(cmsghdr) char control[CMSG_SPACE(16 * sizeof(int))];
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t n = ::recvmsg(from, &message, MSG_CMSG_CLOEXEC);
+    if (n <= 0) return false;
+    while (release != nullptr && Clock::now().time_since_epoch().count() < release->load()) ::usleep(10000);
+    part.iov_len = static_cast<std::size_t>(n);
+    if (message.msg_controllen == 0) message.msg_control = nullptr;
+    const bool sent = ::sendmsg(to, &message, MSG_NOSIGNAL) == n;
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS) continue;
+        const std::size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (std::size_t i = 0; i < count; ++i) {
+            int fd = -1;
+            std::memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof fd);
+            ::close(fd);
+        }
+    }
+    return sent;
+}
+
+// Copies `from` to `to` until either ends; each part waits for `release` where
+// given: the time set once a client began its setup.
+void copy_until_end(int from, int to, const std::atomic<Clock::rep>* release) {
+    while (passed_on(from, to, release)) {
+    }
+    ::shutdown(to, SHUT_WR);
+}
+
+// One client's connection led to the server, each way in its own process so
+// that neither waits on the other; both end with the relay.
+[[noreturn]] void relay_one(int client, const std::string& socket_file, std::atomic<Clock::rep>* release,
+                            std::chrono::milliseconds delay) {
+    const int server = connected_unix_socket(socket_file);
+    if (server < 0) ::_exit(1);
+    const pid_t to_server = ::fork();
+    if (to_server == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        pollfd waiting{client, POLLIN, 0};
+        if (::poll(&waiting, 1, -1) == 1) {
+            Clock::rep unset = 0;
+            release->compare_exchange_strong(unset, (Clock::now() + delay).time_since_epoch().count());
+        }
+        copy_until_end(client, server, nullptr);
+        ::_exit(0);
+    }
+    copy_until_end(server, client, release);
+    ::waitpid(to_server, nullptr, 0);
+    ::_exit(0);
+}
+
+// The slow server's relay, in its own process.
+[[noreturn]] void relay_late(int listener, const std::string& socket_file, std::chrono::milliseconds delay) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    void* shared = ::mmap(nullptr, sizeof(std::atomic<Clock::rep>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
+                          -1, 0);
+    if (shared == MAP_FAILED) ::_exit(1);
+    auto* release = new (shared) std::atomic<Clock::rep>(0);
+    ::signal(SIGCHLD, SIG_IGN);  // the relays of ended connections are reaped
+    for (;;) {
+        const int client = ::accept(listener, nullptr, nullptr);
+        if (client < 0) continue;
+        const pid_t relay = ::fork();
+        if (relay == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            relay_one(client, socket_file, release, delay);
+        }
+        ::close(client);
+    }
 }
 
 }  // namespace
@@ -127,6 +224,15 @@ void SilentXDisplay::reset_once_then_lead_to(const std::string& socket_file) {
             }
         }
     }
+    ::close(abstract_fd_);
+    abstract_fd_ = -1;
+}
+
+void SilentXDisplay::answer_late_through(const std::string& socket_file, int delay_milliseconds) {
+    if (::listen(abstract_fd_, 8) != 0) throw std::runtime_error("cannot listen on the held socket");
+    closer_ = ::fork();
+    if (closer_ < 0) throw std::runtime_error("fork failed");
+    if (closer_ == 0) relay_late(abstract_fd_, socket_file, std::chrono::milliseconds(delay_milliseconds));
     ::close(abstract_fd_);
     abstract_fd_ = -1;
 }

@@ -25,13 +25,17 @@ public:
     // the X server listening at `socket_file` (through a socket file of this
     // number that leads there).
     void reset_once_then_lead_to(const std::string& socket_file);
+    // The display answers as a slow server: connections lead to the X server
+    // listening at `socket_file`, but nothing it sends comes through until `delay`
+    // after the first client began its setup.
+    void answer_late_through(const std::string& socket_file, int delay_milliseconds);
 
 private:
     bool hold(int number);
     void release();
 
     int number_ = -1;
-    int closer_ = -1;  // the process that closes the first setup
+    int closer_ = -1;  // the process that closes the first setup, or holds replies back
     std::string link_;
     int abstract_fd_ = -1;
     int tcp4_fd_ = -1;

@@ -1,6 +1,7 @@
 // The program as a user starts it, as a child process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -112,32 +113,35 @@ TEST(ProgramRun, WithoutADisplayTheWindowSaysSoAndEnds) {
     }
 }
 
+int bound_socket(const std::filesystem::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0) << path;
+    return fd;
+}
+
 // A display that is named but answers nothing (a stale DISPLAY or WAYLAND_DISPLAY,
-// as after a dropped ssh session), an X server that takes the connection and
-// never answers (a hung desktop, a dead forwarded display), a DISPLAY that is no
-// display name, a platform chosen that Qt does not have, or none set for the
-// platform chosen, is said in one line, and the program ends as without a
-// display; the toolkit never gets to abort on it, nor to wait for ever.
+// as after a dropped ssh session; a display number of any size), a DISPLAY that is
+// no display name, a platform chosen or needed by the display named that Qt does
+// not have, or none set for the platform chosen, is said in one line, and the
+// program ends as without a display; the toolkit never gets to abort on it.
 TEST(ProgramRun, ADisplayThatCannotBeUsedIsSaidAndTheWindowEnds) {
     TempDir home;
     TempDir runtime;
-    {
-        // A compositor that ended without removing its socket.
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, (runtime / "wayland-stale").c_str(), sizeof(address.sun_path) - 1);
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
-        ::close(fd);
-    }
+    // A compositor that ended without removing its socket, and one that listens.
+    ::close(bound_socket(runtime / "wayland-stale"));
+    const int live_compositor = bound_socket(runtime / "wayland-live");
+    ASSERT_EQ(::listen(live_compositor, 8), 0);
     test::SilentXDisplay x_display;
     const std::string x_name = x_display.name();
-    test::SilentXDisplay hung_display;
-    hung_display.listen_on_tcp();
     const std::string no_name = " is not a display name of the form [host]:number[.screen]";
     std::string platforms;
     for (const std::string& platform : toolkit_platforms()) platforms += (platforms.empty() ? "" : ", ") + platform;
     const std::string qt_has = " is not one Qt has (it has " + platforms + ")";
+    const std::vector<std::string> toolkit = toolkit_platforms();
+    const bool qt_has_wayland = std::find(toolkit.begin(), toolkit.end(), "wayland") != toolkit.end();
     const std::string tcp_name = "localhost" + x_display.name();
     const std::string start = "Brellix: the main window needs a display, and the ";
     const std::string tasks = "; import tasks run without one (see --help).\n";
@@ -150,6 +154,11 @@ TEST(ProgramRun, ADisplayThatCannotBeUsedIsSaidAndTheWindowEnds) {
     } cases[] = {
         {{{"DISPLAY", x_name}}, start + "one set (DISPLAY=" + x_name + ")" + end},
         {{{"DISPLAY", tcp_name}}, start + "one set (DISPLAY=" + tcp_name + ")" + end},
+        {{{"DISPLAY", ":60000"}}, start + "one set (DISPLAY=:60000)" + end},
+        {{{"DISPLAY", "localhost:60000"}}, start + "one set (DISPLAY=localhost:60000)" + end},
+        // Forms only the X library reads are left to it.
+        {{{"DISPLAY", "viewer::0"}}, start + "one set (DISPLAY=viewer::0)" + end},
+        {{{"DISPLAY", ":-1"}}, start + "one set (DISPLAY=:-1)" + end},
         {{{"WAYLAND_DISPLAY", "wayland-gone"}, {"XDG_RUNTIME_DIR", runtime.path().string()}},
          start + "one set (WAYLAND_DISPLAY=wayland-gone)" + end},
         {{{"WAYLAND_DISPLAY", "wayland-stale"}, {"XDG_RUNTIME_DIR", runtime.path().string()}},
@@ -167,8 +176,11 @@ TEST(ProgramRun, ADisplayThatCannotBeUsedIsSaidAndTheWindowEnds) {
         {{{"QT_QPA_PLATFORM", "wayland;xcb:nograb"}, {"DISPLAY", x_name}},
          none + "(WAYLAND_DISPLAY) for QT_QPA_PLATFORM=wayland;xcb:nograb, and the one set (DISPLAY=" + x_name + ")" +
              end},
-        {{{"DISPLAY", hung_display.name()}},
-         start + "one set (DISPLAY=" + hung_display.name() + ") does not answer" + tasks},
+        // Empty entries and parts are passed over, as Qt passes them over.
+        {{{"QT_QPA_PLATFORM", ":xcb"}, {"DISPLAY", x_name}}, start + "one set (DISPLAY=" + x_name + ")" + end},
+        {{{"QT_QPA_PLATFORM", ";"}},
+         "Brellix: the main window needs a display, and QT_QPA_PLATFORM=; chooses no platform (Qt has " + platforms +
+             ")" + tasks},
         // Names the X library cannot read, a socket's path among them.
         {{{"DISPLAY", "garbage"}}, start + "one set (DISPLAY=garbage)" + no_name + tasks},
         {{{"DISPLAY", ":abc"}}, start + "one set (DISPLAY=:abc)" + no_name + tasks},
@@ -179,15 +191,26 @@ TEST(ProgramRun, ADisplayThatCannotBeUsedIsSaidAndTheWindowEnds) {
          start + "platform bogus of QT_QPA_PLATFORM=bogus;xcb" + qt_has + ", and the one set (DISPLAY=" + x_name + ")" +
              end},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        auto environment = c.environment;
+    std::vector<std::pair<std::map<std::string, std::string>, std::string>> all;
+    for (const auto& c : cases) all.emplace_back(c.environment, c.text);
+    // Without a choice, the platform of a display named that answers is one Qt
+    // must have.
+    if (!qt_has_wayland) {
+        const std::string missing = start + "platform wayland (for WAYLAND_DISPLAY=wayland-live)" + qt_has;
+        all.push_back({{{"WAYLAND_DISPLAY", "wayland-live"}, {"XDG_RUNTIME_DIR", runtime_folder}}, missing + tasks});
+        all.push_back({{{"DISPLAY", x_name}, {"WAYLAND_DISPLAY", "wayland-live"}, {"XDG_RUNTIME_DIR", runtime_folder}},
+                       missing + ", and the one set (DISPLAY=" + x_name + ")" + end});
+    }
+    for (const auto& [given, text] : all) {
+        SCOPED_TRACE(text);
+        auto environment = given;
         environment["HOME"] = home.path().string();
         const auto result = test::run_child_alone({own_program_folder() + "/brellix", "night.brx"}, environment);
         EXPECT_EQ(result.exit_code, 1) << result.standard_error;
-        EXPECT_EQ(result.standard_error, c.text);
+        EXPECT_EQ(result.standard_error, text);
         EXPECT_EQ(result.standard_output, "");
     }
+    ::close(live_compositor);
 }
 
 // An X server that answers but turns the program away (no cookie for it): the
@@ -317,6 +340,29 @@ TEST(ProgramRun, AConnectionClosedDuringItsSetupIsMadeAgainAndTheWindowOpens) {
                                               x_window_environment(home, display.name()), "Main window shown");
     EXPECT_TRUE(result.text_seen) << result.standard_output;
     EXPECT_EQ(result.exit_code, 0) << result.standard_output;
+}
+
+// A slow X server (a forwarded display, an Xwayland started on demand) is not
+// refused: past 4 s without its answer the window start says it goes on waiting,
+// and when the answer comes, 5 s on, the window opens there.
+TEST(ProgramRun, ASlowXServerIsWaitedForAndTheWindowOpensThere) {
+    test::XvfbServer server;
+    if (!server.running()) GTEST_SKIP() << server.failure();
+    test::SilentXDisplay slow;
+    slow.answer_late_through(server.socket_file(), 5000);
+    TempDir home;
+    const auto result = test::run_child_alone_until(
+        {own_program_folder() + "/brellix"},
+        {{"HOME", home.path().string()},
+         {"DISPLAY", slow.name()},
+         {"XAUTHORITY", "/nonexistent"},
+         {"BRELLIXDEBUG", "1"}},
+        "Main window shown", 40);
+    EXPECT_TRUE(result.text_seen) << result.standard_output << result.standard_error;
+    EXPECT_EQ(result.exit_code, 0) << result.standard_error;
+    EXPECT_EQ(result.standard_error, "Brellix: the display set (DISPLAY=" + slow.name() +
+                                         ") has not answered yet; the main window goes on waiting for it, up to 30 s "
+                                         "in all.\n");
 }
 
 // Under a real X server (Xvfb) that lets in only clients with its cookie, the
