@@ -3,7 +3,8 @@
 // (20, 40, 60 and 120 characters): the rows as the list shows them, fitted so
 // that the date stays whole and then cut at the right, beside the same rows only
 // cut at the right. Goal: the fitted rows take at most 3 times the cut ones.
-// Then the same in a list 250 and 1000 px wide.
+// Then the same in a list 250 and 1000 px wide, and at 400 px with every other
+// station in Arabic or Hebrew (rows whose columns stand in directional isolates).
 
 #include <benchmark/benchmark.h>
 
@@ -33,9 +34,11 @@ constexpr int kRows = 20;
 constexpr int kListWidth = 400;
 constexpr double kGoal = 3.0;
 
-std::vector<LogbookPanelRowParts> panel_rows(std::size_t column) {
+std::vector<LogbookPanelRowParts> panel_rows(std::size_t column, bool right_to_left = false) {
     static const char* const kStations[] = {"Radio Nacional de Espana", "BBC World Service", "Radio Romania Int",
                                             "Voice of Turkey", "RNE5", "Radio Kossuth", "Short", "China Radio Int"};
+    static const char* const kRightToLeft[] = {"Radio Sawa \u0631\u0627\u062f\u064a\u0648 \u0633\u0648\u0627 #111",
+                                               "\u05e7\u05d5\u05dc \u05d9\u05e9\u05e8\u05d0\u05dc"};
     std::string long_name = "Radio Nacional de Espana Madrid";
     while (long_name.size() < column) long_name += " Radio Nacional de Espana";
     long_name.resize(column);
@@ -46,6 +49,7 @@ std::vector<LogbookPanelRowParts> panel_rows(std::size_t column) {
         log.set_frequency_khz(531 + 9 * i);
         log.itu_country = "E";
         log.station = i == 0 ? long_name : std::string(kStations[i % std::size(kStations)]);
+        if (right_to_left && i % 2 == 1) log.station = kRightToLeft[i / 2 % std::size(kRightToLeft)];
         log.sinpo = "35433";
         log.details = "ID at the top of the hour, then news";
         log.language = "Spanish";
@@ -101,16 +105,16 @@ double seconds_of(const std::function<void()>& work, int calls) {
 
 // Both lists in interleaved rounds: the best time of each and the median of the
 // ratios within a round, which the machine's changing load moves less.
-void print_fitted_beside_elided(int width) {
+void print_fitted_beside_elided(int width, bool right_to_left = false) {
     constexpr int kRounds = 15;
     double load = 0;
     if (getloadavg(&load, 1) != 1) load = -1;
-    std::printf("\n%d logbook rows in a list %d px wide, fitted against only cut at the right (load %s)\n", kRows,
-                width, fixed_text(load, 1).c_str());
+    std::printf("\n%d logbook rows%s in a list %d px wide, fitted against only cut at the right (load %s)\n", kRows,
+                right_to_left ? ", half of them right to left," : "", width, fixed_text(load, 1).c_str());
     std::printf("%15s %11s %11s %7s %7s %6s\n", "station column", "fitted_ms", "elided_ms", "ratio", "median", "goal");
     for (const std::size_t column : {20, 40, 60, 120}) {
-        Panel fitted(panel_rows(column), true, width);
-        Panel elided(panel_rows(column), false, width);
+        Panel fitted(panel_rows(column, right_to_left), true, width);
+        Panel elided(panel_rows(column, right_to_left), false, width);
         double best_fitted = 1e300;
         double best_elided = 1e300;
         std::vector<double> ratios;
@@ -144,5 +148,6 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     // 400 px first, then a narrow list and a wide one.
     for (const int width : {brellix::kListWidth, 250, 1000}) brellix::print_fitted_beside_elided(width);
+    brellix::print_fitted_beside_elided(brellix::kListWidth, true);
     return 0;
 }

@@ -47,8 +47,6 @@ std::string log_frequency_column(const LogEntry& log) {
     return right_aligned(whole_khz_text(log.frequency_khz), 6) + "     ";
 }
 
-std::string log_country_column(const LogEntry& log) { return left_aligned(log.itu_country.text(), 3); }
-
 std::string log_sinpo_column(const LogEntry& log) {
     return log.sinpo == LogEntry::no_sinpo ? std::string(5, ' ') : log.sinpo.text();
 }
@@ -76,26 +74,64 @@ std::string logbook_panel_row_text(const LogEntry& log, std::size_t station_widt
     return logbook_panel_row_parts(log, station_width).text();
 }
 
+namespace {
+
+// The text between the directional isolates FSI and PDI, or as it is.
+std::string column_text(std::string_view text, bool isolate) {
+    return isolate ? "\u2068" + std::string(text) + "\u2069" : std::string(text);
+}
+
+// A left-aligned column: its padding stays after the isolates, at the column's
+// right end, whichever way its text reads.
+std::string left_aligned_column(std::string_view text, std::size_t width, bool isolate) {
+    const std::size_t length = character_count(text);
+    return column_text(text, isolate) + std::string(length < width ? width - length : 0, ' ');
+}
+
+// The texts of a log's columns, before they are padded and joined.
+struct LogColumns {
+    std::string frequency, country, station, date, sinpo, details;
+    bool isolated = false;
+
+    explicit LogColumns(const LogEntry& log)
+        : frequency(log_frequency_column(log)),
+          country(log.itu_country.text()),
+          station(log.station.text()),
+          date(log.date ? log_date_text(*log.date) : std::string(17, ' ')),
+          sinpo(log_sinpo_column(log)),
+          details(log_details_column(log)) {
+        for (const std::string* text : {&frequency, &country, &station, &sinpo, &details})
+            isolated = isolated || has_right_to_left_text(*text);
+    }
+    std::string in_column(const std::string& text) const { return column_text(text, isolated); }
+};
+
+}  // namespace
+
 LogbookPanelRowParts logbook_panel_row_parts(const LogEntry& log, std::size_t station_width) {
+    const LogColumns columns(log);
     LogbookPanelRowParts row;
-    row.head = log_frequency_column(log) + "  " + log_country_column(log) + "  ";
-    row.station = log.station.text();
+    row.head = columns.in_column(columns.frequency) + "  " + left_aligned_column(columns.country, 3, columns.isolated) +
+               "  ";
+    row.station = columns.station;
     row.station_width = station_width;
-    row.date = "  " + (log.date ? log_date_text(*log.date) : std::string(17, ' '));
-    row.rest = "  " + log_sinpo_column(log) + "  " + log_details_column(log);
+    row.isolated = columns.isolated;
+    row.date = "  " + columns.date;
+    row.rest = "  " + columns.in_column(columns.sinpo) + "  " + columns.in_column(columns.details);
     return row;
 }
 
-std::string LogbookPanelRowParts::text() const { return head + left_aligned(station, station_width) + date + rest; }
+std::string LogbookPanelRowParts::text() const {
+    return head + left_aligned_column(station, station_width, isolated) + date + rest;
+}
+
+std::string panel_station_column(std::string_view station, std::size_t width, bool isolate) {
+    if (character_count(station) <= width) return left_aligned_column(station, width, isolate);
+    if (width == 0) return {};
+    return column_text(std::string(first_characters(station, width - 1)) + "\u2026", isolate);
+}
 
 namespace {
-
-// The station in a column of `width` characters: padded, or cut to end in "…".
-std::string station_column(std::string_view station, std::size_t width) {
-    if (character_count(station) <= width) return left_aligned(station, width);
-    if (width == 0) return {};
-    return std::string(first_characters(station, width - 1)) + "\u2026";
-}
 
 // The largest k in [lo, hi] for which `fits` holds, where it holds up to some k
 // and not after it; nothing when it does not hold at lo. The first probes lie at
@@ -143,7 +179,7 @@ std::string PanelRowFitting::fitted(const LogbookPanelRowParts& row, double room
     const std::size_t widest = row.station_width;
     const std::size_t narrowest = std::min(widest, kNarrowestStationColumn);
     const auto with_column = [&](std::size_t width) {
-        return row.head + station_column(row.station, width) + row.date + row.rest;
+        return row.head + panel_station_column(row.station, width, row.isolated) + row.date + row.rest;
     };
     if (widest == narrowest) return with_column(widest);
 
@@ -181,9 +217,9 @@ std::string PanelRowFitting::fitted(const LogbookPanelRowParts& row, double room
 }
 
 std::string logbook_search_row_text(const LogEntry& log) {
-    const std::string date = log.date ? log_date_text(*log.date) : std::string(17, ' ');
-    return date + " " + log_frequency_column(log) + " " + log_country_column(log) + " " + log_sinpo_column(log) + " " +
-           log.station.text() + " - " + log_details_column(log);
+    const LogColumns c(log);
+    return c.date + " " + c.in_column(c.frequency) + " " + left_aligned_column(c.country, 3, c.isolated) + " " +
+           c.in_column(c.sinpo) + " " + c.in_column(c.station) + " - " + c.in_column(c.details);
 }
 
 }  // namespace brellix

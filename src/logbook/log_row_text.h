@@ -1,6 +1,10 @@
 #pragma once
 // The one-line texts of logs in the logbook panel and in the search results:
-// fixed-width columns in a monospaced font.
+// fixed-width columns in a monospaced font. In a row with a text that may read
+// right to left, each column that holds a text of the log stands between the
+// directional isolates FSI and PDI (U+2068, U+2069), of no width, so that it
+// reads in its own direction within its column and moves no other column. A
+// row of left-to-right texts needs none (and lays out faster without).
 
 #include <cstddef>
 #include <functional>
@@ -18,8 +22,6 @@ std::string log_date_text(UtcTime date);
 // 11 characters for up to six integer and four decimal digits: the exact
 // frequency split at its point ("  1395.012 "), or the whole kHz and five blanks.
 std::string log_frequency_column(const LogEntry& log);
-// The country code padded to 3 characters.
-std::string log_country_column(const LogEntry& log);
 // The SINPO code, or five blanks for none.
 std::string log_sinpo_column(const LogEntry& log);
 // Public and private details, then language (or its code), signal and SNR.
@@ -32,8 +34,9 @@ std::string logbook_panel_row_text(const LogEntry& log, std::size_t station_widt
 // A logbook panel row in the parts that fitting it to a list keeps apart.
 struct LogbookPanelRowParts {
     std::string head;            // frequency and country, with the blanks after them
-    std::string station;         // the name, not padded
+    std::string station;         // the name, not padded nor isolated
     std::size_t station_width = 0;
+    bool isolated = false;       // columns in isolates: a text may read right to left
     std::string date;            // two blanks and the date
     std::string rest;            // SINPO and details, each after two blanks
 
@@ -41,8 +44,12 @@ struct LogbookPanelRowParts {
 };
 LogbookPanelRowParts logbook_panel_row_parts(const LogEntry& log, std::size_t station_width);
 
-// The station column never gives way below this many characters.
-inline constexpr std::size_t kNarrowestStationColumn = 8;
+// The station column gives way down to its ellipsis alone.
+inline constexpr std::size_t kNarrowestStationColumn = 1;
+
+// The station column `width` characters wide: the name padded, or cut to end in
+// "…"; with `isolate`, the name in isolates and the padding after them.
+std::string panel_station_column(std::string_view station, std::size_t width, bool isolate);
 
 // The row for a list `room` wide, in the units of `width_of` (a UTF-8 text's
 // width): the whole row when it fits, or when its date does with room for the

@@ -39,6 +39,25 @@ std::string_view trim_spaces(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
+bool has_right_to_left_text(std::string_view text) {
+    // The blocks whose characters default to right to left (Hebrew to Arabic
+    // Extended, their presentation forms, the right-to-left historic scripts,
+    // Adlam and Arabic mathematics), the Arabic letter mark and the marks,
+    // embeddings, overrides and isolates.
+    const auto right_to_left = [](std::uint32_t code) {
+        return (code >= 0x0590 && code <= 0x08FF) || (code >= 0xFB1D && code <= 0xFDFF) ||
+               (code >= 0xFE70 && code <= 0xFEFF) || (code >= 0x10800 && code <= 0x10FFF) ||
+               (code >= 0x1E800 && code <= 0x1EFFF) || code == 0x061C || code == 0x200E || code == 0x200F ||
+               (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8Character c = character_at(text, i);
+        if (right_to_left(c.code)) return true;
+        i += c.length;
+    }
+    return false;
+}
+
 std::size_t character_count(std::string_view text) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < text.size(); i += character_at(text, i).length) ++count;

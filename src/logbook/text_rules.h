@@ -23,6 +23,11 @@ std::string_view first_characters(std::string_view text, std::size_t count);
 std::string left_aligned(std::string_view text, std::size_t width);
 std::string right_aligned(std::string_view text, std::size_t width);
 
+// True when the text may read right to left in part, and so move what stands
+// beside it on a line: it holds a character of a right-to-left script (letters,
+// their digits and marks) or a directional control.
+bool has_right_to_left_text(std::string_view text);
+
 // True when the text is one or more of the digits 0 to 9 and nothing else.
 bool is_ascii_digits(std::string_view text);
 

@@ -3,11 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "logbook/text_rules.h"
+#include "logbook_test_logs.h"
 #include "platform/utf8.h"
 
 namespace brellix {
 namespace {
+
+std::string plain(std::string text) { return test::without_isolates(std::move(text)); }
+
+// Widths in characters, the isolates of none, as a font gives them.
+double width_in_characters(std::string_view text) { return static_cast<double>(character_count(plain(std::string(text)))); }
 
 LogEntry log_with(std::string exact, std::string sinpo = "-----") {
     LogEntry log;
@@ -85,11 +93,59 @@ TEST(LogRowText, PanelAndSearchRows) {
     EXPECT_EQ(logbook_panel_row_text(bare, 5), "  1395       D    Öe1    2024-Mar-05 21:30         ");
 }
 
+// In a row with a text that may read right to left, every column that holds a
+// text of the log stands in isolates, its padding after them; the date, which the
+// program writes, needs none. A row of left-to-right texts has none.
+TEST(LogRowText, EachTextOfTheLogStandsInIsolatesWhereOneReadsRightToLeft) {
+    LogEntry log = log_with("1395.012", "34443");
+    log.station = "\u05e7\u05d5\u05dc";  // Hebrew, three letters
+    log.details = "ID";
+    const std::string fsi = "\u2068";
+    const std::string pdi = "\u2069";
+    const std::string station = log.station.text();
+    EXPECT_EQ(logbook_panel_row_text(log, 5), fsi + "  1395.012 " + pdi + "  " + fsi + "ALB" + pdi + "  " + fsi +
+                                                  station + pdi + "    2024-Mar-05 21:30  " + fsi + "34443" + pdi +
+                                                  "  " + fsi + "ID" + pdi);
+    EXPECT_EQ(logbook_search_row_text(log), "2024-Mar-05 21:30 " + fsi + "  1395.012 " + pdi + " " + fsi + "ALB" + pdi +
+                                                " " + fsi + "34443" + pdi + " " + fsi + station + pdi + " - " + fsi +
+                                                "ID" + pdi);
+    // A cut name keeps its ellipsis inside, at the end of what it reads.
+    EXPECT_EQ(panel_station_column(station, 2, true), fsi + "\u05e7\u2026" + pdi);
+    EXPECT_EQ(panel_station_column("D", 3, true), fsi + "D" + pdi + "  ");
+    EXPECT_EQ(panel_station_column("Radio", 3, false), "Ra\u2026");
+
+    // Any one text is enough; the others move no less.
+    LogEntry latin = log_with("", "34443");
+    EXPECT_EQ(logbook_panel_row_parts(latin, 8).isolated, false);
+    latin.details = "\u0623\u062e\u0628\u0627\u0631";  // Arabic
+    EXPECT_EQ(logbook_panel_row_parts(latin, 8).isolated, true);
+    EXPECT_EQ(plain(logbook_search_row_text(latin)), "2024-Mar-05 21:30   1395      ALB 34443 R Tirana - " +
+                                                         latin.details.text());
+    EXPECT_NE(logbook_search_row_text(latin).find(fsi + "R Tirana" + pdi), std::string::npos);
+}
+
+TEST(TextRules, TellsTextsThatMayReadRightToLeft) {
+    const std::pair<const char*, bool> cases[] = {
+        {"Radio Sawa", false},
+        {"Rádió Kossuth, Caf\u00e9\u0301", false},
+        {"\u0420\u0430\u0434\u0438\u043e \u0420\u043e\u0441\u0441\u0438\u0438", false},  // Cyrillic
+        {"\u4e2d\u592e\u4eba\u6c11\u5e7f\u64ad\u7535\u53f0", false},
+        {"", false},
+        {"Radio Sawa \u0631\u0627\u062f\u064a\u0648", true},
+        {"\u05e7\u05d5\u05dc \u05d9\u05e9\u05e8\u05d0\u05dc", true},
+        {"\u0661\u0662\u0663", true},         // Arabic-Indic digits
+        {"ID \u200f at", true},                 // a right-to-left mark
+        {"a\u202eb", true},                     // an override
+        {"\ufeb3\ufeee\ufe8e", true},          // presentation forms
+        {"\xff\xfe", false},                   // no well-formed characters
+    };
+    for (const auto& [text, right_to_left] : cases) EXPECT_EQ(has_right_to_left_text(text), right_to_left) << text;
+}
+
 // In a list too narrow for the whole row the station gives way to the date: its
-// padding first, then its end, down to eight characters. Widths here are characters.
+// padding first, then its end, down to its ellipsis alone. Widths here are characters.
 TEST(LogRowText, AStationColumnNarrowsSoThatTheDateStaysWhole) {
     const std::string long_name = "Radio Nacional de Espana Madrid";  // 31 characters
-    const auto width_of = [](std::string_view text) { return static_cast<double>(character_count(text)); };
     const std::string head = "   700       E    ";               // 18 characters
     const std::string date = "  2024-Mar-05 21:30";              // 19
     const std::string rest = "         ";                        // blank SINPO and no details
@@ -105,8 +161,14 @@ TEST(LogRowText, AStationColumnNarrowsSoThatTheDateStaysWhole) {
         {long_name, 31, 68, "Radio Nacional de Espana Madr\u2026"},
         {long_name, 31, 60, "Radio Nacional de Esp\u2026"},
         {"Short", 31, 60, "Short                 "},              // padding goes first
-        {long_name, 31, 20, "Radio N\u2026"},                     // never narrower than eight
-        {"Short", 5, 20, "Short"},
+        {long_name, 31, 45, "Radio \u2026"},                      // narrower than eight where the date needs it
+        {long_name, 31, 39, "\u2026"},                            // down to the ellipsis alone
+        {long_name, 31, 20, "\u2026"},                            // even that too wide: the list cuts the date
+        {"Short", 31, 42, "Sho\u2026"},
+        {"Short", 5, 20, "\u2026"},
+        {"Short", 5, 44, "Short"},
+        {"R", 31, 20, "R"},
+        {"", 31, 20, " "},
         {"Rádió Kossuth Budapest", 22, 52, "Rádió Kossuth\u2026"},  // characters, not bytes
     };
     for (const Case& c : cases) {
@@ -117,13 +179,13 @@ TEST(LogRowText, AStationColumnNarrowsSoThatTheDateStaysWhole) {
         log.station = c.station;
         const LogbookPanelRowParts parts = logbook_panel_row_parts(log, c.column);
         EXPECT_EQ(parts.text(), logbook_panel_row_text(log, c.column));
-        EXPECT_EQ(fitted_panel_row_text(parts, c.room, width_of), head + c.shown_station + date + rest)
+        EXPECT_EQ(plain(fitted_panel_row_text(parts, c.room, width_in_characters)), head + c.shown_station + date + rest)
             << c.station << " in " << c.room;
     }
 }
 
 // Widths as a font gives them to each character: a mark on the letter before it
-// none, a wide letter two, the ellipsis its own. Counts the measurements.
+// and an isolate none, a wide letter two, the ellipsis its own. Counts the measurements.
 struct CharacterWidths {
     double ellipsis = 1;
     std::size_t* calls = nullptr;
@@ -136,7 +198,8 @@ struct CharacterWidths {
         for (std::size_t i = 0; i < text.size();) {
             const Utf8Character c = decode_utf8(text, i);
             i += std::max<std::size_t>(c.length, 1);
-            width += c.code == 0x2026 ? ellipsis : c.code >= 0x300 && c.code < 0x370 ? 0 : c.code >= 0x3000 ? 2 : 1;
+            const bool none = (c.code >= 0x300 && c.code < 0x370) || c.code == 0x2068 || c.code == 0x2069;
+            width += c.code == 0x2026 ? ellipsis : none ? 0 : c.code >= 0x3000 ? 2 : 1;
         }
         return width;
     }
@@ -155,7 +218,7 @@ std::string narrowed_one_by_one(const LogbookPanelRowParts& row, double room, co
         const std::string kept = row.head + column(width) + row.date;
         if (width_of(kept + row.rest) <= room || width_of(kept + "\u2026") <= room) break;
     }
-    return row.head + column(width) + row.date + row.rest;
+    return plain(row.head + column(width) + row.date + row.rest);
 }
 
 LogbookPanelRowParts parts_of(const std::string& station, std::size_t column) {
@@ -175,7 +238,7 @@ LogbookPanelRowParts parts_of(const std::string& station, std::size_t column) {
 TEST(LogRowText, AStationColumnNarrowsAsFarAsOneCharacterAtATimeWould) {
     const std::string stations[] = {"Radio Nacional de Espana Madrid", "Short", "", "ABCDEFGH", "ABCDEFGHI",
                                     "Cafe\u0301 de la Radio\u0301\u0302", "\u4e2d\u592e\u4eba\u6c11\u5e7f\u64ad\u7535\u53f0 Voice of China",
-                                    "Rádió Kossuth Budapest"};
+                                    "Rádió Kossuth Budapest", "Radio Sawa \u0631\u0627\u062f\u064a\u0648 \u0633\u0648\u0627 #111"};
     for (const std::string& station : stations) {
         const std::size_t length = character_count(station);
         for (const std::size_t column : {length, length + 9, std::size_t{40}, std::size_t{5}, std::size_t{12}}) {
@@ -183,7 +246,8 @@ TEST(LogRowText, AStationColumnNarrowsAsFarAsOneCharacterAtATimeWould) {
                 const LogbookPanelRowParts parts = parts_of(station, column);
                 const CharacterWidths width_of{ellipsis};
                 for (double room = 0; room <= 110; room += 0.5)
-                    ASSERT_EQ(fitted_panel_row_text(parts, room, width_of), narrowed_one_by_one(parts, room, width_of))
+                    ASSERT_EQ(plain(fitted_panel_row_text(parts, room, width_of)),
+                              narrowed_one_by_one(parts, room, width_of))
                         << station << ", column " << column << ", ellipsis " << ellipsis << ", room " << room;
             }
         }

@@ -22,6 +22,13 @@ inline LogEntryPtr make_log(double khz, UtcTime date, const std::string& station
     return log;
 }
 
+// A row text as it reads, without the directional isolates around its columns.
+inline std::string without_isolates(std::string text) {
+    for (const char* mark : {"\u2068", "\u2069"})
+        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) text.erase(at, 3);
+    return text;
+}
+
 // A store in a folder of its own.
 struct TestLogbook {
     TempDir folder;

@@ -25,6 +25,9 @@ protected:
         QPainter painter(this);
         painter.fillRect(event->rect(), kListBackground);
         painter.setFont(list_.font_);
+        // Columns stand left to right, whatever the direction of the program or of
+        // a row's first letters.
+        painter.setLayoutDirection(Qt::LeftToRight);
         const LogRowList::Geometry& g = list_.geometry_;
         const int h = g.row_height;
         const int pitch = list_.row_pitch();

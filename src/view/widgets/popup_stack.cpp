@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QEvent>
 #include <algorithm>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
 #include "view/display_density.h"
+#include "view/widgets/elided_label.h"
 
 namespace brellix {
 
@@ -25,9 +25,9 @@ Popup::Popup(QWidget* content, PopupOptions options, QWidget* parent)
     layout->setContentsMargins(dp_int(6), dp_int(6), dp_int(6), dp_int(6));
     layout->setSpacing(dp_int(4));
     if (!options_.title.isEmpty()) {
-        auto* title = new QLabel(options_.title, this);
+        // A long title (a path) is shortened in the middle to the popup's width.
+        auto* title = new ElidedLabel(options_.title, this);
         title->setObjectName("popup_title");
-        title->setTextFormat(Qt::PlainText);
         QFont font = title->font();
         font.setPixelSize(dp_int(16));
         title->setFont(font);

@@ -18,6 +18,10 @@
 namespace brellix {
 namespace {
 
+// A row as it reads, without the directional isolates around its columns.
+QString plain(QString text) { return text.remove(QChar(0x2068)).remove(QChar(0x2069)); }
+QString plain(const std::string& text) { return plain(QString::fromStdString(text)); }
+
 // A station column as the panel shows it: padded, or cut to end in "…".
 std::string column(const LogbookPanelRowParts& row, std::size_t width) {
     if (character_count(row.station) <= width) return left_aligned(row.station, width);
@@ -28,19 +32,19 @@ std::string column(const LogbookPanelRowParts& row, std::size_t width) {
 // character at a time until the list, cutting the row at the right, keeps the date.
 QString narrowed_one_by_one(const LogbookPanelRowParts& row, int room, const QFontMetrics& metrics) {
     const auto shown = [&](std::size_t width) {
-        return metrics.elidedText(QString::fromStdString(row.head + column(row, width) + row.date + row.rest),
-                                  Qt::ElideRight, room);
+        return plain(metrics.elidedText(plain(row.head + column(row, width) + row.date + row.rest), Qt::ElideRight, room));
     };
     const std::size_t narrowest = std::min(row.station_width, kNarrowestStationColumn);
     std::size_t width = row.station_width;
-    while (width > narrowest && !shown(width).startsWith(QString::fromStdString(row.head + column(row, width) + row.date)))
-        --width;
+    while (width > narrowest && !shown(width).startsWith(plain(row.head + column(row, width) + row.date))) --width;
     return shown(width);
 }
 
 TEST(PanelRowFitter, TheDateStaysWholeAtEveryListWidth) {
     const char* const stations[] = {"Radio Nacional de Espana Madrid, Radio Exterior, Onda Media, Arganda del Rey",
-                                    "Rádió Kossuth Budapest", "BBC World Service", "RNE5", "Short"};
+                                    "Rádió Kossuth Budapest", "BBC World Service", "RNE5", "Short",
+                                    "Radio Sawa \u0631\u0627\u062f\u064a\u0648 \u0633\u0648\u0627 #111",
+                                    "\u05e7\u05d5\u05dc \u05d9\u05e9\u05e8\u05d0\u05dc \u05e8\u05e9\u05ea \u05d1"};
     std::vector<LogbookPanelRowParts> rows;
     std::vector<LogRowView> views;
     for (const char* station : stations) {
@@ -62,20 +66,26 @@ TEST(PanelRowFitter, TheDateStaysWholeAtEveryListWidth) {
     list.set_rows(views);
     list.set_fitter(panel_row_fitter(font, [&](std::size_t row) { return &rows[row]; }));
     list.show();
+    // The date stays whole wherever it does beside the station's ellipsis alone and
+    // the list's at the end.
+    const QString date = "2024-Mar-05 21:30";
+    const int room_for_date = metrics.horizontalAdvance(plain(rows[0].head + "\u2026" + rows[0].date + "\u2026"));
     int dates_whole = 0;
     for (int width = 250; width <= 900; ++width) {
         list.resize(width, 200);
         QApplication::processEvents();
         ASSERT_EQ(list.widget()->width(), width);
         for (std::size_t row = 0; row < rows.size(); ++row) {
-            const QString shown = list.shown_text(row);
+            const QString shown = plain(list.shown_text(row));
             EXPECT_EQ(shown.toStdString(), narrowed_one_by_one(rows[row], width, metrics).toStdString())
                 << width << " px";
-            dates_whole += shown.contains("2024-Mar-05 21:30");
+            if (width > room_for_date) {
+                EXPECT_TRUE(shown.contains(date)) << width << " px: " << shown.toStdString();
+            }
+            dates_whole += shown.contains(date);
         }
     }
-    // From 360 px on, every row keeps its date.
-    EXPECT_GE(dates_whole, 5 * (900 - 360 + 1));
+    EXPECT_GE(dates_whole, static_cast<int>(rows.size()) * (900 - room_for_date));
 }
 
 }  // namespace

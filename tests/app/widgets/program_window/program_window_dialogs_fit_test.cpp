@@ -301,11 +301,18 @@ struct ProgramWindowDialogsFit : ProgramWindowTest {
                  QWidget* dialog = press(w, w.widgets().button_import);
                  auto* source = dialog ? dialog->findChild<QLineEdit*>("source") : nullptr;
                  if (source == nullptr) return static_cast<QWidget*>(nullptr);
-                 source->setText(QString::fromStdString(home.path().string() + "/data"));
+                 // A source path of its own, long at any scaling wherever the home lies:
+                 // the popup's title shortens it to fit.
+                 const fs::path long_source = home.path() / "recordings of the long evening on the medium wave band, "
+                                                             "received at the coast and not yet sorted";
+                 if (!fs::exists(long_source)) fs::create_directory_symlink(home.path() / "data", long_source);
+                 source->setText(QString::fromStdString(long_source.string()));
                  press(w, dialog, "button_import");
                  // The dialog closes, and a moment later the import's progress opens.
                  (void)QTest::qWaitFor([&] { return w.popups().topmost() != nullptr; }, 2000);
-                 return static_cast<QWidget*>(w.popups().topmost());
+                 Popup* progress = w.popups().topmost();
+                 EXPECT_EQ(progress ? progress->options().title.toStdString() : "", "Importing " + long_source.string());
+                 return static_cast<QWidget*>(progress);
              },
              [](MainWindow& w) {
                  Popup* progress = w.popups().topmost();
