@@ -80,8 +80,13 @@ PopupStack::PopupStack(QWidget* window) : QWidget(window) {
     hide();
     window->installEventFilter(this);
     follow_window();
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { note_focus(now); });
+    focus_watch_ =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { note_focus(now); });
 }
+
+// The popups are deleted after this, as children, and a popup with the focus
+// moves it as it goes: the stack is no longer there to note it.
+PopupStack::~PopupStack() { disconnect(focus_watch_); }
 
 void PopupStack::note_focus(QWidget* now) {
     if (now == nullptr) return;

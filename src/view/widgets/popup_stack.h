@@ -74,6 +74,7 @@ bool is_covered(const Popup* popup);
 class PopupStack : public QWidget {
 public:
     explicit PopupStack(QWidget* window);
+    ~PopupStack() override;
 
     // Opens `content` in a new popup at the top of the stack; the stack owns it.
     Popup* open(QWidget* content, PopupOptions options);
@@ -101,6 +102,7 @@ private:
     void note_focus(QWidget* now);
 
     std::vector<QPointer<Popup>> popups_;
+    QMetaObject::Connection focus_watch_;
 };
 
 }  // namespace brellix
