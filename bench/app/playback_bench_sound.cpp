@@ -388,26 +388,14 @@ void PrivateSoundServer::write_alsa_config(const std::filesystem::path& path, co
                                "}\nctl.!default {\n  type pulse\n  server \"unix:" + socket_ + "\"\n}\n");
 }
 
-std::filesystem::path PrivateSoundServer::alsa_config_with_named(const std::string& pcm, const std::string& sink) const {
+std::optional<std::filesystem::path> PrivateSoundServer::alsa_config_with_named(const std::string& pcm,
+                                                                             const std::string& sink) const {
+    if (alsa_plugin_ != "pipewire") return std::nullopt;
     const std::filesystem::path path = folder_ / ("asound-named-" + pcm + ".conf");
     write_alsa_config(path, {});
-    std::string named;
-    if (alsa_plugin_ == "pipewire") {
-        named = "pcm." + pcm + " {\n  type pipewire\n  playback_node \"" + sink + "\"\n  channels 2\n}\n";
-    } else {
-        named = "pcm." + pcm + " {\n  type multi\n  slaves.a {\n    pcm {\n      type plug\n      slave.pcm {\n" +
-                "        type pulse\n        server \"unix:" + socket_ + "\"\n        device \"" + sink + "\"\n" +
-                "      }\n    }\n    channels 2\n  }\n  bindings.0 { slave a; channel 0 }\n" +
-                "  bindings.1 { slave a; channel 1 }\n}\n";
-    }
-    test::write_file(path, test::read_file(path) + named);
+    test::write_file(path, test::read_file(path) + "pcm." + pcm + " {\n  type pipewire\n  playback_node \"" + sink +
+                               "\"\n  channels 2\n}\n");
     return path;
-}
-
-std::string PrivateSoundServer::named_device_description() const {
-    if (alsa_plugin_ == "pipewire") return "type pipewire, its playback_node the program's sink, channels 2";
-    return "type multi of two channels over plug over type pulse with the program's sink as its device (the "
-           "pulse plugin has no channels setting, and a PCM of 32 channels is no device of two)";
 }
 
 std::filesystem::path PrivateSoundServer::alsa_config_for(const std::string& sink) const {

@@ -553,23 +553,28 @@ void fresh_program_starts(const std::string& data_file, int runs, SoundServerKin
                 "  first buffer; heard at the sink's monitor (parec at %d ms, attached once the program's stream\n"
                 "  takes its first buffer). The sink is suspended at each start, or kept awake (IDLE) by another\n"
                 "  client on its monitor at %d ms, attached throughout as a program holding the sink would be.\n"
-                "  Beside them aplay with the same 50 ms buffer, started anew on the sink in the same state and\n"
+                "  Beside them aplay with a 50 ms buffer of 10 ms periods, started anew on the sink in the same state and\n"
                 "  heard the same way. Goals: the first click written within %.0f ms of the restart's, heard\n"
                 "  within 150 ms\n",
                 kMonitorLatencyMs, kKeeperLatencyMs, kFirstClickGoalMs);
     // The named device plays to the same sink, so that it is heard as the default is.
-    const NamedAlsaDevice named{kNamedDevice, server.alsa_config_with_named(kNamedDevice, kProgramSink)};
-    if (devices.named)
-        std::printf("  The named device: ALSA's %s, stored as the program's sound device (the window hands it to the\n"
-                    "  receiver at its start); %s; aplay -D %s beside it\n",
-                    kNamedDevice, server.named_device_description().c_str(), kNamedDevice);
+    const auto named_config = server.alsa_config_with_named(kNamedDevice, kProgramSink);
+    const NamedAlsaDevice named{kNamedDevice, named_config.value_or(std::filesystem::path())};
+    if (devices.named && named_config)
+        std::printf("  The named device: ALSA's %s (type pipewire, its playback_node the program's sink, channels 2),\n"
+                    "  stored as the program's sound device, which the window hands to the receiver at its start;\n"
+                    "  aplay -D %s beside it\n",
+                    kNamedDevice, kNamedDevice);
+    else if (devices.named)
+        std::printf("  The named device: skipped: ALSA's pulse plugin has no PCM of two channels, and the program\n"
+                    "  takes no device of other than two (pipewire-alsa's has: BRELLIX_BENCH_ALSA_PLUGINS)\n");
     const FreshRun first = fresh_run(server, data_file, folder.path() / "wisdom", folder.path() / "fresh.log", false,
                                      std::nullopt);
     print_fresh_run("first run, no FFT plans kept yet, not in the series", first);
     std::vector<FreshSeries> all;
     const auto both_series = [&](const char* busy_label) {
         for (const bool on_named : {false, true}) {
-            if (!(on_named ? devices.named : devices.by_default)) continue;
+            if (!(on_named ? devices.named && named_config : devices.by_default)) continue;
             for (const bool keep_awake : {false, true})
                 all.push_back(fresh_series(server, data_file, folder.path(), runs, keep_awake,
                                            std::string(on_named ? "named, " : "default, ") +

@@ -409,7 +409,8 @@ void print_marker_row(const Row& row) {
 
 bool aplay_runs() { return command_output({"aplay", "--version"}).has_value(); }
 
-// aplay with the program's device buffer (50 ms, in periods of 10 ms).
+// aplay with a buffer of 50 ms in periods of 10 ms (the program's are of 10 ms
+// too; what it holds ahead is sound_device_latency()).
 const Client kAplay{ClientKind::aplay, "aplay --buffer-time=50000 --period-time=10000",
                     {"aplay", "-q", "--buffer-time=50000", "--period-time=10000", "-"},
                     {}};
