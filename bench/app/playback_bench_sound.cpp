@@ -219,8 +219,28 @@ const char* server_name(SoundServerKind kind) { return kind == SoundServerKind::
 
 namespace {
 
-// Whether ALSA has the plugin of `type` (pcm type pulse, pipewire) where Debian puts them.
+// A folder of ALSA plugins beside the system's (BRELLIX_BENCH_ALSA_PLUGINS), such
+// as pipewire-alsa's unpacked where Debian does not install it beside PulseAudio;
+// empty when none is given.
+std::filesystem::path extra_alsa_plugins() {
+    const char* folder = std::getenv("BRELLIX_BENCH_ALSA_PLUGINS");
+    return folder != nullptr ? std::filesystem::path(folder) : std::filesystem::path();
+}
+
+// The plugin of `type` in that folder, if it is there.
+std::optional<std::filesystem::path> extra_alsa_plugin(const std::string& kind, const std::string& type) {
+    const std::filesystem::path folder = extra_alsa_plugins();
+    if (folder.empty()) return std::nullopt;
+    const std::filesystem::path file = folder / ("libasound_module_" + kind + "_" + type + ".so");
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) return std::nullopt;
+    return file;
+}
+
+// Whether ALSA has the plugin of `type` (pcm type pulse, pipewire) where Debian
+// puts them or in the extra folder.
 bool alsa_plugin_installed(const std::string& type) {
+    if (extra_alsa_plugin("pcm", type)) return true;
     const std::string file = "libasound_module_pcm_" + type + ".so";
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/usr/lib", error))
@@ -304,7 +324,8 @@ std::string PrivateSoundServer::start_pipewire() {
     // As a Debian 12 desktop routes ALSA's clients: through pipewire-alsa. Debian
     // lets that not stand beside PulseAudio; without it, ALSA's pulse plugin
     // reaches PipeWire through pipewire-pulse, as on a desktop that has no
-    // pipewire-alsa.
+    // pipewire-alsa. (Its plugins unpacked in a folder named by
+    // BRELLIX_BENCH_ALSA_PLUGINS stand in for it installed.)
     alsa_plugin_ = alsa_plugin_installed("pipewire") ? "pipewire" : "pulse";
     if (alsa_plugin_ == "pulse" && !alsa_plugin_installed("pulse"))
         return "ALSA has neither the pipewire nor the pulse plugin; scripts/setup.sh installs the second with the "
@@ -344,21 +365,37 @@ std::string PrivateSoundServer::description() const {
                                      : ", never suspended";
     if (setup_.kind == SoundServerKind::pulseaudio)
         return identity_ + ", null sinks (" + setup_.sink_options + ")" + suspends + "; ALSA through its pulse plugin";
+    const std::string extra = extra_alsa_plugin("pcm", "pipewire") ? " (unpacked in " + extra_alsa_plugins().string() + ")" : "";
     return identity_ + " with WirePlumber and pipewire-pulse, null sinks at 48 kHz" + suspends + "; ALSA through " +
-           (alsa_plugin_ == "pipewire" ? std::string("pipewire-alsa")
+           (alsa_plugin_ == "pipewire" ? "pipewire-alsa" + extra
                                        : std::string("its pulse plugin and pipewire-pulse (no pipewire-alsa: "
                                                      "Debian 12 does not install it beside PulseAudio)"));
 }
 
 void PrivateSoundServer::write_alsa_config(const std::filesystem::path& path, const std::string& sink) const {
     if (alsa_plugin_ == "pipewire") {
+        // A plugin from the extra folder is named to ALSA with its path.
+        std::string types;
+        for (const char* kind : {"pcm", "ctl"})
+            if (const auto lib = extra_alsa_plugin(kind, "pipewire"))
+                types += std::string(kind) + "_type.pipewire {\n  lib \"" + lib->string() + "\"\n}\n";
         const std::string node = sink.empty() ? std::string() : "  playback_node \"" + sink + "\"\n";
-        test::write_file(path, "pcm.!default {\n  type pipewire\n" + node + "}\nctl.!default {\n  type pipewire\n}\n");
+        test::write_file(path, types + "pcm.!default {\n  type pipewire\n" + node + "}\nctl.!default {\n  type pipewire\n}\n");
         return;
     }
     const std::string device = sink.empty() ? std::string() : "  device \"" + sink + "\"\n";
     test::write_file(path, "pcm.!default {\n  type pulse\n  server \"unix:" + socket_ + "\"\n" + device +
                                "}\nctl.!default {\n  type pulse\n  server \"unix:" + socket_ + "\"\n}\n");
+}
+
+std::optional<std::filesystem::path> PrivateSoundServer::alsa_config_with_named(const std::string& pcm,
+                                                                             const std::string& sink) const {
+    if (alsa_plugin_ != "pipewire") return std::nullopt;
+    const std::filesystem::path path = folder_ / ("asound-named-" + pcm + ".conf");
+    write_alsa_config(path, {});
+    test::write_file(path, test::read_file(path) + "pcm." + pcm + " {\n  type pipewire\n  playback_node \"" + sink +
+                               "\"\n  channels 2\n}\n");
+    return path;
 }
 
 std::filesystem::path PrivateSoundServer::alsa_config_for(const std::string& sink) const {

@@ -148,6 +148,13 @@ public:
     // An ALSA configuration whose default device plays to `sink` (for a child's
     // ALSA_CONFIG_PATH).
     std::filesystem::path alsa_config_for(const std::string& sink) const;
+    // An ALSA configuration with the default device as the server's own and
+    // beside it a device named `pcm` that plays to `sink`, as a user defines one
+    // to store it as the program's sound device: `type pipewire` with its
+    // playback_node and two channels. None through ALSA's pulse plugin: its PCM
+    // takes any number of channels, and a device of other than two is none the
+    // program takes (behind a multi plugin of two, PortAudio's stream never runs).
+    std::optional<std::filesystem::path> alsa_config_with_named(const std::string& pcm, const std::string& sink) const;
     // The sink's state as the server tells it: "SUSPENDED", "IDLE", "RUNNING";
     // empty when it does not answer.
     std::string sink_state(const std::string& sink) const;

@@ -139,11 +139,15 @@ std::string import_demo_set(const std::filesystem::path& folder) {
     return imported.tag() == "DONE" ? imported.data_file_path : std::string();
 }
 
-PlayerWindow::PlayerWindow(ReceiverRadio& radio, const std::string& data_file)
+PlayerWindow::PlayerWindow(ReceiverRadio& radio, const std::string& data_file, const StoredSoundDevice& stored)
     : radio_(radio), panel_radio_(radio.controller()), panel_(panel_radio_) {
     fakes_.radio = &radio;
     fakes_.player_panel = &panel_.seam();
     store_.entries["update_check"] = "no";
+    if (!stored.name.empty()) {
+        store_.entries["sound_device"] = stored.name;
+        store_.entries["sound_device_api"] = stored.api;
+    }
     MainWindowServices services;
     services.preferences = &store_;
     services.scheduler = &scheduler_;

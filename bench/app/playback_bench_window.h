@@ -156,10 +156,18 @@ private:
 // when the import fails.
 std::string import_demo_set(const std::filesystem::path& folder);
 
-// The main window with the player panel on `radio`, the demo set loaded.
+// A sound device stored in the preferences: its name and its host API's name.
+struct StoredSoundDevice {
+    std::string name;
+    std::string api;
+};
+
+// The main window with the player panel on `radio`, the demo set loaded; with a
+// stored sound device, the window hands it to the receiver at its start as the
+// program does with the one in its preferences.
 class PlayerWindow {
 public:
-    PlayerWindow(ReceiverRadio& radio, const std::string& data_file);
+    PlayerWindow(ReceiverRadio& radio, const std::string& data_file, const StoredSoundDevice& stored = {});
     // Clicks the carrier at `khz`, `seconds` after the data's begin; false when
     // the point is off the image.
     bool click(double khz, int seconds);

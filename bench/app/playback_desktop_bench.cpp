@@ -1,5 +1,6 @@
 #include "playback_desktop_bench.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +19,7 @@
 
 #include "playback_bench_sound.h"
 #include "playback_wake_bench.h"
+#include "radio/sound_library.h"
 #include "signal/fft.h"
 #include "support/temp_dir.h"
 
@@ -276,7 +278,7 @@ FreshStart fresh_start(const PrivateSoundServer& server, ChildProcess& program, 
 // holding the sink would be: the sink is IDLE, not SUSPENDED, when the program's
 // stream comes).
 FreshRun fresh_run(const PrivateSoundServer& server, const std::string& data_file, const std::filesystem::path& wisdom,
-                   const std::filesystem::path& log, bool keep_awake) {
+                   const std::filesystem::path& log, bool keep_awake, const std::optional<NamedAlsaDevice>& named) {
     FreshRun run;
     const std::string wanted = keep_awake ? "IDLE" : "SUSPENDED";
     MonitorRecording keeper;
@@ -291,8 +293,18 @@ FreshRun fresh_run(const PrivateSoundServer& server, const std::string& data_fil
     std::atomic<bool> plays{false};
     StreamMonitor monitor(kProgramSink, [&plays] { return plays.load(); });
     ChildProcess program;
-    run.problem = program.start({self_path(), "--fresh-program", data_file, wisdom.string()},
-                                ChildProcess::Setup().with_output_file(log.string()).with_output_pipe().with_input_pipe());
+    std::vector<std::string> arguments = {self_path(), "--fresh-program", data_file, wisdom.string()};
+    std::vector<std::string> environment;  // this process's own
+    if (named) {
+        arguments.push_back(named->name);
+        environment = environment_without({"ALSA_CONFIG_PATH="});
+        environment.push_back("ALSA_CONFIG_PATH=" + named->alsa_config.string());
+    }
+    run.problem = program.start(arguments, ChildProcess::Setup()
+                                               .with_environment(environment)
+                                               .with_output_file(log.string())
+                                               .with_output_pipe()
+                                               .with_input_pipe());
     if (!run.problem.empty()) return run;
     if (!line_starting(program, "loaded", 120s)) {
         run.problem = "the program did not load the data file (see " + log.string() + ")";
@@ -306,6 +318,11 @@ FreshRun fresh_run(const PrivateSoundServer& server, const std::string& data_fil
         run.restart = fresh_start(server, program, monitor, plays, "restart", "restarted ");
     }
     if (const auto done = line_starting(program, "done failures ", 15s)) run.failures = std::atoi(done->c_str());
+    if (named) {
+        const auto found = line_starting(program, "stored device ", 10s);
+        if (found && *found != "listed" && run.problem.empty())
+            run.problem = "the stored device " + named->name + " is not in the program's device list";
+    }
     program.end(10s);
     return run;
 }
@@ -345,7 +362,8 @@ struct FreshSeries {
 // `runs` fresh programs, one after another, and as many starts of aplay anew on
 // the sink in the same state; their figures printed.
 FreshSeries fresh_series(const PrivateSoundServer& server, const std::string& data_file,
-                         const std::filesystem::path& folder, int runs, bool keep_awake, const std::string& label) {
+                         const std::filesystem::path& folder, int runs, bool keep_awake, const std::string& label,
+                         const std::optional<NamedAlsaDevice>& named) {
     std::printf("  the sink %s:\n", label.c_str());
     FreshSeries series{label, {}, {}, {}, {}, {}, {}, 0, 0, 0};
     std::vector<double>& first_written = series.first_written;
@@ -355,7 +373,8 @@ FreshSeries fresh_series(const PrivateSoundServer& server, const std::string& da
     std::vector<double>& restart_heard = series.restart_heard;
     int failures = 0;
     for (int run = 0; run < runs; ++run) {
-        const FreshRun figures = fresh_run(server, data_file, folder / "wisdom", folder / "fresh.log", keep_awake);
+        const FreshRun figures =
+            fresh_run(server, data_file, folder / "wisdom", folder / "fresh.log", keep_awake, named);
         print_fresh_run(("run " + std::to_string(run + 1)).c_str(), figures);
         if (figures.first.written) first_written.push_back(*figures.first.written);
         if (figures.first.heard) {
@@ -388,15 +407,17 @@ FreshSeries fresh_series(const PrivateSoundServer& server, const std::string& da
         std::printf("    aplay: skipped: no client to keep the sink awake\n");
         return series;
     }
-    const ClientStarts aplay = aplay_starts(server, runs, keep_awake ? "IDLE" : "SUSPENDED", folder / "aplay.log");
+    const ClientStarts aplay =
+        aplay_starts(server, runs, keep_awake ? "IDLE" : "SUSPENDED", folder / "aplay.log", named);
     if (aplay.starts == 0) {
         std::printf("    aplay: skipped: %s\n", aplay.problem.c_str());
         return series;
     }
     series.aplay_heard = aplay.heard;
     series.aplay_upper = aplay.before_monitor;
-    std::printf("    aplay started anew the same way (%d of %d starts from a sink %s):\n", aplay.in_state,
-                aplay.starts, keep_awake ? "kept awake" : "that suspended");
+    std::printf("    aplay%s started anew the same way (%d of %d starts from a sink %s):\n",
+                named ? (" -D " + named->name).c_str() : "", aplay.in_state, aplay.starts,
+                keep_awake ? "kept awake" : "that suspended");
     print_series("  heard, aplay:", aplay.heard);
     if (aplay.unheard > 0 || aplay.before_monitor > 0 || !aplay.problem.empty())
         std::printf("    %d not heard, %d already playing when the monitor attached%s%s\n", aplay.unheard,
@@ -420,12 +441,12 @@ void print_fresh_table(const PrivateSoundServer& server, const std::vector<Fresh
     std::printf("  in short, on %s (ms, median/worst; goals: the click less the restart written <= %.0f,\n"
                 "  heard <= 150):\n",
                 server_name(server.kind()), kFirstClickGoalMs);
-    std::printf("    %-36s %-10s %-10s %-12s %-38s %s\n", "the sink", "written", "", "click less", "heard",
+    std::printf("    %-50s %-10s %-10s %-12s %-38s %s\n", "the device, the sink", "written", "", "click less", "heard",
                 "upper bounds");
-    std::printf("    %-36s %-10s %-10s %-12s %-12s %-12s %-12s %s\n", "", "click", "restart", "restart", "click",
+    std::printf("    %-50s %-10s %-10s %-12s %-12s %-12s %-12s %s\n", "", "click", "restart", "restart", "click",
                 "restart", "aplay", "of them");
     for (const FreshSeries& s : all)
-        std::printf("    %-36s %-10s %-10s %-12s %-12s %-12s %-12s %d/%d/%d\n", s.label.c_str(),
+        std::printf("    %-50s %-10s %-10s %-12s %-12s %-12s %-12s %d/%d/%d\n", s.label.c_str(),
                     median_worst_cell(s.first_written).c_str(), median_worst_cell(s.restart_written).c_str(),
                     median_worst_cell(s.differences, kFirstClickGoalMs).c_str(),
                     median_worst_cell(s.first_heard, 150.0).c_str(), median_worst_cell(s.restart_heard, 150.0).c_str(),
@@ -517,7 +538,7 @@ void gap_counts(const std::string& data_file, int seconds) {
     busy.end();
 }
 
-void fresh_program_starts(const std::string& data_file, int runs, SoundServerKind kind) {
+void fresh_program_starts(const std::string& data_file, int runs, SoundServerKind kind, const FreshDevices& devices) {
     test::TempDir folder;
     PrivateSoundServer server(folder.path(), desktop_server(false, kind));
     if (const std::string why = server.start(); !why.empty()) {
@@ -532,17 +553,34 @@ void fresh_program_starts(const std::string& data_file, int runs, SoundServerKin
                 "  first buffer; heard at the sink's monitor (parec at %d ms, attached once the program's stream\n"
                 "  takes its first buffer). The sink is suspended at each start, or kept awake (IDLE) by another\n"
                 "  client on its monitor at %d ms, attached throughout as a program holding the sink would be.\n"
-                "  Beside them aplay with the same 50 ms buffer, started anew on the sink in the same state and\n"
+                "  Beside them aplay with a 50 ms buffer of 10 ms periods, started anew on the sink in the same state and\n"
                 "  heard the same way. Goals: the first click written within %.0f ms of the restart's, heard\n"
                 "  within 150 ms\n",
                 kMonitorLatencyMs, kKeeperLatencyMs, kFirstClickGoalMs);
-    const FreshRun first = fresh_run(server, data_file, folder.path() / "wisdom", folder.path() / "fresh.log", false);
+    // The named device plays to the same sink, so that it is heard as the default is.
+    const auto named_config = server.alsa_config_with_named(kNamedDevice, kProgramSink);
+    const NamedAlsaDevice named{kNamedDevice, named_config.value_or(std::filesystem::path())};
+    if (devices.named && named_config)
+        std::printf("  The named device: ALSA's %s (type pipewire, its playback_node the program's sink, channels 2),\n"
+                    "  stored as the program's sound device, which the window hands to the receiver at its start;\n"
+                    "  aplay -D %s beside it\n",
+                    kNamedDevice, kNamedDevice);
+    else if (devices.named)
+        std::printf("  The named device: skipped: ALSA's pulse plugin has no PCM of two channels, and the program\n"
+                    "  takes no device of other than two (pipewire-alsa's has: BRELLIX_BENCH_ALSA_PLUGINS)\n");
+    const FreshRun first = fresh_run(server, data_file, folder.path() / "wisdom", folder.path() / "fresh.log", false,
+                                     std::nullopt);
     print_fresh_run("first run, no FFT plans kept yet, not in the series", first);
     std::vector<FreshSeries> all;
     const auto both_series = [&](const char* busy_label) {
-        for (const bool keep_awake : {false, true})
-            all.push_back(fresh_series(server, data_file, folder.path(), runs, keep_awake,
-                                       std::string(keep_awake ? "kept awake, " : "suspended, ") + busy_label));
+        for (const bool on_named : {false, true}) {
+            if (!(on_named ? devices.named && named_config : devices.by_default)) continue;
+            for (const bool keep_awake : {false, true})
+                all.push_back(fresh_series(server, data_file, folder.path(), runs, keep_awake,
+                                           std::string(on_named ? "named, " : "default, ") +
+                                               (keep_awake ? "kept awake, " : "suspended, ") + busy_label,
+                                           on_named ? std::optional(named) : std::nullopt));
+        }
     };
     both_series("on the machine as it is");
     BusyProcesses busy;
@@ -579,14 +617,15 @@ std::string next_word() {
 
 }  // namespace
 
-int fresh_program_main(const std::string& data_file, const std::string& wisdom_folder) {
+int fresh_program_main(const std::string& data_file, const std::string& wisdom_folder,
+                       const std::string& stored_device) {
     // As the program does at its start: plans measured in earlier runs are used.
     use_fft_wisdom_folder(wisdom_folder);
     FirstSound first;
     WatchedDevice* device = nullptr;
     ReceiverRadio radio(watched_portaudio(first, device), make_null_backend());
     Heartbeat heartbeat;  // the event loop turns every millisecond, as in the window's other measurements
-    PlayerWindow window(radio, data_file);
+    PlayerWindow window(radio, data_file, {stored_device, stored_device.empty() ? "" : "ALSA"});
     say("loaded");
     if (next_word() != "click") return 1;
     fresh_program_start(window, first, "clicked ", [&] { return window.click(kCarrierKhz[0], 20); });
@@ -607,6 +646,15 @@ int fresh_program_main(const std::string& data_file, const std::string& wisdom_f
     say("done failures " + std::to_string(radio.sound_failures()) + " underflows " + std::to_string(device->underflows()));
     radio.stop_player();
     run_events_for(300ms);
+    if (!stored_device.empty()) {
+        // Asked only now: a reading starts the library anew, which would change the starts measured.
+        const auto library = program_sound_library();
+        const auto list = library->devices(library->read_devices(), 5000ms);
+        const bool listed = std::any_of(list.devices.begin(), list.devices.end(), [&](const auto& d) {
+            return d.name == stored_device && d.api == "ALSA" && d.output_channels == 2;
+        });
+        say(std::string("stored device ") + (listed ? "listed" : "absent"));
+    }
     return 0;
 }
 

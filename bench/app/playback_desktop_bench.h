@@ -10,6 +10,7 @@
 
 #include "playback_bench_sound.h"
 #include "playback_desktop_player.h"
+#include "playback_wake_bench.h"
 
 namespace brellix::playback_bench {
 
@@ -24,18 +25,29 @@ std::vector<StartKind> desktop_starts(TimedApplication& app, Heartbeat& heartbea
 // client, on the machine as it is and with 16 busy processes.
 void gap_counts(const std::string& data_file, int seconds);
 
+// The ALSA device the fresh program stores as its sound device in the series on a named device.
+inline constexpr const char* kNamedDevice = "brellix_named";
+// The devices of the fresh program's series: ALSA's default device (nothing
+// stored), a named device stored as the program's sound device.
+struct FreshDevices {
+    bool by_default = true;
+    bool named = true;
+};
+
 // `runs` first clicks of a freshly started program each, with the same program's
 // restart after its stream closed, on a suspended sink and on one another client
 // keeps awake at 100 ms, on the machine as it is and with 16 busy processes;
 // beside them as many starts of aplay anew on the sink in the same state; on a
-// server of `kind`.
-void fresh_program_starts(const std::string& data_file, int runs, SoundServerKind kind);
+// server of `kind`, for each of `devices`.
+void fresh_program_starts(const std::string& data_file, int runs, SoundServerKind kind, const FreshDevices& devices);
 
 // The freshly started program (a copy of the benchmark started by
 // fresh_program_starts; a QApplication must exist): makes the window and the
-// receiver, loads the data file, clicks when told to, stops until its stream has
-// closed, restarts with Space when told to, and says what it saw.
-int fresh_program_main(const std::string& data_file, const std::string& wisdom_folder);
+// receiver (with `stored_device`, an ALSA device, as its stored sound device
+// unless empty), loads the data file, clicks when told to, stops until its
+// stream has closed, restarts with Space when told to, and says what it saw.
+int fresh_program_main(const std::string& data_file, const std::string& wisdom_folder,
+                       const std::string& stored_device);
 
 // The plain client's stream: the program's device buffer unless told otherwise;
 // with a marker, its first milliseconds play another tone, to tell whether the

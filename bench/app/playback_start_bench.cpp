@@ -39,12 +39,17 @@
 //   closed, written and heard, six times (--fresh-runs) on a suspended sink and
 //   on one another client keeps awake at 100 ms, on the machine as it is and
 //   with 16 busy processes; beside them aplay started anew the same way; then
-//   all of it in a table.
+//   all of it in a table. Each on ALSA's default device (nothing stored) and
+//   on a named ALSA device stored as the program's sound device, with
+//   `aplay -D` on it beside the latter (--fresh-devices default,named).
 // The wake and fresh parts run on each server of --servers (pulseaudio,pipewire;
 // both by default): PulseAudio, and PipeWire with WirePlumber and pipewire-pulse
 // as a Debian 12 desktop has them; the other parts on PulseAudio. Without a
 // server's packages (or ALSA's plugin, or parec) the parts on it say so and are
-// skipped.
+// skipped. Where pipewire-alsa is not installed (Debian 12 does not install it
+// beside PulseAudio), BRELLIX_BENCH_ALSA_PLUGINS may name a folder with its
+// plugins unpacked (`apt-get download pipewire-alsa; dpkg -x`), which ALSA is
+// then told to load from there.
 //
 // The GUI thread waits in its event loop as the program's does (it sleeps until
 // the next event); what it does between each click and its first audio is listed
@@ -212,13 +217,14 @@ struct Options {
     int wake_runs = 10;
     int gap_seconds = 180;
     int fresh_runs = 6;
+    FreshDevices fresh_devices;
     std::vector<SoundServerKind> servers = {SoundServerKind::pulseaudio, SoundServerKind::pipewire};
 };
 
 const char* const kUsage =
     "usage: bench_playback_start [--only capture,real,desktop,wake,gaps,fresh] [--desktop-starts N]\n"
     "                            [--wake-runs N] [--gap-seconds N] [--fresh-runs N]\n"
-    "                            [--servers pulseaudio,pipewire]\n";
+    "                            [--servers pulseaudio,pipewire] [--fresh-devices default,named]\n";
 
 // The servers of a --servers list; none when one is not known.
 std::optional<std::vector<SoundServerKind>> read_servers(const std::string& list) {
@@ -256,6 +262,19 @@ std::optional<Options> read_options(int argc, char** argv) {
                     return std::nullopt;
                 }
                 options.parts.insert(part);
+            }
+            continue;
+        }
+        if (name == "--fresh-devices") {
+            options.fresh_devices = {false, false};
+            std::istringstream list(value);
+            for (std::string device; std::getline(list, device, ',');) {
+                bool& chosen = device == "default" ? options.fresh_devices.by_default : options.fresh_devices.named;
+                if (device != "default" && device != "named") {
+                    std::fprintf(stderr, "%s", kUsage);
+                    return std::nullopt;
+                }
+                chosen = true;
             }
             continue;
         }
@@ -311,13 +330,13 @@ int run(int argc, char** argv) {
         }
         return plain_client_main(choice);
     }
-    const bool fresh_program = argc == 4 && std::strcmp(argv[1], "--fresh-program") == 0;
+    const bool fresh_program = (argc == 4 || argc == 5) && std::strcmp(argv[1], "--fresh-program") == 0;
     const std::optional<Options> options = fresh_program ? Options{} : read_options(argc, argv);
     if (!options) return 2;
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     int toolkit_argc = 1;
     TimedApplication application(toolkit_argc, argv);
-    if (fresh_program) return fresh_program_main(argv[2], argv[3]);
+    if (fresh_program) return fresh_program_main(argv[2], argv[3], argc == 5 ? argv[4] : "");
 
     test::TempDir dir;
     std::printf("writing and importing the demo set ...\n");
@@ -364,7 +383,7 @@ int run(int argc, char** argv) {
         for (const SoundServerKind server : options->servers) {
             std::printf("first click of a freshly started program on the desktop sound server, %s, %d runs each:\n",
                         server_name(server), options->fresh_runs);
-            fresh_program_starts(data_file, options->fresh_runs, server);
+            fresh_program_starts(data_file, options->fresh_runs, server, options->fresh_devices);
         }
     }
     if (!figures.stalls.empty()) print_gui_work(figures);

@@ -159,6 +159,7 @@ struct Client {
     ClientKind kind;
     std::string name;
     std::vector<std::string> arguments;  // aplay's and pacat's
+    std::vector<std::string> environment;  // aplay's and pacat's; empty: this process's own
 };
 
 // A series of starts from a suspended sink, one line of the comparison.
@@ -230,8 +231,10 @@ void client_start(const PrivateSoundServer& server, NewStreams& streams, const C
                                     log.string()));
     } else if (problem = feed.open(); problem.empty()) {
         started = Clock::now();
-        problem = process.start(client.arguments,
-                                ChildProcess::Setup().with_input_from(feed.read_end()).with_output_file(log.string()));
+        problem = process.start(client.arguments, ChildProcess::Setup()
+                                                      .with_environment(client.environment)
+                                                      .with_input_from(feed.read_end())
+                                                      .with_output_file(log.string()));
         const bool wav = client.kind == ClientKind::aplay;
         if (problem.empty()) feed.start(tone_bytes(marker_ms, wav), wav ? kWavHeader : 0);
     }
@@ -406,17 +409,20 @@ void print_marker_row(const Row& row) {
 
 bool aplay_runs() { return command_output({"aplay", "--version"}).has_value(); }
 
-// aplay with the program's device buffer (50 ms, in periods of 10 ms).
+// aplay with a buffer of 50 ms in periods of 10 ms (the program's are of 10 ms
+// too; what it holds ahead is sound_device_latency()).
 const Client kAplay{ClientKind::aplay, "aplay --buffer-time=50000 --period-time=10000",
-                    {"aplay", "-q", "--buffer-time=50000", "--period-time=10000", "-"}};
+                    {"aplay", "-q", "--buffer-time=50000", "--period-time=10000", "-"},
+                    {}};
 
 // The plain clients, aplay when it runs.
 std::vector<Client> plain_clients(bool with_aplay) {
-    std::vector<Client> clients = {{ClientKind::plain, "plain client (PortAudio, ALSA's default device)", {}}};
+    std::vector<Client> clients = {{ClientKind::plain, "plain client (PortAudio, ALSA's default device)", {}, {}}};
     if (with_aplay) clients.push_back(kAplay);
     clients.push_back({ClientKind::pacat, "pacat --latency-msec=50 (PulseAudio's own API)",
                        {"pacat", "--raw", "--format=s16le", "--rate=" + std::to_string(program_sample_rate),
-                        "--channels=2", "--latency-msec=50"}});
+                        "--channels=2", "--latency-msec=50"},
+                       {}});
     return clients;
 }
 
@@ -447,7 +453,7 @@ void print_how(const PrivateSoundServer& server) {
 }  // namespace
 
 ClientStarts aplay_starts(const PrivateSoundServer& server, int runs, const std::string& sink_state,
-                          const std::filesystem::path& log) {
+                          const std::filesystem::path& log, const std::optional<NamedAlsaDevice>& named) {
     ClientStarts starts;
     NewStreams streams;
     if (!aplay_runs()) {
@@ -458,7 +464,13 @@ ClientStarts aplay_starts(const PrivateSoundServer& server, int runs, const std:
         starts.problem = why;
         return starts;
     }
-    const Row row = client_series(server, streams, kAplay, runs, 0, log, sink_state);
+    Client aplay = kAplay;
+    if (named) {
+        aplay.arguments.insert(aplay.arguments.begin() + 1, {"-D", named->name});
+        aplay.environment = environment_without({"ALSA_CONFIG_PATH="});
+        aplay.environment.push_back("ALSA_CONFIG_PATH=" + named->alsa_config.string());
+    }
+    const Row row = client_series(server, streams, aplay, runs, 0, log, sink_state);
     starts.heard = row.heard;
     starts.starts = row.starts;
     starts.in_state = row.suspended;

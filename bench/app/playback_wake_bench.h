@@ -10,6 +10,7 @@
 // the wake.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,10 +28,16 @@ struct ClientStarts {
     int before_monitor = 0;  // already playing when the monitor attached: an upper bound
     std::string problem;
 };
-// `runs` starts of aplay on `server`'s program sink, each once the sink is in
-// `sink_state` ("SUSPENDED", or "IDLE" while another client keeps it awake).
+// An ALSA device other than the default, and the configuration that defines it.
+struct NamedAlsaDevice {
+    std::string name;
+    std::filesystem::path alsa_config;
+};
+// `runs` starts of aplay on `server`'s program sink (through ALSA's default
+// device, or `named`), each once the sink is in `sink_state` ("SUSPENDED", or
+// "IDLE" while another client keeps it awake).
 ClientStarts aplay_starts(const PrivateSoundServer& server, int runs, const std::string& sink_state,
-                          const std::filesystem::path& log);
+                          const std::filesystem::path& log, const std::optional<NamedAlsaDevice>& named = std::nullopt);
 
 // `runs` starts of each client from a suspended sink, on a server of `kind`.
 // The program's series are `program` (the desktop part's, on PulseAudio) or,

@@ -246,7 +246,10 @@ private:
 
 std::unique_ptr<SoundDeviceLayer> make_portaudio_layer() { return std::make_unique<PortAudioLayer>(); }
 int sound_device_buffer_frames(int sample_rate) { return std::max(64, sample_rate / 100); }
-double sound_device_latency() { return 0.05; }
+// 20 ms ahead: PortAudio's ALSA host holds three periods of 10 ms. (At 50 ms it
+// held 70 ms in periods of 20 ms, and a PCM that plays its buffer in order put
+// the first sound about 85 ms behind the first buffer.)
+double sound_device_latency() { return 0.02; }
 
 std::unique_ptr<AudioBackend> make_portaudio_backend(std::shared_ptr<SoundLibrary> library) {
     return std::make_unique<PortAudioBackend>(std::move(library));

@@ -143,7 +143,12 @@ class SoundLibrary;
 // The sound device's stream: buffers of 10 ms, so that a new playback's sound
 // goes out soon after the old one's instead of behind a block of it; and what
 // the device holds ahead, in seconds: enough for a busy machine's scheduling
-// delays, short enough for a new playback to be heard within 150 ms of the click.
+// delays (the device's thread asks for real-time priority), short enough for a
+// new playback to be heard soon after the click. PortAudio's ALSA host fills all
+// the device holds with silence before it asks for the stream's first buffer, so
+// a PCM that plays its buffer in order (pipewire-alsa's, a card's) plays the
+// first sound behind that much silence; above 30 ms it also makes its periods
+// 20 ms where the buffers are 10 ms, and holds that much more.
 int sound_device_buffer_frames(int sample_rate);
 double sound_device_latency();
 
