@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <stop_token>
 #include <stdexcept>
 #include <thread>
 
 #include <portaudio.h>
 #ifdef __linux__
-#include <pa_linux_alsa.h>
+#include <pthread.h>
+#include <sched.h>
 #endif
 
 #include "platform/number_text.h"
@@ -85,49 +88,82 @@ public:
         output.channelCount = 2;
         output.sampleFormat = paFloat32;
         output.suggestedLatency = suggested_latency;
+        // A stream without a callback, which a thread of ours writes: before it asks
+        // a callback stream for its first buffer, PortAudio's ALSA host fills all
+        // the device holds with silence, which a PCM that plays its buffer in order
+        // plays first; a written stream starts with the sound itself, as aplay does.
         check(Pa_OpenStream(&stream_, nullptr, &output, sample_rate, static_cast<unsigned long>(frames_per_buffer),
-                            paNoFlag, &PortAudioLayer::trampoline, callback),
+                            paNoFlag, nullptr, nullptr),
               "cannot open the sound output");
-        ask_for_real_time(device);
         const PaError started = Pa_StartStream(stream_);
         if (started != paNoError) {
             Pa_CloseStream(stream_);
             stream_ = nullptr;
             check(started, "cannot start the sound output");
         }
+        writer_.emplace(
+            "sound_output",
+            [stream = stream_, sample_rate, frames_per_buffer, callback](std::stop_token stop) {
+                write_stream(stream, sample_rate, frames_per_buffer, *callback, stop);
+            },
+            Worker::CrashHandler{}, WorkerData::holds_none);
     }
 
     void stop_stream() override {
         if (!stream_) return;
-        // Abort, not stop: Pa_StopStream waits until the device has played what it
-        // holds, which a sound server can take seconds to do.
+        // The writer never waits for room inside the library (it sleeps until the
+        // device may have room), so it ends within a buffer, even where the sound
+        // server hangs. Abort, not stop: Pa_StopStream waits until the device has
+        // played what it holds, which a sound server can take seconds to do.
+        writer_->request_stop();
+        writer_->join();
+        writer_.reset();
         Pa_AbortStream(stream_);
         Pa_CloseStream(stream_);
         stream_ = nullptr;
     }
 
-    bool stream_active() override { return stream_ != nullptr && Pa_IsStreamActive(stream_) == 1; }
+    // The writer ends by itself where the library fails to take a buffer (its
+    // device or sound server failed).
+    bool stream_active() override { return stream_ != nullptr && writer_ && !writer_->ended(); }
 
 private:
-    // The device holds little ahead: its thread runs at real-time priority where
-    // the system allows it, so that a busy machine does not starve it. (Where it
-    // does not, the thread runs at its usual priority.)
-    void ask_for_real_time([[maybe_unused]] int device) {
-#ifdef __linux__
-        const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
-        const PaHostApiInfo* api = info ? Pa_GetHostApiInfo(info->hostApi) : nullptr;
-        if (api != nullptr && api->type == paALSA) PaAlsa_EnableRealtimeScheduling(stream_, 1);
-#endif
+    // A buffer whenever the device has room for one. The thread runs at real-time
+    // priority where the system allows it, so that a busy machine does not starve
+    // a device that holds little ahead (where it does not, at its usual priority).
+    static void write_stream(PaStream* stream, int sample_rate, int frames, AudioCallback& callback,
+                             const std::stop_token& stop) {
+        ask_for_real_time();
+        std::vector<float> buffer(static_cast<std::size_t>(frames) * 2);
+        AudioStatusFlags status = 0;
+        while (!stop.stop_requested()) {
+            const long room = Pa_GetStreamWriteAvailable(stream);
+            if (room < 0) return;
+            if (room < frames) {
+                // Until about when the device has played the frames that are missing.
+                const auto missing = std::chrono::microseconds(1'000'000LL * (frames - room) / sample_rate);
+                std::this_thread::sleep_for(std::max<std::chrono::microseconds>(missing, std::chrono::milliseconds(1)));
+                continue;
+            }
+            callback(buffer, status);
+            const PaError written = Pa_WriteStream(stream, buffer.data(), static_cast<unsigned long>(frames));
+            if (written != paNoError && written != paOutputUnderflowed) return;
+            status = written == paOutputUnderflowed ? paOutputUnderflow : 0;
+        }
     }
 
-    static int trampoline(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
-                          PaStreamCallbackFlags status, void* callback) {
-        (*static_cast<AudioCallback*>(callback))(std::span<float>(static_cast<float*>(output), frames * 2), status);
-        return paContinue;
+    // Low among real-time threads: above every ordinary one, below a sound server's own.
+    static void ask_for_real_time() {
+#ifdef __linux__
+        sched_param parameters{};
+        parameters.sched_priority = std::min(10, sched_get_priority_max(SCHED_FIFO));
+        pthread_setschedparam(pthread_self(), SCHED_FIFO, &parameters);
+#endif
     }
 
     bool initialised_ = false;
     PaStream* stream_ = nullptr;
+    std::optional<Worker> writer_;
 };
 
 class PortAudioBackend final : public AudioBackend {
@@ -246,9 +282,7 @@ private:
 
 std::unique_ptr<SoundDeviceLayer> make_portaudio_layer() { return std::make_unique<PortAudioLayer>(); }
 int sound_device_buffer_frames(int sample_rate) { return std::max(64, sample_rate / 100); }
-// 20 ms ahead: PortAudio's ALSA host holds three periods of 10 ms. (At 50 ms it
-// held 70 ms in periods of 20 ms, and a PCM that plays its buffer in order put
-// the first sound about 85 ms behind the first buffer.)
+// 20 ms ahead: PortAudio's ALSA host holds three periods of 10 ms.
 double sound_device_latency() { return 0.02; }
 
 std::unique_ptr<AudioBackend> make_portaudio_backend(std::shared_ptr<SoundLibrary> library) {

@@ -124,7 +124,7 @@ public:
     virtual std::vector<Device> devices() = 0;  // indexed by device number
     virtual int default_output_device() = 0;    // -1: none
     // Opens and starts the one stream of the layer: interleaved stereo float
-    // frames, `callback` called on the library's thread once per buffer of
+    // frames, `callback` called on the stream's own thread once per buffer of
     // `frames_per_buffer` frames until stop_stream() returns. Throws on failure.
     virtual void start_stream(int device, int sample_rate, int frames_per_buffer, double suggested_latency,
                               AudioCallback* callback) = 0;
@@ -143,12 +143,10 @@ class SoundLibrary;
 // The sound device's stream: buffers of 10 ms, so that a new playback's sound
 // goes out soon after the old one's instead of behind a block of it; and what
 // the device holds ahead, in seconds: enough for a busy machine's scheduling
-// delays (the device's thread asks for real-time priority), short enough for a
-// new playback to be heard soon after the click. PortAudio's ALSA host fills all
-// the device holds with silence before it asks for the stream's first buffer, so
-// a PCM that plays its buffer in order (pipewire-alsa's, a card's) plays the
-// first sound behind that much silence; above 30 ms it also makes its periods
-// 20 ms where the buffers are 10 ms, and holds that much more.
+// delays (the thread that writes the device asks for real-time priority), short
+// enough for a new playback to be heard soon after the click. (Above 30 ms
+// PortAudio's ALSA host makes its periods 20 ms where the buffers are 10 ms, and
+// holds that much more.)
 int sound_device_buffer_frames(int sample_rate);
 double sound_device_latency();
 

@@ -1,9 +1,10 @@
 #pragma once
 // The program's one owner of the audio library (PortAudio). Every call into the
 // library runs on the owner's own thread, in the order asked: its start, the
-// device list, opening and closing the output stream, its end. Whoever asks goes
-// on at once and sees the outcome when it comes, so a sound server that hangs one
-// of those calls holds up that thread alone: never the receiver's output stage,
+// device list, opening and closing the output stream, its end (only the open
+// stream's writes run on a thread of the stream's own). Whoever asks goes on at
+// once and sees the outcome when it comes, so a sound server that hangs one of
+// those calls holds up that thread alone: never the receiver's output stage,
 // never the window.
 //
 // The library reads its device list when it starts and keeps the list as read.
@@ -38,7 +39,7 @@ namespace brellix {
 class SoundLibraryOwner;
 
 // One output stream from its open to its close, shared by the one who opened it,
-// the owner's thread and the library's callback thread.
+// the owner's thread and the thread that writes the stream.
 class OutputStream {
 public:
     enum class State { opening, open, not_opened, ended, closed };
