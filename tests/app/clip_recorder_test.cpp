@@ -201,6 +201,28 @@ struct RecorderTest : ::testing::Test {
             scheduler.advance(50ms);
         }
     }
+    // In WAV and in FLAC: the name is refused in those words, and the input opens
+    // again on the clip, which stays, alone in its folder.
+    void expect_name_refused(const std::string& name, const std::string& said) {
+        for (const char* format : {"WAV", "FLAC"}) {
+            SCOPED_TRACE(format);
+            settings.recording_file_format = format;
+            host.inputs.clear();
+            host.boxes.clear();
+            ASSERT_TRUE(recorder->recorder(true));
+            recorder->recorder(false);
+            answer(name);
+            wait_for_saving();
+            ASSERT_EQ(host.inputs.size(), 2u);
+            EXPECT_EQ(host.inputs[1].input, "0531kHz__20240131_210509");
+            ASSERT_EQ(host.boxes.size(), 1u);
+            EXPECT_EQ(host.boxes[0], (std::pair<std::string, std::string>{"Error", said}));
+            EXPECT_EQ(recorder->state(), ClipRecorder::State::naming);
+            EXPECT_TRUE(fs::exists(clip_path()));
+            EXPECT_EQ(entries_in(dir.path()), 1u);
+            answer(std::nullopt);
+        }
+    }
 };
 
 TEST_F(RecorderTest, AClipStartsInTheFolderUnderItsNameAndStopsIntoTheNameInput) {
@@ -445,24 +467,8 @@ TEST_F(RecorderTest, SavingRenamesConvertsDiscardsOrAsksAgain) {
 // A name the file system cannot take is told for what it is, not as taken; the
 // clip waits for another name.
 TEST_F(RecorderTest, ANameTooLongIsToldSoAndTheInputOpensAgain) {
-    for (const char* format : {"WAV", "FLAC"}) {
-        SCOPED_TRACE(format);
-        settings.recording_file_format = format;
-        host.inputs.clear();
-        host.boxes.clear();
-        ASSERT_TRUE(recorder->recorder(true));
-        recorder->recorder(false);
-        const std::string name(300, 'n');
-        answer(name);
-        ASSERT_EQ(host.inputs.size(), 2u);
-        EXPECT_EQ(host.inputs[1].input, "0531kHz__20240131_210509");
-        ASSERT_EQ(host.boxes.size(), 1u);
-        const std::string said = "The name \"" + name + "\" is too long.\nTry again with a shorter name.";
-        EXPECT_EQ(host.boxes[0], (std::pair<std::string, std::string>{"Error", said}));
-        EXPECT_EQ(recorder->state(), ClipRecorder::State::naming);
-        EXPECT_TRUE(fs::exists(clip_path()));
-        answer(std::nullopt);
-    }
+    const std::string name(300, 'n');
+    expect_name_refused(name, "The name \"" + name + "\" is too long.\nTry again with a shorter name.");
 }
 
 // On a share that takes neither the no-replace rename nor links, the clip is
@@ -497,25 +503,8 @@ int rename_refusing_colons(const char* from, const char* to) {
 
 TEST_F(RecorderTest, ANameTheFileSystemRefusesIsToldSoAndTheInputOpensAgain) {
     const brellix::test::NoReplaceMoveCallsFor vfat({rename_refusing_colons, brellix::test::refuse_link});
-    for (const char* format : {"WAV", "FLAC"}) {
-        SCOPED_TRACE(format);
-        settings.recording_file_format = format;
-        host.inputs.clear();
-        host.boxes.clear();
-        ASSERT_TRUE(recorder->recorder(true));
-        recorder->recorder(false);
-        answer("WWV 12:00");
-        wait_for_saving();
-        ASSERT_EQ(host.inputs.size(), 2u);
-        EXPECT_EQ(host.inputs[1].input, "0531kHz__20240131_210509");
-        ASSERT_EQ(host.boxes.size(), 1u);
-        const std::string said = "The name \"WWV 12:00\" cannot be used in this folder.\nTry again with a different name.";
-        EXPECT_EQ(host.boxes[0], (std::pair<std::string, std::string>{"Error", said}));
-        EXPECT_EQ(recorder->state(), ClipRecorder::State::naming);
-        EXPECT_TRUE(fs::exists(clip_path()));
-        EXPECT_EQ(entries_in(dir.path()), 1u);
-        answer(std::nullopt);
-    }
+    expect_name_refused("WWV 12:00",
+                        "The name \"WWV 12:00\" cannot be used in this folder.\nTry again with a different name.");
 }
 
 // A clip that cannot be saved under the name given (gone meanwhile, or no longer

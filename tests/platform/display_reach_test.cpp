@@ -17,6 +17,7 @@
 
 #include "support/silent_x_display.h"
 #include "support/temp_dir.h"
+#include "support/unix_socket.h"
 #include "support/xvfb_server.h"
 
 namespace brellix::display_reach {
@@ -205,21 +206,14 @@ TEST(DisplayReach, AKeptConnectionStandsUntilItIsDropped) {
     EXPECT_TRUE(appears_within_seconds(server.socket_file(), 10)) << "the server has not reset";
 }
 
-int socket_at(const std::filesystem::path& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0) << path;
-    return fd;
-}
-
 TEST(DisplayReach, AWaylandDisplayAnswersOnlyWhileItsCompositorListens) {
     test::TempDir runtime;
-    const int live = socket_at(runtime / "wayland-live");
+    const int live = test::bound_unix_socket(runtime / "wayland-live");
     ASSERT_EQ(::listen(live, 4), 0);
     // A compositor that ended without removing its socket.
-    ::close(socket_at(runtime / "wayland-stale"));
+    const int stale_compositor = test::bound_unix_socket(runtime / "wayland-stale");
+    ASSERT_GE(stale_compositor, 0);
+    ::close(stale_compositor);
     const std::string folder = runtime.path().string();
 
     EXPECT_EQ(wayland_display_answer("wayland-live", folder.c_str()), Answer::answers);

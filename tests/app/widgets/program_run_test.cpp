@@ -21,6 +21,7 @@
 #include "support/child_process.h"
 #include "support/silent_x_display.h"
 #include "support/temp_dir.h"
+#include "support/unix_socket.h"
 #include "support/xvfb_server.h"
 
 namespace brellix::app {
@@ -113,15 +114,6 @@ TEST(ProgramRun, WithoutADisplayTheWindowSaysSoAndEnds) {
     }
 }
 
-int bound_socket(const std::filesystem::path& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0) << path;
-    return fd;
-}
-
 // A display that is named but answers nothing (a stale DISPLAY or WAYLAND_DISPLAY,
 // as after a dropped ssh session; a display number of any size), a DISPLAY that is
 // no display name, a platform chosen or needed by the display named that Qt does
@@ -131,8 +123,10 @@ TEST(ProgramRun, ADisplayThatCannotBeUsedIsSaidAndTheWindowEnds) {
     TempDir home;
     TempDir runtime;
     // A compositor that ended without removing its socket, and one that listens.
-    ::close(bound_socket(runtime / "wayland-stale"));
-    const int live_compositor = bound_socket(runtime / "wayland-live");
+    const int stale_compositor = test::bound_unix_socket(runtime / "wayland-stale");
+    ASSERT_GE(stale_compositor, 0);
+    ::close(stale_compositor);
+    const int live_compositor = test::bound_unix_socket(runtime / "wayland-live");
     ASSERT_EQ(::listen(live_compositor, 8), 0);
     test::SilentXDisplay x_display;
     const std::string x_name = x_display.name();
