@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "analysis_window_fixture.h"
+#include "database_window_fixture.h"
 #include "app/widgets/database_panel_host.h"
 #include "app/widgets/window_side_panels.h"
 #include "app/widgets/logbook_window_part.h"
@@ -34,43 +34,20 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using test::LoopbackHttpsServer;
 
-struct MainWindowDatabase : AnalysisWindowTest {
-    test::TempDir home;
+struct MainWindowDatabase : DatabaseWindowTest {
     // The MWLIST stand-in: the first request gets the station list, any later one
     // (a log upload) no answer at all.
     LoopbackHttpsServer server{{LoopbackHttpsServer::Step::answer(test::read_file(test::station_list_fixture())),
                                 LoopbackHttpsServer::Step::hang()}};
-    // The player's reports go through the program's side panel to the hosted panel.
-    WindowSidePanels link;
 
-    void add_services(MainWindowServices& s) override {
-        set_user_folder_environment_for_testing(UserFolderEnvironment{home.path().string(), "Linux"});
-        set_extra_trusted_certificates_for_testing(test::test_certificates().ca_file.string());
-        stations::forget_station_list_of_the_run_for_testing();
-        reset_logbook_container_for_testing();
-        reset_qth_container_for_testing();
+    void add_database_services(MainWindowServices& s) override {
         (void)get_qth_container().add_qth_entry("Home", "");
         // The silence limit is long: only a cancel ends a silent upload soon.
         s.mwlist_service = HttpService{server.base_url(), 2s, 30s};
-        store.entries["mwlist_email"] = "dx@example.org";
-        store.entries["mwlist_omid"] = "42";
-        fakes.side_panels = &link;
         prepare(s);
     }
     // What a test sets before the window is made.
     virtual void prepare(MainWindowServices&) {}
-    void SetUp() override {
-        AnalysisWindowTest::SetUp();
-        link.bind(&window->database());
-    }
-    void TearDown() override {
-        window.reset();
-        stations::forget_station_list_of_the_run_for_testing();
-        reset_logbook_container_for_testing();
-        reset_qth_container_for_testing();
-        set_extra_trusted_certificates_for_testing(std::nullopt);
-        set_user_folder_environment_for_testing(std::nullopt);
-    }
 
     QPushButton* toggle() const { return window->findChild<QPushButton*>("button_database"); }
     QWidget* row(const char* id) const { return window->findChild<QWidget*>(id); }

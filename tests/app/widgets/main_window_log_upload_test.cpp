@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "analysis_window_fixture.h"
+#include "database_window_fixture.h"
 #include "app/widgets/database_panel_host.h"
 #include "app/widgets/logbook_window_part.h"
 #include "app/widgets/window_side_panels.h"
@@ -51,19 +51,12 @@ struct UploadServer {
 
 void PrintTo(const UploadServer& server, std::ostream* out) { *out << server.name; }
 
-struct MainWindowLogUpload : AnalysisWindowTest {
-    test::TempDir home;
+struct MainWindowLogUpload : DatabaseWindowTest {
     std::unique_ptr<LoopbackHttpsServer> server;
-    WindowSidePanels link;
 
     virtual UploadServer upload_server() const { return {"500, then OK", {Step::answer("no", 500), Step::answer("OK")}}; }
 
-    void add_services(MainWindowServices& s) override {
-        set_user_folder_environment_for_testing(UserFolderEnvironment{home.path().string(), "Linux"});
-        set_extra_trusted_certificates_for_testing(test::test_certificates().ca_file.string());
-        stations::forget_station_list_of_the_run_for_testing();
-        reset_logbook_container_for_testing();
-        reset_qth_container_for_testing();
+    void add_database_services(MainWindowServices& s) override {
         (void)get_qth_container().add_qth_entry("MW Home", "4711");
         // A fresh station list: the panel opens without a request.
         test::write_file(get_turtle_path(), test::read_file(test::station_list_fixture()));
@@ -74,21 +67,6 @@ struct MainWindowLogUpload : AnalysisWindowTest {
         const std::string base_url = server->base_url();
         if (stand_in.refusing) server.reset();
         s.mwlist_service = HttpService{base_url, 2s, stand_in.read_timeout};
-        store.entries["mwlist_email"] = "dx@example.org";
-        store.entries["mwlist_omid"] = "42";
-        fakes.side_panels = &link;
-    }
-    void SetUp() override {
-        AnalysisWindowTest::SetUp();
-        link.bind(&window->database());
-    }
-    void TearDown() override {
-        window.reset();
-        stations::forget_station_list_of_the_run_for_testing();
-        reset_logbook_container_for_testing();
-        reset_qth_container_for_testing();
-        set_extra_trusted_certificates_for_testing(std::nullopt);
-        set_user_folder_environment_for_testing(std::nullopt);
     }
 
     static std::string logbook() { return test::read_file(get_logbook_path()); }
