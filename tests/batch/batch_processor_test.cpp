@@ -233,7 +233,7 @@ TEST_F(BatchLoop, ATaskWithoutAPathIsRefusedAsSuch) {
 }
 
 TEST_F(BatchLoop, ACommandThatIsNoTaskShowsTheSyntaxAndEndsWithItsOwnStatus) {
-    start({"--help"});
+    start({"import=f10k"});
     scheduler.advance(200ms);
     EXPECT_EQ(after_announcement(1),
               (std::vector<std::string>{"Starting task #1", "  Preparing import...", "  Illegal import command, aborting",

@@ -119,6 +119,13 @@ int run_batch_mode(const std::string& program_path, const PreferenceStore& prefe
 }
 
 int main_func(const std::string& program_path, const std::vector<std::string>& arguments) {
+    StartMode mode = choose_start_mode(arguments);
+    // The help answers at once and wherever it is asked: it opens no window, needs
+    // no display and reads none of the user's files.
+    if (mode.kind == StartMode::Kind::Help) {
+        std::cout << help_text() << std::flush;
+        return std::cout ? 0 : 1;
+    }
     quiet_toolkit_logs();
     const auto [folder, file_name] = get_preferences_path();
     auto preferences = open_preference_file(folder, file_name);
@@ -129,7 +136,6 @@ int main_func(const std::string& program_path, const std::vector<std::string>& a
         if (const auto density = display_density_from_scaling(scaling->get<std::string>()))
             set_display_density(*density);
 
-    StartMode mode = choose_start_mode(arguments);
     if (mode.kind == StartMode::Kind::Batch) {
         // Unlike the window, batch mode tells by its exit status whether every task
         // completed, so that scripts can act on a failed import.
