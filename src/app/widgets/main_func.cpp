@@ -15,7 +15,6 @@
 #include "app/widgets/main_window.h"
 #include "app/widgets/preference_file.h"
 #include "app/widgets/program_window.h"
-#include "app/widgets/termination_request.h"
 #include "app/widgets/toolkit_platforms.h"
 #include "view/widgets/application_font.h"
 #include "batch/widgets/batch_window.h"
@@ -25,6 +24,7 @@
 #include "export/export_image_noise_map.h"
 #include "app/widgets/crash_notifier.h"
 #include "platform/widgets/qt_scheduler.h"
+#include "platform/widgets/termination_request.h"
 #include "platform/failure_trace.h"
 #include "platform/os_platform.h"
 #include "platform/osapi_directories.h"
@@ -79,7 +79,7 @@ void run_main_window(const std::string& program_path, const StartMode& mode, Pre
         services.load_file_path = mode.start_file;
         ProgramWindow program(std::move(services), radio, panel_radio);
         MainWindow& window = program.window();
-        TerminationRequest termination([&window] { window.on_termination_request(); });
+        TerminationRequest termination([&window](std::string_view) { window.on_termination_request(); });
         if (run.on_window) run.on_window(window);
         window.show();
         application.run();
@@ -110,11 +110,8 @@ int run_batch_mode(const std::string& program_path, const PreferenceStore& prefe
     display.x_connection = {};
     use_density_application_font();
     std::setlocale(LC_NUMERIC, "C");
-    // A termination request closes the batch window: a busy import is cancelled
-    // and the exit status says the batch did not complete.
-    TerminationRequest termination([] { QApplication::closeAllWindows(); });
     return run_batch_processor([&preferences](std::string_view key) { return preferences.get(key); }, std::move(tasks),
-                               std::make_shared<AnalysisReportExporter>(),
+                               engine_import_run_factory(std::make_shared<AnalysisReportExporter>()),
                                batch_start_notes(preferences.file_problem(), get_qth_container().file_problem()));
 }
 

@@ -175,6 +175,38 @@ TEST(BatchMode, HelpAnswersAtOnceWithoutAWindow) {
         EXPECT_NE(help.find("\n" + std::string(line_start)), std::string::npos) << line_start << "\n" << help;
 }
 
+// A termination request during the batch: the log says so and names the tasks
+// that did not run, none starts after it, the import is stopped without leaving
+// a temporary, and the exit status says the batch did not complete. The request
+// goes once the first task has started; the tasks after it are named whichever
+// had started by the time it came.
+TEST(BatchMode, ATerminationRequestIsLoggedAndStartsNoFurtherTask) {
+    test::TempDir home;
+    const fs::path recordings = recordings_with_rows_a_second(home);
+    std::vector<std::string> arguments = {test::own_program_folder() + "/brellix"};
+    for (const char* method : {"f10k", "f9k", "fmw"})
+        arguments.push_back("-import=" + std::string(method) + ",path=" + recordings.string());
+    const test::ChildResult result = test::run_child_until(
+        arguments, {{"HOME", home.path().string()}, {"QT_QPA_PLATFORM", "offscreen"}}, "Starting task #1");
+    const std::string& log = result.standard_output;
+    EXPECT_TRUE(result.text_seen) << log;
+    EXPECT_EQ(result.exit_code, 1) << log;
+    const std::vector<std::string> lines = lines_of(log);
+    const auto request = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.ends_with(" UTC: Close on termination request (SIGTERM)");
+    });
+    ASSERT_NE(request, lines.end()) << log;
+    const std::size_t not_run = static_cast<std::size_t>(lines.end() - request - 1);
+    ASSERT_GE(not_run, 1u) << log;
+    for (std::size_t i = 0; i < not_run; ++i) {
+        const std::size_t task = arguments.size() - not_run + i;
+        EXPECT_TRUE(request[1 + static_cast<std::ptrdiff_t>(i)].ends_with(
+            " UTC:   Command line task #" + std::to_string(task) + " not run: " + arguments[task]))
+            << log;
+    }
+    EXPECT_TRUE(files_with_extension(recordings, ".tmp").empty());
+}
+
 // Where no display exists (a server, an ssh session, or a display named that
 // cannot be reached, also for the platform the user chose) batch mode runs unseen
 // on the offscreen platform, its log on standard output; nobody can read the
