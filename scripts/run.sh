@@ -9,9 +9,16 @@ set -euo pipefail
 
 method=f10k
 paths=()
+# An option without its value (the last argument, or an empty one) is said at
+# once, naming what is missing.
+need_value() {
+  [ $# -ge 2 ] && [ -n "$2" ] && return
+  echo "The option $1 needs a value: the import method, such as $1 f10k" >&2
+  exit 2
+}
 while [ $# -gt 0 ]; do
   case "$1" in
-    --method|-m) method="$2"; shift 2 ;;
+    --method|-m) need_value "$@"; method="$2"; shift 2 ;;
     *)
       # A mistyped path is said at once, before any set-up or build; a relative
       # one counts from where the script was started.

@@ -4,8 +4,10 @@
 #include <cctype>
 #include <cmath>
 
+#include "batch/batch_task.h"
 #include "platform/number_text.h"
 #include "platform/real_bounds.h"
+#include "platform/version.h"
 
 namespace brellix::app {
 
@@ -26,11 +28,29 @@ StartMode choose_start_mode(const std::vector<std::string>& arguments) {
         mode.start_file = arguments.front();
     } else if (first == "--nostart") {
         mode.nostart = true;
+    } else if (first == "--help" || first == "-h") {
+        // Asked for by a user at a terminal, who waits for the answer; as a task it
+        // would only be refused.
+        mode.kind = StartMode::Kind::Help;
     } else {
         mode.kind = StartMode::Kind::Batch;
         mode.batch_arguments = arguments;
     }
     return mode;
+}
+
+std::string help_text() {
+    std::string text = "Brellix " + version::program_version() + "\n";
+    text +=
+        "Usage:\n"
+        "  brellix [FILE.brx]      opens the main window, with the analysis data file FILE.brx loaded\n"
+        "  brellix TASK [TASK...]  imports recordings unattended in the batch window, one task after another;\n"
+        "                          no display is needed (without one the log shows only here); the exit status\n"
+        "                          is 0 when every task completed, 2 for an argument that is no task, else 1\n"
+        "  brellix --help | -h     shows this text\n";
+    for (const std::string_view line : batch_task_syntax) text += std::string(line) + "\n";
+    text += "  Example: brellix -import=f10k,path=/recordings/night,title=Night_scan,qth=Home\n";
+    return text;
 }
 
 std::optional<double> display_density_from_scaling(std::string_view scaling) {

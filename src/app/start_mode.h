@@ -1,8 +1,8 @@
 #pragma once
 // How the program starts, decided once from the command line: the main window
 // (possibly with an analysis data file to load, or closing right after its first
-// layout) or batch mode with every argument as a task. Only the first argument
-// counts, compared in lower case.
+// layout), batch mode with every argument as a task, or the help text ("--help",
+// "-h"). Only the first argument counts, compared in lower case.
 
 #include <optional>
 #include <string>
@@ -12,7 +12,8 @@
 namespace brellix::app {
 
 struct StartMode {
-    enum class Kind { MainWindow, Batch };
+    // Help: the text of help_text() on standard output, and nothing else.
+    enum class Kind { MainWindow, Batch, Help };
     Kind kind = Kind::MainWindow;
     // Main window: the data file named first, exactly as typed.
     std::optional<std::string> start_file;
@@ -24,6 +25,11 @@ struct StartMode {
 
 // `arguments` are those after the program name.
 StartMode choose_start_mode(const std::vector<std::string>& arguments);
+
+// How to start the program: its start forms and the syntax of an import task
+// (the lines the batch log shows after a command that is no task), lines ended by
+// line breaks.
+std::string help_text();
 
 // The display density a `scaling` preference asks for: nothing for "auto" or a
 // text that is no number from kLeastDisplayDensity to kMostDisplayDensity (the

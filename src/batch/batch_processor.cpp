@@ -94,7 +94,8 @@ void BatchProcessor::guarded(const std::function<void()>& step) {
 }
 
 void BatchProcessor::on_next_task() {
-    if (commandline_.empty()) return;
+    // A task step armed before Cancel does not start its task.
+    if (tasks_stopped_ || commandline_.empty()) return;
     guarded([this] { on_next_task_safe(); });
 }
 
@@ -157,6 +158,9 @@ void BatchProcessor::on_poll_task_safe() {
             if (result.warning) add_text("  " + *result.warning);
             add_text("  Analysis file " + shown_text(result.data_file_path) + " generation successful.");
             add_text("  Task completed.");
+            // An import that ended before Cancel could stop it: the close is on
+            // its way, and nothing else starts.
+            if (tasks_stopped_) return;
             if (!commandline_.empty()) {
                 arm(start_delay, &BatchProcessor::on_next_task);
             } else {
@@ -174,18 +178,35 @@ void BatchProcessor::on_cancel() {
     if (closed_) return;
     if (import_ && import_->is_busy()) {
         add_text("Aborting import, please wait");
+        stop_tasks();
         arm(start_delay, &BatchProcessor::on_cancel2);
     } else {
         add_text("Close on user request");
-        end_with(Outcome::failed);
+        stop_tasks();
         schedule_close(false);
     }
 }
 
 void BatchProcessor::on_cancel2() {
-    end_with(Outcome::failed);
     if (import_) import_->cancel();
     schedule_close(false);
+}
+
+void BatchProcessor::on_termination_request(std::string_view signal_name) {
+    if (closed_) return;
+    add_text("Close on termination request (" + std::string(signal_name) + ")");
+    stop_tasks();
+    close();
+}
+
+void BatchProcessor::stop_tasks() {
+    tasks_stopped_ = true;
+    // After a failure or the last task nothing more was going to run.
+    if (outcome_ != Outcome::running) return;
+    end_with(Outcome::failed);
+    for (std::size_t i = 0; i < commandline_.size(); ++i)
+        add_text("  Command line task #" + std::to_string(task_index_ + 1 + static_cast<int>(i)) +
+                 " not run: " + shown_text(commandline_[i]));
 }
 
 void BatchProcessor::end_with(Outcome outcome) {

@@ -8,7 +8,8 @@
 // button.
 //
 // Closing, however it happens, disarms every timer of the loop and cancels a busy
-// import, so no worker outlives the window.
+// import, so no worker outlives the window. After Cancel or a termination request
+// no task starts any more, and the log names the tasks that did not run.
 
 #include <chrono>
 #include <functional>
@@ -61,6 +62,8 @@ public:
 
     // The window's Cancel button.
     void on_cancel();
+    // A termination signal (its name, "SIGTERM"): logged, then closed at once.
+    void on_termination_request(std::string_view signal_name);
     // Ends the loop: every timer disarmed, a busy import cancelled, the window
     // closed (once). Also what happens when the window system closes the window.
     void close();
@@ -70,7 +73,8 @@ public:
     bool closed() const { return closed_; }
     // The program's exit status once the loop has ended: 0 when every task
     // completed, 2 when a task was no import command, 1 for any other end (a
-    // refused or failed task, a cancel, a close before the end).
+    // refused or failed task, a cancel, a termination request, a close before the
+    // end).
     int exit_code() const;
     int task_index() const { return task_index_; }
     const std::vector<std::string>& commandline() const { return commandline_; }
@@ -83,6 +87,9 @@ private:
     void on_poll_task_safe();
     void on_cancel2();
     void schedule_close(bool error = true);
+    // No further task starts; while the batch still runs, the tasks not started
+    // are logged.
+    void stop_tasks();
     enum class Outcome { running, completed, failed, illegal_command };
     void end_with(Outcome outcome);
     // Runs `step`; a failure escaping it is logged as a crash and ends the batch.
@@ -97,6 +104,7 @@ private:
     double next_update_mark_ = 0.0;
     std::vector<ScheduledTimer> timers_;
     bool closed_ = false;
+    bool tasks_stopped_ = false;
     Outcome outcome_ = Outcome::running;
 };
 

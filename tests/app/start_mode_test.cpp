@@ -26,6 +26,9 @@ TEST(StartMode, OnlyTheFirstArgumentCountsInLowerCase) {
         {{""}, StartMode::Kind::Batch, std::nullopt, false},
         {{"-import=f10k,path=/rec", "x.brx"}, StartMode::Kind::Batch, std::nullopt, false},
         {{"a.brx.bak"}, StartMode::Kind::Batch, std::nullopt, false},
+        {{"--HELP"}, StartMode::Kind::Help, std::nullopt, false},
+        {{"-h", "-import=f10k,path=/rec"}, StartMode::Kind::Help, std::nullopt, false},
+        {{"-import=f10k,path=/rec", "--help"}, StartMode::Kind::Batch, std::nullopt, false},
     };
     for (const auto& c : cases) {
         const StartMode mode = choose_start_mode(c.arguments);

@@ -233,7 +233,7 @@ TEST_F(BatchLoop, ATaskWithoutAPathIsRefusedAsSuch) {
 }
 
 TEST_F(BatchLoop, ACommandThatIsNoTaskShowsTheSyntaxAndEndsWithItsOwnStatus) {
-    start({"--help"});
+    start({"import=f10k"});
     scheduler.advance(200ms);
     EXPECT_EQ(after_announcement(1),
               (std::vector<std::string>{"Starting task #1", "  Preparing import...", "  Illegal import command, aborting",
@@ -328,9 +328,10 @@ TEST_F(BatchLoop, CancelWhileImportingStopsTheImportAndClosesTwoSecondsLater) {
 
 TEST_F(BatchLoop, CancelWithoutABusyImportClosesOnUserRequest) {
     scripts.resize(1);
-    start({"-import=f2k"});
+    start({"-import=f2k", "-import=f10k,path=/r"});
     scheduler.advance(200ms);  // refused: waiting 60 s
     processor->on_cancel();
+    // The refusal ended the batch: the task after it is not named again.
     EXPECT_EQ(texts().back(), "Close on user request");
     scheduler.advance(2s);
     EXPECT_EQ(window_closes, 1);
@@ -346,17 +347,21 @@ TEST_F(BatchLoop, ClosingTheWindowCancelsABusyImportAndDisarmsEveryTimer) {
     EXPECT_EQ(scheduler.pending(), 0u);
     EXPECT_EQ(window_closes, 1);
 
-    // A task step armed before a user close still runs, but the close then stops
-    // its import instead of leaving its workers behind.
+    // Cancel before the first task: its step, already armed, starts nothing, and
+    // the log names every task by its number.
     log.clear();
     imports_made = 1;
-    start({"-import=f10k,path=/r"});
+    start({"-import=f10k,path=/r", "-import=f9k,path=/s"});
     scheduler.advance(100ms);
-    processor->on_cancel();  // before the first task: "Close on user request"
+    processor->on_cancel();
     scheduler.advance(2s);
-    EXPECT_EQ(imports_made, 2u);
-    EXPECT_EQ(scripts[1].cancels, 1);
+    EXPECT_EQ(imports_made, 1u);
+    EXPECT_EQ(after_announcement(2), (std::vector<std::string>{"Close on user request",
+                                                               "  Command line task #1 not run: -import=f10k,path=/r",
+                                                               "  Command line task #2 not run: -import=f9k,path=/s"}));
+    EXPECT_EQ(window_closes, 2);
     EXPECT_EQ(scheduler.pending(), 0u);
+    EXPECT_EQ(processor->exit_code(), 1);
 }
 
 TEST(BatchLogEntry, UtcStampBeforeTheFirstLineOnly) {

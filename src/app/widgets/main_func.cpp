@@ -15,7 +15,6 @@
 #include "app/widgets/main_window.h"
 #include "app/widgets/preference_file.h"
 #include "app/widgets/program_window.h"
-#include "app/widgets/termination_request.h"
 #include "app/widgets/toolkit_platforms.h"
 #include "view/widgets/application_font.h"
 #include "batch/widgets/batch_window.h"
@@ -25,6 +24,7 @@
 #include "export/export_image_noise_map.h"
 #include "app/widgets/crash_notifier.h"
 #include "platform/widgets/qt_scheduler.h"
+#include "platform/widgets/termination_request.h"
 #include "platform/failure_trace.h"
 #include "platform/os_platform.h"
 #include "platform/osapi_directories.h"
@@ -79,7 +79,7 @@ void run_main_window(const std::string& program_path, const StartMode& mode, Pre
         services.load_file_path = mode.start_file;
         ProgramWindow program(std::move(services), radio, panel_radio);
         MainWindow& window = program.window();
-        TerminationRequest termination([&window] { window.on_termination_request(); });
+        TerminationRequest termination([&window](std::string_view) { window.on_termination_request(); });
         if (run.on_window) run.on_window(window);
         window.show();
         application.run();
@@ -110,15 +110,19 @@ int run_batch_mode(const std::string& program_path, const PreferenceStore& prefe
     display.x_connection = {};
     use_density_application_font();
     std::setlocale(LC_NUMERIC, "C");
-    // A termination request closes the batch window: a busy import is cancelled
-    // and the exit status says the batch did not complete.
-    TerminationRequest termination([] { QApplication::closeAllWindows(); });
     return run_batch_processor([&preferences](std::string_view key) { return preferences.get(key); }, std::move(tasks),
-                               std::make_shared<AnalysisReportExporter>(),
+                               engine_import_run_factory(std::make_shared<AnalysisReportExporter>()),
                                batch_start_notes(preferences.file_problem(), get_qth_container().file_problem()));
 }
 
 int main_func(const std::string& program_path, const std::vector<std::string>& arguments) {
+    StartMode mode = choose_start_mode(arguments);
+    // The help answers at once and wherever it is asked: it opens no window, needs
+    // no display and reads none of the user's files.
+    if (mode.kind == StartMode::Kind::Help) {
+        std::cout << help_text() << std::flush;
+        return std::cout ? 0 : 1;
+    }
     quiet_toolkit_logs();
     const auto [folder, file_name] = get_preferences_path();
     auto preferences = open_preference_file(folder, file_name);
@@ -129,7 +133,6 @@ int main_func(const std::string& program_path, const std::vector<std::string>& a
         if (const auto density = display_density_from_scaling(scaling->get<std::string>()))
             set_display_density(*density);
 
-    StartMode mode = choose_start_mode(arguments);
     if (mode.kind == StartMode::Kind::Batch) {
         // Unlike the window, batch mode tells by its exit status whether every task
         // completed, so that scripts can act on a failed import.

@@ -12,6 +12,7 @@
 #include "batch/batch_processor.h"
 #include "platform/version.h"
 #include "platform/widgets/qt_scheduler.h"
+#include "platform/widgets/termination_request.h"
 #include "stations/qth_container.h"
 
 namespace brellix {
@@ -58,7 +59,7 @@ bool window_is_unseen() {
 }  // namespace
 
 int run_batch_processor(std::function<std::optional<nlohmann::ordered_json>(std::string_view key)> read_preference,
-                        std::vector<std::string> tasks, std::shared_ptr<ImageExporter> exporter,
+                        std::vector<std::string> tasks, ImportRunFactory make_import,
                         std::vector<std::string> start_notes) {
     BatchWindow window;
     QtScheduler scheduler;
@@ -67,7 +68,7 @@ int run_batch_processor(std::function<std::optional<nlohmann::ordered_json>(std:
         BatchEnvironment{
             .scheduler = scheduler,
             .read_preference = std::move(read_preference),
-            .make_import = engine_import_run_factory(std::move(exporter)),
+            .make_import = std::move(make_import),
             .find_location = [](std::string_view name) -> const QthEntry* {
                 return get_qth_container().get_entry(std::nullopt, name);
             },
@@ -82,6 +83,9 @@ int run_batch_processor(std::function<std::optional<nlohmann::ordered_json>(std:
         });
     window.on_cancel = [&processor] { processor.on_cancel(); };
     window.on_close = [&processor] { processor.close(); };
+    const TerminationRequest termination(
+        [&processor](std::string_view signal_name) { processor.on_termination_request(signal_name); },
+        /*hang_up=*/true);
     window.show();
     QApplication::exec();
     processor.close();

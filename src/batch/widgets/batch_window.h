@@ -13,7 +13,7 @@
 #include <QWidget>
 #include <nlohmann/json.hpp>
 
-#include "analysis/import_image_export.h"
+#include "analysis/import_run.h"
 
 class QPlainTextEdit;
 class QPushButton;
@@ -47,10 +47,12 @@ private:
 // Runs the import tasks in the batch window until it closes; a QApplication must
 // exist. Each log entry is also written to the standard output, so unattended
 // runs leave a record. `read_preference` gives the stored preference of a key, or
-// nothing; `start_notes` are logged after the start lines. Returns the exit
-// status (BatchProcessor::exit_code).
+// nothing; `make_import` makes each task's import; `start_notes` are logged after
+// the start lines. A termination request (SIGTERM, SIGINT, SIGHUP) ends the batch
+// as the window's close does, logged. Returns the exit status
+// (BatchProcessor::exit_code).
 int run_batch_processor(std::function<std::optional<nlohmann::ordered_json>(std::string_view key)> read_preference,
-                        std::vector<std::string> tasks, std::shared_ptr<ImageExporter> exporter = nullptr,
+                        std::vector<std::string> tasks, ImportRunFactory make_import,
                         std::vector<std::string> start_notes = {});
 
 }  // namespace brellix

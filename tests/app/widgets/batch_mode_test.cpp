@@ -2,6 +2,7 @@
 // time stamps and ends by itself 2 s after the task.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -10,6 +11,8 @@
 #include <string_view>
 #include <sys/stat.h>
 
+#include "app/start_mode.h"
+#include "batch/batch_task.h"
 #include "platform/helpers.h"
 #include "recording/band_recording.h"
 #include "support/child_process.h"
@@ -131,14 +134,77 @@ TEST(BatchMode, ARefusedOrFailedTaskIsLoggedAndTheExitStatusSaysSo) {
     EXPECT_EQ(failed.exit_code, 1);
 }
 
-TEST(BatchMode, HelpIsNoTaskButShowsHowToWriteOne) {
+// --help and -h print the start forms and the task syntax and end at once, with
+// a display or none: no window waits there for a minute (a hang shows as a kill,
+// exit code -1), and none of the user's files is opened.
+TEST(BatchMode, HelpAnswersAtOnceWithoutAWindow) {
+    test::XvfbServer desktop;
+    test::SilentXDisplay hung_display;
+    hung_display.listen_on_tcp();
+    test::TempDir runtime;  // no compositor's socket in it
+    std::vector<std::pair<std::string, std::map<std::string, std::string>>> displays = {
+        {"none", {}},
+        {"a hung X display", {{"DISPLAY", hung_display.name()}}},
+        {"an unreachable Wayland display",
+         {{"WAYLAND_DISPLAY", "wayland-9"},
+          {"XDG_RUNTIME_DIR", runtime.path().string()},
+          {"QT_QPA_PLATFORM", "wayland"}}},
+    };
+    // Where a window would show and wait (not on every machine).
+    if (desktop.running())
+        displays.push_back({"an X desktop", {{"DISPLAY", desktop.name()}, {"QT_QPA_PLATFORM", "xcb"}}});
+    const std::string help = app::help_text();
+    for (const char* flag : {"--help", "-h", "--HELP"}) {
+        for (const auto& [display, environment] : displays) {
+            SCOPED_TRACE(std::string(flag) + " with " + display);
+            test::TempDir home;
+            std::map<std::string, std::string> variables = environment;
+            variables["HOME"] = home.path().string();
+            const test::ChildResult result =
+                test::run_child_alone({test::own_program_folder() + "/brellix", flag}, variables);
+            EXPECT_EQ(result.exit_code, 0) << result.standard_output << result.standard_error;
+            EXPECT_EQ(result.standard_output, help);
+            EXPECT_EQ(result.standard_error, "");
+            EXPECT_TRUE(fs::is_empty(home.path()));
+        }
+    }
+    // Lines of the two start forms and of the task syntax the batch log shows.
+    for (const std::string_view line_start : {std::string_view("  brellix [FILE.brx] "),
+                                              std::string_view("  brellix TASK [TASK...] "), batch_task_syntax[0],
+                                              batch_task_syntax[1]})
+        EXPECT_NE(help.find("\n" + std::string(line_start)), std::string::npos) << line_start << "\n" << help;
+}
+
+// A termination request during the batch: the log says so and names the tasks
+// that did not run, none starts after it, the import is stopped without leaving
+// a temporary, and the exit status says the batch did not complete. The request
+// goes once the first task has started; the tasks after it are named whichever
+// had started by the time it came.
+TEST(BatchMode, ATerminationRequestIsLoggedAndStartsNoFurtherTask) {
     test::TempDir home;
-    const test::ChildResult result = run_unseen(home, "--help");
-    EXPECT_NE(result.standard_output.find("UTC:   Illegal import command, aborting\n"), std::string::npos)
-        << result.standard_output;
-    EXPECT_NE(result.standard_output.find("UTC:   Task syntax: -import=METHOD[,path=P]"), std::string::npos)
-        << result.standard_output;
-    EXPECT_EQ(result.exit_code, 2);
+    const fs::path recordings = recordings_with_rows_a_second(home);
+    std::vector<std::string> arguments = {test::own_program_folder() + "/brellix"};
+    for (const char* method : {"f10k", "f9k", "fmw"})
+        arguments.push_back("-import=" + std::string(method) + ",path=" + recordings.string());
+    const test::ChildResult result = test::run_child_until(
+        arguments, {{"HOME", home.path().string()}, {"QT_QPA_PLATFORM", "offscreen"}}, "Starting task #1");
+    const std::string& log = result.standard_output;
+    EXPECT_TRUE(result.text_seen) << log;
+    EXPECT_EQ(result.exit_code, 1) << log;
+    const std::vector<std::string> lines = lines_of(log);
+    const auto request = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.ends_with(" UTC: Close on termination request (SIGTERM)");
+    });
+    ASSERT_NE(request, lines.end()) << log;
+    const std::size_t not_run = static_cast<std::size_t>(lines.end() - request - 1);
+    ASSERT_GE(not_run, 1u) << log;
+    for (std::size_t i = 0; i < not_run; ++i) {
+        const std::size_t task = arguments.size() - not_run + i;
+        EXPECT_TRUE(request[1 + static_cast<std::ptrdiff_t>(i)].ends_with(
+            " UTC:   Command line task #" + std::to_string(task) + " not run: " + arguments[task]))
+            << log;
+    }
+    EXPECT_TRUE(files_with_extension(recordings, ".tmp").empty());
 }
 
 // Where no display exists (a server, an ssh session, or a display named that
@@ -156,17 +222,17 @@ TEST(BatchMode, WithoutADisplayItRunsUnseenAndAFailureEndsItAtOnce) {
         int exit_code;
         std::string logged;
     } cases[] = {
-        {"--help", {}, 2, "UTC:   Task syntax: -import=METHOD[,path=P]"},
-        {"--help", {{"DISPLAY", ":64999"}}, 2, "UTC:   Task syntax: -import=METHOD[,path=P]"},
-        {"--help", {{"QT_QPA_PLATFORM", "xcb"}}, 2, "UTC:   Task syntax: -import=METHOD[,path=P]"},
-        {"--help", {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":64999"}}, 2,
+        {"import=f10k", {}, 2, "UTC:   Task syntax: -import=METHOD[,path=P]"},
+        {"import=f10k", {{"DISPLAY", ":64999"}}, 2, "UTC:   Task syntax: -import=METHOD[,path=P]"},
+        {"import=f10k", {{"QT_QPA_PLATFORM", "xcb"}}, 2, "UTC:   Task syntax: -import=METHOD[,path=P]"},
+        {"import=f10k", {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":64999"}}, 2,
          "UTC:   Task syntax: -import=METHOD[,path=P]"},
-        {"--help", {{"QT_QPA_PLATFORM", "wayland"}, {"XDG_RUNTIME_DIR", runtime}}, 2,
+        {"import=f10k", {{"QT_QPA_PLATFORM", "wayland"}, {"XDG_RUNTIME_DIR", runtime}}, 2,
          "UTC:   Task syntax: -import=METHOD[,path=P]"},
-        {"--help", {{"DISPLAY", "garbage"}}, 2, "UTC:   Task syntax: -import=METHOD[,path=P]"},
-        {"--help", {{"DISPLAY", ":abc"}}, 2, "UTC:   Task syntax: -import=METHOD[,path=P]"},
-        {"--help", {{"DISPLAY", "/tmp/.X11-unix/X0"}}, 2, "UTC:   Task syntax: -import=METHOD[,path=P]"},
-        {"--help", {{"QT_QPA_PLATFORM", "bogus"}}, 2, "UTC:   Task syntax: -import=METHOD[,path=P]"},
+        {"import=f10k", {{"DISPLAY", "garbage"}}, 2, "UTC:   Task syntax: -import=METHOD[,path=P]"},
+        {"import=f10k", {{"DISPLAY", ":abc"}}, 2, "UTC:   Task syntax: -import=METHOD[,path=P]"},
+        {"import=f10k", {{"DISPLAY", "/tmp/.X11-unix/X0"}}, 2, "UTC:   Task syntax: -import=METHOD[,path=P]"},
+        {"import=f10k", {{"QT_QPA_PLATFORM", "bogus"}}, 2, "UTC:   Task syntax: -import=METHOD[,path=P]"},
         {"-import=f10k,path=" + (home / "empty").string(), {}, 1,
          "Could not find files that match the search criteria"},
         {"-import=f10k,path=" + (home / "empty").string(), {{"QT_QPA_PLATFORM", "xcb"}}, 1,

@@ -229,7 +229,7 @@ TEST(ProgramRun, AnXServerThatRefusesTheProgramIsSaidAndOnlyTheWindowEnds) {
 
         // A command that is no task ends with status 2 once the batch window has
         // shown its syntax.
-        const auto batch = test::run_child_alone({own_program_folder() + "/brellix", "--help"}, environment);
+        const auto batch = test::run_child_alone({own_program_folder() + "/brellix", "import=f10k"}, environment);
         EXPECT_EQ(batch.exit_code, 2) << batch.standard_error;
         EXPECT_NE(batch.standard_output.find("UTC:   Task syntax: -import=METHOD[,path=P]"), std::string::npos)
             << batch.standard_output;
