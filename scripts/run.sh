@@ -70,9 +70,12 @@ fi
 
 log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
-# Batch mode's exit status tells whether every task completed.
+# Batch mode's exit status tells whether every task completed. A Ctrl-C at the
+# terminal reaches the whole pipeline: tee lets it pass and keeps copying, so the
+# program's own close (the tasks it did not run, its exit status) is still shown
+# and the program is not ended by a broken pipe halfway through it.
 status=0
-./build/bin/brellix "${tasks[@]}" | tee "$log" || status=$?
+./build/bin/brellix "${tasks[@]}" | (trap '' INT; exec tee "$log") || status=$?
 
 found=0
 first_data_file=
