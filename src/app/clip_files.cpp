@@ -1,5 +1,6 @@
 #include "app/clip_files.h"
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -70,7 +71,7 @@ bool mp3_supported() {
 }
 
 Status convert_clip(const std::string& wav_path, const std::string& new_path, std::string_view format,
-                    bool* name_refused) {
+                    int* naming_error) {
     const SoundFileReader in(wav_path);
     if (!in) return failed(in.failure());
     const SF_INFO& in_info = in.info();
@@ -98,12 +99,14 @@ Status convert_clip(const std::string& wav_path, const std::string& new_path, st
             copied = copy_frames(in.get(), out.get(), in_info.channels);
         }
         if (!copied) return copied;
-        if (!writer.commit_as_new(new_path)) return failed(new_path + " already exists");
-        return succeeded();
-    } catch (const std::system_error& failure) {
-        // The one EINVAL of a taken name: the folder refuses it.
-        if (name_refused != nullptr) *name_refused = failure.code() == std::errc::invalid_argument;
-        return failed(failure.what());
+        try {
+            if (writer.commit_as_new(new_path)) return succeeded();
+            if (naming_error != nullptr) *naming_error = EEXIST;
+            return failed(new_path + " already exists");
+        } catch (const std::system_error& failure) {
+            if (naming_error != nullptr) *naming_error = failure.code().value();
+            return failed(failure.what());
+        }
     } catch (const std::exception& failure) {
         return failed(failure.what());
     }

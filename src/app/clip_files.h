@@ -30,9 +30,10 @@ bool mp3_supported();
 // Writes the WAV clip at `wav_path` as `format` ("FLAC" or "MP3") to `new_path`,
 // at the clip's rate and channel count. The new file takes its name only while
 // nothing has it: a file (or symbolic link) of that name makes it fail and stays
-// untouched. A failure leaves no half-written file; where it is that the folder's
-// file system refuses the new name, `name_refused` (when given) is set.
+// untouched. A failure leaves no half-written file; where it is that the new file
+// could take no name, `naming_error` (when given) gets the errno value that says
+// why, as rename_without_replacing gives it (EEXIST, EINVAL, ENAMETOOLONG, ...).
 Status convert_clip(const std::string& wav_path, const std::string& new_path, std::string_view format,
-                    bool* name_refused = nullptr);
+                    int* naming_error = nullptr);
 
 }  // namespace brellix::app

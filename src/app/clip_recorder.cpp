@@ -25,6 +25,11 @@ constexpr auto kWaitPause = 100ms;
 constexpr int kGentleTries = 5;
 constexpr int kForcedTries = 20;
 constexpr auto kSavePoll = 50ms;
+constexpr std::chrono::milliseconds kFirstTidyingLook = 20ms;
+constexpr std::chrono::milliseconds kLatestTidyingLook = 2s;
+
+// The end of a save that failed without an errno value of its own.
+constexpr int kSaveFailed = -1;
 
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
@@ -52,7 +57,28 @@ ClipRecorder::ClipRecorder(PlayerHost& host, PlayerWidgetInterface& panel, Playe
       settings_(settings),
       access_(access ? std::move(access) : std::make_shared<ClipFolderAccess>()) {}
 
-void ClipRecorder::remove_left_temporaries() const { remove_stale_temporaries(recording_folder()); }
+void ClipRecorder::tidy_clip_folder() {
+    if (tidying_) return;  // the folder is looked at again when that one ends
+    const std::string folder = recording_folder();
+    if (!tidied_folders_.insert(folder).second) return;
+    // A tidying cut off by the program's end loses nothing: the next start does it.
+    tidying_ = std::make_unique<BackgroundCall<LeftClips>>(
+        "clip_folder_tidying", [folder] { return recover_left_clips(folder); }, WakeUp{}, WorkerData::holds_none);
+    look_for_left_clips(kFirstTidyingLook);
+}
+
+// Looked for again and again, less often the longer it takes (a share that
+// hangs), as long as the window lives.
+void ClipRecorder::look_for_left_clips(std::chrono::milliseconds delay) {
+    tidying_timer_ = scheduler_.one_shot(delay, [this, delay] {
+        std::optional<Outcome<LeftClips>> result = tidying_->take_result();
+        if (!result) return look_for_left_clips(std::min(2 * delay, kLatestTidyingLook));
+        tidying_.reset();
+        if (result->ok())
+            if (const auto box = left_clips_box(result->value())) host_.message_box(box->first, box->second);
+        tidy_clip_folder();
+    });
+}
 
 std::string ClipRecorder::recording_folder() const {
     return settings_.recording_path_selection == RecordPathSelection::USER ? settings_.recording_path
@@ -126,21 +152,28 @@ void ClipRecorder::wait_for_completion(int tries_left, bool forced, std::uint64_
     });
 }
 
-// The first time the cursor stands where the proposal's time begins; when the name
-// input opens again after a refused name, it keeps the input's default place.
-void ClipRecorder::ask_for_name(bool place_cursor) {
+void ClipRecorder::ask_for_name(std::string text, std::optional<std::pair<int, int>> cursor_pos) {
     state_ = State::naming;
     StringInputRequest request;
     request.title = "Save recording";
     request.abort_text = "Discard";
     request.commit_text = "Save";
-    request.input = clip_name_proposal(*recording_filepath_);
-    if (place_cursor) request.cursor_pos = std::pair{clip_name_cursor_column(request.input), 0};
+    request.input = std::move(text);
+    request.cursor_pos = cursor_pos;
     request.callback = [this](std::optional<std::string> name) { on_save_recording(name); };
     host_.show_string_input(std::move(request));
 }
 
-void ClipRecorder::reopen_name_input() { ask_for_name(false); }
+// The first time the input proposes the clip's name, with the cursor where its
+// time begins; after a name that could not be taken it holds that name, so that
+// the user can mend it, with the cursor at the input's default place.
+void ClipRecorder::ask_for_name() {
+    std::string proposal = clip_name_proposal(*recording_filepath_);
+    const int column = clip_name_cursor_column(proposal);
+    ask_for_name(std::move(proposal), std::pair{column, 0});
+}
+
+void ClipRecorder::reopen_name_input(const std::string& name) { ask_for_name(name, std::nullopt); }
 
 void ClipRecorder::on_save_recording(const std::optional<std::string>& save_file_name) {
     if (state_ != State::naming || !recording_filepath_) return;
@@ -154,7 +187,7 @@ void ClipRecorder::on_save_recording(const std::optional<std::string>& save_file
     const std::string& name = *save_file_name;
     if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos || name == "." || name == "..") {
         // Clips stay in the recording folder: a name is a file name only.
-        reopen_name_input();
+        reopen_name_input(name);
         host_.message_box("Error", "The name " + quoted(name) + " must not contain a folder.");
         return;
     }
@@ -163,14 +196,12 @@ void ClipRecorder::on_save_recording(const std::optional<std::string>& save_file
     // A symbolic link of the name counts as taken too: nothing is written through it.
     std::error_code error;
     if (fs::symlink_status(new_path, error).type() != fs::file_type::not_found) {
-        if (!error) return tell_name_taken(new_path);
+        if (!error) return tell_name_taken(name, new_path);
         // Not "taken": the name could not even be looked at.
-        const std::string why = error == std::errc::filename_too_long
-                                    ? " is too long.\nTry again with a shorter name."
-                                    : " cannot be used (" + error.message() + ").\nTry again with a different name.";
-        const std::string text = "The name " + quoted(name) + why;
-        reopen_name_input();
-        host_.message_box("Error", text);
+        if (error == std::errc::filename_too_long) return tell_name_too_long(name);
+        reopen_name_input(name);
+        host_.message_box("Error", "The name " + quoted(name) + " cannot be used (" + error.message() +
+                                       ").\nTry again with a different name.");
         return;
     }
     if (settings_.recording_file_format == "FLAC" || settings_.recording_file_format == "MP3") {
@@ -178,18 +209,20 @@ void ClipRecorder::on_save_recording(const std::optional<std::string>& save_file
         return;
     }
     // Renamed only while the name is free: never over a file made meanwhile.
-    const int failure = rename_without_replacing(clip, new_path);
-    if (failure == EEXIST) return tell_name_taken(new_path);
-    if (failure == EINVAL) return tell_name_refused(name);
-    if (failure != 0) {
-        host_.message_box("Error", not_saved_text(new_path));
-        return;
-    }
+    if (const int failure = rename_without_replacing(clip, new_path); failure != 0)
+        return tell_save_failed(failure, name, new_path);
     recording_last_filename_ = fs::path(new_path).filename().string();
 }
 
-void ClipRecorder::tell_name_taken(const std::string& new_path) {
-    reopen_name_input();
+void ClipRecorder::tell_save_failed(int error, const std::string& name, const std::string& new_path) {
+    if (error == EEXIST) return tell_name_taken(name, new_path);
+    if (error == EINVAL) return tell_name_refused(name);
+    if (error == ENAMETOOLONG) return tell_name_too_long(name);
+    host_.message_box("Error", not_saved_text(new_path));
+}
+
+void ClipRecorder::tell_name_taken(const std::string& name, const std::string& new_path) {
+    reopen_name_input(name);
     host_.message_box("Recording already exists",
                       "The recording " + new_path + " already exists.\nTry again with a different name.");
 }
@@ -197,28 +230,32 @@ void ClipRecorder::tell_name_taken(const std::string& new_path) {
 // A file system such as vfat or exFAT refuses some names (one with a ':'): not a
 // failure of the save, the user can give another name.
 void ClipRecorder::tell_name_refused(const std::string& name) {
-    reopen_name_input();
+    reopen_name_input(name);
     host_.message_box("Error",
                       "The name " + quoted(name) + " cannot be used in this folder.\nTry again with a different name.");
+}
+
+void ClipRecorder::tell_name_too_long(const std::string& name) {
+    reopen_name_input(name);
+    host_.message_box("Error", "The name " + quoted(name) + " is too long.\nTry again with a shorter name.");
 }
 
 void ClipRecorder::save_converted(const std::string& name, const std::string& new_path) {
     const std::string format = settings_.recording_file_format;
     const std::string clip = *recording_filepath_;
     save_on_worker("clip_conversion", name, new_path, [clip, new_path, format] {
-        bool name_refused = false;
-        if (!convert_clip(clip, new_path, format, &name_refused))
-            return name_refused ? SaveEnd::name_refused : SaveEnd::failed;
+        int naming_error = 0;
+        if (!convert_clip(clip, new_path, format, &naming_error)) return naming_error != 0 ? naming_error : kSaveFailed;
         std::error_code error;
-        if (!fs::remove(clip, error) || error) return SaveEnd::failed;
-        return SaveEnd::saved;
+        if (!fs::remove(clip, error) || error) return kSaveFailed;
+        return 0;
     });
 }
 
 void ClipRecorder::save_on_worker(std::string worker, const std::string& name, const std::string& new_path,
-                                  std::function<SaveEnd()> job) {
+                                  std::function<int()> job) {
     state_ = State::saving;
-    saving_ = std::make_unique<BackgroundCall<SaveEnd>>(std::move(worker), std::move(job), WakeUp{});
+    saving_ = std::make_unique<BackgroundCall<int>>(std::move(worker), std::move(job), WakeUp{});
     progress_ = host_.show_progress("Saving the recording...");
     // A new file does not stop a save under way: the clip is the user's.
     wait_timer_ = scheduler_.repeating(kSavePoll, [this, name, new_path] { poll_saving(name, new_path); });
@@ -232,13 +269,8 @@ void ClipRecorder::poll_saving(const std::string& name, const std::string& new_p
     saving_.reset();
     close_progress(progress_);
     state_ = State::idle;
-    const SaveEnd end = *result ? result->value() : SaveEnd::failed;
-    if (end == SaveEnd::name_taken) return tell_name_taken(new_path);
-    if (end == SaveEnd::name_refused) return tell_name_refused(name);
-    if (end == SaveEnd::failed) {
-        host_.message_box("Error", not_saved_text(new_path));
-        return;
-    }
+    if (const int failure = result->ok() ? result->value() : kSaveFailed; failure != 0)
+        return tell_save_failed(failure, name, new_path);
     recording_last_filename_ = fs::path(new_path).filename().string();
 }
 

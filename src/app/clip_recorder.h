@@ -7,12 +7,16 @@
 // it, whatever the file system), or converts it to FLAC or MP3 on a worker while
 // the window shows "Saving the recording...".
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 
+#include "app/left_clips.h"
 #include "app/main_window_preferences.h"
 #include "app/player_host.h"
 #include "app/player_radio.h"
@@ -54,9 +58,12 @@ public:
     const std::string& recording_last_filename() const { return recording_last_filename_; }
     // "get_recording_path" of the log editor: the folder clips go to.
     std::string recording_folder() const;
-    // Removes what clips cut short by a kill left in that folder (their hidden
-    // temporary files); for the window's start.
-    void remove_left_temporaries() const;
+    // Gives the clips that a kill cut short in that folder a visible name, and
+    // removes what other writers left there (app/left_clips.h), on a worker, so
+    // that a share that hangs holds nothing; a box then tells what was kept
+    // where. Once for each folder in a run: the window's start asks, and so does
+    // every data file opened (its folder may be the clip folder now).
+    void tidy_clip_folder();
 
     // The output stage gave up the clip at this path (it could not be opened or
     // written; the poll showed why): the recorder is off, and so is the panel's
@@ -65,16 +72,20 @@ public:
 
 private:
     void wait_for_completion(int tries_left, bool forced, std::uint64_t generation);
-    void ask_for_name(bool place_cursor = true);
-    void reopen_name_input();
-    // How a save on a worker ended.
-    enum class SaveEnd { saved, name_taken, name_refused, failed };
-
-    void tell_name_taken(const std::string& new_path);
+    void ask_for_name(std::string text, std::optional<std::pair<int, int>> cursor_pos);
+    void ask_for_name();
+    void reopen_name_input(const std::string& name);
+    void tell_name_taken(const std::string& name, const std::string& new_path);
     void tell_name_refused(const std::string& name);
+    void tell_name_too_long(const std::string& name);
+    // The end of a save that failed with the errno value `error` (-1 without one):
+    // a name that could not be taken is told as such, anything else as a failure.
+    void tell_save_failed(int error, const std::string& name, const std::string& new_path);
+    void look_for_left_clips(std::chrono::milliseconds delay);
     void save_converted(const std::string& name, const std::string& new_path);
+    // `job` answers 0 for a saved clip, else as tell_save_failed takes it.
     void save_on_worker(std::string worker, const std::string& name, const std::string& new_path,
-                        std::function<SaveEnd()> job);
+                        std::function<int()> job);
     void poll_saving(const std::string& name, const std::string& new_path);
 
     PlayerHost& host_;
@@ -91,8 +102,11 @@ private:
     std::optional<UtcTime> recording_last_date_;
     std::string recording_last_filename_;
     ScheduledTimer wait_timer_;
-    std::unique_ptr<BackgroundCall<SaveEnd>> saving_;
+    std::unique_ptr<BackgroundCall<int>> saving_;
     std::unique_ptr<ProgressPopup> progress_;
+    std::set<std::string> tidied_folders_;
+    std::unique_ptr<BackgroundCall<LeftClips>> tidying_;
+    ScheduledTimer tidying_timer_;
 };
 
 }  // namespace brellix::app

@@ -67,6 +67,8 @@ void WindowPlayerLink::on_data_loaded() {
     // Dates and PLL reports of the old file's playback still queued are stale now.
     play_.play_request_id = next_request_id(play_.play_request_id);
     clock_.on_data_loaded();
+    // The clip folder may be this file's folder now.
+    clips_.tidy_clip_folder();
 }
 
 void WindowPlayerLink::move_without_playback(double frequency_khz, UtcTime date) {

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <set>
@@ -16,6 +17,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -44,21 +46,66 @@ std::string random_letters() {
     return letters;
 }
 
-// The process number in a temporary name, or -1 for a name of another form.
-long process_of_temporary_name(std::string_view name) {
-    if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix)) return -1;
+constexpr std::string_view kKeptMark = ".kept";
+// A target name longer than this is not carried in a kept temporary's name, which
+// must stay within the 255 bytes of a file name.
+constexpr std::size_t kMostCarriedNameBytes = 160;
+
+// What a temporary's name says: the writer's process and, for a kept one, the
+// name of its target.
+struct TemporaryName {
+    long pid = -1;
+    bool kept = false;
+    std::string target_name;
+};
+
+bool is_letter_or_digit(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+// Only names that any file system takes are carried: the temporary must be
+// creatable wherever its target is.
+bool can_carry(std::string_view name) {
+    if (name.empty() || name.size() > kMostCarriedNameBytes || name.front() == '.') return false;
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return is_letter_or_digit(c) || c == '_' || c == '-' || c == '.' || c == '+'; });
+}
+
+// The temporary's name after the random letters.
+std::string temporary_name_end(WhenLeft when_left, const std::filesystem::path& target) {
+    if (when_left == WhenLeft::removed) return std::string(kTemporarySuffix);
+    const std::string name = target.filename().string();
+    return std::string(kKeptMark) + (can_carry(name) ? "." + name : std::string()) + std::string(kTemporarySuffix);
+}
+
+std::optional<TemporaryName> parse_temporary_name(std::string_view name) {
+    if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix)) return std::nullopt;
     name.remove_prefix(kTemporaryPrefix.size());
     name.remove_suffix(kTemporarySuffix.size());
     const auto dash = name.find('-');
-    if (dash == 0 || dash == std::string_view::npos || dash > 9 || name.size() - dash - 1 != kRandomLetters) return -1;
-    long pid = 0;
+    if (dash == 0 || dash == std::string_view::npos || dash > 9 || name.size() < dash + 1 + kRandomLetters)
+        return std::nullopt;
+    TemporaryName parsed;
+    parsed.pid = 0;
     for (char c : name.substr(0, dash)) {
-        if (c < '0' || c > '9') return -1;
-        pid = pid * 10 + (c - '0');
+        if (c < '0' || c > '9') return std::nullopt;
+        parsed.pid = parsed.pid * 10 + (c - '0');
     }
-    for (char c : name.substr(dash + 1))
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return -1;
-    return pid;
+    const std::string_view letters = name.substr(dash + 1, kRandomLetters);
+    if (!std::all_of(letters.begin(), letters.end(), is_letter_or_digit)) return std::nullopt;
+    std::string_view rest = name.substr(dash + 1 + kRandomLetters);
+    if (rest.empty()) return parsed;
+    if (!rest.starts_with(kKeptMark)) return std::nullopt;
+    rest.remove_prefix(kKeptMark.size());
+    parsed.kept = true;
+    if (rest.empty()) return parsed;
+    if (rest.front() != '.' || !can_carry(rest.substr(1))) return std::nullopt;
+    parsed.target_name = std::string(rest.substr(1));
+    return parsed;
+}
+
+// The process number in a temporary name, or -1 for a name of another form.
+long process_of_temporary_name(std::string_view name) {
+    const auto parsed = parse_temporary_name(name);
+    return parsed ? parsed->pid : -1;
 }
 
 bool process_is_gone(long pid) { return pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH); }
@@ -115,10 +162,11 @@ void remove_temporary(const std::filesystem::path& path) {
 // Creates a new temporary file of this module's name form in `folder` and locks it:
 // the lock tells later writers that it is in use. The descriptor, or -1 with the
 // errno value in `error`.
-int create_locked_temporary(const std::filesystem::path& folder, mode_t mode, std::filesystem::path& path, int& error) {
+int create_locked_temporary(const std::filesystem::path& folder, mode_t mode, std::filesystem::path& path, int& error,
+                            const std::string& name_end = std::string(kTemporarySuffix)) {
     const std::string head = std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        path = folder / (head + random_letters() + std::string(kTemporarySuffix));
+        path = folder / (head + random_letters() + name_end);
         if (const int refused = refused_change(path); refused != 0) {
             error = refused;
             return -1;
@@ -140,18 +188,6 @@ int create_locked_temporary(const std::filesystem::path& folder, mode_t mode, st
     }
     error = EEXIST;
     return -1;
-}
-
-// Where neither a rename that refuses to replace nor a link is left, the only way
-// to give a whole file a name is a look at the name and a plain rename right
-// after it. A file that another process makes under that very name between the
-// two calls would be replaced: the names moved to are this program's own, and
-// the two calls follow each other at once.
-int rename_where_no_name_is(const std::filesystem::path& from, const std::filesystem::path& to) {
-    struct stat existing {};
-    if (::lstat(to.c_str(), &existing) == 0) return EEXIST;
-    if (errno != ENOENT) return errno;
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 void sync_folder_of(const std::filesystem::path& file) {
@@ -241,11 +277,13 @@ private:
     std::vector<char> data_;
 };
 
-AtomicFileWriter::AtomicFileWriter(std::filesystem::path target, mode_t new_file_mode) : target_(std::move(target)) {
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path target, mode_t new_file_mode, WhenLeft when_left)
+    : target_(std::move(target)) {
     const std::filesystem::path folder = folder_of(target_);
     remove_stale_temporaries(folder);
     int error = 0;
-    const int fd = create_locked_temporary(folder, new_file_mode, temporary_path_, error);
+    const int fd =
+        create_locked_temporary(folder, new_file_mode, temporary_path_, error, temporary_name_end(when_left, target_));
     if (fd < 0) throw_errno(error, "cannot create a temporary file beside " + target_.string());
     buffer_ = std::make_unique<Buffer>(fd);
     stream_ = std::make_unique<std::ostream>(buffer_.get());
@@ -329,8 +367,10 @@ int system_rename_noreplace(const char* from, const char* to) {
     return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
 }
 
+const NoReplaceMoveCalls system_move_calls{system_rename_noreplace, ::link, ::rename};
+
 std::mutex move_calls_mutex;
-NoReplaceMoveCalls move_calls{system_rename_noreplace, ::link};
+NoReplaceMoveCalls move_calls = system_move_calls;
 
 NoReplaceMoveCalls current_move_calls() {
     const std::lock_guard lock(move_calls_mutex);
@@ -339,31 +379,76 @@ NoReplaceMoveCalls current_move_calls() {
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// Whether `path` still names the file `original`.
+bool still_names(const std::filesystem::path& path, const struct stat& original) {
+    struct stat now {};
+    return ::lstat(path.c_str(), &now) == 0 && same_file(now, original);
+}
+
 // Removes the name `path` only while it still names the file `kept`: a file that
 // another process put at the name meanwhile stays.
 void unlink_if_still(const std::filesystem::path& path, const struct stat& kept) {
-    struct stat now {};
-    if (::lstat(path.c_str(), &now) == 0 && same_file(now, kept)) ::unlink(path.c_str());
+    if (still_names(path, kept)) ::unlink(path.c_str());
 }
+
+// A new name of this module's own form in `folder`, noted as this process's own.
+std::filesystem::path own_temporary_name(const std::filesystem::path& folder) {
+    std::filesystem::path name;
+    do name = folder / (std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" + random_letters() +
+                        std::string(kTemporarySuffix));
+    while (!note_own_temporary(name));
+    return name;
+}
+
+// A new file of our own in `folder` and a free name of our own beside it, for
+// finding out what the folder's file system takes; both go with it.
+class MoveProbe {
+public:
+    explicit MoveProbe(const std::filesystem::path& folder) {
+        int error = 0;
+        fd_ = create_locked_temporary(folder, 0600, file_, error);
+        if (fd_ >= 0) renamed_ = own_temporary_name(folder);
+    }
+    ~MoveProbe() {
+        if (fd_ < 0) return;
+        ::unlink(file_.c_str());
+        ::unlink(renamed_.c_str());
+        ::close(fd_);
+        forget_own_temporary(file_);
+        forget_own_temporary(renamed_);
+    }
+    MoveProbe(const MoveProbe&) = delete;
+    MoveProbe& operator=(const MoveProbe&) = delete;
+
+    bool made() const { return fd_ >= 0; }
+    const std::filesystem::path& file() const { return file_; }
+    const std::filesystem::path& renamed() const { return renamed_; }
+
+private:
+    int fd_ = -1;
+    std::filesystem::path file_;
+    std::filesystem::path renamed_;
+};
 
 // The no-replace rename answers EINVAL both where the file system lacks the flag
 // and where it refuses the new name (vfat and exFAT refuse a ':'). A rename of a
 // new file of our own between two names of our own form tells the two apart.
 bool folder_takes_no_replace_rename(const std::filesystem::path& folder, const NoReplaceMoveCalls& calls) {
-    std::filesystem::path probe;
-    int error = 0;
-    const int fd = create_locked_temporary(folder, 0600, probe, error);
-    if (fd < 0) return false;
-    std::filesystem::path renamed;
-    do renamed = folder / (std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" + random_letters() +
-                           std::string(kTemporarySuffix));
-    while (!note_own_temporary(renamed));
-    const bool takes = calls.rename_noreplace(probe.c_str(), renamed.c_str()) == 0;
-    ::unlink((takes ? renamed : probe).c_str());
-    ::close(fd);
-    forget_own_temporary(probe);
-    forget_own_temporary(renamed);
-    return takes;
+    const MoveProbe probe(folder);
+    return probe.made() && calls.rename_noreplace(probe.file().c_str(), probe.renamed().c_str()) == 0;
+}
+
+// Where neither a rename that refuses to replace nor a link is left, the only way
+// to give a whole file a name is a look at the name and a plain rename right
+// after it. A file that another process makes under that very name between the
+// two calls would be replaced: the names moved to are this program's own, and
+// the two calls follow each other at once.
+int rename_where_no_name_is(const std::filesystem::path& from, const std::filesystem::path& to,
+                            const NoReplaceMoveCalls& calls) {
+    struct stat existing {};
+    if (::lstat(to.c_str(), &existing) == 0) return EEXIST;
+    if (errno != ENOENT) return errno;
+    return calls.rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 // Where the file system takes neither the no-replace rename nor links: a plain
@@ -371,21 +456,19 @@ bool folder_takes_no_replace_rename(const std::filesystem::path& folder, const N
 // with the one looked at before (`original`): one that another process put at the
 // old name in the moment between goes back there, and the answer is ENOENT, as
 // the file to move is no longer there.
-int rename_after_look(const std::filesystem::path& from, const std::filesystem::path& to, const struct stat& original) {
-    if (const int error = rename_where_no_name_is(from, to); error != 0) return error;
+int rename_after_look(const std::filesystem::path& from, const std::filesystem::path& to, const struct stat& original,
+                      const NoReplaceMoveCalls& calls) {
+    if (const int error = rename_where_no_name_is(from, to, calls); error != 0) return error;
     struct stat moved {};
     if (::lstat(to.c_str(), &moved) != 0 || same_file(moved, original)) return 0;
-    (void)rename_where_no_name_is(to, from);
+    (void)rename_where_no_name_is(to, from, calls);
     return ENOENT;
 }
 
-}  // namespace
-
-int rename_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (const int refused = std::max(refused_change(from), refused_change(to)); refused != 0) return refused;
-    struct stat original {};
-    if (::lstat(from.c_str(), &original) != 0) return errno;
-    const NoReplaceMoveCalls calls = current_move_calls();
+// The ways of rename_without_replacing, first to last; 0 or the errno value of
+// the way that failed.
+int move_by_the_ways(const std::filesystem::path& from, const std::filesystem::path& to, const struct stat& original,
+                     const NoReplaceMoveCalls& calls) {
     if (calls.rename_noreplace(from.c_str(), to.c_str()) == 0) return 0;
     const int rename_error = errno;
     if (rename_error != EINVAL && rename_error != ENOSYS) return rename_error;
@@ -398,43 +481,121 @@ int rename_without_replacing(const std::filesystem::path& from, const std::files
     }
     // Some network and FUSE file systems refuse links too.
     if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return errno;
-    return rename_after_look(from, to, original);
+    return rename_after_look(from, to, original, calls);
+}
+
+// Whether the folder takes a move between two names of this module's own by the
+// same ways: then a move that failed there failed for its name.
+bool folder_takes_moves(const std::filesystem::path& folder, const NoReplaceMoveCalls& calls) {
+    const MoveProbe probe(folder);
+    struct stat original {};
+    return probe.made() && ::lstat(probe.file().c_str(), &original) == 0 &&
+           move_by_the_ways(probe.file(), probe.renamed(), original, calls) == 0;
+}
+
+}  // namespace
+
+int rename_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (const int refused = std::max(refused_change(from), refused_change(to)); refused != 0) return refused;
+    // Held open while the ways are tried: some FUSE file systems (exFAT) number a
+    // file anew whenever nothing holds it, and the file is told by its number.
+    const int held = ::open(from.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (held < 0) return errno;
+    const struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{held};
+    struct stat original {};
+    if (::fstat(held, &original) != 0) return errno;
+    const NoReplaceMoveCalls calls = current_move_calls();
+    const int error = move_by_the_ways(from, to, original, calls);
+    if (error == 0 || error == EEXIST || error == ENAMETOOLONG) return error;
+    // File systems say that they refuse a name in many words (exFAT through FUSE:
+    // ENOENT for a ':'). The file gone from its place is not the name's fault.
+    if (!still_names(from, original)) return ENOENT;
+    return folder_takes_moves(folder_of(to), calls) ? EINVAL : error;
 }
 
 void set_no_replace_move_calls_for_testing(std::optional<NoReplaceMoveCalls> calls) {
     const std::lock_guard lock(move_calls_mutex);
-    move_calls = calls.value_or(NoReplaceMoveCalls{system_rename_noreplace, ::link});
+    move_calls = calls.value_or(system_move_calls);
 }
 
 bool is_atomic_writer_temporary_name(std::string_view file_name) { return process_of_temporary_name(file_name) >= 0; }
 
-std::size_t remove_stale_temporaries(const std::filesystem::path& folder) {
+namespace {
+
+// The temporaries in `folder` whose writers are gone, each opened with `open_flags`
+// and locked, of the user's own, and of the kind asked for; `found` gets each
+// with its descriptor, which it keeps (answering true) or leaves to be closed.
+void for_left_temporaries(const std::filesystem::path& folder, bool kept, int open_flags,
+                          const std::function<bool(int folder_fd, const std::string& name, const TemporaryName& parsed,
+                                                   int fd)>& found) {
     const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder_fd < 0) return 0;
+    if (folder_fd < 0) return;
     DIR* listing = ::fdopendir(folder_fd);
     if (listing == nullptr) {
         ::close(folder_fd);
-        return 0;
+        return;
     }
-    std::vector<std::string> candidates;
+    std::vector<std::pair<std::string, TemporaryName>> candidates;
     while (const dirent* entry = ::readdir(listing))
-        if (process_of_temporary_name(entry->d_name) >= 0) candidates.emplace_back(entry->d_name);
-    std::size_t removed = 0;
+        if (auto parsed = parse_temporary_name(entry->d_name); parsed && parsed->kept == kept)
+            candidates.emplace_back(entry->d_name, std::move(*parsed));
     const uid_t user = ::geteuid();
-    for (const std::string& name : candidates) {
+    for (const auto& [name, parsed] : candidates) {
         if (writer_may_live(name)) continue;
-        const int fd = ::openat(folder_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd = ::openat(folder_fd, name.c_str(), open_flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat status {};
         // Only the user's own files: a shared folder may hold other users' writers.
         const bool unlocked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        if (unlocked && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == user &&
-            refused_change(folder / name) == 0)
-            if (::unlinkat(folder_fd, name.c_str(), 0) == 0) ++removed;
-        ::close(fd);
+        const bool ours = unlocked && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == user;
+        if (!ours || !found(folder_fd, name, parsed, fd)) ::close(fd);
     }
     ::closedir(listing);  // closes folder_fd too
+}
+
+}  // namespace
+
+std::size_t remove_stale_temporaries(const std::filesystem::path& folder) {
+    std::size_t removed = 0;
+    for_left_temporaries(folder, false, O_RDONLY,
+                         [&](int folder_fd, const std::string& name, const TemporaryName&, int) {
+                             if (refused_change(folder / name) == 0 && ::unlinkat(folder_fd, name.c_str(), 0) == 0)
+                                 ++removed;
+                             return false;
+                         });
     return removed;
+}
+
+LeftKeptFile::LeftKeptFile(std::filesystem::path path, std::string target_name, int fd)
+    : path_(std::move(path)), target_name_(std::move(target_name)), fd_(fd) {}
+
+LeftKeptFile::~LeftKeptFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+LeftKeptFile::LeftKeptFile(LeftKeptFile&& other) noexcept
+    : path_(std::move(other.path_)), target_name_(std::move(other.target_name_)), fd_(std::exchange(other.fd_, -1)) {}
+
+LeftKeptFile& LeftKeptFile::operator=(LeftKeptFile&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        path_ = std::move(other.path_);
+        target_name_ = std::move(other.target_name_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+std::vector<LeftKeptFile> take_left_kept_temporaries(const std::filesystem::path& folder) {
+    std::vector<LeftKeptFile> left;
+    for_left_temporaries(folder, true, O_RDWR, [&](int, const std::string& name, const TemporaryName& parsed, int fd) {
+        left.emplace_back(folder / name, parsed.target_name, fd);
+        return true;
+    });
+    return left;
 }
 
 void set_folder_refusing_changes_for_testing(std::optional<std::filesystem::path> folder) {

@@ -14,11 +14,16 @@
 // link) in the target's folder under a short name of its own, ".brellix-PID-XXXXXX.tmp",
 // so a target name near the 255-byte limit still works. The writer holds a lock on
 // it while it lives; temporaries of writers that were killed (unlocked, their process
-// gone) are removed by the next writer into the same folder. A replaced file keeps
-// its permission bits; a new one (and every file of commit_as_new) gets
-// `new_file_mode` less the umask (0600 for files that hold secrets). A symbolic
-// link at the target name is replaced by the file, never followed.
+// gone) are removed by the next writer into the same folder. A writer whose file is
+// the only copy of what it holds (a recording) says so: its temporary is named
+// ".brellix-PID-XXXXXX.kept.NAME.tmp" after the target's name, no clean-up ever
+// removes it, and take_left_kept_temporaries hands it over once its writer is gone.
+// A replaced file keeps its permission bits; a new one (and every file of
+// commit_as_new) gets `new_file_mode` less the umask (0600 for files that hold
+// secrets). A symbolic link at the target name is replaced by the file, never
+// followed.
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -26,14 +31,26 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 namespace brellix {
+
+// What becomes of a writer's temporary file when the writer is killed before it
+// finishes (a crash, the OOM killer, a power cut).
+enum class WhenLeft {
+    // A new version of a file, whose old version stays whole: of no use, removed
+    // by the next writer into the folder.
+    removed,
+    // The only copy of what was written (a recording cut short): never removed.
+    kept,
+};
 
 class AtomicFileWriter {
 public:
     // Throws std::system_error when the temporary file cannot be created (no write
     // access to the folder, folder missing).
-    explicit AtomicFileWriter(std::filesystem::path target, mode_t new_file_mode = 0666);
+    explicit AtomicFileWriter(std::filesystem::path target, mode_t new_file_mode = 0666,
+                              WhenLeft when_left = WhenLeft::removed);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -87,24 +104,28 @@ void replace_private_file_atomically(const std::filesystem::path& path, std::str
 
 // Renames `from` to `to` within one folder only when no file (nor symbolic link)
 // has the name `to`; 0, or the errno value of the failure: EEXIST when the name
-// is taken, EINVAL when the folder's file system refuses the name (vfat and exFAT
-// refuse a ':'). Never replaces anything, whatever another process does
-// meanwhile. Where the file system has no rename that refuses to replace, a hard
-// link is made and the old name removed. Where it has no links either, the file
-// is renamed once a look finds the name free; only a file made under that very
-// name in the moment between the look and the rename would be replaced, which no
-// call of such a file system can prevent. The file is never copied, so the move
-// takes no longer for a large file. A file that another process put at the old
-// name meanwhile is not moved (it stays, or goes back there): the answer is then
-// ENOENT.
+// is taken, ENAMETOOLONG when it is too long, EINVAL when the folder's file system
+// refuses the name (vfat and exFAT refuse a ':'), whatever errno the file system
+// said that with: a move that fails while the file is still in its place, in a
+// folder that takes moves between names of this module's own, failed for its
+// name. Never replaces anything, whatever another process does meanwhile. Where
+// the file system has no rename that refuses to replace, a hard link is made and
+// the old name removed. Where it has no links either, the file is renamed once a
+// look finds the name free; only a file made under that very name in the moment
+// between the look and the rename would be replaced, which no call of such a file
+// system can prevent. The file is never copied, so the move takes no longer for a
+// large file. A file that another process put at the old name meanwhile is not
+// moved (it stays, or goes back there): the answer is then ENOENT.
 int rename_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// The two calls rename_without_replacing tries first, each 0 or -1 with errno;
-// tests put in ones that refuse as some file systems do, nothing for the
-// system's own.
+// The calls rename_without_replacing makes, each 0 or -1 with errno: the rename
+// that refuses to replace, the hard link, and the plain rename of the last way.
+// Tests put in ones that answer as some file systems do, nothing for the system's
+// own.
 struct NoReplaceMoveCalls {
     int (*rename_noreplace)(const char* from, const char* to);
     int (*link)(const char* from, const char* to);
+    int (*rename)(const char* from, const char* to) = ::rename;
 };
 void set_no_replace_move_calls_for_testing(std::optional<NoReplaceMoveCalls> calls);
 
@@ -115,8 +136,37 @@ bool is_atomic_writer_temporary_name(std::string_view file_name);
 // left behind: names of our own form, the user's own, not locked, and whose process
 // is gone (one under this process's number that this process did not make was
 // left by an earlier process of that number). A file whose process lives stays,
-// however old. Answers how many were removed; errors are passed over.
+// however old, and so does every kept one (WhenLeft::kept). Answers how many were
+// removed; errors are passed over.
 std::size_t remove_stale_temporaries(const std::filesystem::path& folder);
+
+// A kept temporary file whose writer is gone, open for reading and writing and
+// locked while this lives, so that no other program takes it meanwhile.
+class LeftKeptFile {
+public:
+    LeftKeptFile(std::filesystem::path path, std::string target_name, int fd);
+    ~LeftKeptFile();
+    LeftKeptFile(LeftKeptFile&& other) noexcept;
+    LeftKeptFile& operator=(LeftKeptFile&& other) noexcept;
+    LeftKeptFile(const LeftKeptFile&) = delete;
+    LeftKeptFile& operator=(const LeftKeptFile&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    // The file name of the target it was written for; empty where the temporary's
+    // name could not carry it.
+    const std::string& target_name() const { return target_name_; }
+    int fd() const { return fd_; }
+
+private:
+    std::filesystem::path path_;
+    std::string target_name_;
+    int fd_ = -1;
+};
+
+// The kept temporaries in `folder` that writers killed before they finished left
+// behind, by the rules of remove_stale_temporaries; those of writers at work (a
+// second instance of the program recording now) are not among them.
+std::vector<LeftKeptFile> take_left_kept_temporaries(const std::filesystem::path& folder);
 
 // Tests of a folder that lost its write access while a file was written in it
 // (no folder refuses root, who runs the tests): from now on, creating, renaming

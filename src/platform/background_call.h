@@ -34,10 +34,12 @@ template <typename Result>
 class BackgroundCall {
 public:
     // Starts `job` at once on a worker named `name`; `wake_up` runs on the worker's
-    // thread once the result is ready.
-    BackgroundCall(std::string name, std::function<Result()> job, WakeUp wake_up)
+    // thread once the result is ready. `data` tells the program's end whether
+    // to wait for a job still running.
+    BackgroundCall(std::string name, std::function<Result()> job, WakeUp wake_up,
+                   WorkerData data = WorkerData::may_hold_user_data)
         : results_(make_queue<Outcome<Result>>()),
-          worker_(start(std::move(name), std::move(job), std::move(wake_up), results_)) {}
+          worker_(start(std::move(name), std::move(job), std::move(wake_up), results_, data)) {}
 
     BackgroundCall(const BackgroundCall&) = delete;
     BackgroundCall& operator=(const BackgroundCall&) = delete;
@@ -49,11 +51,12 @@ public:
 
 private:
     static Worker start(std::string name, std::function<Result()> job, WakeUp wake_up,
-                        QueueHandle<Outcome<Result>> results) {
+                        QueueHandle<Outcome<Result>> results, WorkerData data) {
         results->set_wake_up(std::move(wake_up));
         return Worker(
             std::move(name), [job = std::move(job), results] { results->put(Outcome<Result>::success(job())); },
-            [results](const std::string& crash_report) { results->put(Outcome<Result>::failure(crash_report)); });
+            [results](const std::string& crash_report) { results->put(Outcome<Result>::failure(crash_report)); },
+            data);
     }
 
     QueueHandle<Outcome<Result>> results_;

@@ -122,11 +122,12 @@ double ramp_factor(std::size_t k, std::size_t n, double from, double to) {
 std::string clip_failure_text(const ClipFailure& failure) {
     const std::string text = "Could not write the recording " + failure.path + ": " + failure.cause + ".\n";
     const std::filesystem::path kept = failure.kept_path;
-    // A later writer into that folder takes the temporary file of a program gone
-    // for one left behind and removes it: the box tells that, and promises nothing.
+    // A clip's temporary file is never removed as left behind: the clip folder's
+    // tidying at a start or a load gives it a name.
     if (!failure.kept_path.empty() && is_atomic_writer_temporary_name(kept.filename().string()))
         return text + "The recording has stopped. What was recorded before it stopped is kept in " +
-               hidden_file_text(kept) + ", which the program may remove when it next writes into that folder.";
+               hidden_file_text(kept) +
+               ", which the program gives a visible name when it next finds it in its clip folder.";
     if (!failure.kept_path.empty())
         return text + "The recording has stopped. What was recorded before it stopped is kept in " + failure.kept_path + ".";
     if (!failure.left_path.empty())
@@ -148,7 +149,7 @@ std::optional<ClipFailure> Recorder::take_failure() { return std::exchange(failu
 bool Recorder::start(const std::string& path, int sample_rate, int channels) {
     close();
     try {
-        writer_ = std::make_unique<AtomicFileWriter>(path);
+        writer_ = std::make_unique<AtomicFileWriter>(path, 0666, WhenLeft::kept);
     } catch (const std::exception&) {
         return false;  // no folder, no write access
     }

@@ -6,7 +6,8 @@
 //
 // A clip never replaces a file and never writes through a symbolic link: it is
 // recorded into a new private temporary file in its folder (AtomicFileWriter:
-// created exclusively, O_NOFOLLOW) and, once closed, renamed to its name only when
+// created exclusively, O_NOFOLLOW; one that a kill leaves is kept, never removed
+// as left behind) and, once closed, renamed to its name only when
 // nothing has that name, else to the first free one of "name-2.wav",
 // "name-3.wav", ... (rename without replacing). A clip kept earlier under the
 // same name (the same frequency and second) stays as it was.

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <filesystem>
@@ -201,12 +202,16 @@ struct RecorderTest : ::testing::Test {
             scheduler.advance(50ms);
         }
     }
-    // In WAV and in FLAC: the name is refused in those words, and the input opens
-    // again on the clip, which stays, alone in its folder.
-    void expect_name_refused(const std::string& name, const std::string& said) {
+    // In WAV and in FLAC: the name is refused with that box (the text "%s" of its
+    // standing for the new file's extension), and the input opens again holding
+    // the name, on the clip, which stays, alone in its folder.
+    void expect_name_refused(const std::string& name, const std::pair<std::string, std::string>& box) {
         for (const char* format : {"WAV", "FLAC"}) {
             SCOPED_TRACE(format);
             settings.recording_file_format = format;
+            std::pair<std::string, std::string> said = box;
+            if (const auto at = said.second.find("%s"); at != std::string::npos)
+                said.second.replace(at, 2, clip_extension(format));
             host.inputs.clear();
             host.boxes.clear();
             ASSERT_TRUE(recorder->recorder(true));
@@ -214,9 +219,10 @@ struct RecorderTest : ::testing::Test {
             answer(name);
             wait_for_saving();
             ASSERT_EQ(host.inputs.size(), 2u);
-            EXPECT_EQ(host.inputs[1].input, "0531kHz__20240131_210509");
+            EXPECT_EQ(host.inputs[1].input, name);
+            EXPECT_FALSE(host.inputs[1].cursor_pos);
             ASSERT_EQ(host.boxes.size(), 1u);
-            EXPECT_EQ(host.boxes[0], (std::pair<std::string, std::string>{"Error", said}));
+            EXPECT_EQ(host.boxes[0], said);
             EXPECT_EQ(recorder->state(), ClipRecorder::State::naming);
             EXPECT_TRUE(fs::exists(clip_path()));
             EXPECT_EQ(entries_in(dir.path()), 1u);
@@ -429,11 +435,11 @@ TEST_F(RecorderTest, SavingRenamesConvertsDiscardsOrAsksAgain) {
     EXPECT_TRUE(fs::exists(dir / "0531kHz_test.wav"));
     EXPECT_EQ(recorder->recording_last_filename(), "0531kHz_test.wav");
 
-    // A name that is taken: the input again (recorded name, no cursor) and a box.
+    // A name that is taken: the input again (the name typed, no cursor) and a box.
     stop_into_naming();
     answer("0531kHz_test");
     ASSERT_EQ(host.inputs.size(), 2u);
-    EXPECT_EQ(host.inputs[1].input, "0531kHz__20240131_210509");
+    EXPECT_EQ(host.inputs[1].input, "0531kHz_test");
     EXPECT_FALSE(host.inputs[1].cursor_pos);
     EXPECT_EQ(host.boxes.back().first, "Recording already exists");
     EXPECT_EQ(host.boxes.back().second, "The recording " + (dir / "0531kHz_test.wav").string() +
@@ -455,7 +461,8 @@ TEST_F(RecorderTest, SavingRenamesConvertsDiscardsOrAsksAgain) {
     // A name with a folder in it is refused; the clip waits for another name.
     stop_into_naming();
     answer("../elsewhere");
-    EXPECT_EQ(host.inputs.size(), 2u);
+    ASSERT_EQ(host.inputs.size(), 2u);
+    EXPECT_EQ(host.inputs[1].input, "../elsewhere");
     EXPECT_TRUE(fs::exists(clip_path()));
     EXPECT_FALSE(fs::exists(dir.path().parent_path() / "elsewhere.flac"));
 
@@ -468,7 +475,7 @@ TEST_F(RecorderTest, SavingRenamesConvertsDiscardsOrAsksAgain) {
 // clip waits for another name.
 TEST_F(RecorderTest, ANameTooLongIsToldSoAndTheInputOpensAgain) {
     const std::string name(300, 'n');
-    expect_name_refused(name, "The name \"" + name + "\" is too long.\nTry again with a shorter name.");
+    expect_name_refused(name, {"Error", "The name \"" + name + "\" is too long.\nTry again with a shorter name."});
 }
 
 // On a share that takes neither the no-replace rename nor links, the clip is
@@ -491,8 +498,8 @@ TEST_F(RecorderTest, OnAShareWithoutNoReplaceRenameOrLinksTheClipIsRenamedNotCop
     EXPECT_EQ(entries_in(dir.path()), 1u);
 }
 
-// vfat and exFAT refuse a name with a ':' ("WWV 12:00" on a USB stick): that is
-// said as a name the folder cannot take, and the input opens again.
+// vfat refuses a name with a ':' ("WWV 12:00" on a USB stick) with the EINVAL of
+// its no-replace rename.
 int rename_refusing_colons(const char* from, const char* to) {
     if (std::string_view(to).find(':') != std::string_view::npos) {
         errno = EINVAL;
@@ -501,10 +508,49 @@ int rename_refusing_colons(const char* from, const char* to) {
     return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
 }
 
-TEST_F(RecorderTest, ANameTheFileSystemRefusesIsToldSoAndTheInputOpensAgain) {
-    const brellix::test::NoReplaceMoveCallsFor vfat({rename_refusing_colons, brellix::test::refuse_link});
-    expect_name_refused("WWV 12:00",
-                        "The name \"WWV 12:00\" cannot be used in this folder.\nTry again with a different name.");
+// What a file system answers to the rename of a clip to the name "night": the
+// no-replace rename answers `night_answer`, all other moves are the system's.
+int night_answer = 0;
+int rename_answering_for_night(const char* from, const char* to) {
+    if (fs::path(to).stem() == "night") {
+        errno = night_answer;
+        return -1;
+    }
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+
+// Whatever errno a file system says it with (exFAT through FUSE: ENOENT for a
+// name with a ':'), a name it cannot take is said as such, and so are a name too
+// long and one taken between the look and the rename.
+TEST_F(RecorderTest, ANameTheFileSystemRefusesIsToldSoAndTheInputOpensAgainHoldingIt) {
+    const std::pair<std::string, std::string> cannot_be_used{
+        "Error", "The name \"WWV 12:00\" cannot be used in this folder.\nTry again with a different name."};
+    {
+        SCOPED_TRACE("vfat: EINVAL of the no-replace rename");
+        const brellix::test::NoReplaceMoveCallsFor vfat({rename_refusing_colons, brellix::test::refuse_link});
+        expect_name_refused("WWV 12:00", cannot_be_used);
+    }
+    {
+        SCOPED_TRACE("exFAT through FUSE");
+        const brellix::test::ExfatThroughFuse exfat;
+        expect_name_refused("WWV 12:00", cannot_be_used);
+    }
+    const struct {
+        int answer;
+        std::pair<std::string, std::string> said;
+    } answers[] = {
+        {EPERM, {"Error", "The name \"night\" cannot be used in this folder.\nTry again with a different name."}},
+        {ENAMETOOLONG, {"Error", "The name \"night\" is too long.\nTry again with a shorter name."}},
+        {EEXIST,
+         {"Recording already exists",
+          "The recording " + (dir / "night").string() + "%s already exists.\nTry again with a different name."}},
+    };
+    for (const auto& a : answers) {
+        SCOPED_TRACE(std::strerror(a.answer));
+        night_answer = a.answer;
+        const brellix::test::NoReplaceMoveCallsFor file_system({rename_answering_for_night, brellix::test::refuse_link});
+        expect_name_refused("night", a.said);
+    }
 }
 
 // A clip that cannot be saved under the name given (gone meanwhile, or no longer

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -133,6 +134,84 @@ TEST(AtomicFile, TheNextWriterRemovesOnlyTemporariesOfWritersThatAreGone) {
     ASSERT_GT(names_in(dir.path()).size(), expected.size());
     EXPECT_EQ(remove_stale_temporaries(dir.path()), names_in(dir.path()).size() - expected.size());
     EXPECT_EQ(names_in(dir.path()), expected);
+}
+
+// The only copy of what is written (a clip recorded) is never removed as left
+// behind, whoever looks: it is handed over, with the name it was written for, once
+// its writer is gone, and not while a writer may still be at work on it (a second
+// instance of the program recording now, which holds its lock; one whose process
+// lives, lock or none).
+TEST(AtomicFile, AKeptTemporaryIsNeverRemovedAndHandedOverOnceItsWriterIsGone) {
+    test::TempDir dir;
+    struct LivingProcess {
+        pid_t pid = ::fork();
+        LivingProcess() {
+            if (pid != 0) return;
+            ::pause();
+            ::_exit(0);
+        }
+        ~LivingProcess() { end(); }
+        void end() {
+            if (pid <= 0) return;
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            pid = 0;
+        }
+    } alive;
+    // A recording killed, one whose name could not be carried, one of a process
+    // that lives, and a new version of a file whose writer ended without a word.
+    test::run_forked_until_killed(
+        [&] {
+            AtomicFileWriter clip(dir / "0531kHz__20240131_210509.wav", 0666, WhenLeft::kept);
+            clip.write("RIFF");
+            ::pause();
+        },
+        200000);
+    test::run_forked([&] {
+        AtomicFileWriter clip(dir / "WWV 12:00.wav", 0666, WhenLeft::kept);
+        ::_exit(0);
+        return 0;
+    });
+    const std::string of_a_live_process = ".brellix-" + std::to_string(alive.pid) + "-Live01.kept.x.wav.tmp";
+    test::write_file(dir / of_a_live_process, "recording now");
+    AtomicFileWriter recording_now(dir / "0999kHz__20240131_210509.wav", 0666, WhenLeft::kept);
+    test::run_forked([&] {
+        AtomicFileWriter sidecar(dir / "sidecar.bri");
+        ::_exit(0);
+        return 0;
+    });
+    const std::string recording_now_name = recording_now.temporary_path().filename().string();
+    EXPECT_TRUE(recording_now_name.ends_with(".kept.0999kHz__20240131_210509.wav.tmp")) << recording_now_name;
+    EXPECT_TRUE(is_atomic_writer_temporary_name(recording_now_name));
+    ASSERT_EQ(names_in(dir.path()).size(), 5u);
+
+    // A second instance that records now: its kept temporary is locked, whatever its name says.
+    const fs::path locked = dir / ".brellix-999999999-Lock01.kept.y.wav.tmp";
+    test::write_file(locked, "recording in another sandbox");
+    const int lock_holder = ::open(locked.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(lock_holder, LOCK_EX), 0);
+    // flock belongs to the open file, so this process's own try must be another open.
+    EXPECT_EQ(remove_stale_temporaries(dir.path()), 1u);  // only the sidecar's
+    EXPECT_EQ(names_in(dir.path()).size(), 5u);
+
+    std::vector<LeftKeptFile> left = take_left_kept_temporaries(dir.path());
+    std::vector<std::string> targets;
+    for (const LeftKeptFile& file : left) {
+        targets.push_back(file.target_name());
+        EXPECT_GE(file.fd(), 0);
+        EXPECT_TRUE(fs::exists(file.path()));
+    }
+    std::sort(targets.begin(), targets.end());
+    EXPECT_EQ(targets, (std::vector<std::string>{"", "0531kHz__20240131_210509.wav"}));
+    // Held while handed over: another look finds none of them.
+    EXPECT_TRUE(take_left_kept_temporaries(dir.path()).empty());
+    left.clear();
+    EXPECT_EQ(take_left_kept_temporaries(dir.path()).size(), 2u);
+
+    ::close(lock_holder);
+    alive.end();
+    EXPECT_EQ(remove_stale_temporaries(dir.path()), 0u);
+    EXPECT_EQ(take_left_kept_temporaries(dir.path()).size(), 4u);
 }
 
 // A shared folder (a clip folder on a share, /tmp) may hold temporaries of other
@@ -340,6 +419,74 @@ TEST(MoveWithoutReplacing, ANameTheFileSystemRefusesIsToldApartFromAMissingFlag)
     const test::NeitherNoReplaceRenameNorLinks no_flag;
     EXPECT_EQ(rename_without_replacing(dir / "WWV 1200.wav", dir / "WWV 12:00.wav"), 0);
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"WWV 12:00.wav"});
+}
+
+// How file systems answer the moves of a file to a name they cannot take, each
+// in their own words, and to names they take; what the move answers for the
+// name "WWV 12:00.wav", the file staying where it was.
+int answer_for_colons = 0;
+bool refuses(const char* to) { return fs::path(to).filename().string().find(':') != std::string::npos; }
+int no_replace_rename_refusing_colons(const char* from, const char* to) {
+    if (!refuses(to)) return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+    errno = answer_for_colons;
+    return -1;
+}
+int link_refusing_colons(const char* from, const char* to) {
+    if (!refuses(to)) return ::link(from, to);
+    errno = answer_for_colons;
+    return -1;
+}
+int rename_refusing_colons_with_the_answer(const char* from, const char* to) {
+    if (!refuses(to)) return ::rename(from, to);
+    errno = answer_for_colons;
+    return -1;
+}
+int refuse_every_move(const char*, const char*) {
+    errno = EIO;
+    return -1;
+}
+
+TEST(MoveWithoutReplacing, ANameTheFolderRefusesIsToldSoWhateverTheErrnoThatSaysIt) {
+    using Move = int (*)(const char*, const char*);
+    const struct {
+        const char* file_system;
+        Move rename_noreplace;
+        Move link;
+        Move rename;
+        int answer_for_colons;
+        int expected;
+    } cases[] = {
+        {"vfat", no_replace_rename_refusing_colons, test::refuse_link, ::rename, EINVAL, EINVAL},
+        {"exFAT through FUSE", test::refuse_no_replace_rename, test::refuse_link, rename_refusing_colons_with_the_answer,
+         ENOENT, EINVAL},
+        {"a share, no flag, no links", test::refuse_no_replace_rename, test::refuse_link,
+         rename_refusing_colons_with_the_answer, EPERM, EINVAL},
+        {"a share whose links refuse the name", test::refuse_no_replace_rename, link_refusing_colons, ::rename, EILSEQ,
+         EINVAL},
+        {"a rename that says ENOENT", no_replace_rename_refusing_colons, test::refuse_link, ::rename, ENOENT, EINVAL},
+        {"a name too long", no_replace_rename_refusing_colons, test::refuse_link, ::rename, ENAMETOOLONG,
+         ENAMETOOLONG},
+        {"a name taken meanwhile", no_replace_rename_refusing_colons, test::refuse_link, ::rename, EEXIST, EEXIST},
+        {"a folder that takes no move", refuse_every_move, refuse_every_move, refuse_every_move, EIO, EIO},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file_system);
+        test::TempDir dir;
+        test::write_file(dir / "clip.wav", "clip");
+        answer_for_colons = c.answer_for_colons;
+        const test::NoReplaceMoveCallsFor file_system({c.rename_noreplace, c.link, c.rename});
+        EXPECT_EQ(rename_without_replacing(dir / "clip.wav", dir / "WWV 12:00.wav"), c.expected);
+        EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"clip.wav"});
+        if (c.expected != EIO) {
+            EXPECT_EQ(rename_without_replacing(dir / "clip.wav", dir / "WWV 1200.wav"), 0);
+        }
+    }
+    // A folder that allows no change refuses every name alike: not the name's fault.
+    test::TempDir dir;
+    test::write_file(dir / "clip.wav", "clip");
+    set_folder_refusing_changes_for_testing(dir.path());
+    EXPECT_EQ(rename_without_replacing(dir / "clip.wav", dir / "WWV 12:00.wav"), EACCES);
+    set_folder_refusing_changes_for_testing(std::nullopt);
 }
 
 TEST(MoveWithoutReplacing, AFileThatAnotherProcessPutsAtTheOldNameAfterTheLinkStays) {

@@ -194,7 +194,7 @@ std::filesystem::path only_file_in(const std::filesystem::path& folder) {
 std::string kept_hidden_text(const std::filesystem::path& temporary) {
     return "The recording has stopped. What was recorded before it stopped is kept in the hidden file " +
            temporary.filename().string() + " in " + temporary.parent_path().string() +
-           ", which the program may remove when it next writes into that folder.";
+           ", which the program gives a visible name when it next finds it in its clip folder.";
 }
 
 // A folder that allows no change any more (made read-only while the clip

@@ -1,10 +1,13 @@
 #pragma once
-// A file system that refuses the rename that never replaces (EINVAL) and hard
-// links (EPERM), as some network and FUSE file systems do, for the moves that
-// never replace a file; the system's own calls come back at the end of the scope.
+// File systems that refuse the rename that never replaces (EINVAL) and hard links
+// (EPERM), as some network and FUSE file systems do, for the moves that never
+// replace a file; the system's own calls come back at the end of the scope.
 
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <optional>
+#include <string>
 
 #include "platform/atomic_file.h"
 
@@ -31,6 +34,22 @@ public:
 // Neither call works: only the copy is left.
 struct NeitherNoReplaceRenameNorLinks : NoReplaceMoveCallsFor {
     NeitherNoReplaceRenameNorLinks() : NoReplaceMoveCallsFor({refuse_no_replace_rename, refuse_link}) {}
+};
+
+// A plain rename that refuses a new name with a ':' as exFAT through FUSE does: ENOENT.
+inline int rename_refusing_colons_with_enoent(const char* from, const char* to) {
+    if (std::filesystem::path(to).filename().string().find(':') != std::string::npos) {
+        errno = ENOENT;
+        return -1;
+    }
+    return ::rename(from, to);
+}
+
+// exFAT through FUSE (exfat-fuse on a USB stick): neither the no-replace rename
+// (EINVAL) nor links (EPERM), and ENOENT for a rename to a name with a ':'.
+struct ExfatThroughFuse : NoReplaceMoveCallsFor {
+    ExfatThroughFuse()
+        : NoReplaceMoveCallsFor({refuse_no_replace_rename, refuse_link, rename_refusing_colons_with_enoent}) {}
 };
 
 }  // namespace brellix::test

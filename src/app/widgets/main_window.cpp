@@ -206,7 +206,7 @@ void MainWindow::init_late() {
 
     for (const StartNotice& notice : prepare_user_stores(*services_.preferences, &seams_.locations, settings_))
         message_box(notice.title, notice.text);
-    player_->clips().remove_left_temporaries();
+    player_->clips().tidy_clip_folder();
     set_status_bar_task_text("Press F1 for help.");
 
     const auto elapsed = std::chrono::steady_clock::now() - started_at;

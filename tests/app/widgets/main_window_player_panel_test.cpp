@@ -296,7 +296,7 @@ TEST_F(HostedPanelTest, AClipWhoseFolderTurnedReadOnlySaysWhichHiddenFileHoldsIt
               "Could not write the recording " + clip +
                   ": Permission denied.\nThe recording has stopped. What was recorded before it stopped is kept in "
                   "the hidden file " + hidden.filename().string() + " in " + folder.string() +
-                  ", which the program may remove when it next writes into that folder.");
+                  ", which the program gives a visible name when it next finds it in its clip folder.");
     EXPECT_EQ(clips.state(), ClipRecorder::State::idle);
     EXPECT_FALSE(panel().switch_on(player::PanelSwitch::recorder));
     const UtcTime before = played_date();
