@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <csignal>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
@@ -525,6 +526,15 @@ bool is_atomic_writer_temporary_name(std::string_view file_name) { return proces
 
 namespace {
 
+// A WAV file: what the recorder of earlier builds left under a plain temporary's
+// name when a kill cut a clip short. Such a file is the only copy of what the
+// user listened to, so it counts as kept whatever its name says.
+bool holds_wav_file(int fd) {
+    char head[12];
+    if (::pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head)) return false;
+    return (std::memcmp(head, "RIFF", 4) == 0 || std::memcmp(head, "RF64", 4) == 0) && std::memcmp(head + 8, "WAVE", 4) == 0;
+}
+
 // The temporaries in `folder` whose writers are gone, each opened with `open_flags`
 // and locked, of the user's own, and of the kind asked for; `found` gets each
 // with its descriptor, which it keeps (answering true) or leaves to be closed.
@@ -540,7 +550,7 @@ void for_left_temporaries(const std::filesystem::path& folder, bool kept, int op
     }
     std::vector<std::pair<std::string, TemporaryName>> candidates;
     while (const dirent* entry = ::readdir(listing))
-        if (auto parsed = parse_temporary_name(entry->d_name); parsed && parsed->kept == kept)
+        if (auto parsed = parse_temporary_name(entry->d_name); parsed && (parsed->kept == kept || kept))
             candidates.emplace_back(entry->d_name, std::move(*parsed));
     const uid_t user = ::geteuid();
     for (const auto& [name, parsed] : candidates) {
@@ -551,7 +561,8 @@ void for_left_temporaries(const std::filesystem::path& folder, bool kept, int op
         // Only the user's own files: a shared folder may hold other users' writers.
         const bool unlocked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
         const bool ours = unlocked && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == user;
-        if (!ours || !found(folder_fd, name, parsed, fd)) ::close(fd);
+        const bool of_the_kind = ours && (parsed.kept || holds_wav_file(fd) == kept);
+        if (!of_the_kind || !found(folder_fd, name, parsed, fd)) ::close(fd);
     }
     ::closedir(listing);  // closes folder_fd too
 }

@@ -136,8 +136,9 @@ bool is_atomic_writer_temporary_name(std::string_view file_name);
 // left behind: names of our own form, the user's own, not locked, and whose process
 // is gone (one under this process's number that this process did not make was
 // left by an earlier process of that number). A file whose process lives stays,
-// however old, and so does every kept one (WhenLeft::kept). Answers how many were
-// removed; errors are passed over.
+// however old, and so does every kept one (WhenLeft::kept), and every one that
+// holds a WAV file (a clip of an earlier build's recorder, named before kept
+// temporaries were). Answers how many were removed; errors are passed over.
 std::size_t remove_stale_temporaries(const std::filesystem::path& folder);
 
 // A kept temporary file whose writer is gone, open for reading and writing and
@@ -164,8 +165,9 @@ private:
 };
 
 // The kept temporaries in `folder` that writers killed before they finished left
-// behind, by the rules of remove_stale_temporaries; those of writers at work (a
-// second instance of the program recording now) are not among them.
+// behind, by the rules of remove_stale_temporaries, with the plain ones that hold
+// a WAV file; those of writers at work (a second instance of the program
+// recording now) are not among them.
 std::vector<LeftKeptFile> take_left_kept_temporaries(const std::filesystem::path& folder);
 
 // Tests of a folder that lost its write access while a file was written in it

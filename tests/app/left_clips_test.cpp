@@ -44,9 +44,11 @@ std::string clip_bytes(int frames, int channels, bool closed) {
 
 // A temporary of the recorder's that an earlier process of this process's
 // number left: its writer is gone.
-fs::path left_temporary(const fs::path& folder, const std::string& letters, const std::string& target) {
-    const std::string carried = target.empty() ? "" : "." + target;
-    return folder / (".brellix-" + std::to_string(::getpid()) + "-" + letters + ".kept" + carried + ".tmp");
+// `plain`: as earlier builds named it, without the mark that keeps it.
+fs::path left_temporary(const fs::path& folder, const std::string& letters, const std::string& target,
+                        bool plain = false) {
+    const std::string carried = plain ? "" : target.empty() ? ".kept" : ".kept." + target;
+    return folder / (".brellix-" + std::to_string(::getpid()) + "-" + letters + carried + ".tmp");
 }
 
 std::uint32_t u32_at(const std::string& bytes, std::size_t at) {
@@ -84,12 +86,14 @@ TEST(LeftClips, EachIsNamedBesideItsClipWithItsWavLengthsMadeRight) {
         const char* named;
         sf_count_t frames;
         std::string expected_bytes;  // empty: as `bytes`, its lengths made right
+        bool plain_name = false;
     } cases[] = {
         {"killed while it recorded", kClip, killed_mono, "0531kHz__20240131_210509-recovered.wav", 1001, ""},
         {"killed within a frame", kClip, killed_stereo + "abcd", "0531kHz__20240131_210509-recovered.wav", 700, ""},
         {"killed after its close, before its name", kClip, closed, "0531kHz__20240131_210509-recovered.wav", 1001,
          closed},
         {"no name carried", "", killed_mono, "recording-recovered.wav", 1001, ""},
+        {"left by an earlier build, under a plain name", "", killed_mono, "recording-recovered.wav", 1001, "", true},
         {"FLAC, as it stands", "night.flac", "fLaC and what follows", "night-recovered.flac", -1,
          "fLaC and what follows"},
         {"no WAV header", kClip, "RIFX half a header", "0531kHz__20240131_210509-recovered.wav", -1,
@@ -98,7 +102,7 @@ TEST(LeftClips, EachIsNamedBesideItsClipWithItsWavLengthsMadeRight) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.left);
         const test::TempDir dir;
-        test::write_file(left_temporary(dir.path(), "Left01", c.target), c.bytes);
+        test::write_file(left_temporary(dir.path(), "Left01", c.target, c.plain_name), c.bytes);
         const LeftClips clips = recover_left_clips(dir.path().string());
         ASSERT_EQ(clips.named, std::vector<std::string>{(dir / c.named).string()});
         EXPECT_TRUE(clips.unnamed.empty());

@@ -180,10 +180,13 @@ TEST(AtomicFile, AKeptTemporaryIsNeverRemovedAndHandedOverOnceItsWriterIsGone) {
         ::_exit(0);
         return 0;
     });
+    // A clip that an earlier build's recorder left under a plain temporary's name.
+    test::write_file(dir / (".brellix-" + std::to_string(::getpid()) + "-Olden1.tmp"),
+                     std::string("RIFF\0\0\0\0WAVEfmt ", 16));
     const std::string recording_now_name = recording_now.temporary_path().filename().string();
     EXPECT_TRUE(recording_now_name.ends_with(".kept.0999kHz__20240131_210509.wav.tmp")) << recording_now_name;
     EXPECT_TRUE(is_atomic_writer_temporary_name(recording_now_name));
-    ASSERT_EQ(names_in(dir.path()).size(), 5u);
+    ASSERT_EQ(names_in(dir.path()).size(), 6u);
 
     // A second instance that records now: its kept temporary is locked, whatever its name says.
     const fs::path locked = dir / ".brellix-999999999-Lock01.kept.y.wav.tmp";
@@ -192,7 +195,7 @@ TEST(AtomicFile, AKeptTemporaryIsNeverRemovedAndHandedOverOnceItsWriterIsGone) {
     ASSERT_EQ(::flock(lock_holder, LOCK_EX), 0);
     // flock belongs to the open file, so this process's own try must be another open.
     EXPECT_EQ(remove_stale_temporaries(dir.path()), 1u);  // only the sidecar's
-    EXPECT_EQ(names_in(dir.path()).size(), 5u);
+    EXPECT_EQ(names_in(dir.path()).size(), 6u);
 
     std::vector<LeftKeptFile> left = take_left_kept_temporaries(dir.path());
     std::vector<std::string> targets;
@@ -202,16 +205,16 @@ TEST(AtomicFile, AKeptTemporaryIsNeverRemovedAndHandedOverOnceItsWriterIsGone) {
         EXPECT_TRUE(fs::exists(file.path()));
     }
     std::sort(targets.begin(), targets.end());
-    EXPECT_EQ(targets, (std::vector<std::string>{"", "0531kHz__20240131_210509.wav"}));
+    EXPECT_EQ(targets, (std::vector<std::string>{"", "", "0531kHz__20240131_210509.wav"}));
     // Held while handed over: another look finds none of them.
     EXPECT_TRUE(take_left_kept_temporaries(dir.path()).empty());
     left.clear();
-    EXPECT_EQ(take_left_kept_temporaries(dir.path()).size(), 2u);
+    EXPECT_EQ(take_left_kept_temporaries(dir.path()).size(), 3u);
 
     ::close(lock_holder);
     alive.end();
     EXPECT_EQ(remove_stale_temporaries(dir.path()), 0u);
-    EXPECT_EQ(take_left_kept_temporaries(dir.path()).size(), 4u);
+    EXPECT_EQ(take_left_kept_temporaries(dir.path()).size(), 5u);
 }
 
 // A shared folder (a clip folder on a share, /tmp) may hold temporaries of other
