@@ -35,8 +35,8 @@ mkdir -p "$work/home" "$work/here/empty"
 # The checkout at BUILD_FOLDER/odd-path-checkout/NAME builds with the generator
 # whose file names BUILD_FILE.
 check_checkout_builds() {
-  local name="$1" build_file="$2" checkout="$3/odd-path-checkout/$1" entry resource built first_test
-  local what="build under $(printf %q "$name")"
+  local name="$1" build_file="$2" checkout="$3/odd-path-checkout/$1" entry resource built first_test what
+  what="build under $(printf %q "$name")"
   mkdir -p "$checkout"
   for entry in CMakeLists.txt cmake resources src tests tools bench scripts; do
     rm -rf "${checkout:?}/$entry"
