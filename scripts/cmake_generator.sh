@@ -8,8 +8,8 @@
 # ` or a control character, takes every object as out of date and builds all again
 # on every build. Under such a path the build uses Make, which reads those lists
 # whole. Blanks, # and $ (the compiler escapes them), [ ] and non-ASCII letters are
-# read by both. The paths that neither can build under (a tab among them) are
-# refused before this by scripts/checkout_path.sh.
+# read by both. The paths that neither can build under (a tab, ${ and $(x) among
+# them) are refused before this by scripts/checkout_path.sh.
 cmake_generator_args() {
   local folder="$1" wanted=Ninja
   if LC_ALL=C grep -q $'[\'&*?<>^`\x01-\x09\x0b-\x1f\x7f]' <<< "$PWD"; then

@@ -4,8 +4,8 @@
 //   brellix-screenshot DATA_FILE OUT.png
 //
 // Opens the analysis data file in the main window as the program builds it (on
-// the platform QT_QPA_PLATFORM names; scripts/screenshot.sh gives offscreen),
-// waits until the overview is drawn and writes a grab of the whole window. The
+// Qt's offscreen platform, unless QT_QPA_PLATFORM names another), waits until
+// the overview is drawn and writes a grab of the whole window. The
 // run keeps its preferences and the user's stores in a fresh home folder of its
 // own, so the picture depends on nothing of the user's and changes nothing of
 // theirs; the receiver plays to no sound device. Ends with status 1, and writes
@@ -201,6 +201,9 @@ int main(int argc, char** argv) {
         std::cerr << "usage: brellix-screenshot DATA_FILE OUT.png\n";
         return 2;
     }
+    // The picture is the same wherever it is made, and needs no display.
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform == nullptr || *platform == '\0') ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const fs::path data_file = fs::absolute(argv[1]);
     if (!fs::is_regular_file(data_file)) {
         std::cerr << "brellix-screenshot: no data file " << data_file.string() << "\n";

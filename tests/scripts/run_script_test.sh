@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
-# A checkout at a path with a blank, an apostrophe, brackets, a dollar sign with a
-# parenthesis, a question mark and a non-ASCII letter builds, and scripts/run.sh works from such
-# a path as a user meets it where no display exists (no DISPLAY, WAYLAND_DISPLAY
-# or QT_QPA_PLATFORM) or the one named cannot be reached. A checkout at a path
-# that no build can work under is refused by every script that sets up or builds,
-# before it writes anything.
+# A checkout at a path with blanks, brackets, dollar signs and non-ASCII letters
+# builds, with Make under an apostrophe and a question mark and with Ninja
+# without them, and scripts/run.sh works from such a path as a user meets it
+# where no display exists (no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM) or the
+# one named cannot be reached. A checkout at a path that no build can work under
+# is refused by every script that sets up or builds, before it writes anything.
 # The build: the real scripts/build.sh configures the whole project in a copy of
-# the tree at such a path (every folder's sources are found by globs) and builds
+# the tree at each such path (every folder's sources are found by globs) and builds
 # what takes the path into commands: the copied resources and the language table,
 # libraries of brellix_module, and a test program with the test data folder in a
 # string literal and its tests registered with CTest. A second build finds
 # nothing to do, a changed header builds again just what includes it, and the
 # tests that read data through that literal pass. The
-# copy stays in BUILD_FOLDER with its build (its sources copied anew with their
-# times on each run), so that only a first run builds it all.
+# copies stay in BUILD_FOLDER with their builds (their sources copied anew with
+# their times on each run), so that only a first run builds them all.
 # The run script: a mistyped path, or one with a comma, is said before any set-up
 # or build, a folder without recordings ends at once with the log of the real
 # program, and the closing hint opens the data file from wherever the script was
@@ -26,42 +26,53 @@ bin="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
+# Make's path (an apostrophe, a question mark) and Ninja's (a $ in every form
+# but those refused below, a trailing one too).
 odd_name="my clone's [x] \$(é)?"
+ninja_name="my clone [x] \$x\$\$ \$(é)\$(1) é\$"
 mkdir -p "$work/home" "$work/here/empty"
 
-checkout="$3/odd-path-checkout/$odd_name"
-mkdir -p "$checkout"
-for entry in CMakeLists.txt cmake resources src tests tools bench scripts; do
-  rm -rf "${checkout:?}/$entry"
-  cp -R --preserve=timestamps "$root/$entry" "$checkout/"
-done
-# From another folder, as a user may start it.
-targets=(brellix_resources brellix_language_table test_signal)
-(cd "$work/here" && "$checkout/scripts/build.sh" "${targets[@]}") > "$work/build.log" 2>&1 ||
-  fail "build: $(tail -n 30 "$work/build.log")"
-for resource in "$root"/resources/*; do
-  name="${resource##*/}"
-  [ "$name" = CMakeLists.txt ] && continue
-  cmp -s "$resource" "$checkout/build/bin/resources/$name" || fail "build: resource $name not copied"
-done
-[ -s "$checkout/build/bin/resources/ISO-639-2_utf-8.txt" ] || fail "build: no language table"
-# Every header the compiler names is followed: nothing is built again.
-(cd "$work/here" && "$checkout/scripts/build.sh" "${targets[@]}") > "$work/build.log" 2>&1 ||
-  fail "second build: $(tail -n 30 "$work/build.log")"
-! grep -qE "Building|Generating|Linking" "$work/build.log" || fail "second build built again: $(cat "$work/build.log")"
-# A changed header builds again its two sources in these targets, and no other.
-touch "$checkout/src/signal/spectrum.h"
-(cd "$work/here" && "$checkout/scripts/build.sh" "${targets[@]}") > "$work/build.log" 2>&1 ||
-  fail "build after a changed header: $(tail -n 30 "$work/build.log")"
-built="$(sed -n 's|.*Building CXX object .*/\([^/]*\)\.o$|\1|p' "$work/build.log" | sort | tr '\n' ' ')"
-[ "$built" = "spectrum.cpp window_spectrum_test.cpp " ] || fail "changed header: built $built"
-# Its tests against the reference vectors read them from the tree.
-env -u BRELLIX_TEST_DATA "$checkout/build/bin/test_signal" --gtest_filter='*Reference*' > "$work/test_signal.log" 2>&1 ||
-  fail "test program: $(tail -n 30 "$work/test_signal.log")"
-grep -qE '^\[  PASSED  \] [1-9][0-9]* tests?\.$' "$work/test_signal.log" || fail "test program: no reference test ran"
-first_test="$("$checkout/build/bin/test_signal" --gtest_list_tests | awk 'NR == 1 { suite = $1 } NR == 2 { print suite $1; exit }')"
-ctest --test-dir "$checkout/build" -N > "$work/listed"
-grep -qF ": $first_test" "$work/listed" || fail "tests not registered: $first_test"
+# The checkout at BUILD_FOLDER/odd-path-checkout/NAME builds with the generator
+# whose file names BUILD_FILE.
+check_checkout_builds() {
+  local name="$1" build_file="$2" checkout="$3/odd-path-checkout/$1" entry resource built first_test what
+  what="build under $(printf %q "$name")"
+  mkdir -p "$checkout"
+  for entry in CMakeLists.txt cmake resources src tests tools bench scripts; do
+    rm -rf "${checkout:?}/$entry"
+    cp -R --preserve=timestamps "$root/$entry" "$checkout/"
+  done
+  # From another folder, as a user may start it.
+  local targets=(brellix_resources brellix_language_table test_signal)
+  (cd "$work/here" && "$checkout/scripts/build.sh" "${targets[@]}") > "$work/build.log" 2>&1 ||
+    fail "$what: $(tail -n 30 "$work/build.log")"
+  [ -f "$checkout/build/$build_file" ] || fail "$what: no $build_file"
+  for resource in "$root"/resources/*; do
+    entry="${resource##*/}"
+    [ "$entry" = CMakeLists.txt ] && continue
+    cmp -s "$resource" "$checkout/build/bin/resources/$entry" || fail "$what: resource $entry not copied"
+  done
+  [ -s "$checkout/build/bin/resources/ISO-639-2_utf-8.txt" ] || fail "$what: no language table"
+  # Every header the compiler names is followed: nothing is built again.
+  (cd "$work/here" && "$checkout/scripts/build.sh" "${targets[@]}") > "$work/build.log" 2>&1 ||
+    fail "second $what: $(tail -n 30 "$work/build.log")"
+  ! grep -qE "Building|Generating|Linking" "$work/build.log" || fail "second $what built again: $(cat "$work/build.log")"
+  # A changed header builds again its two sources in these targets, and no other.
+  touch "$checkout/src/signal/spectrum.h"
+  (cd "$work/here" && "$checkout/scripts/build.sh" "${targets[@]}") > "$work/build.log" 2>&1 ||
+    fail "$what after a changed header: $(tail -n 30 "$work/build.log")"
+  built="$(sed -n 's|.*Building CXX object .*/\([^/]*\)\.o$|\1|p' "$work/build.log" | sort | tr '\n' ' ')"
+  [ "$built" = "spectrum.cpp window_spectrum_test.cpp " ] || fail "$what, changed header: built $built"
+  # Its tests against the reference vectors read them from the tree.
+  env -u BRELLIX_TEST_DATA "$checkout/build/bin/test_signal" --gtest_filter='*Reference*' > "$work/test_signal.log" 2>&1 ||
+    fail "$what, test program: $(tail -n 30 "$work/test_signal.log")"
+  grep -qE '^\[  PASSED  \] [1-9][0-9]* tests?\.$' "$work/test_signal.log" || fail "$what, test program: no reference test ran"
+  first_test="$("$checkout/build/bin/test_signal" --gtest_list_tests | awk 'NR == 1 { suite = $1 } NR == 2 { print suite $1; exit }')"
+  ctest --test-dir "$checkout/build" -N > "$work/listed"
+  grep -qF ": $first_test" "$work/listed" || fail "$what, tests not registered: $first_test"
+}
+check_checkout_builds "$odd_name" Makefile "$3"
+check_checkout_builds "$ninja_name" build.ninja "$3"
 
 tree="$work/$odd_name"
 mkdir -p "$tree/scripts" "$tree/build"
@@ -113,10 +124,11 @@ for tool in cmake ctest; do
   chmod +x "$refused/bin/$tool"
 done
 # Each folder's sign, its name, and the path as the one line shows it.
-signs=(";" "|" "\"" "\\" "#" $'\t' $'\n')
+signs=(";" "|" "\"" "\\" "#" $'\t' $'\n' '${' '$(HOME)' '$()')
 names=("a semicolon (;)" "a vertical bar (|)" "a double quote (\")" "a backslash (\\)"
-       "a number sign (#)" "a tab" "a line break")
-shown=(";" "|" "\"" "\\\\" "#" '\t' '\n')
+       "a number sign (#)" "a tab" "a line break" 'a dollar sign before a brace (${)'
+       'a dollar sign before a name in parentheses ($(HOME))' 'a dollar sign before a name in parentheses ($())')
+shown=(";" "|" "\"" "\\\\" "#" '\t' '\n' '${' '$(HOME)' '$()')
 for i in "${!signs[@]}"; do
   odd="$refused/semi${signs[i]}x"
   mkdir -p "$odd/scripts"
@@ -182,4 +194,4 @@ grep -qxF "Brellix: the main window needs a display, and the one set (WAYLAND_DI
 [ "$(tail -n 2 "$work/out" | head -n 1)" = "To look at it in the main window, run on a desktop" ] ||
   fail "unreachable display: $(cat "$work/out")"
 check_hint "unreachable display"
-echo "odd path: the checkout builds, once; unbuildable checkout paths refused first; run script: paths checked first, no wait without a display, a hint that works from anywhere"
+echo "odd paths: the checkouts build, once, with Make and with Ninja; unbuildable checkout paths refused first; run script: paths checked first, no wait without a display, a hint that works from anywhere"

@@ -2,7 +2,8 @@
 # scripts/screenshot.sh makes the README's picture of the main window again: from
 # the demo recordings it writes, imported in batch mode, a PNG of the window at
 # its size in which the overview shows data, with nothing left behind in the
-# temporary folder. It runs from a copy of the scripts whose set-up and build only
+# temporary folder; brellix-screenshot makes the same picture run bare, without a
+# display. It runs from a copy of the scripts whose set-up and build only
 # note that they ran; its build/bin is the one under test.
 #   screenshot_script_test.sh SOURCE_ROOT BIN_FOLDER
 set -euo pipefail
@@ -36,4 +37,13 @@ size="$(od -An -tu1 -j16 -N8 "$picture" | awk '{ printf "%dx%d", $1*16777216+$2*
 # folder is Qt's).
 left="$(ls -A "$work/tmp" | grep -v '^runtime-' || true)"
 [ -z "$left" ] || fail "left behind: $left"
+# brellix-screenshot run bare, with no display and no platform named, takes Qt's
+# offscreen platform by itself and makes the same picture.
+mkdir "$work/bare"
+data_file="$(HOME="$work/home" TMPDIR="$work/bare" "$bin/brellix-import" | sed -n 's/^Analysis data file: //p')"
+[ -f "$data_file" ] || fail "bare: no demo data file"
+(cd "$work/here" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$work/home" TMPDIR="$work/bare" \
+  timeout 300 "$bin/brellix-screenshot" "$data_file" bare.png) > "$work/bare.log" 2>&1 ||
+  fail "bare: status $?: $(cat "$work/bare.log")"
+cmp -s "$picture" "$work/here/bare.png" || fail "bare: not the script's picture"
 echo "screenshot script: $(stat -c %s "$picture") bytes"
