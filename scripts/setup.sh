@@ -20,7 +20,11 @@ for argument in "$@"; do
   esac
 done
 
-# Real package names: dpkg reports each of them installed.
+# Real package names: dpkg reports each of them installed. The fonts are those
+# the program draws with, and beside them two that many Debian desktops carry
+# (ghostscript recommends the Droid fallback, which recommends Noto Mono): so the
+# tests meet fallback fonts as a user's machine has them, whose letters have
+# other widths and heights than the program's.
 packages=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev
@@ -28,7 +32,7 @@ packages=(
   libfftw3-dev libsndfile1-dev portaudio19-dev libcurl4-openssl-dev
   libfreetype-dev libpng-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation fonts-roboto-unhinted fonts-dejavu-core
+  fonts-liberation fonts-roboto-unhinted fonts-dejavu-core fonts-noto-mono fonts-droid-fallback
   libgl1-mesa-dev libegl1 libxkbcommon0 xvfb xauth
   ca-certificates python3 iso-codes openssl libssl-dev
 )

@@ -1,15 +1,16 @@
 #pragma once
 // The one-line texts of logs in the logbook panel and in the search results:
-// fixed-width columns in a monospaced font. In a row with a text that may read
-// right to left, each column that holds a text of the log stands between the
-// directional isolates FSI and PDI (U+2068, U+2069), of no width, so that it
-// reads in its own direction within its column and moves no other column. A
-// row of left-to-right texts needs none (and lays out faster without).
+// fixed-width columns in a monospaced font. As one line of text, a row with a
+// text that may read right to left has each column that holds a text of the log
+// between the directional isolates FSI and PDI (U+2068, U+2069), so that it
+// reads in its own direction within its column; a row of left-to-right texts
+// needs none. A list paints the columns apart, each where the columns before it
+// end in pixels (logbook/widgets/log_row_layout.h), since letters that the
+// monospaced font lacks come from another font of other widths.
 
 #include <cstddef>
-#include <functional>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "logbook/log_entry.h"
 #include "platform/utc_time.h"
@@ -31,50 +32,27 @@ std::string log_details_column(const LogEntry& log);
 // date, SINPO and details, joined by two blanks.
 std::string logbook_panel_row_text(const LogEntry& log, std::size_t station_width);
 
-// A logbook panel row in the parts that fitting it to a list keeps apart.
-struct LogbookPanelRowParts {
-    std::string head;            // frequency and country, with the blanks after them
-    std::string station;         // the name, not padded nor isolated
-    std::size_t station_width = 0;
-    bool isolated = false;       // columns in isolates: a text may read right to left
-    std::string date;            // two blanks and the date
-    std::string rest;            // SINPO and details, each after two blanks
-
-    std::string text() const;    // the whole row, as logbook_panel_row_text gives it
+// A column of a list of log rows, in characters of the list's monospaced font:
+// at least `characters` wide (and as wide as its widest text, in every row
+// alike), `gap` blanks before the next column. A column that gives way narrows,
+// down to its ellipsis, so that the column after it stays whole in a narrow list.
+struct LogRowColumn {
+    std::size_t characters = 0;
+    std::size_t gap = 0;
+    bool gives_way = false;
 };
-LogbookPanelRowParts logbook_panel_row_parts(const LogEntry& log, std::size_t station_width);
 
-// The station column gives way down to its ellipsis alone.
-inline constexpr std::size_t kNarrowestStationColumn = 1;
-
-// The station column `width` characters wide: the name padded, or cut to end in
-// "…"; with `isolate`, the name in isolates and the padding after them.
-std::string panel_station_column(std::string_view station, std::size_t width, bool isolate);
-
-// The row for a list `room` wide, in the units of `width_of` (a UTF-8 text's
-// width): the whole row when it fits, or when its date does with room for the
-// ellipsis with which the list then cuts the rest at the right; otherwise its
-// station column narrows, the padding first, then the name cut to end in "…",
-// until that holds, down to kNarrowestStationColumn characters. Widths add up
-// (a text is as wide as its parts, as in a font without kerning), so a row is
-// measured in its parts, each a few times at most, never the whole row per step.
-std::string fitted_panel_row_text(const LogbookPanelRowParts& row, double room,
-                                  const std::function<double(std::string_view)>& width_of);
-
-// The same for many rows in one font: what every row needs of the font is
-// measured once.
-class PanelRowFitting {
-public:
-    explicit PanelRowFitting(std::function<double(std::string_view)> width_of);
-    std::string fitted(const LogbookPanelRowParts& row, double room) const;
-
-private:
-    std::function<double(std::string_view)> width_of_;
-    double blank_;
-    double ellipsis_;
-};
+// The panel's columns, the station's `station_width` characters wide and giving
+// way to the date, and a log's texts in them (unpadded, without isolates: a list
+// lays each out in its own column and direction).
+std::vector<LogRowColumn> logbook_panel_columns(std::size_t station_width);
+std::vector<std::string> logbook_panel_row_columns(const LogEntry& log);
 
 // Search result row: date, frequency, country, SINPO, then station " - " details.
 std::string logbook_search_row_text(const LogEntry& log);
+// The same in columns; the last holds station " - " details, each in isolates
+// where a text may read right to left.
+std::vector<LogRowColumn> logbook_search_columns();
+std::vector<std::string> logbook_search_row_columns(const LogEntry& log);
 
 }  // namespace brellix

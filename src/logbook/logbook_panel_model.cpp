@@ -30,17 +30,17 @@ void LogbookPanelModel::update_list() {
     selected_index_.reset();
     buttons_.view_edit = false;
     rows_.clear();
+    station_width_ = 0;
     first_highlighted_.reset();
     if (!access_.container || frequency_khz_ == -1) return;
 
     const std::vector<LogEntryPtr> logs = access_.container->get_log_entries_for_frequency(frequency_khz_);
-    std::size_t station_width = 0;
-    for (const auto& log : logs) station_width = std::max(station_width, character_count(log->station.text()));
+    for (const auto& log : logs) station_width_ = std::max(station_width_, character_count(log->station.text()));
     for (const auto& log : logs) {
         LogbookPanelRow row;
         row.log = log;
-        row.parts = logbook_panel_row_parts(*log, station_width);
-        row.text = row.parts.text();
+        row.text = logbook_panel_row_text(*log, station_width_);
+        row.columns = logbook_panel_row_columns(*log);
         row.recording_mark = has_clip(*log);
         row.highlighted = in_span(*log);
         if (row.highlighted && !first_highlighted_) first_highlighted_ = rows_.size();

@@ -34,8 +34,8 @@ public:
 struct LogbookPanelRow {
     LogEntryPtr log;
     std::string text;
-    // The same row in parts, to fit it to the list's width.
-    LogbookPanelRowParts parts;
+    // The same row in the list's columns (columns()).
+    std::vector<std::string> columns;
     bool recording_mark = false;  // the "[rec]" column
     bool highlighted = false;     // inside the date span
 };
@@ -69,6 +69,8 @@ public:
 
     double frequency_khz() const { return frequency_khz_; }
     const std::vector<LogbookPanelRow>& rows() const { return rows_; }
+    // The columns of the rows, the station as wide as the longest of this rebuild.
+    std::vector<LogRowColumn> columns() const { return logbook_panel_columns(station_width_); }
     std::optional<std::size_t> first_highlighted() const { return first_highlighted_; }
     std::optional<std::size_t> selected_index() const { return selected_index_; }
     const LogbookPanelButtons& buttons() const { return buttons_; }
@@ -92,6 +94,7 @@ private:
     double frequency_khz_ = -1;
     std::optional<UtcTime> date_start_, date_end_;
     std::vector<LogbookPanelRow> rows_;
+    std::size_t station_width_ = 0;
     std::optional<std::size_t> first_highlighted_;
     std::optional<std::size_t> selected_index_;
     LogbookPanelButtons buttons_;

@@ -168,7 +168,7 @@ void LogbookSearch::fill_list() {
         if (!details.empty() && !contains_any(upper_case_text(log->details.text()), details) &&
             !contains_any(upper_case_text(log->details2.text()), details))
             continue;
-        results_.push_back(SearchResultRow{logbook_search_row_text(*log), log});
+        results_.push_back(SearchResultRow{logbook_search_row_text(*log), log, logbook_search_row_columns(*log)});
     }
 }
 

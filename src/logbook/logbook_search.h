@@ -39,6 +39,8 @@ struct SearchResultRow {
     std::string text;
     // Nothing for a notice row (no filter, the logbook's load error).
     LogEntryPtr log;
+    // A log's row in the columns of logbook_search_columns(); none for a notice.
+    std::vector<std::string> columns = {};
 };
 
 struct PresetButtonState {

@@ -7,15 +7,11 @@
 
 #include "logbook/text_rules.h"
 #include "logbook_test_logs.h"
-#include "platform/utf8.h"
 
 namespace brellix {
 namespace {
 
 std::string plain(std::string text) { return test::without_isolates(std::move(text)); }
-
-// Widths in characters, the isolates of none, as a font gives them.
-double width_in_characters(std::string_view text) { return static_cast<double>(character_count(plain(std::string(text)))); }
 
 LogEntry log_with(std::string exact, std::string sinpo = "-----") {
     LogEntry log;
@@ -109,19 +105,47 @@ TEST(LogRowText, EachTextOfTheLogStandsInIsolatesWhereOneReadsRightToLeft) {
     EXPECT_EQ(logbook_search_row_text(log), "2024-Mar-05 21:30 " + fsi + "  1395.012 " + pdi + " " + fsi + "ALB" + pdi +
                                                 " " + fsi + "34443" + pdi + " " + fsi + station + pdi + " - " + fsi +
                                                 "ID" + pdi);
-    // A cut name keeps its ellipsis inside, at the end of what it reads.
-    EXPECT_EQ(panel_station_column(station, 2, true), fsi + "\u05e7\u2026" + pdi);
-    EXPECT_EQ(panel_station_column("D", 3, true), fsi + "D" + pdi + "  ");
-    EXPECT_EQ(panel_station_column("Radio", 3, false), "Ra\u2026");
+    // In columns, which a list lays out apart, the texts need no isolates; the
+    // last column of a search row holds two texts of the log.
+    EXPECT_EQ(logbook_panel_row_columns(log)[2], station);
+    EXPECT_EQ(logbook_search_row_columns(log).back(), fsi + station + pdi + " - " + fsi + "ID" + pdi);
 
     // Any one text is enough; the others move no less.
     LogEntry latin = log_with("", "34443");
-    EXPECT_EQ(logbook_panel_row_parts(latin, 8).isolated, false);
+    EXPECT_EQ(logbook_panel_row_text(latin, 8).find(fsi), std::string::npos);
     latin.details = "\u0623\u062e\u0628\u0627\u0631";  // Arabic
-    EXPECT_EQ(logbook_panel_row_parts(latin, 8).isolated, true);
     EXPECT_EQ(plain(logbook_search_row_text(latin)), "2024-Mar-05 21:30   1395      ALB 34443 R Tirana - " +
                                                          latin.details.text());
     EXPECT_NE(logbook_search_row_text(latin).find(fsi + "R Tirana" + pdi), std::string::npos);
+}
+
+// The columns a list lays out are the row text's: padded to their characters and
+// joined by their gaps they read as the row (a longer text widens its column).
+TEST(LogRowText, ColumnsReadAsTheRowText) {
+    const auto joined = [](const std::vector<std::string>& texts, const std::vector<LogRowColumn>& columns) {
+        std::string row;
+        for (std::size_t c = 0; c < texts.size(); ++c)
+            row += left_aligned(texts[c], columns[c].characters) + std::string(columns[c].gap, ' ');
+        return row;
+    };
+    LogEntry full = log_with("1395.012", "34443");
+    full.details = "ID at 2130";
+    full.details2 = "weak";
+    full.language = "Albanian";
+    LogEntry bare = log_with("");
+    bare.itu_country = "D";
+    bare.station = "\u00d6e1";
+    LogEntry long_code = log_with("1234567.12345");
+    long_code.itu_country = "ALBA";
+    for (const LogEntry* log : {&full, &bare, &long_code}) {
+        for (const std::size_t width : {8, 12}) {
+            const std::vector<LogRowColumn> columns = logbook_panel_columns(width);
+            ASSERT_EQ(columns.size(), logbook_panel_row_columns(*log).size());
+            EXPECT_EQ(joined(logbook_panel_row_columns(*log), columns), logbook_panel_row_text(*log, width));
+            EXPECT_TRUE(columns[2].gives_way);
+        }
+        EXPECT_EQ(joined(logbook_search_row_columns(*log), logbook_search_columns()), logbook_search_row_text(*log));
+    }
 }
 
 TEST(TextRules, TellsTextsThatMayReadRightToLeft) {
@@ -140,149 +164,6 @@ TEST(TextRules, TellsTextsThatMayReadRightToLeft) {
         {"\xff\xfe", false},                   // no well-formed characters
     };
     for (const auto& [text, right_to_left] : cases) EXPECT_EQ(has_right_to_left_text(text), right_to_left) << text;
-}
-
-// In a list too narrow for the whole row the station gives way to the date: its
-// padding first, then its end, down to its ellipsis alone. Widths here are characters.
-TEST(LogRowText, AStationColumnNarrowsSoThatTheDateStaysWhole) {
-    const std::string long_name = "Radio Nacional de Espana Madrid";  // 31 characters
-    const std::string head = "   700       E    ";               // 18 characters
-    const std::string date = "  2024-Mar-05 21:30";              // 19
-    const std::string rest = "         ";                        // blank SINPO and no details
-    struct Case {
-        std::string station;
-        std::size_t column;
-        double room;
-        std::string shown_station;
-    };
-    const Case cases[] = {
-        {long_name, 31, 77, long_name},                           // the whole row fits
-        {long_name, 31, 69, long_name},                           // the date fits beside the list's ellipsis
-        {long_name, 31, 68, "Radio Nacional de Espana Madr\u2026"},
-        {long_name, 31, 60, "Radio Nacional de Esp\u2026"},
-        {"Short", 31, 60, "Short                 "},              // padding goes first
-        {long_name, 31, 45, "Radio \u2026"},                      // narrower than eight where the date needs it
-        {long_name, 31, 39, "\u2026"},                            // down to the ellipsis alone
-        {long_name, 31, 20, "\u2026"},                            // even that too wide: the list cuts the date
-        {"Short", 31, 42, "Sho\u2026"},
-        {"Short", 5, 20, "\u2026"},
-        {"Short", 5, 44, "Short"},
-        {"R", 31, 20, "R"},
-        {"", 31, 20, " "},
-        {"Rádió Kossuth Budapest", 22, 52, "Rádió Kossuth\u2026"},  // characters, not bytes
-    };
-    for (const Case& c : cases) {
-        LogEntry log;
-        log.date = utc_time(2024, 3, 5, 21, 30);
-        log.set_frequency_khz(700);
-        log.itu_country = "E";
-        log.station = c.station;
-        const LogbookPanelRowParts parts = logbook_panel_row_parts(log, c.column);
-        EXPECT_EQ(parts.text(), logbook_panel_row_text(log, c.column));
-        EXPECT_EQ(plain(fitted_panel_row_text(parts, c.room, width_in_characters)), head + c.shown_station + date + rest)
-            << c.station << " in " << c.room;
-    }
-}
-
-// Widths as a font gives them to each character: a mark on the letter before it
-// and an isolate none, a wide letter two, the ellipsis its own. Counts the measurements.
-struct CharacterWidths {
-    double ellipsis = 1;
-    std::size_t* calls = nullptr;
-    std::size_t* characters = nullptr;
-
-    double operator()(std::string_view text) const {
-        if (calls) ++*calls;
-        if (characters) *characters += character_count(text);
-        double width = 0;
-        for (std::size_t i = 0; i < text.size();) {
-            const Utf8Character c = decode_utf8(text, i);
-            i += std::max<std::size_t>(c.length, 1);
-            const bool none = (c.code >= 0x300 && c.code < 0x370) || c.code == 0x2068 || c.code == 0x2069;
-            width += c.code == 0x2026 ? ellipsis : none ? 0 : c.code >= 0x3000 ? 2 : 1;
-        }
-        return width;
-    }
-};
-
-// The station column narrowed a character at a time, the whole row measured at
-// each step.
-std::string narrowed_one_by_one(const LogbookPanelRowParts& row, double room, const CharacterWidths& width_of) {
-    const auto column = [&](std::size_t width) {
-        if (character_count(row.station) <= width) return left_aligned(row.station, width);
-        return std::string(first_characters(row.station, width - 1)) + "\u2026";
-    };
-    const std::size_t narrowest = std::min(row.station_width, kNarrowestStationColumn);
-    std::size_t width = row.station_width;
-    for (; width > narrowest; --width) {
-        const std::string kept = row.head + column(width) + row.date;
-        if (width_of(kept + row.rest) <= room || width_of(kept + "\u2026") <= room) break;
-    }
-    return plain(row.head + column(width) + row.date + row.rest);
-}
-
-LogbookPanelRowParts parts_of(const std::string& station, std::size_t column) {
-    LogEntry log;
-    log.date = utc_time(2024, 3, 5, 21, 30);
-    log.set_frequency_khz(700);
-    log.itu_country = "E";
-    log.station = station;
-    log.sinpo = "35433";
-    log.details = "ID";
-    return logbook_panel_row_parts(log, column);
-}
-
-// The column comes out as narrowing it a character at a time gives, also where
-// cutting the name widens it (an ellipsis wider than the two characters it takes
-// the place of, a name that ends in marks) and with letters of two widths.
-TEST(LogRowText, AStationColumnNarrowsAsFarAsOneCharacterAtATimeWould) {
-    const std::string stations[] = {"Radio Nacional de Espana Madrid", "Short", "", "ABCDEFGH", "ABCDEFGHI",
-                                    "Cafe\u0301 de la Radio\u0301\u0302", "\u4e2d\u592e\u4eba\u6c11\u5e7f\u64ad\u7535\u53f0 Voice of China",
-                                    "Rádió Kossuth Budapest", "Radio Sawa \u0631\u0627\u062f\u064a\u0648 \u0633\u0648\u0627 #111"};
-    for (const std::string& station : stations) {
-        const std::size_t length = character_count(station);
-        for (const std::size_t column : {length, length + 9, std::size_t{40}, std::size_t{5}, std::size_t{12}}) {
-            for (const double ellipsis : {1.0, 3.0, 0.5}) {
-                const LogbookPanelRowParts parts = parts_of(station, column);
-                const CharacterWidths width_of{ellipsis};
-                for (double room = 0; room <= 110; room += 0.5)
-                    ASSERT_EQ(plain(fitted_panel_row_text(parts, room, width_of)),
-                              narrowed_one_by_one(parts, room, width_of))
-                        << station << ", column " << column << ", ellipsis " << ellipsis << ", room " << room;
-            }
-        }
-    }
-}
-
-// Each row is measured in its parts a few times, not once per character that
-// its column gives way: about as many characters as the row has, whatever its
-// column; letters of no constant width take a binary search.
-TEST(LogRowText, FittingARowMeasuresItAFewTimesWhateverItsColumn) {
-    struct Case {
-        std::string station;
-        std::size_t most_calls;
-        std::size_t most_rows;  // characters measured, in rows
-    };
-    std::string long_name = "Radio Nacional de Espana Madrid";
-    while (long_name.size() < 120) long_name += " Radio Nacional";
-    long_name.resize(120);
-    std::string marked;  // letters of no constant width: a search
-    while (character_count(marked) < 120) marked += "e\u0301";
-    const Case cases[] = {{long_name, 7, 2}, {"Short", 7, 2}, {marked, 16, 4}};
-    for (const Case& c : cases) {
-        for (const std::size_t column : {20, 40, 60, 120}) {
-            if (column < character_count(c.station)) continue;
-            const LogbookPanelRowParts parts = parts_of(c.station, column);
-            const std::size_t row_characters = character_count(parts.text());
-            for (const double room : {40.0, 50.0, 65.0, 100.0, 180.0, 400.0}) {
-                std::size_t calls = 0;
-                std::size_t characters = 0;
-                (void)fitted_panel_row_text(parts, room, CharacterWidths{1, &calls, &characters});
-                EXPECT_LE(calls, c.most_calls) << column << " in " << room;
-                EXPECT_LE(characters, c.most_rows * row_characters) << column << " in " << room;
-            }
-        }
-    }
 }
 
 TEST(LogRowText, DatesUseEnglishMonthNames) {

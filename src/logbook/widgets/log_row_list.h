@@ -1,8 +1,11 @@
 #pragma once
 // A scrolling list of one-line log rows in a monospaced font, painted by one
-// widget (a logbook of thousands of logs makes no widget per row). A row may have
-// a short second column at its right end ("[rec]"). The owner hands in the rows
-// and hears of clicks; the list keeps no state of its own but the scroll position.
+// widget (a logbook of thousands of logs makes no widget per row). A row's texts
+// stand in columns that line up in pixels (logbook/widgets/log_row_layout.h),
+// every row on the one baseline of the list's font, whatever fonts its letters
+// come from. A row may have a short second column at its right end ("[rec]").
+// The owner hands in the rows and hears of clicks; the list keeps no state of
+// its own but the scroll position.
 
 #include <QColor>
 #include <QScrollArea>
@@ -11,10 +14,13 @@
 #include <optional>
 #include <vector>
 
+#include "logbook/widgets/log_row_layout.h"
+
 namespace brellix {
 
 struct LogRowView {
-    QString text;
+    QString text;                  // the row as one line of text (a notice: what is shown)
+    std::vector<QString> columns;  // the row in its columns, as shown; none: `text` alone
     QString right_text;  // empty: no second column
     QColor text_color = Qt::white;
     bool selected = false;
@@ -35,21 +41,23 @@ public:
     };
     LogRowList(Geometry geometry, const QFont& font, QWidget* parent = nullptr);
 
-    void set_rows(std::vector<LogRowView> rows);
+    // The rows and the columns their texts stand in.
+    void set_rows(std::vector<LogRowView> rows, std::vector<LogRowColumn> columns = {});
     const std::vector<LogRowView>& rows() const { return rows_; }
     void set_on_click(std::function<void(std::size_t row, Click click)> on_click) { on_click_ = std::move(on_click); }
-    // Gives a row's text for a width in pixels, before the list cuts what is
-    // still too long at its right end (none: the text as it is).
-    using Fitter = std::function<QString(std::size_t row, int width)>;
-    void set_fitter(Fitter fitter) { fitter_ = std::move(fitter); }
 
-    // The text of a row as the list shows it: fitted, then cut with an ellipsis
-    // where the row is too narrow for it.
+    // A row's texts as the list paints them, at their distances in pixels from
+    // the left edge of the rows' text: a column that gives way narrowed, and the
+    // row cut with an ellipsis where the list is too narrow for it.
+    std::vector<LogRowPiece> shown_pieces(std::size_t row) const;
+    // The same read as one line, the pieces a blank apart.
     QString shown_text(std::size_t row) const;
     // The second column as shown, cut the same way.
     QString shown_right_text(std::size_t row) const;
 
     int row_height() const { return geometry_.row_height; }
+    // Distance from a row's top to the baseline of its texts.
+    qreal baseline() const;
     // Distance from one row's top to the next row's top.
     int row_pitch() const { return geometry_.row_height + geometry_.spacing; }
     // The visible height of the list and the height of all rows.
@@ -68,8 +76,8 @@ private:
     Geometry geometry_;
     QFont font_;
     std::vector<LogRowView> rows_;
+    LogRowLayout layout_;
     std::function<void(std::size_t, Click)> on_click_;
-    Fitter fitter_;
     Canvas* canvas_;
 };
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "logbook/log_row_text.h"
 #include "logbook/widgets/log_row_list.h"
 #include "platform/osapi_fontname.h"
 #include "view/display_density.h"
@@ -184,11 +185,12 @@ void LogbookSearchDialog::show_results() {
         const SearchResultRow& result = model_.results()[i];
         LogRowView row;
         row.text = QString::fromStdString(result.text);
+        for (const std::string& column : result.columns) row.columns.push_back(QString::fromStdString(column));
         row.plain = !result.log;
         row.selected = model_.selected_row() == i;
         rows.push_back(std::move(row));
     }
-    results_->set_rows(std::move(rows));
+    results_->set_rows(std::move(rows), logbook_search_columns());
 }
 
 void LogbookSearchDialog::show_presets() {

@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 
 #include "logbook/widgets/log_row_list.h"
-#include "logbook/widgets/panel_row_fitter.h"
 #include "platform/osapi_directories.h"
 #include "platform/osapi_fontname.h"
 #include "view/display_density.h"
@@ -133,12 +132,7 @@ void LogbookWidget::build_list() {
     LogRowList::Geometry rows;
     rows.row_height = dp_int(15);
     rows.right_column_width = dp_int(kRecordingColumnWidthDp);
-    const QFont font = font_from_file(get_fixed_font_name(), dp_int(13), true);
-    list_ = new LogRowList(rows, font, this);
-    // A long station gives way to the date.
-    list_->set_fitter(panel_row_fitter(font, [this](std::size_t row) -> const LogbookPanelRowParts* {
-        return row < model_.rows().size() ? &model_.rows()[row].parts : nullptr;
-    }));
+    list_ = new LogRowList(rows, font_from_file(get_fixed_font_name(), dp_int(13), true), this);
 }
 
 void LogbookWidget::on_frequency_changed(std::optional<double> frequency_khz, std::optional<UtcTime> date_start,
@@ -167,12 +161,13 @@ void LogbookWidget::show_rows() {
         const LogbookPanelRow& row = model_.rows()[i];
         LogRowView view;
         view.text = QString::fromStdString(row.text);
+        for (const std::string& column : row.columns) view.columns.push_back(QString::fromStdString(column));
         view.right_text = row.recording_mark ? "[rec]" : "";
         view.text_color = row.highlighted ? kHighlightText : QColor(Qt::white);
         view.selected = model_.selected_index() == i;
         rows.push_back(std::move(view));
     }
-    list_->set_rows(std::move(rows));
+    list_->set_rows(std::move(rows), model_.columns());
 }
 
 void LogbookWidget::show_buttons() {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -13,8 +15,10 @@
 #include "logbook/widgets/logbook_search_dialog.h"
 #include "logbook_test_logs.h"
 #include "platform/osapi_directories.h"
+#include "platform/osapi_fontname.h"
 #include "support/fake_scheduler.h"
 #include "support/test_dialog_host.h"
+#include "view/widgets/font_files.h"
 #include "view/widgets/popup_stack.h"
 
 namespace brellix {
@@ -138,6 +142,64 @@ struct NoPickers : LogbookPickers {
     void pick_language(nlohmann::ordered_json&, std::function<void(const std::string&, const std::string&)>) override {}
     void ask_text(const TextInput&, std::function<void(std::optional<std::string>)> done) override { done("Europe"); }
 };
+
+// The panel's rows at every list width from 250 to 900 px, beside logs in
+// scripts of other widths: every row's date at one place, whole wherever it
+// fits beside the station's ellipsis, the station narrowed no more than the
+// date needs, and nothing past the list's edge, where "[rec]" stays whole.
+TEST(LogbookPanelWidths, TheDateStaysWholeAndInLineAtEveryListWidth) {
+    const std::string stations[] = {"Radio Nacional de Espana Madrid, Radio Exterior, Onda Media, Arganda del Rey",
+                                    std::string(40, 'R'), "\u05e7\u05d5\u05dc \u05d9\u05e9\u05e8\u05d0\u05dc 17",
+                                    "Radio Sawa \u0631\u0627\u062f\u064a\u0648 \u0633\u0648\u0627 #111",
+                                    "\u4e2d\u592e\u4eba\u6c11\u5e7f\u64ad\u7535\u53f0", "Short"};
+    test::TestLogbook book;
+    for (const std::string& station : stations) {
+        auto log = book.add(make_log(1395, utc_time(2024, 3, 5, 21, 30), station, "E"));
+        log->sinpo = "35433";
+        log->details = "ID at the top of the hour";
+        log->recording = "clip.wav";
+    }
+    RecordingHost host;
+    RecordingOpener opener;
+    LogbookWidget panel(host, book.access(), opener, [] { return std::filesystem::path("/clips"); });
+    panel.resize(3000, 250);
+    panel.show();
+    panel.on_frequency_changed(1395, std::nullopt, std::nullopt);
+    QApplication::processEvents();
+    LogRowList& list = *panel.list();
+    ASSERT_EQ(list.rows().size(), std::size(stations));
+    constexpr int kRecordingColumn = 50;  // px at density 1
+    const int beside_list = panel.width() - list.widget()->width() + kRecordingColumn;
+    const qreal natural_date_left = list.shown_pieces(0).at(3).x;
+
+    const QFontMetricsF metrics(font_from_file(get_fixed_font_name(), 13, true));
+    const QString date = "2024-Mar-05 21:30";
+    const qreal blank = metrics.horizontalAdvance(' ');
+    const qreal ellipsis = metrics.horizontalAdvance(QChar(0x2026));
+    const qreal after_date = metrics.horizontalAdvance(date) + ellipsis;
+    // Frequency, country and their gaps; the station's ellipsis alone; its gap.
+    const qreal room_for_date = 18 * blank + std::max(blank, ellipsis) + 2 * blank + after_date;
+    for (int width = 250; width <= 900; ++width) {
+        panel.resize(width + beside_list, 250);
+        QApplication::processEvents();
+        ASSERT_EQ(list.widget()->width(), width + kRecordingColumn);
+        const qreal date_left = list.shown_pieces(0).at(3).x;
+        for (std::size_t row = 0; row < list.rows().size(); ++row) {
+            SCOPED_TRACE(std::to_string(width) + " px, row " + std::to_string(row));
+            const std::vector<LogRowPiece> shown = list.shown_pieces(row);
+            ASSERT_GE(shown.size(), 4u);
+            EXPECT_EQ(shown[3].x, date_left);
+            if (width >= room_for_date) {
+                EXPECT_EQ(shown[3].text, date) << list.shown_text(row).toStdString();
+            }
+            if (date_left < natural_date_left) {
+                EXPECT_GT(date_left + blank + after_date, width) << list.shown_text(row).toStdString();
+            }
+            EXPECT_LE(shown.back().x + metrics.horizontalAdvance(shown.back().text), width);
+            EXPECT_EQ(list.shown_right_text(row), "[rec]");
+        }
+    }
+}
 
 TEST(LogbookSearchWidget, SearchesFromTheFieldsAndKeepsPresets) {
     test::TestLogbook book;
